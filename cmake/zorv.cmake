@@ -1,0 +1,48 @@
+# Settings shared by every target, and the one way a library folder declares itself.
+
+find_package(fmt REQUIRED)
+add_library(zorv_options INTERFACE)
+target_compile_options(zorv_options INTERFACE
+  -Wall -Wextra -Wpedantic
+  # Pictures, sounds and rules depend on exact single-precision results: never fuse multiply-adds.
+  -ffp-contract=off
+  $<$<BOOL:${ZORV_WERROR}>:-Werror>)
+if(ZORV_SANITIZE)
+  target_compile_options(zorv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(zorv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [LABELS <labels...>])
+#   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
+function(zorv_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(sources)
+    target_link_libraries(${name} PUBLIC zorv_options ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} INTERFACE zorv_options ${ARG_DEPS})
+  endif()
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests AND BUILD_TESTING)
+    add_executable(${name}_tests ${tests})
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    set(labels ${name} ${ARG_LABELS})
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()

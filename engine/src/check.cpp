@@ -1,0 +1,31 @@
+#include "engine/check.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/log.hpp"
+
+namespace engine {
+namespace {
+std::mutex hook_mutex;
+FailHook current_hook;
+}  // namespace
+
+FailHook set_fail_hook(FailHook hook) {
+    std::lock_guard lock(hook_mutex);
+    std::swap(current_hook, hook);
+    return hook;
+}
+
+void fail(std::string_view message, const std::source_location& where) {
+    log::error("engine", "{} ({}:{})", message, where.file_name(), where.line());
+    FailHook hook;
+    {
+        std::lock_guard lock(hook_mutex);
+        hook = current_hook;
+    }
+    if (hook) hook(message, where);
+    std::abort();
+}
+
+}  // namespace engine
