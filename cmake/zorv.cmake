@@ -35,7 +35,19 @@ function(zorv_library name)
     target_link_libraries(${name} INTERFACE zorv_options ${ARG_DEPS})
   endif()
 
+  # tests/display/ holds tests that need a window; they get their own executable and the
+  # "display" label, run under Xvfb by scripts/test and left out of the sanitizer run.
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  list(FILTER tests EXCLUDE REGEX "/tests/display/")
+  file(GLOB_RECURSE display_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
+  if(display_tests AND BUILD_TESTING AND ZORV_GAME)
+    add_executable(${name}_display_tests ${display_tests})
+    target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_display_tests PRIVATE
+      ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${name};display")
+  endif()
   if(tests AND BUILD_TESTING)
     add_executable(${name}_tests ${tests})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
