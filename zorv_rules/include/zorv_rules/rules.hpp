@@ -1,0 +1,7 @@
+#pragma once
+// The rules engine: one match as one plain value, changed only through its commands.
+
+#include "zorv_rules/rules/types.hpp"
+#include "zorv_rules/rules/catalogue.hpp"
+#include "zorv_rules/rules/settings.hpp"
+#include "zorv_rules/rules/model.hpp"
