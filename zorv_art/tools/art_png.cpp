@@ -1,0 +1,123 @@
+// Writes generated pictures as PNG so a person can look at them.
+//   art_png --list               the names of the pictures it knows
+//   art_png out.png NAME         one picture
+//   art_png out.png NAME NAME…   a contact sheet of several, in rows, 4 pixels apart
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zorv_art/effect_frame.hpp"
+#include "zorv_art/lib.hpp"
+
+namespace {
+
+using zorv_art::Image;
+using zorv_art::Rgba;
+
+struct Picture {
+    std::string_view name;
+    std::function<Image()> make;
+};
+
+Image noise_picture(std::uint32_t seed, float scale) {
+    return zorv_art::effect_frame(128, [=](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
+        const float n = zorv_art::value_noise(dx / scale, dy / scale, seed);
+        const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
+        return Rgba{v, v, v, 255};
+    });
+}
+
+Image dither_picture() {
+    return zorv_art::effect_frame(128, [](float dx, float, std::uint32_t x, std::uint32_t y) -> std::optional<Rgba> {
+        return zorv_art::dithered(zorv_art::COBALT, (dx + 64.0f) / 128.0f, x, y);
+    });
+}
+
+const std::vector<Picture>& pictures() {
+    static const std::vector<Picture> all = {
+        {"value_noise", [] { return noise_picture(733, 14.0f); }},
+        {"periodic_noise", [] {
+             return zorv_art::effect_frame(128, [](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
+                 const float n = zorv_art::periodic_noise(dx / 8.0f, dy / 8.0f, 4, 5);
+                 const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
+                 return Rgba{v, v, v, 255};
+             });
+         }},
+        {"dither_cobalt", dither_picture},
+    };
+    return all;
+}
+
+Image contact_sheet(const std::vector<Image>& images) {
+    const auto columns = static_cast<std::uint32_t>(std::ceil(std::sqrt(static_cast<double>(images.size()))));
+    std::uint32_t cell_w = 0, cell_h = 0;
+    for (const Image& i : images) cell_w = std::max(cell_w, i.width), cell_h = std::max(cell_h, i.height);
+    const auto rows = static_cast<std::uint32_t>((images.size() + columns - 1) / columns);
+    Image sheet = Image::blank(columns * (cell_w + 4) + 4, rows * (cell_h + 4) + 4);
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        const std::uint32_t ox = 4 + static_cast<std::uint32_t>(k % columns) * (cell_w + 4);
+        const std::uint32_t oy = 4 + static_cast<std::uint32_t>(k / columns) * (cell_h + 4);
+        for (std::uint32_t y = 0; y < images[k].height; ++y) {
+            for (std::uint32_t x = 0; x < images[k].width; ++x) sheet.set(ox + x, oy + y, images[k].at(x, y));
+        }
+    }
+    return sheet;
+}
+
+bool write_png(const std::string& path, const Image& image) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const Picture& p : pictures()) std::printf("%.*s\n", static_cast<int>(p.name.size()), p.name.data());
+        return 0;
+    }
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: art_png --list | art_png OUT.png NAME [NAME...]\n");
+        return 2;
+    }
+    std::vector<Image> images;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const auto found = std::ranges::find(pictures(), args[k], &Picture::name);
+        if (found == pictures().end()) {
+            std::fprintf(stderr, "no picture is named %s (see --list)\n", args[k].c_str());
+            return 2;
+        }
+        images.push_back(found->make());
+    }
+    const Image out = images.size() == 1 ? images[0] : contact_sheet(images);
+    if (!write_png(args[0], out)) {
+        std::fprintf(stderr, "the picture could not be written to %s\n", args[0].c_str());
+        return 1;
+    }
+    return 0;
+}
