@@ -1,0 +1,197 @@
+#pragma once
+// The synthesiser every sound is built on: voices added into a mono f32 buffer at 32000 Hz,
+// an echo, peak-normalised rendering to 16-bit samples and the WAV file image of a sound.
+// Everything is pure: the noise register starts from a fixed seed and recipes take their
+// jitter from `hash_unit`, so the same calls give the same samples on every run.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <engine/saturate.hpp>
+
+namespace zorv_sound {
+
+inline constexpr std::uint32_t kSampleRate = 32000;
+
+// A time in seconds as a sample index: truncated toward zero, negative and NaN give 0.
+inline std::size_t sample_index(float seconds) {
+    return engine::saturating_cast<std::size_t>(seconds * 32000.0f);
+}
+
+// Attack, decay and release in seconds, sustain a level in 0..1; written A/D/S/R.
+struct Envelope {
+    float attack = 0.0f;
+    float decay = 0.0f;
+    float sustain = 0.0f;
+    float release = 0.0f;
+};
+
+struct Wave {
+    enum class Shape : std::uint8_t { Pulse, Triangle };
+    Shape shape = Shape::Pulse;
+    float duty = 0.5f;  // fraction of each period at +1; pulse only
+
+    static constexpr Wave pulse(float duty) { return {Shape::Pulse, duty}; }
+    static constexpr Wave triangle() { return {Shape::Triangle, 0.0f}; }
+    friend bool operator==(Wave, Wave) = default;
+};
+
+// Rendered sound: 16-bit mono samples at 32000 Hz.
+struct Pcm {
+    std::vector<std::int16_t> samples;
+    friend bool operator==(const Pcm&, const Pcm&) = default;
+
+    // The bytes of a WAV file: the 44-byte header, then the samples little-endian.
+    std::vector<std::uint8_t> wav() const;
+};
+
+// Samples a voice writes for this duration and envelope: the note-on lasts at least A + D,
+// then the raw release follows. Zero means the voice adds nothing.
+std::size_t voice_samples(float duration, const Envelope& envelope);
+
+namespace detail {
+
+// The envelope of one voice, fixed before its first sample.
+struct Shaper {
+    float attack, decay, sustain;
+    float attack_floor, decay_floor, release_floor;
+    float on;         // note-on length T
+    float held;       // level reached at T, the start of the release
+    std::size_t count;
+
+    Shaper(float duration, const Envelope& e);
+    float level(float t) const {
+        if (t < on) {
+            if (t < attack) return t / attack_floor;
+            if (t < attack + decay) return 1.0f - (t - attack) * (1.0f - sustain) / decay_floor;
+            return sustain;
+        }
+        return std::fmax(0.0f, 1.0f - (t - on) / release_floor) * held;
+    }
+};
+
+// Advances the phase by one sample at frequency f, then reads the wave at the new phase.
+inline float oscillate(float& phase, float f, Wave wave) {
+    phase = phase + f / 32000.0f;
+    phase = phase - std::trunc(phase);
+    if (wave.shape == Wave::Shape::Pulse) return wave.duty > phase ? 1.0f : -1.0f;
+    return std::round((std::fabs(phase - 0.5f) * 4.0f - 1.0f) * 7.5f) / 7.5f;
+}
+
+}  // namespace detail
+
+// The mixing buffer of one sound. Its length is fixed when made; voices add into it and
+// whatever would land at or past the end is dropped.
+struct Mix {
+    std::vector<float> samples;
+
+    explicit Mix(float seconds);
+
+    // A voice gliding exponentially from f0 to f1 over its note-on length; vibrato (5.5 Hz,
+    // 0.6 %) only after the first 0.12 s.
+    void tone(float start, float duration, float f0, float f1, Wave wave, const Envelope& envelope,
+              float gain, bool vibrato = false);
+    // A voice at the pitch of a MIDI note (69 is 440 Hz).
+    void note(float start, float duration, std::int32_t midi, Wave wave, const Envelope& envelope,
+              float gain);
+    // A 15-bit noise register clocked at `clock` Hz through a one-pole low-pass of coefficient k;
+    // short mode gives the metallic short loop.
+    void noise(float start, float duration, float clock, float k, const Envelope& envelope, float gain,
+               bool short_mode);
+    // A voice whose frequency is `frequency(t)` Hz, t in seconds since its first sample.
+    template <class Frequency>
+    void bend(float start, float duration, Frequency&& frequency, Wave wave, const Envelope& envelope,
+              float gain);
+
+    // Each sample gains `feedback` times the already echoed sample `delay` earlier, so repeats
+    // recur every delay, each scaled by the feedback again.
+    static void echo(std::span<float> samples, float delay, float feedback);
+
+    // Scales so the loudest sample reaches `peak` (silence stays silence), then clamps to
+    // -1..1 and truncates to 16 bits. The buffer is released.
+    Pcm render(float peak) &&;
+};
+
+template <class Frequency>
+void Mix::bend(float start, float duration, Frequency&& frequency, Wave wave, const Envelope& envelope,
+               float gain) {
+    const detail::Shaper shaper(duration, envelope);
+    const std::size_t first = sample_index(start);
+    if (first >= samples.size()) return;
+    const std::size_t room = samples.size() - first;
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
+        const float t = static_cast<float>(i) / 32000.0f;
+        const float value = detail::oscillate(phase, frequency(t), wave);
+        samples[first + i] += value * shaper.level(t) * gain;
+    }
+}
+
+// Drums shared by effects and music.
+void kick(Mix& mix, float start, float gain);
+void snare(Mix& mix, float start, float gain);
+
+// Fixed jitter in [0, 1) in steps of 0.0001.
+float hash_unit(std::uint32_t n);
+
+// A bright pulse ping with a softer triangle an octave above that dies sooner.
+void chime(Mix& mix, float start, float frequency, float decay, float gain);
+
+// Level swings between 1 - depth and 1, peaking 2·rate times a second.
+void tremolo(Mix& layer, float depth, float rate);
+// Adds a private layer, scaled by `gain`, into the main buffer from `at` seconds on; what
+// would pass the end of the main buffer is dropped. The layer is released.
+void add_layer(Mix& mix, Mix&& layer, float at, float gain);
+
+// The closed list of sound effects, one byte, in catalogue order.
+enum class Effect : std::uint8_t {
+    PunchAttack, CannonAttack, AirAttack, SwordAttack, PushBurst, RobotDamage, RobotDestroyed,
+    BoulderDamage, BoulderDestroyed, Repair, Unlock, SlimeMove, SlimeStrike, SlimeDamage,
+    SlimeDestroyed, Upgrade, ArtilleryAttack, ShellBlast, ShieldUp, ShieldBlock, BootsPickup,
+    ShieldPickup,
+    GolemThrow, GolemStrike, GolemDamage, GolemDestroyed, RockShove,
+    Splash, Drown, LavaBurn,
+    YetiCharge, YetiStrike, YetiDamage, YetiDestroyed, IceCrack, IceFreeze, IceBlockShove,
+    IceBlockDamage, IceBlockDestroyed,
+    FlagPickup, FlagCapture, RobotRespawn, RedeployCall,
+    NailAttack, NailStrike, SmokeAttack, SmokeBurst, SmokeSettle, TorchAttack, FireCatch, BurnTick,
+    BurnCleared, SmackAttack, SmackStrike, SmackFlip, SmackDisarm,
+    DaggerAttack, DaggerStrike, GrappleFire, GrappleBite, GrappleReel,
+    BoulderThrow, BoulderStrike, BoulderLand, LaserAttack, LaserStrike,
+    FreezeAttack, FreezeStrike, StormAttack, StormStrike, FireballAttack, FireballStrike,
+    BerserkerAttack, BerserkerStrike, TaserAttack, TaserStrike, CarePackageCall, CarePackageLand,
+    CarePackagePickup,
+    LavaBombAttack, LavaBombBlast, IceBombAttack, IceBombBlast,
+    RamAttack, FrostCannonAttack, ShieldMortarAttack, SiphonAttack, FlamethrowerAttack,
+    ShockwaveAttack, ScytheAttack, BarricadeAttack,
+    CrossbowAttack, CrossbowStrike, SniperAttack, SniperStrike,
+    SwapAttack, TossAttack, TossLand,
+    ChainLightningAttack, ChainLightningLeap, YoyoAttack, YoyoStrike,
+    LavaForm, IceForm, Frozen, FrozenShatter, FrozenCleared, Paralyzed, ParalyzedCleared, AngryUp,
+    AreaPoint, AreaPointWin,
+    RiftLurkerLash, RiftLurkerPull, RiftLurkerDamage, RiftLurkerDestroyed, AbyssFall,
+    VoidCrystalDamage, VoidCrystalDestroyed,
+    QuillhogFling, QuillhogStrike, QuillhogDamage, QuillhogDestroyed, PuffcapPuff, PuffcapDamage,
+    PuffcapDestroyed,
+    CinderCrabClack, CinderCrabPinch, CinderCrabDamage, CinderCrabDestroyed, MagmaToadSpit,
+    MagmaToadSplash, MagmaToadDamage, MagmaToadDestroyed,
+    FrostWispBreath, FrostWispFreeze, FrostWispDamage, FrostWispDestroyed, SnowHareLeap,
+    SnowHareKick, SnowHareDamage, SnowHareDestroyed,
+    PhaseShadeSwap, PhaseShadeDamage, PhaseShadeDestroyed, ShardbackStrikeBack, ShardbackDamage,
+    ShardbackDestroyed,
+    DualCannonAttack, WindTunnelAttack, WindGust,
+};
+
+inline constexpr std::size_t kEffectCount = 151;
+static_assert(static_cast<std::size_t>(Effect::WindGust) + 1 == kEffectCount);
+
+// The effect's snake_case id, as the cue log and the tools name it.
+std::string_view id(Effect effect);
+// Synthesises the effect afresh; equal calls give equal samples.
+Pcm render(Effect effect);
+
+}  // namespace zorv_sound

@@ -1,0 +1,22 @@
+#pragma once
+// Volcanic creature sounds. Each function renders one effect afresh.
+
+#include "zorv_sound/lib.hpp"
+
+namespace zorv_sound::volcanic {
+
+Pcm golem_throw();
+Pcm golem_strike();
+Pcm golem_damage();
+Pcm golem_destroyed();
+Pcm rock_shove();
+Pcm cinder_crab_clack();
+Pcm cinder_crab_pinch();
+Pcm cinder_crab_damage();
+Pcm cinder_crab_destroyed();
+Pcm magma_toad_spit();
+Pcm magma_toad_splash();
+Pcm magma_toad_damage();
+Pcm magma_toad_destroyed();
+
+}  // namespace zorv_sound::volcanic
