@@ -18,7 +18,8 @@ using zorv_sound::Pcm;
 std::vector<Pcm> render_all() {
     std::vector<Pcm> out;
     out.reserve(zorv_sound::kEffectCount);
-    for (std::size_t n = 0; n < zorv_sound::kEffectCount; ++n) out.push_back(zorv_sound::render(static_cast<Effect>(n)));
+    for (std::size_t n = 0; n < zorv_sound::kEffectCount; ++n)
+        out.push_back(zorv_sound::render(static_cast<Effect>(n)));
     return out;
 }
 

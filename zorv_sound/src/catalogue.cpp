@@ -96,7 +96,8 @@ Pcm boulder_damage() {
     // Falling grit ticks.
     constexpr std::array<float, 5> kStarts = {0.02f, 0.05f, 0.07f, 0.11f, 0.16f};
     for (int k = 0; k < 5; ++k) {
-        m.noise(kStarts[k], 0.0f, 20000.0f, 0.9f, {0.001f, 0.012f, 0.0f, 0.002f}, 0.35f - 0.05f * at(k), kLong);
+        m.noise(kStarts[k], 0.0f, 20000.0f, 0.9f, {0.001f, 0.012f, 0.0f, 0.002f}, 0.35f - 0.05f * at(k),
+                kLong);
     }
     return std::move(m).render(0.75f);
 }
@@ -108,7 +109,8 @@ Pcm boulder_destroyed() {
     // Rubble ticks with a fixed jitter.
     for (int k = 0; k < 14; ++k) {
         const float s = 0.05f + 0.05f * at(k) + 0.02f * at((7 * k) % 5);
-        m.noise(s, 0.0f, 18000.0f, 0.9f, {0.001f, 0.015f, 0.0f, 0.003f}, 0.3f * (1.0f - at(k) / 16.0f), kLong);
+        m.noise(s, 0.0f, 18000.0f, 0.9f, {0.001f, 0.015f, 0.0f, 0.003f}, 0.3f * (1.0f - at(k) / 16.0f),
+                kLong);
     }
     return std::move(m).render(0.8f);
 }
@@ -224,8 +226,10 @@ Pcm shell_blast() {
     Mix m(0.8f);
     m.tone(0.0f, 0.06f, 170.0f, 34.0f, pulse(0.5f), {0.001f, 0.3f, 0.0f, 0.03f}, 0.6f);
     m.noise(0.0f, 0.08f, 3000.0f, 0.25f, {0.001f, 0.4f, 0.0f, 0.03f}, 0.75f, kLong);
-    constexpr std::array<std::pair<float, float>, 3> kDebris = {{{0.18f, 9000.0f}, {0.24f, 7500.0f}, {0.31f, 6000.0f}}};
-    for (const auto& [s, c] : kDebris) m.noise(s, 0.0f, c, 0.8f, {0.001f, 0.03f, 0.0f, 0.005f}, 0.15f, kShort);
+    constexpr std::array<std::pair<float, float>, 3> kDebris = {
+        {{0.18f, 9000.0f}, {0.24f, 7500.0f}, {0.31f, 6000.0f}}};
+    for (const auto& [s, c] : kDebris)
+        m.noise(s, 0.0f, c, 0.8f, {0.001f, 0.03f, 0.0f, 0.005f}, 0.15f, kShort);
     Mix::echo(m.samples, 0.12f, 0.25f);
     return std::move(m).render(0.85f);
 }
@@ -235,7 +239,8 @@ Pcm shield_up() {
     m.tone(0.0f, 0.25f, 220.0f, 440.0f, tri, {0.04f, 0.2f, 0.4f, 0.1f}, 0.45f, kVibrato);
     constexpr std::array<float, 4> kBells = {1760.0f, 2217.0f, 2637.0f, 3520.0f};
     for (int k = 0; k < 4; ++k) {
-        m.tone(0.12f + 0.05f * at(k), 0.0f, kBells[k], kBells[k], pulse(0.125f), {0.002f, 0.1f, 0.15f, 0.08f}, 0.12f);
+        m.tone(0.12f + 0.05f * at(k), 0.0f, kBells[k], kBells[k], pulse(0.125f), {0.002f, 0.1f, 0.15f, 0.08f},
+               0.12f);
     }
     Mix::echo(m.samples, 0.08f, 0.3f);
     return std::move(m).render(0.75f);
@@ -296,7 +301,8 @@ Pcm flag_capture() {
     Mix m(1.6f);
     // A rising drum roll.
     for (int k = 0; k < 6; ++k) snare(m, 0.04f * at(k), 0.12f + 0.03f * at(k));
-    for (float s : {0.0f, 0.08f, 0.16f}) m.note(s, 0.0f, 69, pulse(0.5f), {0.003f, 0.05f, 0.55f, 0.05f}, 0.26f);
+    for (float s : {0.0f, 0.08f, 0.16f})
+        m.note(s, 0.0f, 69, pulse(0.5f), {0.003f, 0.05f, 0.55f, 0.05f}, 0.26f);
     m.noise(0.26f, 0.05f, 11000.0f, 0.9f, {0.001f, 0.4f, 0.0f, 0.1f}, 0.12f, kLong);
     // A chord of notes 74, 69, 66 and 50 strummed 0.012 s apart.
     constexpr Envelope strum = {0.004f, 0.12f, 0.6f, 0.35f};
@@ -316,7 +322,8 @@ Pcm robot_respawn() {
     Mix m(0.9f);
     constexpr std::array<float, 4> kClocks = {2000.0f, 4000.0f, 8000.0f, 14000.0f};
     for (int k = 0; k < 4; ++k) {
-        m.noise(0.05f * at(k), 0.03f, kClocks[k], 0.5f, {0.01f, 0.04f, 0.3f, 0.02f}, 0.12f + 0.03f * at(k), kShort);
+        m.noise(0.05f * at(k), 0.03f, kClocks[k], 0.5f, {0.01f, 0.04f, 0.3f, 0.02f}, 0.12f + 0.03f * at(k),
+                kShort);
     }
     m.tone(0.0f, 0.18f, 220.0f, 1760.0f, pulse(0.125f), {0.02f, 0.1f, 0.4f, 0.04f}, 0.12f);
     kick(m, 0.24f, 0.4f);

@@ -1,7 +1,4 @@
-#include "zorv_sound/lib.hpp"
-
 #include <array>
-
 #include <engine/check.hpp>
 
 #include "catalogue.hpp"
@@ -11,6 +8,7 @@
 #include "zorv_sound/forest.hpp"
 #include "zorv_sound/gales.hpp"
 #include "zorv_sound/hooks.hpp"
+#include "zorv_sound/lib.hpp"
 #include "zorv_sound/marksmen.hpp"
 #include "zorv_sound/statuses.hpp"
 #include "zorv_sound/stream.hpp"

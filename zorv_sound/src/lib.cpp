@@ -56,7 +56,8 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
 void Mix::note(float start, float duration, std::int32_t midi, Wave wave, const Envelope& envelope,
                float gain) {
     const float f = 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
-    bend(start, duration, [f](float) { return f; }, wave, envelope, gain);
+    bend(
+        start, duration, [f](float) { return f; }, wave, envelope, gain);
 }
 
 void Mix::noise(float start, float duration, float clock, float k, const Envelope& envelope, float gain,
@@ -156,8 +157,7 @@ float hash_unit(std::uint32_t n) {
 void chime(Mix& mix, float start, float frequency, float decay, float gain) {
     mix.tone(start, 0.0f, frequency, frequency, Wave::pulse(0.125f), {0.001f, decay, 0.0f, 0.01f}, gain);
     const float octave = 2.0f * frequency;
-    mix.tone(start, 0.0f, octave, octave, Wave::triangle(), {0.001f, 0.6f * decay, 0.0f, 0.01f},
-             0.6f * gain);
+    mix.tone(start, 0.0f, octave, octave, Wave::triangle(), {0.001f, 0.6f * decay, 0.0f, 0.01f}, 0.6f * gain);
 }
 
 void tremolo(Mix& layer, float depth, float rate) {

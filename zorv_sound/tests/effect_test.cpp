@@ -17,10 +17,15 @@ TEST(EffectIds, DistinctSnakeCaseAtTheirPositions) {
         EXPECT_TRUE(seen.insert(name).second) << name;
         EXPECT_GE(name.size(), 5u) << name;
         EXPECT_LE(name.size(), 22u) << name;
-        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
-            << name;
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || c == '_';
+        })) << name;
     }
-    struct Case { Effect effect; std::size_t discriminant; std::string_view id; };
+    struct Case {
+        Effect effect;
+        std::size_t discriminant;
+        std::string_view id;
+    };
     constexpr Case kCases[] = {
         {Effect::PunchAttack, 0, "punch_attack"},
         {Effect::ShieldPickup, 21, "shield_pickup"},
@@ -37,7 +42,11 @@ TEST(EffectIds, DistinctSnakeCaseAtTheirPositions) {
 
 // Every effect's length and its rendered peak; a peak of 0 marks a sound whose voices are
 // not written yet and that renders silence of its final length.
-struct Sound { Effect effect; std::size_t samples; float peak; };
+struct Sound {
+    Effect effect;
+    std::size_t samples;
+    float peak;
+};
 constexpr Sound kSounds[] = {
     {Effect::PunchAttack, 12800, 0.8f},
     {Effect::CannonAttack, 32000, 0.85f},

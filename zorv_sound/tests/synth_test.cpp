@@ -30,13 +30,21 @@ double energy_at(const std::vector<float>& x, double hz) {
 }
 
 TEST(Mix, LengthIsTheTruncatedSampleCount) {
-    struct Case { float seconds; std::size_t samples; };
+    struct Case {
+        float seconds;
+        std::size_t samples;
+    };
     constexpr Case kCases[] = {{0.35f, 11200}, {1.9f, 60800}, {0.0f, 0}, {-1.0f, 0}, {kNaN, 0}};
     for (const auto& c : kCases) EXPECT_EQ(Mix(c.seconds).samples.size(), c.samples) << c.seconds;
 }
 
 TEST(Voice, SampleCountCoversNoteOnAndRawRelease) {
-    struct Case { const char* name; float duration; Envelope envelope; std::size_t samples; };
+    struct Case {
+        const char* name;
+        float duration;
+        Envelope envelope;
+        std::size_t samples;
+    };
     const Case kCases[] = {
         {"kick", 0.02f, {0.001f, 0.16f, 0.0f, 0.02f}, 5792},
         {"snare noise", 0.0f, {0.001f, 0.14f, 0.0f, 0.01f}, 4832},
@@ -52,10 +60,14 @@ TEST(Voice, SampleCountCoversNoteOnAndRawRelease) {
 TEST(Voice, EnvelopeRampsDecaysHoldsAndReleases) {
     Mix mix(0.2f);
     mix.tone(0.0f, 0.1f, 1000.0f, 1000.0f, kFlat, {0.01f, 0.02f, 0.5f, 0.04f}, 1.0f);
-    struct Case { std::size_t index; float level; };
+    struct Case {
+        std::size_t index;
+        float level;
+    };
     constexpr Case kCases[] = {
-        {0, 0.0f},     {160, 0.5f},   {320, 1.0f},   {640, 0.75f},  {1600, 0.5f},
-        {3200, 0.5f},  {3840, 0.25f}, {4479, 0.5f * (1.0f - 0.03996875f / 0.04f)}, {4480, 0.0f},
+        {0, 0.0f},    {160, 0.5f},  {320, 1.0f},   {640, 0.75f},
+        {1600, 0.5f}, {3200, 0.5f}, {3840, 0.25f}, {4479, 0.5f * (1.0f - 0.03996875f / 0.04f)},
+        {4480, 0.0f},
     };
     for (const auto& c : kCases) EXPECT_NEAR(mix.samples[c.index], c.level, 2e-6f) << c.index;
 }
@@ -79,7 +91,11 @@ TEST(Voice, PlacementInTheBuffer) {
 
 TEST(Oscillator, FirstSampleAlreadyAdvancesThePhase) {
     // At 8000 Hz the phase runs 0.25, 0.5, 0.75, 0 (wrapped).
-    struct Case { const char* name; Wave wave; float first_four[4]; };
+    struct Case {
+        const char* name;
+        Wave wave;
+        float first_four[4];
+    };
     const Case kCases[] = {
         {"triangle", Wave::triangle(), {0.0f, -8.0f / 7.5f, 0.0f, 8.0f / 7.5f}},
         {"pulse 0.5", Wave::pulse(0.5f), {1.0f, -1.0f, -1.0f, 1.0f}},
@@ -143,7 +159,10 @@ std::vector<float> raw_noise(float seconds, float clock, bool short_mode) {
 }
 
 TEST(Noise, RegisterRepeatsAfterItsPeriod) {
-    struct Case { bool short_mode; std::size_t period; };
+    struct Case {
+        bool short_mode;
+        std::size_t period;
+    };
     constexpr Case kCases[] = {{true, 93}, {false, 32767}};
     for (const auto& c : kCases) {
         const auto x = raw_noise(2.1f, 32000.0f, c.short_mode);
@@ -212,7 +231,12 @@ TEST(Echo, DelayOfZeroOrBeyondTheBuffer) {
 }
 
 TEST(Render, ScalesTheLoudestSampleToThePeak) {
-    struct Case { const char* name; std::vector<float> in; float peak; std::vector<std::int16_t> out; };
+    struct Case {
+        const char* name;
+        std::vector<float> in;
+        float peak;
+        std::vector<std::int16_t> out;
+    };
     const Case kCases[] = {
         {"one factor for all", {0.5f, -2.0f, 1.0f}, 0.8f, {6553, -26213, 13106}},
         {"peak above 1 clamps", {0.5f, 1.0f, -1.0f}, 2.0f, {32767, 32767, -32767}},
@@ -240,16 +264,18 @@ TEST(Wav, EmptySoundIsTheHeaderAlone) {
 
 TEST(Wav, ThreeSamplesByteForByte) {
     const std::vector<std::uint8_t> expected = {
-        'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-        16, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x7D, 0, 0, 0x00, 0xFA, 0, 0,
-        2, 0, 16, 0, 'd', 'a', 't', 'a', 6, 0, 0, 0,
-        0x01, 0x00, 0xFE, 0xFF, 0xFF, 0x7F,
+        'R', 'I', 'F', 'F', 42,  0,   0, 0,    'W',  'A', 'V',  'E',  'f',  'm',  't',  ' ',  16,
+        0,   0,   0,   1,   0,   1,   0, 0x00, 0x7D, 0,   0,    0x00, 0xFA, 0,    0,    2,    0,
+        16,  0,   'd', 'a', 't', 'a', 6, 0,    0,    0,   0x01, 0x00, 0xFE, 0xFF, 0xFF, 0x7F,
     };
     EXPECT_EQ((Pcm{{1, -2, 32767}}.wav()), expected);
 }
 
 TEST(HashUnit, FixedValuesInTenThousandths) {
-    struct Case { std::uint32_t n; float value; };
+    struct Case {
+        std::uint32_t n;
+        float value;
+    };
     constexpr Case kCases[] = {{0, 0.026f}, {1, 0.868f}, {2, 0.4312f}, {1000, 0.0446f}, {2299, 0.9999f}};
     for (const auto& c : kCases) EXPECT_EQ(hash_unit(c.n), c.value) << c.n;
     float largest = 0.0f;
@@ -262,7 +288,8 @@ TEST(Layer, OffsetGainAndCutAtTheEnd) {
     Mix layer(0.05f);
     std::fill(layer.samples.begin(), layer.samples.end(), 1.0f);
     add_layer(mix, std::move(layer), 0.01f, 0.5f);
-    for (std::size_t i = 0; i < mix.samples.size(); ++i) EXPECT_EQ(mix.samples[i], i < 320 ? 0.0f : 0.5f) << i;
+    for (std::size_t i = 0; i < mix.samples.size(); ++i)
+        EXPECT_EQ(mix.samples[i], i < 320 ? 0.0f : 0.5f) << i;
     add_layer(mix, Mix(0.01f), 0.5f, 1.0f);  // wholly past the end
     EXPECT_EQ(mix.samples.size(), 640u);
 }

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <engine/saturate.hpp>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <engine/saturate.hpp>
 
 namespace zorv_sound {
 
@@ -59,8 +58,8 @@ namespace detail {
 struct Shaper {
     float attack, decay, sustain;
     float attack_floor, decay_floor, release_floor;
-    float on;         // note-on length T
-    float held;       // level reached at T, the start of the release
+    float on;    // note-on length T
+    float held;  // level reached at T, the start of the release
     std::size_t count;
 
     Shaper(float duration, const Envelope& e);
@@ -148,6 +147,7 @@ void tremolo(Mix& layer, float depth, float rate);
 void add_layer(Mix& mix, Mix&& layer, float at, float gain);
 
 // The closed list of sound effects, one byte, in catalogue order.
+// clang-format off
 enum class Effect : std::uint8_t {
     PunchAttack, CannonAttack, AirAttack, SwordAttack, PushBurst, RobotDamage, RobotDestroyed,
     BoulderDamage, BoulderDestroyed, Repair, Unlock, SlimeMove, SlimeStrike, SlimeDamage,
@@ -185,6 +185,7 @@ enum class Effect : std::uint8_t {
     ShardbackDestroyed,
     DualCannonAttack, WindTunnelAttack, WindGust,
 };
+// clang-format on
 
 inline constexpr std::size_t kEffectCount = 151;
 static_assert(static_cast<std::size_t>(Effect::WindGust) + 1 == kEffectCount);

@@ -1,5 +1,6 @@
 #pragma once
-// Nail, smoke, torch, burn, smack, boulder, laser and capture-area sounds. Each function renders one effect afresh.
+// Nail, smoke, torch, burn, smack, boulder, laser and capture-area sounds. Each function renders one effect
+// afresh.
 
 #include "zorv_sound/lib.hpp"
 
