@@ -1,0 +1,130 @@
+#pragma once
+// Typed asset stores. `Assets<T>` is a resource holding values of one kind under handles;
+// a handle is a small comparable, copyable id (the empty handle names nothing). `get` never
+// marks a change; `get_mut` bumps the asset's version, which is how the renderer and the
+// audio player learn that a picture or a sound must be uploaded again.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class T>
+struct Handle {
+    std::uint32_t id = 0;  // 0 is the empty handle
+
+    constexpr bool is_empty() const { return id == 0; }
+    explicit constexpr operator bool() const { return id != 0; }
+    friend constexpr bool operator==(Handle, Handle) = default;
+    friend constexpr auto operator<=>(Handle, Handle) = default;
+};
+
+template <class T>
+class Assets {
+public:
+    Handle<T> add(T value) {
+        entries_.push_back(Entry{std::move(value), 1});
+        return Handle<T>{static_cast<std::uint32_t>(entries_.size())};
+    }
+    const T* get(Handle<T> handle) const {
+        const Entry* entry = find(handle);
+        return entry == nullptr || !entry->value ? nullptr : &*entry->value;
+    }
+    T* get_mut(Handle<T> handle) {
+        Entry* entry = find(handle);
+        if (entry == nullptr || !entry->value) return nullptr;
+        ++entry->version;
+        ++revision_;
+        return &*entry->value;
+    }
+    // Replaces the value under an existing handle; false when the handle names nothing.
+    bool set(Handle<T> handle, T value) {
+        Entry* entry = find(handle);
+        if (entry == nullptr || !entry->value) return false;
+        entry->value = std::move(value);
+        ++entry->version;
+        ++revision_;
+        return true;
+    }
+    bool remove(Handle<T> handle) {
+        Entry* entry = find(handle);
+        if (entry == nullptr || !entry->value) return false;
+        entry->value.reset();
+        ++revision_;
+        return true;
+    }
+    bool contains(Handle<T> handle) const { return get(handle) != nullptr; }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& entry : entries_) n += entry.value ? 1 : 0;
+        return n;
+    }
+    // Starts at 1 and grows with every get_mut or set of that asset; 0 for no asset.
+    std::uint64_t version(Handle<T> handle) const {
+        const Entry* entry = find(handle);
+        return entry == nullptr || !entry->value ? 0 : entry->version;
+    }
+    // Grows with every change to any asset of the store, for a cheap "anything new?" test.
+    std::uint64_t revision() const { return revision_; }
+
+    // Calls f(handle, value) for every asset, in the order they were added.
+    template <class F>
+    void for_each(F&& f) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].value) f(Handle<T>{static_cast<std::uint32_t>(i + 1)}, *entries_[i].value);
+        }
+    }
+
+private:
+    struct Entry {
+        std::optional<T> value;
+        std::uint64_t version = 0;
+    };
+    const Entry* find(Handle<T> handle) const {
+        if (handle.id == 0 || handle.id > entries_.size()) return nullptr;
+        return &entries_[handle.id - 1];
+    }
+    Entry* find(Handle<T> handle) {
+        return const_cast<Entry*>(std::as_const(*this).find(handle));
+    }
+
+    // Ids are never reused, so a stale handle can only miss, never name another asset.
+    std::vector<Entry> entries_;
+    std::uint64_t revision_ = 0;
+};
+
+// An RGBA8 picture made in memory: rows top to bottom, four bytes per pixel.
+struct Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // A picture of one colour; stops the program when the size does not fit in memory.
+    static Image filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
+                        std::uint8_t b, std::uint8_t a);
+    // True when the pixel bytes match the size.
+    bool is_consistent() const {
+        return rgba.size() == std::size_t{width} * std::size_t{height} * 4;
+    }
+    friend bool operator==(const Image&, const Image&) = default;
+};
+
+// A font file held in memory (TrueType or OpenType bytes), read by the text layer.
+struct Font {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// A sound held in memory (a WAV file image), read by the audio player.
+struct AudioSource {
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const AudioSource&, const AudioSource&) = default;
+};
+
+}  // namespace engine

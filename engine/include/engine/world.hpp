@@ -1,0 +1,392 @@
+#pragma once
+// The world: entities with components in per-type storage, one value per resource type,
+// the parent and child links, and the change ticks that change detection compares.
+//
+// Change detection: every system run takes a fresh tick from the world. A value records the
+// tick it was added at and the tick it last changed at; "changed since this system last ran"
+// is `changed > last_run`. Mutable access marks nothing by itself: writers call
+// `mark_changed()` or `set_if_neq()`, so a system that only looks never marks a change.
+//
+// Component pointers stay valid while no component of that type is inserted or removed;
+// systems change the world through commands, which are applied after the system returns.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/check.hpp"
+
+namespace engine {
+
+using Tick = std::uint64_t;
+
+// An index into the world's entity table plus the generation of that slot, so an id of a
+// despawned entity never names the entity that later reuses its slot.
+struct Entity {
+    std::uint32_t index = 0xffff'ffffu;
+    std::uint32_t generation = 0;
+
+    static constexpr Entity null() { return {}; }
+    constexpr bool is_null() const { return index == 0xffff'ffffu; }
+    constexpr std::uint64_t bits() const { return (std::uint64_t{generation} << 32) | index; }
+
+    friend constexpr bool operator==(Entity, Entity) = default;
+    friend constexpr auto operator<=>(Entity, Entity) = default;
+};
+
+// Identity of a type, used as the key of component storages and resources.
+using TypeKey = const void*;
+namespace detail {
+template <class T>
+struct TypeTag {
+    static constexpr char id = 0;
+};
+}  // namespace detail
+template <class T>
+constexpr TypeKey type_key() {
+    return &detail::TypeTag<std::remove_cvref_t<T>>::id;
+}
+
+struct ChangeTicks {
+    Tick added = 0;
+    Tick changed = 0;
+    bool is_added(Tick last_run) const { return added > last_run; }
+    bool is_changed(Tick last_run) const { return changed > last_run; }
+};
+
+// Mutable access to one value that records a change only when asked. May be empty (an
+// optional query term that did not match); test with `if (m)`.
+template <class T>
+class Mut {
+public:
+    Mut() = default;
+    Mut(T* value, ChangeTicks* ticks, Tick last_run, Tick now)
+        : value_(value), ticks_(ticks), last_run_(last_run), now_(now) {}
+
+    explicit operator bool() const { return value_ != nullptr; }
+    T& operator*() const { return *value_; }
+    T* operator->() const { return value_; }
+    T& get() const { return *value_; }
+
+    void mark_changed() const { ticks_->changed = now_; }
+    // Assigns and marks a change only when the new value differs; true when it did.
+    template <class U>
+    bool set_if_neq(U&& next) const {
+        if (*value_ == next) return false;
+        *value_ = std::forward<U>(next);
+        mark_changed();
+        return true;
+    }
+    bool is_added() const { return ticks_->is_added(last_run_); }
+    bool is_changed() const { return ticks_->is_changed(last_run_); }
+
+private:
+    T* value_ = nullptr;
+    ChangeTicks* ticks_ = nullptr;
+    Tick last_run_ = 0;
+    Tick now_ = 0;
+};
+
+// The parent link of a child entity. Kept by the world's hierarchy calls; never insert it
+// directly.
+struct Parent {
+    Entity entity;
+    friend bool operator==(const Parent&, const Parent&) = default;
+};
+
+// The children of an entity in spawn order, which is also their drawing order. Present only
+// while there is at least one child. Kept by the world's hierarchy calls.
+struct Children {
+    std::vector<Entity> entities;
+    friend bool operator==(const Children&, const Children&) = default;
+};
+
+class StorageBase {
+public:
+    virtual ~StorageBase() = default;
+    virtual bool remove(Entity entity) = 0;
+    virtual bool contains(Entity entity) const = 0;
+    virtual std::size_t size() const = 0;
+};
+
+// A sparse set: entity index to dense position, dense arrays of ids, values and ticks.
+template <class T>
+class Storage final : public StorageBase {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    std::size_t find(Entity entity) const {
+        if (entity.index >= sparse_.size()) return npos;
+        const std::uint32_t slot = sparse_[entity.index];
+        if (slot == 0 || entities_[slot - 1] != entity) return npos;
+        return slot - 1;
+    }
+    bool contains(Entity entity) const override { return find(entity) != npos; }
+    std::size_t size() const override { return entities_.size(); }
+
+    T* get(Entity entity) {
+        const std::size_t at = find(entity);
+        return at == npos ? nullptr : &values_[at];
+    }
+    const T* get(Entity entity) const {
+        const std::size_t at = find(entity);
+        return at == npos ? nullptr : &values_[at];
+    }
+    ChangeTicks* ticks(Entity entity) {
+        const std::size_t at = find(entity);
+        return at == npos ? nullptr : &ticks_[at];
+    }
+
+    // Adds or replaces; a replaced value counts as changed, not added. True when added.
+    bool insert(Entity entity, T value, Tick now) {
+        if (const std::size_t at = find(entity); at != npos) {
+            values_[at] = std::move(value);
+            ticks_[at].changed = now;
+            return false;
+        }
+        if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
+        entities_.push_back(entity);
+        values_.push_back(std::move(value));
+        ticks_.push_back({now, now});
+        sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
+        return true;
+    }
+
+    bool remove(Entity entity) override {
+        const std::size_t at = find(entity);
+        if (at == npos) return false;
+        const std::size_t last = entities_.size() - 1;
+        if (at != last) {
+            entities_[at] = entities_[last];
+            values_[at] = std::move(values_[last]);
+            ticks_[at] = ticks_[last];
+            sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
+        }
+        entities_.pop_back();
+        values_.pop_back();
+        ticks_.pop_back();
+        sparse_[entity.index] = 0;
+        return true;
+    }
+
+    std::span<const Entity> entities() const { return entities_; }
+    T& value_at(std::size_t at) { return values_[at]; }
+    ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
+
+private:
+    std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
+    std::vector<Entity> entities_;
+    std::vector<T> values_;
+    std::vector<ChangeTicks> ticks_;
+};
+
+class ResourceBase {
+public:
+    virtual ~ResourceBase() = default;
+    ChangeTicks ticks;
+};
+template <class T>
+class ResourceBox final : public ResourceBase {
+public:
+    template <class... A>
+    explicit ResourceBox(A&&... args) : value(std::forward<A>(args)...) {}
+    T value;
+};
+
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    // Entities go first, then resources in the reverse of their creation order.
+    ~World();
+
+    // ---- ticks ----
+    // The tick that writes made now are stamped with.
+    Tick tick() const { return tick_; }
+    Tick advance_tick() { return ++tick_; }
+
+    // ---- entities ----
+    Entity spawn();
+    template <class... Cs>
+    Entity spawn(Cs&&... components) {
+        const Entity entity = spawn();
+        (insert(entity, std::forward<Cs>(components)), ...);
+        return entity;
+    }
+    bool contains(Entity entity) const;
+    std::size_t entity_count() const { return live_; }
+    // Despawns the entity and all its descendants and detaches it from its parent.
+    // False (and nothing happens) when the entity is not alive.
+    bool despawn(Entity entity);
+    // Despawns every descendant; the entity itself stays, without children.
+    void despawn_descendants(Entity entity);
+
+    // Slots of the entity table, for walking every live entity by index.
+    std::uint32_t entity_slots() const { return static_cast<std::uint32_t>(slots_.size()); }
+    // The live entity in that slot, or null.
+    Entity entity_at(std::uint32_t index) const;
+
+    // ---- components ----
+    template <class T>
+    Storage<T>& storage() {
+        auto& slot = storages_[type_key<T>()];
+        if (!slot) slot = std::make_unique<Storage<T>>();
+        return static_cast<Storage<T>&>(*slot);
+    }
+    template <class T>
+    Storage<T>* find_storage() const {
+        const auto it = storages_.find(type_key<T>());
+        return it == storages_.end() ? nullptr : static_cast<Storage<T>*>(it->second.get());
+    }
+
+    // Adds or replaces a component; false and nothing happens when the entity is dead.
+    template <class T>
+    bool insert(Entity entity, T&& component) {
+        using C = std::remove_cvref_t<T>;
+        static_assert(!std::is_same_v<C, Parent> && !std::is_same_v<C, Children>,
+                      "parent links are kept by add_child");
+        if (!contains(entity)) return false;
+        storage<C>().insert(entity, std::forward<T>(component), tick_);
+        return true;
+    }
+    template <class T>
+    bool remove(Entity entity) {
+        auto* store = find_storage<T>();
+        return store != nullptr && store->remove(entity);
+    }
+    template <class T>
+    bool has(Entity entity) const {
+        auto* store = find_storage<T>();
+        return store != nullptr && store->contains(entity);
+    }
+    template <class T>
+    const T* get(Entity entity) const {
+        auto* store = find_storage<T>();
+        return store == nullptr ? nullptr : std::as_const(*store).get(entity);
+    }
+    // Empty when the entity lacks the component. Marks nothing until asked.
+    template <class T>
+    Mut<T> get_mut(Entity entity) {
+        auto* store = find_storage<T>();
+        if (store == nullptr) return {};
+        const std::size_t at = store->find(entity);
+        if (at == Storage<T>::npos) return {};
+        return Mut<T>(&store->value_at(at), &store->ticks_at(at), tick_, tick_);
+    }
+
+    // ---- hierarchy ----
+    // Appends the child to the parent's children (moving it from any earlier parent).
+    // False and nothing happens when either is dead, they are the same, or the link
+    // would make the child its own ancestor.
+    bool add_child(Entity parent, Entity child);
+    // Detaches the child from its parent; it becomes a root.
+    void remove_parent(Entity child);
+    std::optional<Entity> parent(Entity child) const;
+    std::span<const Entity> children(Entity parent) const;
+
+    // ---- resources ----
+    // Creates the default value only when the resource is absent.
+    template <class T>
+    T& init_resource() {
+        if (auto* box = resource_box<T>()) return box->value;
+        return emplace_resource<T>();
+    }
+    // Creates the resource, replacing any earlier value (which then counts as changed).
+    template <class T>
+    std::remove_cvref_t<T>& insert_resource(T&& value) {
+        using R = std::remove_cvref_t<T>;
+        if (auto* box = resource_box<R>()) {
+            box->value = std::forward<T>(value);
+            box->ticks.changed = tick_;
+            return box->value;
+        }
+        return emplace_resource<R>(std::forward<T>(value));
+    }
+    template <class T>
+    bool remove_resource() {
+        const auto it = resource_index_.find(type_key<T>());
+        if (it == resource_index_.end() || !resources_[it->second]) return false;
+        resources_[it->second].reset();
+        return true;
+    }
+    template <class T>
+    bool contains_resource() const {
+        return resource_box<T>() != nullptr;
+    }
+    template <class T>
+    ResourceBox<T>* resource_box() const {
+        const auto it = resource_index_.find(type_key<T>());
+        if (it == resource_index_.end()) return nullptr;
+        return static_cast<ResourceBox<T>*>(resources_[it->second].get());
+    }
+    // Stops the program when the resource is missing.
+    template <class T>
+    ResourceBox<T>& required_resource() const {
+        auto* box = resource_box<T>();
+        if (box == nullptr) missing_resource(typeid(T).name());
+        return *box;
+    }
+    template <class T>
+    const T& resource() const {
+        return required_resource<T>().value;
+    }
+    template <class T>
+    Mut<T> resource_mut() {
+        auto& box = required_resource<T>();
+        return Mut<T>(&box.value, &box.ticks, tick_, tick_);
+    }
+    template <class T>
+    T* get_resource() const {
+        auto* box = resource_box<T>();
+        return box == nullptr ? nullptr : &box->value;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t generation = 0;
+        bool alive = false;
+    };
+
+    template <class T, class... A>
+    T& emplace_resource(A&&... args) {
+        auto box = std::make_unique<ResourceBox<T>>(std::forward<A>(args)...);
+        box->ticks = {tick_, tick_};
+        T& value = box->value;
+        const auto [it, fresh] = resource_index_.try_emplace(type_key<T>(), resources_.size());
+        if (fresh) {
+            resources_.push_back(std::move(box));
+        } else {
+            resources_[it->second] = std::move(box);
+        }
+        return value;
+    }
+    [[noreturn]] static void missing_resource(const char* type);
+    void destroy(Entity entity);
+    void detach(Entity child);
+
+    Tick tick_ = 1;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::size_t live_ = 0;
+    std::unordered_map<TypeKey, std::unique_ptr<StorageBase>> storages_;
+    std::unordered_map<TypeKey, std::size_t> resource_index_;
+    std::vector<std::unique_ptr<ResourceBase>> resources_;
+};
+
+}  // namespace engine
+
+template <>
+struct std::hash<engine::Entity> {
+    std::size_t operator()(engine::Entity entity) const noexcept {
+        return std::hash<std::uint64_t>{}(entity.bits());
+    }
+};
