@@ -76,10 +76,10 @@ struct Node {
     std::string_view id;           // wire id, unique within the kind
     std::string_view title;
     std::string_view description;
-    NodeList prerequisites;        // any one owned makes the node available
-    NodeList exclusions;           // any one owned shuts the node out
+    NodeList prerequisites{};        // any one owned makes the node available
+    NodeList exclusions{};           // any one owned shuts the node out
     std::uint32_t cost = 0;        // energy
-    Effect effect;
+    Effect effect{};
 };
 
 // What a robot's attack can do.
@@ -89,7 +89,7 @@ struct Pattern {
     };
     using enum Variant;
     Variant variant = Lane;
-    std::optional<std::uint8_t> range;  // Lane and Diagonal; none = unlimited
+    std::optional<std::uint8_t> range{};  // Lane and Diagonal; none = unlimited
     bool lanes = false;                 // Diagonal: may also fire down the four lanes
 
     static constexpr Pattern lane(std::optional<std::uint8_t> range) { return {Lane, range, false}; }
@@ -112,7 +112,7 @@ struct Ability {
     Variant variant = Lane;
     Direction direction = Direction::North;  // Lane, Lob, Gust
     std::uint8_t distance = 0;               // Lob: tiles away; Gust: the column or row
-    Pos target;                              // Call
+    Pos target{};                              // Call
     rules::Diagonal diagonal = rules::Diagonal::NorthEast;  // Diagonal
 
     static constexpr Ability lane(Direction d) { return {Lane, d, 0, {}, {}}; }
@@ -124,6 +124,8 @@ struct Ability {
     static constexpr Ability gust(Direction d, std::uint8_t line) { return {Gust, d, line, {}, {}}; }
     // The column's x for a North or South gust, the row's y for East or West.
     constexpr std::uint8_t line() const { return distance; }
+    // Whether the pattern can take this ability.
+    bool fits(const Pattern& pattern) const;
 
     friend constexpr bool operator==(const Ability& a, const Ability& b) {
         if (a.variant != b.variant) return false;

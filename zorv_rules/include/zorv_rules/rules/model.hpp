@@ -2,9 +2,11 @@
 // The whole state of one match as one plain value. It copies, compares and moves as a
 // value: lists are owned, units are referred to by their stable index, never by pointer.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,27 +19,27 @@ namespace zorv_rules::rules {
 
 struct Terrain {
     std::uint8_t hp = 0;
-    TerrainKind kind;
-    Pos pos;
+    TerrainKind kind{};
+    Pos pos{};
     friend bool operator==(const Terrain&, const Terrain&) = default;
 };
 
 struct Item {
-    ItemKind kind;
-    Pos pos;
-    std::optional<std::uint32_t> returns_round;  // a dropped flag goes home in this round
+    ItemKind kind{};
+    Pos pos{};
+    std::optional<std::uint32_t> returns_round{};  // a dropped flag goes home in this round
     friend bool operator==(const Item&, const Item&) = default;
 };
 
 struct Creature {
     std::uint8_t hp = 0;
     CreatureKind kind = CreatureKind::Slime;
-    std::optional<Pos> position;  // none once gone from the board
+    std::optional<Pos> position{};  // none once gone from the board
     std::uint8_t buff_rounds = 0;
     std::uint8_t debuff_rounds = 0;
-    std::optional<Buff> buff;
-    std::optional<Debuff> debuff;
-    std::optional<Team> burn_team;  // whose fire set its Burn
+    std::optional<Buff> buff{};
+    std::optional<Debuff> debuff{};
+    std::optional<Team> burn_team{};  // whose fire set its Burn
     friend bool operator==(const Creature&, const Creature&) = default;
 };
 
@@ -49,14 +51,14 @@ struct Bot {
     bool repair_healed = false;
     Team team = 0;
     Kind kind = Kind::Punch;
-    std::optional<Pos> position;   // none while off the board
+    std::optional<Pos> position{};   // none while off the board
     std::uint8_t buff_rounds = 0;
     std::uint8_t debuff_rounds = 0;
-    std::optional<Buff> buff;
-    std::optional<Debuff> debuff;
-    std::optional<Team> burn_team;
-    std::optional<Team> flag;      // the squad whose flag it carries
-    std::optional<std::uint32_t> respawn_round;  // waiting to redeploy from this round
+    std::optional<Buff> buff{};
+    std::optional<Debuff> debuff{};
+    std::optional<Team> burn_team{};
+    std::optional<Team> flag{};      // the squad whose flag it carries
+    std::optional<std::uint32_t> respawn_round{};  // waiting to redeploy from this round
 
     friend bool operator==(const Bot&, const Bot&) = default;
 
@@ -106,59 +108,69 @@ using DeploymentSlot = std::optional<std::size_t>;
 // One used slot of the round's command order.
 struct CommandSlot {
     std::size_t robot = 0;
-    std::optional<Ability> action;
-    std::optional<Ability> follow_up;  // the second action of DOUBLE ACTION
+    std::optional<Ability> action{};
+    std::optional<Ability> follow_up{};  // the second action of DOUBLE ACTION
     bool redeploy = false;             // brought a waiting robot back; queues nothing
     friend bool operator==(const CommandSlot&, const CommandSlot&) = default;
 };
 
 struct QueuedAction {
-    Unit actor;
-    Ability ability;
-    std::optional<std::size_t> command_slot;  // none for a creature's attack
+    Unit actor{};
+    Ability ability{};
+    std::optional<std::size_t> command_slot{};  // none for a creature's attack
     friend bool operator==(const QueuedAction&, const QueuedAction&) = default;
 };
 
 struct TileEffect {
     std::uint8_t rounds_left = 0;
     EffectKind kind = EffectKind::Smoke;
-    Pos pos;
-    std::optional<Team> team;
+    Pos pos{};
+    std::optional<Team> team{};
     friend bool operator==(const TileEffect&, const TileEffect&) = default;
 };
 
 // An upgrade bought in this upgrade phase: robot index, node index.
 using Purchase = std::pair<std::size_t, std::size_t>;
 
+// Results of movement, aiming, arrival and strikes, declared in their own headers.
+struct Mover;
+struct ReachStep;
+struct PathHit;
+struct Landing;
+struct LaidEffect;
+struct AttackEvent;
+struct RepairEvent;
+struct Collision;
+
 struct Match {
     std::uint64_t seed = 0;
     std::uint32_t round = 0;
     Map map = Map::EvergreenForest;
-    Size size;
-    std::vector<Tile> tiles;               // row by row: (x, y) is x + width * y
-    std::vector<Team> turns;               // squads in seat order
-    std::vector<Bot> robots;               // three per squad, squad-major
-    std::vector<Creature> creatures;
-    std::vector<Terrain> terrain;
-    std::vector<Item> items;
+    Size size{};
+    std::vector<Tile> tiles{};               // row by row: (x, y) is x + width * y
+    std::vector<Team> turns{};               // squads in seat order
+    std::vector<Bot> robots{};               // three per squad, squad-major
+    std::vector<Creature> creatures{};
+    std::vector<Terrain> terrain{};
+    std::vector<Item> items{};
     Phase phase = Phase::Deploy;
-    std::vector<Team> order;               // one squad per slot of this phase
-    command_order::OrderBalance order_balance;
+    std::vector<Team> order{};               // one squad per slot of this phase
+    command_order::OrderBalance order_balance{};
     std::size_t slot = 0;                  // the slot being taken
-    std::vector<bool> used;                // per robot: took a slot this phase
-    std::vector<DeploymentSlot> deployment;
-    std::vector<std::optional<CommandSlot>> commands;
-    std::vector<QueuedAction> actions;     // in resolution order
+    std::vector<bool> used{};                // per robot: took a slot this phase
+    std::vector<DeploymentSlot> deployment{};
+    std::vector<std::optional<CommandSlot>> commands{};
+    std::vector<QueuedAction> actions{};     // in resolution order
     std::size_t resolution = 0;            // actions resolved this round
-    std::optional<Team> winner;
-    std::vector<std::uint32_t> energy;     // per squad
+    std::optional<Team> winner{};
+    std::vector<std::uint32_t> energy{};     // per squad
     Mode mode = Mode::Elimination;
-    Settings settings;
-    std::vector<std::uint32_t> scores;     // per squad
-    std::optional<Ending> ending;          // set exactly when finished
-    std::optional<Area> area;
-    std::vector<TileEffect> effects;
-    std::vector<Purchase> purchases;       // oldest first
+    Settings settings{};
+    std::vector<std::uint32_t> scores{};     // per squad
+    std::optional<Ending> ending{};          // set exactly when finished
+    std::optional<Area> area{};
+    std::vector<TileEffect> effects{};
+    std::vector<Purchase> purchases{};       // oldest first
 
     friend bool operator==(const Match&, const Match&) = default;
 
@@ -182,6 +194,82 @@ struct Match {
     Bot& robot(std::size_t index);
     const Creature& creature(std::size_t index) const;
     Creature& creature(std::size_t index);
+
+    // ---- Movement and reach (rules/movement.hpp) ----
+    // Every tile the robot may end its move on this round, in search order.
+    std::vector<ReachStep> reachable_steps(std::size_t robot) const;
+    std::vector<Pos> reachable(std::size_t robot) const;
+    // The reachable tiles where it may act; all of them when there are none.
+    std::vector<Pos> dry_destinations(std::size_t robot) const;
+    bool ends_move(const Mover& mover, std::int8_t x, std::int8_t y) const;
+    // Checks the order's abilities and applies it; false leaves the match unchanged.
+    bool order_reachable(std::size_t robot, std::int8_t x, std::int8_t y, std::optional<Ability> action,
+                         std::optional<Ability> follow_up);
+    std::optional<Pos> step(std::int8_t x, std::int8_t y, Direction direction) const;
+    bool can_follow_up(std::size_t robot, std::int8_t x, std::int8_t y) const;
+    // Where a ram attacking from (x, y) ends its dash; (x, y) for every other kind.
+    Pos dash_end(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    // Displaces a unit and applies what the tile does to it.
+    Landing move_unit(Unit unit, std::int8_t x, std::int8_t y);
+
+    // ---- Aiming and attack geometry (rules/aiming.hpp) ----
+    bool can_aim(std::size_t robot, std::int8_t x, std::int8_t y, const Ability& ability) const;
+    PathHit attack_path(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    PathHit diagonal_path(std::size_t robot, std::int8_t x, std::int8_t y, rules::Diagonal diagonal) const;
+    std::optional<Pos> pierce_path(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    std::array<Pos, 3> front_tiles(std::int8_t x, std::int8_t y, Direction direction) const;
+    std::vector<Pos> beam_lane(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    std::vector<Pos> gust_line(Direction direction, std::uint8_t line) const;
+    std::vector<Pos> ray_to_edge(Pos start, Direction direction) const;
+    std::optional<Pos> lob_target(std::int8_t x, std::int8_t y, Direction direction, std::uint8_t distance) const;
+    Pos toss_landing(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    bool toss_lands(std::size_t robot, std::int8_t x, std::int8_t y, Direction direction) const;
+    // The tiles a creature of that kind on (x, y) attacks facing the direction.
+    std::vector<Pos> lane(std::int8_t x, std::int8_t y, CreatureKind kind, Direction direction) const;
+    // Lays the robot's smoke or fire from an impact tile.
+    LaidEffect lay_from(std::size_t robot, EffectKind kind, std::int8_t x, std::int8_t y, Direction direction);
+
+    // ---- Arriving on and leaving tiles (rules/arrival.hpp) ----
+    bool lethal_for(Unit unit, std::int8_t x, std::int8_t y) const;
+    void settle(Unit unit);
+    Landing arrive(std::size_t robot);
+    // What a robot that has just left the board leaves behind.
+    void fall(std::size_t robot, std::optional<Pos> drop);
+
+    // ---- Strikes, damage and landing a hit (rules/strikes.hpp, rules/events.hpp) ----
+    AttackEvent strike_for(Unit attacker, Pos origin, Pos target, Direction direction,
+                           std::optional<Piece> struck, std::uint8_t damage);
+    // True when a Shield or Frozen ice took the hit.
+    bool wound(const Piece& piece, std::uint8_t damage);
+    Collision collide(const Piece& piece);
+    AttackEvent attack(std::size_t robot, Direction direction, std::uint8_t distance);
+    RepairEvent repair(std::size_t robot);
+    RepairEvent mend(std::size_t robot, std::uint8_t heal, bool shield);
+    bool hold(Unit unit, Debuff debuff);
+    bool spares(std::size_t robot, const Piece& piece) const;
+    std::uint8_t max_health(Unit unit) const;
+    bool blocked(std::int8_t x, std::int8_t y) const;
+    // The aims the computer opponent considers for the robot standing on (x, y).
+    std::vector<Ability> attacks(std::size_t robot, std::int8_t x, std::int8_t y) const;
+    AttackEvent land_unrewarded(std::size_t robot, Pos origin, Pos target, Direction direction);
+    bool boulder_rests(std::int8_t x, std::int8_t y) const;
+    // Moves a struck piece; a loose rock moves or sinks.
+    Landing shove(const Piece& piece, std::int8_t x, std::int8_t y);
+    // Breaks the ice at (x, y); true when there was ice.
+    bool crack(std::int8_t x, std::int8_t y);
+    // The attacker's reward over its action's events, in order; true when it healed.
+    bool reward(std::size_t robot, std::span<AttackEvent* const> events);
+
+    // ---- Used by movement and arrival; declared here ahead of the turn and objective code ----
+    bool can_command(std::size_t robot) const;
+    void advance_unavailable();
+    void check_victory();
+    std::optional<Pos> flag_base(Team team) const;
+    bool flag_home(Team team) const;
+    void return_flag(Team team);
+    void drop_payload(std::optional<Pos> at);
+    bool package_lands(std::int8_t x, std::int8_t y) const;
+    bool package_reaches(std::size_t robot, std::int8_t x, std::int8_t y) const;
 };
 
 }  // namespace zorv_rules::rules

@@ -16,7 +16,7 @@ namespace zorv_rules::rules {
 // One chosen value, or Random (drawn when the match starts).
 template <class T>
 struct Choice {
-    std::optional<T> value;  // none = Random
+    std::optional<T> value{};  // none = Random
 
     static constexpr Choice one(T v) { return {v}; }
     static constexpr Choice random() { return {std::nullopt}; }
@@ -46,8 +46,8 @@ struct Settings {
     std::uint32_t area_move_rounds = 3;
     std::uint32_t tower_health = 8;
     bool tower_eliminates = true;
-    std::optional<std::uint32_t> score_to_win;
-    std::optional<std::uint32_t> round_limit;
+    std::optional<std::uint32_t> score_to_win{};
+    std::optional<std::uint32_t> round_limit{};
     std::size_t creatures = 2;  // generated boards only; not sent by the server
 
     friend bool operator==(const Settings&, const Settings&) = default;

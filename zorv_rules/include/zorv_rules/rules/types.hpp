@@ -31,7 +31,7 @@ struct Size {
 // The capture area: size x size tiles from its smallest-x, smallest-y corner.
 struct Area {
     std::uint8_t size = 0;
-    Pos corner;
+    Pos corner{};
     friend bool operator==(const Area&, const Area&) = default;
 };
 
@@ -137,8 +137,8 @@ struct Piece {
     using enum Variant;
     Variant variant = Robot;
     std::size_t index = 0;  // robot or creature index
-    TerrainKind terrain;    // terrain only
-    Pos pos;                // terrain only
+    TerrainKind terrain{};    // terrain only
+    Pos pos{};                // terrain only
 
     static constexpr Piece robot(std::size_t i) { return {Robot, i, {}, {}}; }
     static constexpr Piece creature(std::size_t i) { return {Creature, i, {}, {}}; }
