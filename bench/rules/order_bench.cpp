@@ -1,0 +1,72 @@
+// Choosing a round order for six squads of three able robots, over 1,000 random balances:
+// the median and the slowest single search, in microseconds.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "zorv_rules/command_order.hpp"
+#include "zorv_rules/rules/random.hpp"
+
+namespace {
+
+using namespace zorv_rules::command_order;
+
+struct Problem {
+    OrderBalance balance;
+    std::vector<Candidate> candidates;
+    Mode mode;
+    std::uint32_t round;
+};
+
+std::vector<Problem> problems(std::int64_t spread) {
+    zorv_rules::rules::SplitMix64 rng{0x5eed};
+    std::vector<Problem> out;
+    for (int i = 0; i < 1000; ++i) {
+        Problem p{OrderBalance::make(6), {}, static_cast<Mode>(rng.below(5)), static_cast<std::uint32_t>(1 + rng.below(11))};
+        for (auto& v : p.balance.pairs)
+            v = static_cast<std::int32_t>(static_cast<std::int64_t>(rng.below(2 * spread + 1)) - spread);
+        // The round's candidates are the seats rotated by the round.
+        for (std::uint8_t k = 0; k < 6; ++k) p.candidates.push_back({static_cast<Team>((k + p.round) % 6), 3});
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void RoundOrderSixSquads(benchmark::State& state) {
+    const auto set = problems(state.range(0));
+    std::vector<double> micros(set.size());
+    double median = 0, slowest = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            const auto& p = set[i];
+            const auto start = std::chrono::steady_clock::now();
+            auto order = p.balance.order(p.candidates, p.mode, p.round);
+            benchmark::DoNotOptimize(order);
+            micros[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+        auto sorted = micros;
+        std::sort(sorted.begin(), sorted.end());
+        median = sorted[sorted.size() / 2];
+        slowest = std::max(slowest, sorted.back());
+    }
+    state.counters["median_us"] = median;
+    state.counters["max_us"] = slowest;
+}
+// The argument is the spread of the balances: near zero, as in play, and far from it.
+BENCHMARK(RoundOrderSixSquads)->Arg(20)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void DeploymentSixSquads(benchmark::State& state) {
+    const auto balance = OrderBalance::make(6);
+    const std::vector<Team> squads = {0, 1, 2, 3, 4, 5};
+    for (auto _ : state) {
+        auto order = balance.deployment(squads, static_cast<Mode>(0));
+        benchmark::DoNotOptimize(order);
+    }
+}
+BENCHMARK(DeploymentSixSquads)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,376 @@
+#include "zorv_rules/command_order.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/check.hpp"
+
+namespace zorv_rules::command_order {
+namespace {
+
+// Elimination, capture the flag, area capture, tower defence, payload.
+constexpr int mode_rows[5] = {0, 1, 2, 0, 2};
+
+// By the number of squads with slots (2 to 6); columns (1,1) (1,2) (2,2) (1,3) (2,3) (3,3).
+constexpr std::int64_t pair_weights[5][6] = {
+    {1121, 841, 669, 569, 431, 311},
+    {981, 617, 495, 440, 327, 227},
+    {635, 441, 329, 343, 243, 176},
+    {466, 315, 241, 252, 193, 150},
+    {261, 233, 184, 213, 143, 110},
+};
+
+// By mode row, squads (2 to 6) and round (1 to 11).
+using RoundTable = std::int64_t[3][5][11];
+
+constexpr RoundTable round_scale = {
+    {
+        {270, 251, 234, 216, 200, 184, 169, 155, 141, 128, 116},
+        {279, 254, 229, 204, 180, 156, 132, 109, 86, 63, 40},
+        {294, 267, 240, 214, 188, 162, 137, 112, 87, 63, 39},
+        {282, 258, 234, 210, 185, 161, 136, 111, 85, 60, 34},
+        {332, 288, 249, 214, 182, 155, 131, 111, 96, 84, 76},
+    },
+    {
+        {68, 75, 80, 82, 81, 77, 71, 62, 50, 35, 18},
+        {53, 48, 43, 38, 33, 28, 22, 17, 11, 5, 0},
+        {36, 40, 44, 47, 51, 56, 60, 64, 69, 74, 78},
+        {20, 27, 32, 37, 41, 44, 47, 48, 49, 48, 47},
+        {16, 21, 25, 27, 29, 29, 27, 25, 21, 16, 10},
+    },
+    {
+        {93, 344, 534, 661, 727, 730, 672, 552, 370, 126, 0},
+        {1209, 1078, 954, 838, 730, 630, 537, 452, 374, 304, 242},
+        {1141, 972, 823, 694, 585, 496, 427, 378, 349, 340, 351},
+        {962, 894, 824, 753, 680, 606, 530, 453, 374, 294, 212},
+        {872, 870, 853, 820, 771, 707, 628, 532, 421, 295, 153},
+    },
+};
+
+constexpr RoundTable first_slot_weights = {
+    {
+        {84, 67, 53, 41, 32, 25, 21, 19, 19, 22, 28},
+        {55, 48, 40, 32, 24, 15, 6, -3, -13, -23, -33},
+        {54, 41, 28, 17, 5, -5, -14, -23, -31, -39, -45},
+        {57, 36, 17, 0, -15, -28, -38, -46, -52, -56, -58},
+        {-38, -36, -35, -33, -33, -32, -31, -31, -31, -32, -32},
+    },
+    {
+        {3, 12, 19, 24, 27, 29, 28, 26, 22, 16, 8},
+        {20, 12, 5, -1, -7, -12, -16, -19, -22, -24, -25},
+        {15, 19, 22, 26, 29, 33, 37, 41, 45, 50, 54},
+        {3, 10, 15, 18, 21, 21, 21, 18, 15, 10, 3},
+        {11, 10, 11, 14, 19, 25, 34, 45, 57, 72, 88},
+    },
+    {
+        {154, 295, 398, 462, 487, 474, 422, 331, 202, 34, -173},
+        {-7, 82, 146, 184, 197, 184, 146, 83, -6, -121, -260},
+        {176, 63, -21, -77, -106, -106, -79, -23, 60, 171, 310},
+        {21, -81, -163, -225, -269, -293, -297, -282, -248, -195, -122},
+        {7, -72, -136, -186, -221, -241, -247, -239, -215, -177, -125},
+    },
+};
+
+constexpr RoundTable last_slot_weights = {
+    {
+        {-11, -8, -7, -6, -5, -6, -7, -9, -12, -15, -20},
+        {-11, -26, -37, -44, -46, -44, -39, -29, -15, 4, 26},
+        {-104, -99, -92, -83, -72, -58, -41, -23, -2, 22, 47},
+        {-82, -80, -76, -71, -65, -58, -50, -40, -30, -18, -6},
+        {-105, -96, -87, -79, -71, -63, -55, -48, -40, -33, -26},
+    },
+    {
+        {-2, -7, -11, -13, -14, -14, -12, -10, -5, 0, 7},
+        {-27, -2, 18, 32, 41, 44, 42, 34, 21, 2, -22},
+        {7, 0, -6, -11, -15, -18, -20, -21, -21, -21, -19},
+        {20, 2, -13, -25, -33, -38, -40, -39, -34, -26, -15},
+        {12, 18, 19, 16, 8, -5, -22, -44, -71, -103, -139},
+    },
+    {
+        {272, 66, -100, -226, -312, -359, -366, -333, -261, -149, 3},
+        {-365, -328, -298, -276, -261, -253, -253, -259, -273, -295, -324},
+        {-333, -255, -187, -128, -80, -42, -14, 4, 12, 10, -2},
+        {0, 35, 56, 62, 55, 32, -5, -56, -121, -201, -296},
+        {148, 75, 13, -37, -77, -106, -124, -130, -126, -110, -83},
+    },
+};
+
+// By mode row and squads (2 to 6): pair weight, first-slot weight, last-slot weight.
+constexpr std::int64_t deployment_table[3][5][3] = {
+    {{-19, 49, 95}, {-12, 5, 31}, {0, 92, -23}, {11, 24, -30}, {5, 48, -49}},
+    {{-20, 6, 63}, {3, 69, -18}, {3, 0, -18}, {5, 18, -65}, {1, -41, -12}},
+    {{-205, 5, 75}, {-172, -154, 141}, {-29, -147, -110}, {42, 53, -625}, {-20, 53, -98}},
+};
+
+int mode_row(Mode mode) {
+    const auto value = static_cast<std::size_t>(mode);
+    engine::ensure(value < std::size(mode_rows), "a mode outside the five modes");
+    return mode_rows[value];
+}
+
+std::size_t squad_column(std::size_t squads) {
+    engine::ensure(squads >= 2 && squads <= max_squads, "an order for a squad count outside 2 to 6");
+    return squads - 2;
+}
+
+// Each candidate's squad repeated count times, in list order.
+std::vector<Team> expand(std::span<const Candidate> candidates) {
+    std::vector<Team> out;
+    for (const auto& c : candidates) out.insert(out.end(), c.count, c.squad);
+    return out;
+}
+
+std::array<std::uint8_t, max_squads> totals_of(std::span<const Team> order) {
+    std::array<std::uint8_t, max_squads> totals{};
+    for (Team t : order) {
+        engine::ensure(t < max_squads, "an order naming a squad above 5");
+        ++totals[t];
+    }
+    return totals;
+}
+
+std::size_t with_slots(const std::array<std::uint8_t, max_squads>& totals) {
+    return static_cast<std::size_t>(std::count_if(totals.begin(), totals.end(), [](auto t) { return t > 0; }));
+}
+
+Cost square(std::int64_t v) {
+    const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    return Cost{a} * a;
+}
+
+// Floor of a / b for b > 0.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Least (c + w x)^2 over x in {-g, -g + 2, ..., g}, w >= 0.
+Cost least_square(std::int64_t c, std::int64_t w, std::int64_t g) {
+    if (w == 0 || g == 0) return square(c);
+    // x = 2y - g with y in 0..g: minimise |d + 2 w y|.
+    const std::int64_t d = c - w * g;
+    const std::int64_t step = 2 * w;
+    const std::int64_t y0 = std::clamp<std::int64_t>(floor_div(-d, step), 0, g);
+    const std::int64_t y1 = std::min<std::int64_t>(y0 + 1, g);
+    return std::min(square(d + step * y0), square(d + step * y1));
+}
+
+}  // namespace
+
+std::int64_t pair_weight(const Weights& weights, unsigned a, unsigned b) {
+    const unsigned lo = std::min(a, b), hi = std::max(a, b);
+    engine::ensure(lo >= 1 && hi <= 3, "a pair weight for a slot count outside 1 to 3");
+    return weights[lo + hi * (hi - 1) / 2 - 1];
+}
+
+Weights round_weights(Mode mode, std::size_t squads, std::size_t active, std::uint32_t round) {
+    const int row = mode_row(mode);
+    const std::size_t s = squad_column(squads);
+    engine::ensure(active >= 2 && active <= squads, "round weights for fewer than two squads with slots");
+    const std::size_t r = std::clamp<std::uint32_t>(round, 1, 11) - 1;
+    const std::int64_t scale = round_scale[row][s][r];
+    Weights w{};
+    for (std::size_t k = 0; k < 6; ++k) w[k] = scale * pair_weights[active - 2][k] / 1000;
+    w[6] = first_slot_weights[row][s][r];
+    w[7] = last_slot_weights[row][s][r];
+    return w;
+}
+
+Weights deployment_weights(Mode mode, std::size_t squads) {
+    const auto& d = deployment_table[mode_row(mode)][squad_column(squads)];
+    return {d[0], d[0], d[0], d[0], d[0], d[0], d[1], d[2]};
+}
+
+OrderBalance OrderBalance::make(std::size_t squads) {
+    return {std::vector<std::int32_t>(squads * (squads - (squads > 0)) / 2, 0), squads};
+}
+
+std::expected<OrderBalance, std::string> OrderBalance::from_pairs(std::size_t squads,
+                                                                  std::vector<std::int32_t> values) {
+    // A larger count would make a balance no order can use; refused before it sizes anything.
+    if (squads > max_squads) return std::unexpected(fmt::format("{} squads is out of range for an order balance", squads));
+    const std::size_t expected = squads * (squads - (squads > 0)) / 2;
+    if (values.empty()) return make(squads);
+    if (values.size() != expected)
+        return std::unexpected(fmt::format("{} order balance pairs for {} squads", values.size(), squads));
+    return OrderBalance{std::move(values), squads};
+}
+
+std::size_t OrderBalance::index(Team lo, Team hi) const {
+    engine::ensure(lo < hi && hi < squads, "an order balance pair outside the match's squads");
+    return (hi - lo - 1) + lo * (2 * squads - lo - 1) / 2;
+}
+
+std::int64_t OrderBalance::toward(Team a, Team b) const {
+    const std::int64_t v = pairs.at(index(std::min(a, b), std::max(a, b)));
+    return a < b ? v : -v;
+}
+
+std::vector<Team> OrderBalance::order(std::span<const Candidate> candidates, Mode mode, std::uint32_t round) const {
+    const auto active = static_cast<std::size_t>(
+        std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.count > 0; }));
+    if (active < 2) return expand(candidates);
+    return search(candidates, round_weights(mode, squads, active, round));
+}
+
+void OrderBalance::record(std::span<const Team> order, Mode mode, std::uint32_t round) {
+    const auto totals = totals_of(order);
+    const std::size_t active = with_slots(totals);
+    if (active < 2) return;
+    add(order, totals, round_weights(mode, squads, active, round));
+}
+
+std::vector<Team> OrderBalance::deployment(std::span<const Team> squad_list, Mode mode) const {
+    std::vector<Candidate> candidates;
+    for (Team t : squad_list) candidates.push_back({t, 3});
+    return search(candidates, deployment_weights(mode, squads));
+}
+
+void OrderBalance::record_deployment(std::span<const Team> order, Mode mode) {
+    add(order, totals_of(order), deployment_weights(mode, squads));
+}
+
+void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_t, max_squads>& totals,
+                       const Weights& weights) {
+    if (order.empty()) return;
+    // Balances are 32-bit and wrap, as the server's do.
+    auto change = [this](Team a, Team b, std::int64_t by) {
+        auto& p = pairs.at(index(std::min(a, b), std::max(a, b)));
+        p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) + static_cast<std::uint32_t>(by));
+    };
+    std::array<std::int64_t, max_squads> passed{};
+    for (Team o : order) {
+        engine::ensure(o < squads, "an order naming a squad outside the match");
+        for (Team k = 0; k < squads; ++k) {
+            if (k == o || passed[k] == 0) continue;
+            const auto w = static_cast<std::int32_t>(pair_weight(weights, totals[o], totals[k]));
+            const std::int64_t by = passed[k] * w;
+            change(o, k, k > o ? by : -by);
+        }
+        ++passed[o];
+    }
+    auto end_term = [&](Team o, std::int64_t w) {
+        for (Team k = 0; k < squads; ++k)
+            if (k != o && totals[k] > 0) change(o, k, o < k ? w : -w);
+    };
+    end_term(order.front(), static_cast<std::int32_t>(weights[6]));
+    end_term(order.back(), static_cast<std::int32_t>(weights[7]));
+}
+
+std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
+    std::vector<Candidate> candidates;
+    for (const auto& c : all)
+        if (c.count > 0) candidates.push_back(c);
+    if (candidates.size() < 2) return expand(candidates);
+    engine::ensure(candidates.size() <= max_squads, "an order search over more than six squads");
+
+    Search s;
+    s.n = candidates.size();
+    std::size_t slots = 0;
+    for (std::size_t i = 0; i < s.n; ++i) {
+        engine::ensure(candidates[i].count <= 3, "an order search with more than three slots for a squad");
+        engine::ensure(candidates[i].squad < squads, "an order search naming a squad outside the match");
+        s.count[i] = candidates[i].count;
+        slots += candidates[i].count;
+    }
+    s.slots_but_last = slots - 1;
+    s.first_weight = weights[6];
+    // Table weights are small; anything near the 64-bit range would overflow the pair values.
+    for (auto w : weights) engine::ensure(w > -(1 << 20) && w < (1 << 20), "an order weight out of range");
+    std::array<std::int64_t, max_pairs> balance{};
+    for (std::size_t j = 0; j < s.n; ++j)
+        for (std::size_t k = j + 1; k < s.n; ++k) {
+            const std::size_t p = s.pair_index(j, k);
+            balance[p] = toward(candidates[j].squad, candidates[k].squad);
+            s.weight[p] = pair_weight(weights, candidates[j].count, candidates[k].count);
+        }
+    s.path.reserve(slots);
+
+    for (std::size_t f = 0; f < s.n; ++f) {
+        s.last = f;
+        for (std::size_t j = 0; j < s.n; ++j)
+            for (std::size_t k = j + 1; k < s.n; ++k) {
+                const std::size_t p = s.pair_index(j, k);
+                s.start[p] = balance[p];
+                // The last slot comes after every slot of the other squad.
+                if (j == f) s.start[p] += weights[7] + s.count[k] * s.weight[p];
+                if (k == f) s.start[p] -= weights[7] + s.count[j] * s.weight[p];
+            }
+        --s.count[f];
+        s.descend();
+        ++s.count[f];
+    }
+
+    engine::ensure(s.has_best, "an order search that found no order");
+    std::vector<Team> out;
+    out.reserve(s.best.size());
+    for (auto i : s.best) out.push_back(candidates[i].squad);
+    return out;
+}
+
+std::size_t Search::pair_index(std::size_t j, std::size_t k) const {
+    // Pairs in the order (0,1), (0,2), ..., (1,2), ... for n candidates.
+    return (k - j - 1) + j * (2 * n - j - 1) / 2;
+}
+
+Cost Search::bound() const {
+    const std::size_t remaining = slots_but_last - path.size();
+    Cost total = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::int64_t gj = count[j] - used[j];
+        for (std::size_t k = j + 1; k < n; ++k) {
+            const std::size_t p = pair_index(j, k);
+            const std::int64_t gk = count[k] - used[k];
+            const std::int64_t w = weight[p];
+            const std::int64_t base = start[p] + w * (precedence[p] + gj * used[k] - gk * used[j]);
+            const std::int64_t aw = w < 0 ? -w : w;
+            const std::int64_t g = gj * gk;
+            Cost least;
+            if (!path.empty()) {
+                const std::int64_t t = path.front() == j ? first_weight : path.front() == k ? -first_weight : 0;
+                least = least_square(base + t, aw, g);
+            } else {
+                least = ~Cost{0};
+                if (gj > 0) least = std::min(least, least_square(base + first_weight, aw, g));
+                if (gk > 0) least = std::min(least, least_square(base - first_weight, aw, g));
+                if (static_cast<std::size_t>(gj + gk) < remaining) least = std::min(least, least_square(base, aw, g));
+            }
+            total += least;
+        }
+    }
+    return total;
+}
+
+void Search::descend() {
+    const Cost b = bound();
+    if (has_best && b >= best_cost) return;
+    if (path.size() == slots_but_last) {
+        best_cost = b;
+        has_best = true;
+        best = path;
+        best.push_back(static_cast<std::uint8_t>(last));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (used[i] >= count[i]) continue;
+        shift(i, +1);
+        ++used[i];
+        path.push_back(static_cast<std::uint8_t>(i));
+        descend();
+        path.pop_back();
+        --used[i];
+        shift(i, -1);
+    }
+}
+
+void Search::shift(std::size_t i, int s) {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i) continue;
+        if (i < k) precedence[pair_index(i, k)] += s * used[k];
+        else precedence[pair_index(k, i)] -= s * used[k];
+    }
+}
+
+}  // namespace zorv_rules::command_order

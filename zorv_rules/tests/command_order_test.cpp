@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "zorv_rules/command_order.hpp"
+#include "zorv_rules/rules/random.hpp"
+
+namespace {
+
+using namespace zorv_rules::command_order;
+using zorv_rules::rules::SplitMix64;
+using Teams = std::vector<Team>;
+
+const auto elimination = static_cast<Mode>(0);
+
+// The objective written out plainly: every pair's updated balance from the earlier candidate's
+// side, squared and summed.
+Cost cost_of(const OrderBalance& balance, const std::vector<Candidate>& c, const Teams& order, const Weights& w) {
+    Cost total = 0;
+    for (std::size_t j = 0; j < c.size(); ++j)
+        for (std::size_t k = j + 1; k < c.size(); ++k) {
+            const Team a = c[j].squad, b = c[k].squad;
+            std::int64_t before_a = 0, before_b = 0, seen_a = 0, seen_b = 0;
+            for (Team t : order) {
+                if (t == a) { before_a += seen_b; ++seen_a; }
+                if (t == b) { before_b += seen_a; ++seen_b; }
+            }
+            std::int64_t v = balance.toward(a, b) + pair_weight(w, c[j].count, c[k].count) * (before_a - before_b);
+            v += order.front() == a ? w[6] : order.front() == b ? -w[6] : 0;
+            v += order.back() == a ? w[7] : order.back() == b ? -w[7] : 0;
+            const auto m = static_cast<std::uint64_t>(v < 0 ? -v : v);
+            total += Cost{m} * m;
+        }
+    return total;
+}
+
+// Every order in enumeration order: the last squad by list position, then the others
+// lexicographically by list position; the first of least cost wins.
+Teams brute_force(const OrderBalance& balance, const std::vector<Candidate>& c, const Weights& w) {
+    Teams best;
+    Cost best_cost = 0;
+    for (std::size_t f = 0; f < c.size(); ++f) {
+        std::vector<std::size_t> rest;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            rest.insert(rest.end(), c[i].count - (i == f ? 1 : 0), i);
+        do {
+            Teams order;
+            for (auto i : rest) order.push_back(c[i].squad);
+            order.push_back(c[f].squad);
+            const Cost cost = cost_of(balance, c, order, w);
+            if (best.empty() || cost < best_cost) best = order, best_cost = cost;
+        } while (std::next_permutation(rest.begin(), rest.end()));
+    }
+    return best;
+}
+
+TEST(OrderBalance, TwoSquadEliminationMatch) {
+    auto balance = OrderBalance::make(2);
+    const Teams turns = {0, 1};
+    const Teams deployment = balance.deployment(turns, elimination);
+    EXPECT_EQ(deployment, (Teams{1, 0, 1, 0, 1, 0}));
+    balance.record_deployment(deployment, elimination);
+    EXPECT_EQ(balance.pairs, (std::vector<std::int32_t>{-11}));
+
+    EXPECT_EQ(round_weights(elimination, 2, 2, 1), (Weights{302, 227, 180, 153, 116, 83, 84, -11}));
+    const std::vector<Candidate> round1 = {{1, 3}, {0, 3}};
+    const Teams order1 = balance.order(round1, elimination, 1);
+    EXPECT_EQ(order1, (Teams{1, 0, 1, 0, 0, 1}));
+    balance.record(order1, elimination, 1);
+    EXPECT_EQ(balance.pairs, (std::vector<std::int32_t>{-1}));
+
+    const std::vector<Candidate> round2 = {{0, 3}, {1, 2}};
+    EXPECT_EQ(balance.order(round2, elimination, 2), (Teams{0, 1, 0, 1, 0}));
+}
+
+TEST(OrderBalance, FewerThanTwoSquadsWithSlots) {
+    const auto balance = OrderBalance::make(3);
+    struct Case { std::vector<Candidate> candidates; Teams expected; };
+    const Case cases[] = {
+        {{{2, 2}}, {2, 2}},
+        {{{0, 0}, {1, 0}, {2, 0}}, {}},
+        {{{1, 0}, {2, 3}, {0, 0}}, {2, 2, 2}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(balance.order(c.candidates, elimination, 4), c.expected);
+
+    auto recorded = OrderBalance::make(3);
+    recorded.record(Teams{1, 1}, elimination, 1);
+    EXPECT_EQ(recorded, OrderBalance::make(3));
+}
+
+TEST(OrderBalance, RoundsClampToTheTable) {
+    for (auto mode : {0, 1, 2, 3, 4}) {
+        const auto m = static_cast<Mode>(mode);
+        EXPECT_EQ(round_weights(m, 4, 3, 0), round_weights(m, 4, 3, 1));
+        EXPECT_EQ(round_weights(m, 4, 3, 12), round_weights(m, 4, 3, 11));
+        EXPECT_EQ(round_weights(m, 4, 3, 4'000'000'000u), round_weights(m, 4, 3, 11));
+    }
+    // Area capture with six squads in round 3: scale 853, first 13... read from the tables.
+    EXPECT_EQ(round_weights(static_cast<Mode>(2), 6, 6, 3), (Weights{853 * 261 / 1000, 853 * 233 / 1000, 853 * 184 / 1000,
+                                                                    853 * 213 / 1000, 853 * 143 / 1000, 853 * 110 / 1000,
+                                                                    -136, 13}));
+    EXPECT_EQ(deployment_weights(static_cast<Mode>(4), 5), (Weights{42, 42, 42, 42, 42, 42, 53, -625}));
+}
+
+TEST(OrderBalance, RecordAddsWhatTheObjectiveCounts) {
+    // Recording an order moves every pair by the value the search scores it with.
+    SplitMix64 rng{7};
+    for (int sample = 0; sample < 200; ++sample) {
+        const std::size_t squads = 2 + rng.below(5);
+        auto balance = OrderBalance::make(squads);
+        for (auto& p : balance.pairs) p = static_cast<std::int32_t>(rng.below(2001)) - 1000;
+        Teams order;
+        std::vector<Candidate> c;
+        for (Team t = 0; t < squads; ++t) {
+            c.push_back({t, static_cast<std::uint8_t>(1 + rng.below(3))});
+            order.insert(order.end(), c.back().count, t);
+        }
+        for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.below(i)]);
+        const auto mode = static_cast<Mode>(rng.below(5));
+        const auto round = static_cast<std::uint32_t>(rng.below(14));
+        const Weights w = round_weights(mode, squads, squads, round);
+
+        auto after = balance;
+        after.record(order, mode, round);
+        Cost squares = 0;
+        for (std::size_t j = 0; j < c.size(); ++j)
+            for (std::size_t k = j + 1; k < c.size(); ++k) {
+                const auto v = static_cast<std::uint64_t>(std::abs(after.toward(c[j].squad, c[k].squad)));
+                squares += Cost{v} * v;
+            }
+        EXPECT_TRUE(squares == cost_of(balance, c, order, w)) << "sample " << sample;
+    }
+}
+
+TEST(OrderBalance, SearchEqualsBruteForce) {
+    // Small balances make many ties, so the tie-break order is checked as well as the cost.
+    SplitMix64 rng{2024};
+    struct Sweep { std::size_t squads; int samples; };
+    for (const Sweep sweep : {Sweep{2, 300}, Sweep{3, 300}, Sweep{4, 60}, Sweep{5, 6}}) {
+        for (int sample = 0; sample < sweep.samples; ++sample) {
+            const std::size_t squads = sweep.squads;
+            auto balance = OrderBalance::make(squads);
+            const std::int64_t spread = sample % 3 == 0 ? 3 : sample % 3 == 1 ? 400 : 100000;
+            for (auto& p : balance.pairs)
+                p = static_cast<std::int32_t>(static_cast<std::int64_t>(rng.below(2 * spread + 1)) - spread);
+            std::vector<Candidate> c;
+            for (Team t = 0; t < squads; ++t)
+                c.push_back({t, static_cast<std::uint8_t>(squads == 5 ? 1 + rng.below(2) : rng.below(4))});
+            for (std::size_t i = c.size(); i > 1; --i) std::swap(c[i - 1], c[rng.below(i)]);
+            const auto mode = static_cast<Mode>(rng.below(5));
+            const auto round = static_cast<std::uint32_t>(rng.below(13));
+            std::vector<Candidate> active;
+            for (auto x : c)
+                if (x.count > 0) active.push_back(x);
+            if (active.size() < 2) continue;
+            const Weights w = sample % 4 == 0 ? deployment_weights(mode, squads)
+                                              : round_weights(mode, squads, active.size(), round);
+            EXPECT_EQ(balance.search(c, w), brute_force(balance, active, w))
+                << squads << " squads, sample " << sample;
+        }
+    }
+}
+
+TEST(OrderBalance, ExtremeBalancesFromTheServer) {
+    // Squares of balances near the 32-bit limits overflow 64 bits when summed; the search still
+    // finds the true minimum.
+    const std::int32_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+    const std::vector<std::vector<std::int32_t>> cases = {{lo, lo, lo}, {hi, hi, hi}, {lo, hi, lo}, {hi, 0, lo}};
+    for (const auto& pairs : cases) {
+        auto balance = OrderBalance::from_pairs(3, pairs).value();
+        const std::vector<Candidate> c = {{2, 3}, {0, 3}, {1, 3}};
+        const Weights w = round_weights(static_cast<Mode>(2), 3, 3, 1);
+        EXPECT_EQ(balance.search(c, w), brute_force(balance, c, w));
+        balance.record(balance.search(c, w), static_cast<Mode>(2), 1);  // wraps, never traps
+    }
+    auto six = OrderBalance::from_pairs(6, std::vector<std::int32_t>(15, hi)).value();
+    const std::vector<Candidate> c = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
+    EXPECT_EQ(six.order(c, elimination, 1).size(), 18u);
+}
+
+TEST(OrderBalance, FromPairs) {
+    struct Case { std::size_t squads; std::vector<std::int32_t> values; std::vector<std::int32_t> pairs; const char* error; };
+    const Case cases[] = {
+        {3, {4, -5, 6}, {4, -5, 6}, nullptr},
+        {3, {}, {0, 0, 0}, nullptr},
+        {6, {}, std::vector<std::int32_t>(15, 0), nullptr},
+        {3, {1, 2}, {}, "2 order balance pairs for 3 squads"},
+        {2, {1, 2}, {}, "2 order balance pairs for 2 squads"},
+        {7, {}, {}, "7 squads is out of range for an order balance"},
+    };
+    for (const auto& c : cases) {
+        const auto got = OrderBalance::from_pairs(c.squads, c.values);
+        if (c.error) {
+            ASSERT_FALSE(got.has_value()) << c.error;
+            EXPECT_EQ(got.error(), c.error);
+        } else {
+            ASSERT_TRUE(got.has_value()) << got.error();
+            EXPECT_EQ(got->pairs, c.pairs);
+            EXPECT_EQ(got->squads, c.squads);
+        }
+    }
+}
+
+TEST(OrderBalance, PairIndexing) {
+    const auto b = OrderBalance::make(6);
+    std::vector<std::size_t> seen;
+    for (Team lo = 0; lo < 6; ++lo)
+        for (Team hi = lo + 1; hi < 6; ++hi) seen.push_back(b.index(lo, hi));
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i);
+}
+
+}  // namespace
