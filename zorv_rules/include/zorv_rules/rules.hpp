@@ -5,3 +5,8 @@
 #include "zorv_rules/rules/catalogue.hpp"
 #include "zorv_rules/rules/settings.hpp"
 #include "zorv_rules/rules/model.hpp"
+#include "zorv_rules/rules/movement.hpp"
+#include "zorv_rules/rules/aiming.hpp"
+#include "zorv_rules/rules/arrival.hpp"
+#include "zorv_rules/rules/strikes.hpp"
+#include "zorv_rules/rules/events.hpp"

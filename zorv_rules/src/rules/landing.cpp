@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "board_reading.hpp"
+#include "zorv_rules/rules.hpp"
+
+namespace zorv_rules::rules {
+
+using E = Effect::Variant;
+
+namespace {
+
+// The debuff a kind's hit puts on the unit it strikes.
+std::optional<Debuff> debuff_of(Kind k) {
+    switch (k) {
+        case Kind::Freeze:
+        case Kind::IceBomb:
+        case Kind::FrostCannon: return Debuff::Frozen;
+        case Kind::Storm:
+        case Kind::Taser:
+        case Kind::Shockwave: return Debuff::Paralyzed;
+        default: return std::nullopt;
+    }
+}
+
+Direction turned(Direction d) { return board::opposite(d); }
+
+Diagonal turned(Diagonal d) { return static_cast<Diagonal>((static_cast<std::uint8_t>(d) + 2) & 3); }
+
+bool is_angry(const Match& m, const std::optional<Piece>& p) {
+    if (!p) return false;
+    if (p->variant == Piece::Robot) return m.robot(p->index).buff == Buff::Angry;
+    if (p->variant == Piece::Creature) return m.creature(p->index).buff == Buff::Angry;
+    return false;
+}
+
+// The first living robot on the tile, else the first living creature; a side holding the
+// attacker itself gives nothing.
+std::optional<Unit> side_unit(const Match& m, std::size_t attacker, Pos p) {
+    if (const auto r = m.occupied(p.x, p.y)) {
+        if (*r == attacker) return std::nullopt;
+        return Unit::robot(*r);
+    }
+    if (const auto c = board::living_creature_at(m, p)) return Unit::creature(*c);
+    return std::nullopt;
+}
+
+bool loose_still_on(const Match& m, const Piece& p, Pos at) {
+    if (p.variant != Piece::Terrain || !board::is_loose(p.terrain)) return false;
+    const auto t = m.terrain_at(at.x, at.y);
+    return t && m.terrain[*t].kind == p.terrain;
+}
+
+void remove_fire(Match& m, Pos at) {
+    std::erase_if(m.effects, [&](const TileEffect& e) { return e.pos == at && e.kind == EffectKind::Fire; });
+}
+
+void set_tile(Match& m, Pos at, Tile::Variant v) {
+    const auto i = static_cast<std::size_t>(at.x) + static_cast<std::size_t>(m.size.width) * static_cast<std::size_t>(at.y);
+    if (board::on_board(m, at) && i < m.tiles.size()) m.tiles[i] = Tile{v, 0};
+}
+
+}  // namespace
+
+AttackEvent Match::land_unrewarded(std::size_t r, Pos o, Pos t, Direction d) {
+    const Kind k = robot(r).kind;
+    const Unit self = Unit::robot(r);
+
+    if (k == Kind::Toss && !toss_lands(r, o.x, o.y, d)) return strike_for(self, o, t, d, std::nullopt, 0);
+
+    std::optional<Piece> struck;
+    std::optional<std::size_t> package_target;
+    if (k == Kind::CarePackage) {
+        // A care package strikes nothing; a robot under it is mended instead.
+        package_target = occupied(t.x, t.y);
+    } else if (t != o) {
+        struck = piece_at(t.x, t.y);
+    }
+
+    const auto second = pierce_path(r, o.x, o.y, d);
+    const bool was_angry = is_angry(*this, struck);
+
+    AttackEvent ev = strike_for(self, o, t, d, struck, robot(r).damage());
+    ev.enraged = !was_angry && is_angry(*this, struck);
+
+    if (second) {
+        if (const auto piece = piece_at(second->x, second->y)) {
+            const AttackEvent sub = strike_for(self, o, *second, d, piece, robot(r).damage());
+            ev.pierced = Pierced{*piece, *second, Hit{sub.shielded, sub.cracked, sub.damage}};
+            if (ev.recoil == 0) ev.recoil_shielded = sub.recoil_shielded;
+            ev.recoil = static_cast<std::uint8_t>(ev.recoil + sub.recoil);
+        }
+    }
+
+    const auto struck_unit = struck ? board::unit_of(*struck) : std::nullopt;
+    if (struck_unit) {
+        if (const auto debuff = debuff_of(k); debuff && hold(*struck_unit, *debuff)) ev.debuff_applied = debuff;
+
+        const auto later = [&](const QueuedAction& a) { return a.actor == *struck_unit; };
+        if (robot(r).owns_effect(E::Disarm)) {
+            const auto from = actions.begin() + static_cast<std::ptrdiff_t>(std::min(resolution, actions.size()));
+            const auto before = actions.size();
+            actions.erase(std::remove_if(from, actions.end(), later), actions.end());
+            ev.actions_cancelled = actions.size() != before;
+        } else if (k == Kind::Smack) {
+            for (std::size_t i = resolution; i < actions.size(); ++i) {
+                if (!later(actions[i])) continue;
+                Ability& a = actions[i].ability;
+                switch (a.variant) {
+                    case Ability::Lane:
+                    case Ability::Lob:
+                    case Ability::Gust:
+                        a.direction = turned(a.direction);
+                        ev.actions_turned = true;
+                        break;
+                    case Ability::Diagonal:
+                        a.diagonal = turned(a.diagonal);
+                        ev.actions_turned = true;
+                        break;
+                    case Ability::Burst:
+                    case Ability::Call:
+                    case Ability::Repair: break;
+                }
+            }
+        }
+
+        if (robot(r).owns_effect(E::ChainLightning)) {
+            for (std::size_t side = 0; side < 4; ++side) {
+                const Direction sd = kDirections[side];
+                const Pos n = board::next(t, sd);
+                const auto unit = side_unit(*this, r, n);
+                if (!unit) continue;
+                const AttackEvent arc = strike_for(self, o, n, sd, board::piece_of(*unit), 1);
+                ev.arcs[side] = Arc{board::piece_of(*unit), Hit{arc.shielded, arc.cracked, arc.damage}};
+            }
+        }
+    }
+
+    if (t != o && robot(r).owns_effect(E::Blizzard)) {
+        for (std::size_t side = 0; side < 4; ++side) {
+            const Pos n = board::next(t, kDirections[side]);
+            const auto unit = side_unit(*this, r, n);
+            if (unit && hold(*unit, Debuff::Frozen)) ev.frozen_around[side] = n;
+        }
+    }
+
+    const auto still_there = [&]() {
+        if (!struck) return false;
+        if (struck_unit) return board::unit_living(*this, *struck_unit);
+        return loose_still_on(*this, *struck, t);
+    };
+
+    if (k == Kind::Swap && struck && still_there() && t != o && robot(r).living()) {
+        const auto v = board::kind_at(*this, t);
+        if ((v != Tile::Lava && v != Tile::Abyss) || robot(r).owns_effect(E::Hover)) {
+            ev.ice_into_water = struck->variant == Piece::Terrain && struck->terrain.variant == TerrainKind::IceBlock &&
+                                board::kind_at(*this, o) == Tile::Water;
+            const Landing landing = shove(*struck, o.x, o.y);
+            ev.picked = landing.picked;
+            ev.captured = landing.captured;
+            robot(r).position = t;
+            settle(self);
+            (void)arrive(r);
+            ev.swapped = true;
+            if (robot(r).owns_effect(E::Afterimage) && robot(r).living()) {
+                robot(r).buff = Buff::Shield;
+                robot(r).buff_rounds = 0;
+                ev.shielded_self = true;
+            }
+        }
+    }
+
+    if (k == Kind::Grapple) {
+        const Pos beside = board::next(o, d);
+        const bool fixed = struck && struck->variant == Piece::Terrain &&
+                           (struck->terrain.variant == TerrainKind::Boulder || struck->terrain.variant == TerrainKind::Tower) &&
+                           [&] {
+                               const auto at = terrain_at(t.x, t.y);
+                               return at && terrain[*at].kind == struck->terrain;
+                           }();
+        if (struck && still_there() && t != beside) {
+            ev.ice_into_water = struck->variant == Piece::Terrain && struck->terrain.variant == TerrainKind::IceBlock &&
+                                board::kind_at(*this, beside) == Tile::Water;
+            const Landing landing = shove(*struck, beside.x, beside.y);
+            ev.picked = landing.picked;
+            ev.captured = landing.captured;
+            ev.pulled = true;
+        } else if (fixed) {
+            const Pos before = board::back(t, d);
+            if (before != o && robot(r).living()) {
+                (void)move_unit(self, before.x, before.y);
+                ev.dashed = true;
+            }
+        } else if (!struck && t != o && board::is_wall(*this, board::next(t, d))) {
+            // Hooking the cliff wall pulls the grapple onto the last tile of its lane.
+            const auto v = board::kind_at(*this, t);
+            Bot& bot = robot(r);
+            if ((v == Tile::Lava || v == Tile::Abyss) && !bot.owns_effect(E::Hover)) {
+                bot.position.reset();
+                bot.hp = 0;
+                fall(r, std::nullopt);
+            } else {
+                bot.position = t;
+                settle(self);
+                (void)arrive(r);
+            }
+            ev.dashed = true;
+        }
+    }
+
+    if (k == Kind::Toss && struck_unit && board::unit_living(*this, *struck_unit) && t != o && robot(r).living()) {
+        const Pos land = toss_landing(r, o.x, o.y, d);
+        const Landing landing = move_unit(*struck_unit, land.x, land.y);
+        ev.picked = landing.picked;
+        ev.captured = landing.captured;
+        ev.thrown_to = land;
+        ev.pushed_off = !board::on_board(*this, land);
+    }
+
+    if (t != o) {
+        const auto lay = [&](EffectKind e) { ev.laid = lay_from(r, e, t.x, t.y, d); };
+        const auto place_boulder = [&](Pos at) {
+            if (!boulder_rests(at.x, at.y)) return;
+            remove_fire(*this, at);
+            terrain.push_back(Terrain{2, TerrainKind{TerrainKind::Boulder, 0}, at});
+            ev.boulder = at;
+        };
+        if (!struck) {
+            switch (k) {
+                case Kind::Smoke: lay(EffectKind::Smoke); break;
+                case Kind::Torch:
+                case Kind::Flamethrower: lay(EffectKind::Fire); break;
+                case Kind::Boulder:
+                case Kind::Barricade: place_boulder(t); break;
+                case Kind::LavaBomb:
+                    if (board::kind_at(*this, t) == Tile::Ground && !item_at(t.x, t.y)) {
+                        set_tile(*this, t, Tile::Lava);
+                        remove_fire(*this, t);
+                        ev.tile_changed = Tile::Lava;
+                    }
+                    break;
+                case Kind::IceBomb: {
+                    const auto v = board::kind_at(*this, t);
+                    if (v == Tile::Ground || v == Tile::Water) {
+                        set_tile(*this, t, Tile::Ice);
+                        remove_fire(*this, t);
+                        ev.tile_changed = Tile::Ice;
+                    }
+                    break;
+                }
+                case Kind::CarePackage:
+                    if (package_lands(t.x, t.y)) {
+                        const Bot& bot = robot(r);
+                        items.push_back(Item{ItemKind::care_package(bot.owns_effect(E::ArmoredPackage), bot.owns(10) ? 3 : 2), t,
+                                             std::nullopt});
+                        ev.package = t;
+                    }
+                    break;
+                default: break;
+            }
+        } else {
+            switch (k) {
+                case Kind::Smoke: lay(EffectKind::Smoke); break;
+                case Kind::Torch:
+                case Kind::Fireball:
+                case Kind::LavaBomb:
+                case Kind::Flamethrower: lay(EffectKind::Fire); break;
+                case Kind::Boulder:
+                case Kind::Barricade:
+                    if (robot(r).owns_effect(E::Landslide)) place_boulder(board::next(t, d));
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    if (package_target) {
+        const Bot& bot = robot(r);
+        const std::uint8_t heal = bot.owns(10) ? 3 : 2;
+        const bool armored = bot.owns_effect(E::ArmoredPackage);
+        const RepairEvent mended = mend(*package_target, heal, armored);
+        ev.mended = mended;
+        if (robot(r).owns_effect(E::Bulwark) && mended.shielded && robot(*package_target).team == robot(r).team) {
+            robot(r).buff = Buff::Shield;
+            robot(r).buff_rounds = 0;
+            ev.shielded_self = true;
+        }
+    }
+    return ev;
+}
+
+bool Match::boulder_rests(std::int8_t x, std::int8_t y) const {
+    const Pos at{x, y};
+    if (!board::on_board(*this, at)) return false;
+    const auto v = board::kind_at(*this, at);
+    if (v != Tile::Ground && v != Tile::Ice) return false;
+    if (board::taken(*this, at) || item_at(x, y)) return false;
+    if (area) {
+        const int ax = area->corner.x, ay = area->corner.y, s = area->size;
+        if (x >= ax && x < ax + s && y >= ay && y < ay + s) return false;
+    }
+    return true;
+}
+
+}  // namespace zorv_rules::rules
