@@ -1,0 +1,254 @@
+#include "engine/text.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/check.hpp"
+
+namespace engine::text {
+
+std::vector<char32_t> decode_utf8(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (b < 0x80) cp = b;
+        else if ((b & 0xe0) == 0xc0) { cp = b & 0x1f; extra = 1; }
+        else if ((b & 0xf0) == 0xe0) { cp = b & 0x0f; extra = 2; }
+        else if ((b & 0xf8) == 0xf0) { cp = b & 0x07; extra = 3; }
+        else { out.push_back(0xfffd); ++i; continue; }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + static_cast<std::size_t>(k) >= s.size()) { ok = false; break; }
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xc0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        if (!ok) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+struct Fonts::Impl {
+    FT_Library library = nullptr;
+    std::vector<FT_Face> faces;                   // by font id, null when none
+    std::vector<FT_F26Dot6> current;              // the char size each face is set to
+    std::unordered_map<std::uint64_t, float> advances;
+
+    FT_Face face(ui::FontId id) {
+        if (id.index < faces.size() && faces[id.index]) return faces[id.index];
+        // Unknown fonts draw in the default one.
+        ensure(!faces.empty() && faces[0], "a default font is installed before text is laid out");
+        return faces[0];
+    }
+    std::uint32_t resolved(ui::FontId id) const {
+        return id.index < faces.size() && faces[id.index] ? id.index : 0;
+    }
+    void set_size(std::uint32_t font, float size) {
+        const FT_F26Dot6 s = static_cast<FT_F26Dot6>(std::lround(size * 64.0f));
+        if (current[font] == s) return;
+        FT_Set_Char_Size(faces[font], 0, s, 72, 72);
+        current[font] = s;
+    }
+    static constexpr FT_Int32 kLoad = FT_LOAD_TARGET_MONO;
+
+    float advance(std::uint32_t font, float size, std::uint32_t glyph) {
+        const std::uint64_t key = (std::uint64_t{font} << 56) |
+                                  (std::uint64_t(std::lround(size * 64.0f)) & 0xffffffu) << 32 | glyph;
+        if (auto it = advances.find(key); it != advances.end()) return it->second;
+        set_size(font, size);
+        float adv = 0.0f;
+        if (FT_Load_Glyph(faces[font], glyph, kLoad) == 0)
+            adv = static_cast<float>(faces[font]->glyph->advance.x) / 64.0f;
+        advances.emplace(key, adv);
+        return adv;
+    }
+};
+
+Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
+    ensure(FT_Init_FreeType(&impl_->library) == 0, "FreeType starts");
+}
+
+Fonts::~Fonts() {
+    for (auto f : impl_->faces)
+        if (f) FT_Done_Face(f);
+    FT_Done_FreeType(impl_->library);
+}
+
+std::expected<ui::FontId, std::string> Fonts::install(ui::FontId id, std::span<const unsigned char> bytes) {
+    FT_Face face = nullptr;
+    const FT_Error err = FT_New_Memory_Face(impl_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    if (err != 0) return std::unexpected(fmt::format("the font could not be read (FreeType error {})", err));
+    if (id.index >= impl_->faces.size()) {
+        impl_->faces.resize(id.index + 1, nullptr);
+        impl_->current.resize(id.index + 1, 0);
+    }
+    if (impl_->faces[id.index]) FT_Done_Face(impl_->faces[id.index]);
+    impl_->faces[id.index] = face;
+    impl_->current[id.index] = 0;
+    std::erase_if(impl_->advances, [&](const auto& kv) { return (kv.first >> 56) == id.index; });
+    return id;
+}
+
+bool Fonts::has(ui::FontId id) const { return id.index < impl_->faces.size() && impl_->faces[id.index]; }
+
+std::string Fonts::family(ui::FontId id) const {
+    if (!has(id)) return {};
+    const char* name = impl_->faces[id.index]->family_name;
+    return name ? name : "";
+}
+
+bool Fonts::is_cff(ui::FontId id) const {
+    if (!has(id)) return false;
+    const char* format = FT_Get_Font_Format(impl_->faces[id.index]);
+    return format && std::string_view(format) == "CFF";
+}
+
+Laid Fonts::lay_out(const ui::Text& text, std::optional<float> wrap_width, float scale) {
+    struct Atom {
+        char32_t cp;
+        std::uint32_t font, glyph, span;
+        float size, advance;
+    };
+    std::vector<Atom> atoms;
+    for (std::uint32_t si = 0; si < text.spans.size(); ++si) {
+        const auto& span = text.spans[si];
+        const std::uint32_t font = impl_->resolved(span.font);
+        FT_Face face = impl_->face(span.font);
+        const float size = span.size * scale;
+        for (char32_t cp : decode_utf8(span.text)) {
+            const std::uint32_t glyph = cp == U'\n' ? 0 : FT_Get_Char_Index(face, cp);
+            const float adv = cp == U'\n' ? 0.0f : impl_->advance(font, size, glyph);
+            atoms.push_back({cp, font, glyph, si, size, adv});
+        }
+    }
+    const bool wraps = text.wrap && wrap_width.has_value();
+    const float limit = wraps ? *wrap_width : 0.0f;
+
+    struct LineOut {
+        std::size_t first = 0, last = 0;  // atoms [first, last)
+        float width = 0.0f;
+        float size = 0.0f;
+        std::uint32_t font = 0;
+    };
+    std::vector<LineOut> lines;
+    LineOut line;
+    float pen = 0.0f;       // width including trailing spaces
+    float visible = 0.0f;   // width without trailing spaces
+    auto close_line = [&](std::size_t end) {
+        line.last = end;
+        line.width = visible;
+        lines.push_back(line);
+        line = LineOut{end, end, 0.0f, 0.0f, 0};
+        pen = visible = 0.0f;
+    };
+    std::size_t i = 0;
+    while (i < atoms.size()) {
+        if (atoms[i].cp == U'\n') {
+            close_line(i);
+            line.first = line.last = i + 1;
+            ++i;
+            continue;
+        }
+        if (atoms[i].cp == U' ') {
+            pen += atoms[i].advance;
+            ++i;
+            continue;
+        }
+        // One word.
+        std::size_t j = i;
+        float word = 0.0f;
+        while (j < atoms.size() && atoms[j].cp != U' ' && atoms[j].cp != U'\n') word += atoms[j++].advance;
+        // A word that does not fit starts the next line; the spaces before it stay behind.
+        if (wraps && visible > 0.0f && pen + word > limit) close_line(i);
+        pen += word;
+        visible = pen;
+        i = j;
+    }
+    close_line(atoms.size());
+
+    Laid out;
+    float y = 0.0f;
+    for (auto& ln : lines) {
+        float size = 0.0f;
+        std::uint32_t font = 0;
+        for (std::size_t k = ln.first; k < ln.last; ++k)
+            if (atoms[k].size > size) { size = atoms[k].size; font = atoms[k].font; }
+        if (size == 0.0f) {
+            // An empty line takes the size of the span it stands in.
+            const std::size_t at = std::min(ln.first, atoms.empty() ? 0 : atoms.size() - 1);
+            if (!atoms.empty()) { size = atoms[at].size; font = atoms[at].font; }
+            else if (!text.spans.empty()) { size = text.spans[0].size * scale; font = impl_->resolved(text.spans[0].font); }
+        }
+        const float height = size * text.line_height;
+        float ascent = 0.0f, descent = 0.0f;
+        if (size > 0.0f) {
+            impl_->set_size(font, size);
+            const auto& m = impl_->faces[font]->size->metrics;
+            ascent = static_cast<float>(m.ascender) / 64.0f;
+            descent = static_cast<float>(-m.descender) / 64.0f;
+        }
+        const float baseline = std::round(y + (height - (ascent + descent)) * 0.5f + ascent);
+        float x = 0.0f;
+        for (std::size_t k = ln.first; k < ln.last; ++k) {
+            const Atom& a = atoms[k];
+            if (a.cp == U'\n') continue;
+            if (a.cp != U' ') out.glyphs.push_back({ui::FontId{a.font}, a.glyph, a.size, x, baseline, a.span});
+            x += a.advance;
+        }
+        out.width = std::max(out.width, ln.width);
+        y += height;
+    }
+    out.height = y;
+    return out;
+}
+
+layout::Size Fonts::measure(const ui::Text& text, std::optional<float> width, layout::Space ws) {
+    std::optional<float> wrap;
+    if (width) wrap = *width;
+    else if (ws.kind == layout::Space::Kind::MinContent) wrap = 0.0f;
+    else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value;
+    const Laid laid = lay_out(text, wrap);
+    return {std::ceil(laid.width), laid.height};
+}
+
+Bitmap Fonts::rasterize(ui::FontId id, float size, std::uint32_t glyph) {
+    Bitmap out;
+    const std::uint32_t font = impl_->resolved(id);
+    impl_->set_size(font, size);
+    FT_Face face = impl_->faces[font];
+    if (FT_Load_Glyph(face, glyph, Impl::kLoad) != 0) return out;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return out;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    out.alpha.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    for (int row = 0; row < out.height; ++row) {
+        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+        for (int col = 0; col < out.width; ++col) {
+            const bool on = (src[col >> 3] >> (7 - (col & 7))) & 1;
+            out.alpha[static_cast<std::size_t>(row * out.width + col)] = on ? 255 : 0;
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::text
