@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sample_rig.hpp"
+#include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
 
@@ -51,6 +53,7 @@ const std::vector<Picture>& pictures() {
              });
          }},
         {"dither_cobalt", dither_picture},
+        {"sample_rig", [] { return sample_rig().model(); }},
     };
     return all;
 }
