@@ -1,0 +1,28 @@
+#pragma once
+// The player's running matchmaking search, as the server reports it. Read only.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server_records/json.hpp"
+
+namespace zorv_server_api {
+
+struct MatchmakingSearch {
+    std::optional<std::string> matchId;  // the match found, once there is one
+    std::string playlistId;
+    std::int32_t searching = 0;  // players searching
+    std::string startedAt;
+    friend bool operator==(const MatchmakingSearch&, const MatchmakingSearch&) = default;
+};
+
+bool read_json(json::Reader& in, MatchmakingSearch& out);
+
+inline std::expected<MatchmakingSearch, std::string> read_matchmaking_search_json(std::string_view text) {
+    return json::read<MatchmakingSearch>(text);
+}
+
+}  // namespace zorv_server_api

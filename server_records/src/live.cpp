@@ -1,0 +1,23 @@
+#include "server_records/live.hpp"
+
+namespace zorv_server_api {
+
+namespace {
+
+using namespace json;
+
+constexpr auto kEvent = record<LiveEvent>("LiveEvent",
+    optional("command", &LiveEvent::command),
+    optional("lobby", &LiveEvent::lobby),
+    optional("match", &LiveEvent::match),
+    optional("nonce", &LiveEvent::nonce),
+    optional("search", &LiveEvent::search),
+    optional("state", &LiveEvent::state),
+    required("type", &LiveEvent::type),
+    optional("version", &LiveEvent::version));
+
+}  // namespace
+
+bool read_json(Reader& in, LiveEvent& out) { return read_record(in, out, kEvent); }
+
+}  // namespace zorv_server_api

@@ -1,0 +1,19 @@
+#include "server_records/matchmaking.hpp"
+
+namespace zorv_server_api {
+
+namespace {
+
+using namespace json;
+
+constexpr auto kSearch = record<MatchmakingSearch>("MatchmakingSearch",
+    optional("matchId", &MatchmakingSearch::matchId),
+    required("playlistId", &MatchmakingSearch::playlistId),
+    required("searching", &MatchmakingSearch::searching),
+    required("startedAt", &MatchmakingSearch::startedAt));
+
+}  // namespace
+
+bool read_json(Reader& in, MatchmakingSearch& out) { return read_record(in, out, kSearch); }
+
+}  // namespace zorv_server_api
