@@ -113,6 +113,8 @@ struct QueryTerm<Without<C>> : Bound<C> {
 template <class C>
 struct QueryTerm<Added<C>> : Bound<C> {
     static constexpr bool is_data = false;
+    static constexpr bool is_tick_filter = true;
+    static constexpr bool is_added_filter = true;
     const StorageBase* driver() const { return this->store; }
     bool matches(Entity entity, Tick last_run) const {
         const auto* ticks = this->store->ticks(entity);
@@ -123,12 +125,23 @@ struct QueryTerm<Added<C>> : Bound<C> {
 template <class C>
 struct QueryTerm<Changed<C>> : Bound<C> {
     static constexpr bool is_data = false;
+    static constexpr bool is_tick_filter = true;
+    static constexpr bool is_added_filter = false;
     const StorageBase* driver() const { return this->store; }
     bool matches(Entity entity, Tick last_run) const {
         const auto* ticks = this->store->ticks(entity);
         return ticks != nullptr && ticks->is_changed(last_run);
     }
 };
+
+template <class Term>
+constexpr bool is_tick_filter() {
+    if constexpr (requires { Term::is_tick_filter; }) {
+        return Term::is_tick_filter;
+    } else {
+        return false;
+    }
+}
 
 template <class Term>
 auto fetch_part(const Term& term, Entity entity, Tick last_run, Tick now) {
@@ -180,7 +193,9 @@ public:
         std::apply(
             [&](const auto&... term) {
                 ((term.driver() != nullptr &&
-                          (smallest == nullptr || term.driver()->size() < smallest->size())
+                          (smallest == nullptr || term.driver()->size() < smallest->size() ||
+                           (term.driver()->size() == smallest->size() &&
+                            detail::is_tick_filter<std::remove_cvref_t<decltype(term)>>()))
                       ? void(smallest = term.driver())
                       : void()),
                  ...);
@@ -238,7 +253,16 @@ public:
 
     private:
         void settle() {
-            while (at_ < query_->count_limit()) {
+            const std::size_t limit = query_->count_limit();
+            const ChangeTicks* ticks = query_->driver_ticks_.data();
+            const Tick last_run = query_->last_run_;
+            const bool added = query_->driver_added_;
+            while (at_ < limit) {
+                if (ticks != nullptr) {
+                    // The walk is over a change filter's own storage: test its ticks in place.
+                    while (at_ < limit && (added ? ticks[at_].added : ticks[at_].changed) <= last_run) ++at_;
+                    if (at_ >= limit) break;
+                }
                 const Entity e = query_->candidate(at_);
                 if (!e.is_null() && query_->matches(e)) break;
                 ++at_;
@@ -259,9 +283,17 @@ public:
     bool empty() const { return begin() == end(); }
 
 private:
+    // Every term on the walked storage is offered; a change filter among them lets the walk
+    // test ticks in place (the filter itself is still checked in full).
     template <class Term>
     void pick(const Term& term) {
-        if constexpr (requires { term.store; }) entities_ = term.store->entities();
+        if constexpr (requires { term.store; }) {
+            entities_ = term.store->entities();
+            if constexpr (detail::is_tick_filter<Term>()) {
+                driver_ticks_ = term.store->all_ticks();
+                driver_added_ = Term::is_added_filter;
+            }
+        }
     }
     std::size_t count_limit() const { return driver_ != nullptr ? entities_.size() : slots_; }
     Entity candidate(std::size_t at) const {
@@ -269,8 +301,16 @@ private:
                                   : world_->entity_at(static_cast<std::uint32_t>(at));
     }
     bool matches(Entity entity) const {
+        // Change filters first: in a quiet frame they turn most candidates away in one look.
         return std::apply(
-            [&](const auto&... term) { return (term.matches(entity, last_run_) && ...); },
+            [&](const auto&... term) {
+                return ((!detail::is_tick_filter<std::remove_cvref_t<decltype(term)>>() ||
+                         term.matches(entity, last_run_)) &&
+                        ...) &&
+                       ((detail::is_tick_filter<std::remove_cvref_t<decltype(term)>>() ||
+                         term.matches(entity, last_run_)) &&
+                        ...);
+            },
             terms_);
     }
     Item fetch(Entity entity) const {
@@ -287,6 +327,8 @@ private:
     std::tuple<detail::QueryTerm<Terms>...> terms_;
     const StorageBase* driver_ = nullptr;
     std::span<const Entity> entities_;
+    std::span<const ChangeTicks> driver_ticks_;
+    bool driver_added_ = false;
     std::size_t slots_ = 0;
 };
 

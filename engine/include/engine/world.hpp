@@ -178,6 +178,7 @@ public:
     }
 
     std::span<const Entity> entities() const { return entities_; }
+    std::span<const ChangeTicks> all_ticks() const { return ticks_; }
     T& value_at(std::size_t at) { return values_[at]; }
     ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
 
