@@ -1,0 +1,64 @@
+#pragma once
+// The sign-in service's replies: the session of a sign-in or a token refresh with its account,
+// and the error body that every failed server call carries. Read only; the client never
+// writes them.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "account_records/secret.hpp"
+#include "server_records/json.hpp"
+
+namespace auth_api {
+
+// The one token type the server issues; written "Bearer".
+enum class AuthenticatedSessionTokenType : std::uint8_t { Bearer };
+
+struct Account {
+    std::string createdAt;
+    std::optional<std::string> displayName;
+    std::optional<std::string> email;
+    std::optional<bool> emailVerified;
+    std::string id;
+    friend bool operator==(const Account&, const Account&) = default;
+};
+
+// The reply of a sign-in or a refresh. The client keeps only the two tokens; the other keys
+// must still read for the reply to count.
+struct AuthenticatedSession {
+    Secret accessToken;  // sent as "Bearer {}" in the authorization header
+    Account account;
+    std::int32_t expiresIn = 0;
+    std::string refreshExpiresAt;
+    Secret refreshToken;
+    AuthenticatedSessionTokenType tokenType = AuthenticatedSessionTokenType::Bearer;
+    friend bool operator==(const AuthenticatedSession&, const AuthenticatedSession&) = default;
+};
+
+// The body of a failed reply: a snake_case code the session reacts to, and a sentence for the
+// player.
+struct Error {
+    std::string code;
+    std::string message;
+    friend bool operator==(const Error&, const Error&) = default;
+
+    // The error of a reply with status 400 or above (401, signed out, is the caller's own case):
+    // the body as read, or "internal_error" with "The server answered {status}." when it does
+    // not read.
+    static Error from_reply(int status, std::string_view body);
+};
+
+// "Bearer", or its object form {"Bearer": null}.
+bool read_json(zorv_server_api::json::Reader& in, AuthenticatedSessionTokenType& out);
+bool read_json(zorv_server_api::json::Reader& in, Account& out);
+bool read_json(zorv_server_api::json::Reader& in, AuthenticatedSession& out);
+bool read_json(zorv_server_api::json::Reader& in, Error& out);
+
+inline std::expected<AuthenticatedSession, std::string> read_authenticated_session_json(std::string_view text) { return zorv_server_api::json::read<AuthenticatedSession>(text); }
+inline std::expected<Account, std::string> read_account_json(std::string_view text) { return zorv_server_api::json::read<Account>(text); }
+inline std::expected<Error, std::string> read_error_json(std::string_view text) { return zorv_server_api::json::read<Error>(text); }
+
+}  // namespace auth_api

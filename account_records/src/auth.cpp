@@ -1,0 +1,50 @@
+#include "account_records/auth.hpp"
+
+#include <fmt/format.h>
+
+#include "account_records/enumeration.hpp"
+
+namespace auth_api {
+
+namespace {
+
+using namespace zorv_server_api::json;
+
+constexpr auto kAccount = record<Account>("Account",
+    required("createdAt", &Account::createdAt),
+    optional("displayName", &Account::displayName),
+    optional("email", &Account::email),
+    optional("emailVerified", &Account::emailVerified),
+    required("id", &Account::id));
+
+constexpr auto kAuthenticatedSession = record<AuthenticatedSession>("AuthenticatedSession",
+    required("accessToken", &AuthenticatedSession::accessToken),
+    required("account", &AuthenticatedSession::account),
+    required("expiresIn", &AuthenticatedSession::expiresIn),
+    required("refreshExpiresAt", &AuthenticatedSession::refreshExpiresAt),
+    required("refreshToken", &AuthenticatedSession::refreshToken),
+    required("tokenType", &AuthenticatedSession::tokenType));
+
+constexpr auto kError = record<Error>("Error",
+    required("code", &Error::code),
+    required("message", &Error::message));
+
+}  // namespace
+
+bool read_json(Reader& in, AuthenticatedSessionTokenType& out) {
+    std::size_t index = 0;
+    if (!zorv_server_api::read_unit_variant(in, index, {"Bearer"})) return false;
+    out = AuthenticatedSessionTokenType::Bearer;
+    return true;
+}
+
+bool read_json(Reader& in, Account& out) { return read_record(in, out, kAccount); }
+bool read_json(Reader& in, AuthenticatedSession& out) { return read_record(in, out, kAuthenticatedSession); }
+bool read_json(Reader& in, Error& out) { return read_record(in, out, kError); }
+
+Error Error::from_reply(int status, std::string_view body) {
+    if (auto error = read_error_json(body)) return std::move(*error);
+    return {"internal_error", fmt::format("The server answered {}.", status)};
+}
+
+}  // namespace auth_api

@@ -1,0 +1,56 @@
+#include "account_records/profile.hpp"
+
+#include <limits>
+
+#include "account_records/session.hpp"
+
+namespace zorv_server_api {
+
+namespace {
+
+using namespace json;
+
+constexpr auto kProfile = record<Profile>("Profile",
+    required("accountId", &Profile::accountId),
+    required("avatarBot", &Profile::avatarBot),
+    required("avatarMap", &Profile::avatarMap),
+    required("coins", &Profile::coins),
+    required("createdAt", &Profile::createdAt),
+    required("defaultAiDifficulty", &Profile::defaultAiDifficulty),
+    required("defaultAiSquad", &Profile::defaultAiSquad),
+    required("effectsVolume", &Profile::effectsVolume),
+    required("handle", &Profile::handle),
+    required("id", &Profile::id),
+    required("musicVolume", &Profile::musicVolume),
+    required("primaryColor", &Profile::primaryColor),
+    required("secondaryColor", &Profile::secondaryColor),
+    required("showTutorial", &Profile::showTutorial),
+    required("updatedAt", &Profile::updatedAt));
+
+constexpr auto kSquad = record<Squad>("Squad",
+    required("botDefinitionIds", &Squad::botDefinitionIds),
+    required("createdAt", &Squad::createdAt),
+    required("default", &Squad::default_),
+    required("id", &Squad::id),
+    required("name", &Squad::name),
+    required("updatedAt", &Squad::updatedAt));
+
+constexpr auto kGameSession = record<GameSession>("GameSession",
+    required("accountId", &GameSession::accountId),
+    optional("lastMap", &GameSession::lastMap),
+    optional("lobbyId", &GameSession::lobbyId),
+    optional("profile", &GameSession::profile));
+
+}  // namespace
+
+std::int8_t mixer_level(std::int32_t volume) {
+    if (volume < std::numeric_limits<std::int8_t>::min() || volume > std::numeric_limits<std::int8_t>::max())
+        return 0;
+    return static_cast<std::int8_t>(volume);
+}
+
+bool read_json(Reader& in, Profile& out) { return read_record(in, out, kProfile); }
+bool read_json(Reader& in, Squad& out) { return read_record(in, out, kSquad); }
+bool read_json(Reader& in, GameSession& out) { return read_record(in, out, kGameSession); }
+
+}  // namespace zorv_server_api
