@@ -1,0 +1,129 @@
+// Seeded random mutations of valid records through every reader: never a crash, every failure
+// one positioned sentence, and whatever reads writes back to a text that reads the same.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <regex>
+
+#include "samples.hpp"
+#include "server_records/live.hpp"
+#include "server_records/playlist.hpp"
+
+namespace zorv_server_api {
+namespace {
+
+struct Outcome {
+    bool read = false;
+    std::string error;
+    bool round_trips = true;
+};
+
+template <class T>
+Outcome try_read(std::string_view text) {
+    Outcome o;
+    auto got = json::read<T>(text);
+    if (!got) {
+        o.error = got.error();
+        return o;
+    }
+    o.read = true;
+    if constexpr (requires(const T& t, std::string& s) { t.serialize(s); }) {
+        const std::string again = json::write(*got);
+        auto back = json::read<T>(again);
+        o.round_trips = back.has_value() && *back == *got;
+    }
+    return o;
+}
+
+using ReaderFn = std::function<Outcome(std::string_view)>;
+
+const std::vector<ReaderFn>& readers() {
+    static const std::vector<ReaderFn> all = {
+        try_read<MatchState>, try_read<Match>,       try_read<MatchCommand>, try_read<MatchCommandResult>,
+        try_read<LiveEvent>,  try_read<Lobby>,       try_read<LobbyList>,    try_read<PlaylistList>,
+        try_read<Robot>,      try_read<CommandSlot>, try_read<Position>,     try_read<ModeSettingsFile>,
+    };
+    return all;
+}
+
+std::vector<std::string> seeds() {
+    const std::string state = json::write(samples::full_state());
+    const std::string command =
+        R"({"actorProfileId":"a","createdAt":"t","direction":"east","followUp":{"target":[1,2]},"kind":"order",)"
+        R"("position":{"x":1,"y":2},"robot":0,"sequence":3})";
+    const std::string match =
+        R"({"actWaitSeconds":20,"createdAt":"c","creatureColor":"#abc","id":"m","kind":"matchmaking",)"
+        R"("readyProfileIds":["p"],"seats":[{"ai":false,"coinsAwarded":3,"controllerProfileId":"p","name":"N",)"
+        R"("primaryColor":"coral","secondaryColor":"mint","team":0}],"seed":"1","state":)" +
+        state + R"(,"status":"s","turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":9,"version":2})";
+    const std::string lobby =
+        R"({"actWaitSeconds":20,"areaMoveRounds":3,"areaMoves":false,"areaSize":null,"code":"ABC","createdAt":"t",)"
+        R"("creatures":2,"disabledCreatures":["yeti"],"flagHomeToScore":true,"flagResetRounds":2,)"
+        R"("flagsResetWithTime":false,"hostHandle":"h","hostPlaying":true,"hostProfileId":"p","id":"l",)"
+        R"("map":{"autoSize":true,"height":10,"id":"random","seed":"s","width":10},"maxSquadHalfStars":30,)"
+        R"("minSquadHalfStars":0,"mode":"m","respawnRounds":2,"respawns":false,"roundLimit":12,"scoreToWin":3,)"
+        R"("scoreToWinAuto":true,"seats":[{"away":false,"controllerProfileId":"p","hangarMeetsBounds":true,"id":"s",)"
+        R"("index":0,"kind":"ai","name":"N","squad":{"botDefinitionIds":["b"],"name":"q"},"squadWithinBounds":true}],)"
+        R"("status":"open","stepResetsFlag":false,"stream":"random","terrain":"light","towerEliminates":true,)"
+        R"("towerHealth":5,"turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":15,"version":1})";
+    return {
+        state,
+        match,
+        R"({"type":"match_command","command":)" + command + R"(,"state":)" + state + R"(,"version":4})",
+        R"({"type":"lobby","lobby":)" + lobby + "}",
+        R"({"lobbies":[)" + lobby + R"(],"nextPageToken":"n\u00e9\ud83e\udd16"})",
+        R"({"playlists":[{"description":"d","id":"i","mapSettings":{"kind":"k","map":"m","version":1,)"
+        R"("$schema":"s"},"modeSettings":{"kind":"k","mode":"m","version":1,"areaSize":3},"players":2,"title":"t"}]})",
+    };
+}
+
+TEST(Mutation, ReadersNeverCrashAndReadsRoundTrip) {
+    static const char kBytes[] = "{}[],:\"\\ntfu0-.eE1 \t\n\x7f\xff\xc3";
+    const std::regex sentence(".+ at line [0-9]+ column [0-9]+");
+    std::mt19937 rng(20261215);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::size_t reads = 0;
+    std::size_t failures = 0;
+    for (const std::string& seed : seeds()) {
+        for (const auto& reader : readers()) {
+            const Outcome plain = reader(seed);
+            if (plain.read) {
+                EXPECT_TRUE(plain.round_trips) << seed;
+            }
+        }
+        for (int round = 0; round < 1500; ++round) {
+            std::string text = seed;
+            const int edits = 1 + static_cast<int>(pick(3));
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const std::size_t at = pick(text.size());
+                switch (pick(4)) {
+                case 0: text[at] = kBytes[pick(sizeof kBytes - 1)]; break;
+                case 1: text.erase(at, 1 + pick(8)); break;
+                case 2: text.insert(at, 1, kBytes[pick(sizeof kBytes - 1)]); break;
+                default: {
+                    const std::size_t from = pick(text.size());
+                    text.insert(at, text.substr(from, 1 + pick(40)));
+                }
+                }
+            }
+            for (const auto& reader : readers()) {
+                const Outcome o = reader(text);
+                if (o.read) {
+                    ++reads;
+                    EXPECT_TRUE(o.round_trips) << text;
+                } else {
+                    ++failures;
+                    EXPECT_TRUE(std::regex_match(o.error, sentence)) << o.error;
+                }
+            }
+        }
+    }
+    // The mutations reach both outcomes.
+    EXPECT_GT(reads, 100u);
+    EXPECT_GT(failures, 1000u);
+}
+
+}  // namespace
+}  // namespace zorv_server_api
