@@ -17,6 +17,7 @@
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
+#include "zorv_art/sculpt.hpp"
 
 namespace {
 
@@ -34,6 +35,18 @@ Image noise_picture(std::uint32_t seed, float scale) {
         const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
         return Rgba{v, v, v, 255};
     });
+}
+
+// Two-layer art as it looks drawn: the accent multiplied by a tint, the body over it.
+Image flattened(const zorv_art::Layers& layers, zorv_art::Rgb tint) {
+    Image out = layers.accent;
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        for (std::size_t k = 0; k < 3; ++k) out.pixels[i + k] = static_cast<std::uint8_t>(out.pixels[i + k] * tint[k] / 255);
+        if (layers.body.pixels[i + 3] != 0) {
+            for (std::size_t k = 0; k < 4; ++k) out.pixels[i + k] = layers.body.pixels[i + k];
+        }
+    }
+    return out;
 }
 
 Image dither_picture() {
@@ -54,6 +67,13 @@ const std::vector<Picture>& pictures() {
          }},
         {"dither_cobalt", dither_picture},
         {"sample_rig", [] { return sample_rig().model(); }},
+        {"slime_body", [] { return zorv_art::slime_layers().body; }},
+        {"slime_accent", [] { return zorv_art::slime_layers().accent; }},
+        {"slime", [] { return flattened(zorv_art::slime_layers(), {120, 200, 90}); }},
+        {"splat_0", [] { return flattened(zorv_art::splat_frames()[0], {120, 200, 90}); }},
+        {"splat_1", [] { return flattened(zorv_art::splat_frames()[1], {120, 200, 90}); }},
+        {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
+        {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
     };
     return all;
 }

@@ -33,6 +33,25 @@ Image effect_frame(std::uint32_t size, Rule&& rule) {
     return image;
 }
 
+// One size by size two-layer frame: rule(dx, dy, x, y) -> std::optional<LayerSample>, whose
+// tag names the layer (body or accent) that takes the colour; nothing leaves both clear.
+template <class Rule>
+Layers effect_layers(std::uint32_t size, Rule&& rule) {
+    Layers layers{Image::blank(size, size), Image::blank(size, size)};
+    const float half = static_cast<float>(size) * 0.5f;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        const float dy = (static_cast<float>(y) + 0.5f) - half;
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) - half;
+            const std::optional<LayerSample> s = rule(dx, dy, x, y);
+            if (!s || s->tag == LayerSample::Empty) continue;
+            engine::ensure(s->tag == LayerSample::Body || s->tag == LayerSample::Accent, "a frame pixel names a layer");
+            (s->tag == LayerSample::Accent ? layers.accent : layers.body).set(x, y, {s->r, s->g, s->b, s->a});
+        }
+    }
+    return layers;
+}
+
 // The normalised time of frame i of n: 0 on the first frame and 1 on the last (0 for a
 // single frame).
 constexpr float frame_time(std::uint32_t i, std::uint32_t n) {
