@@ -7,8 +7,8 @@
 //
 // A plugin is any type with `void build(App&)`; a group is a plugin whose build adds others.
 // `update()` runs one frame: the Startup chain the first time, then First, PreUpdate,
-// Update, PostUpdate and Last. The App itself provides Time, RealTime, TimeStep and the
-// AppExit message, and fills First with the clock and message-buffer systems.
+// Update, PostUpdate and Last. The App itself provides Time, RealTime, TimeStep, the
+// IoTaskPool and the AppExit message, and fills First with the clock and message-buffer systems.
 //
 // The runner: `run()` hands the App to the runner set with set_runner (the window layer
 // installs its event loop there) and returns what the runner returns. The default runner runs
@@ -27,6 +27,7 @@
 #include "engine/query.hpp"
 #include "engine/schedule.hpp"
 #include "engine/system.hpp"
+#include "engine/tasks.hpp"
 #include "engine/time.hpp"
 #include "engine/world.hpp"
 

@@ -11,6 +11,7 @@ App::App() : runner_(run_until_exit) {
     world_.init_resource<TimeStep>();
     world_.init_resource<RealTime>();
     world_.init_resource<Time>();
+    world_.init_resource<IoTaskPool>();
     add_message<AppExit>();
     schedules_[First].add(chain(system(update_time).named("update_time"),
                                 system(update_messages).named("update_messages")));
