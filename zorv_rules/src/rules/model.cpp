@@ -160,9 +160,9 @@ Creature& Match::creature(std::size_t index) {
 
 Tile Match::tile(std::int8_t x, std::int8_t y) const {
     if (!size.contains(x, y)) return Tile{};
+    // A board read from outside may list fewer tiles than its size: the rest read as Ground.
     const auto i = static_cast<std::size_t>(x) + static_cast<std::size_t>(size.width) * static_cast<std::size_t>(y);
-    engine::ensure(i < tiles.size(), "board has fewer tiles than its size");
-    return tiles[i];
+    return i < tiles.size() ? tiles[i] : Tile{};
 }
 
 std::optional<std::size_t> Match::terrain_at(std::int8_t x, std::int8_t y) const {

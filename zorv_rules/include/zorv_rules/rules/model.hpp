@@ -270,6 +270,54 @@ struct Match {
     void drop_payload(std::optional<Pos> at);
     bool package_lands(std::int8_t x, std::int8_t y) const;
     bool package_reaches(std::size_t robot, std::int8_t x, std::int8_t y) const;
+
+    // ---- Deployment and redeployment (turns.cpp) ----
+    // Places a robot in the deploy phase, or redeploys a waiting one in the command phase.
+    bool place(std::size_t robot, std::int8_t x, std::int8_t y);
+    // Whether the active squad may put a robot on (x, y) now.
+    bool can_place(std::int8_t x, std::int8_t y) const;
+    // The tile is on the board, standable and empty.
+    bool open_to_place(std::int8_t x, std::int8_t y) const;
+    // The active squad's first robot of that kind still to place or redeploy.
+    std::optional<std::size_t> undeployed(Kind kind) const;
+    bool can_redeploy(std::size_t robot) const;
+    bool must_redeploy() const;
+    bool in_territory(Team team, std::int8_t x, std::int8_t y) const;
+
+    // ---- The round order and the capture area (turns.cpp; match building uses them too) ----
+    // The round's command order: turns rotated by the round, each squad with the robots that can act.
+    std::vector<Team> command_order(std::uint32_t round) const;
+    // The capture area for draw number `draw`.
+    Area draw_area(std::uint32_t draw) const;
+
+    // ---- Command phase (turns.cpp) ----
+    void start_round();
+    // Queues the active squad's order for one robot; named apart from the field `order`.
+    bool give_order(std::size_t robot, std::int8_t x, std::int8_t y, std::optional<Ability> action,
+                    std::optional<Ability> follow_up);
+    bool pass();
+    bool can_take_slot(std::size_t robot) const;
+    bool will_act(Unit unit) const;
+    std::optional<std::uint32_t> respawn_in(std::size_t robot) const;
+    // In the upgrade phase, the squad order the next round will use.
+    std::optional<std::vector<Team>> next_order() const;
+
+    // ---- Upgrades between rounds (upgrades.cpp) ----
+    bool can_upgrade(std::size_t robot, std::size_t node) const;
+    bool upgrade(std::size_t robot, std::size_t node);
+    bool undo_upgrade(Team team);
+    std::optional<Purchase> last_purchase(Team team) const;
+    void next_round();
+
+    // ---- Objectives and victory (objectives.cpp) ----
+    std::optional<Pos> dropped_flag(Team team) const;
+    bool payload_holds(std::size_t robot, std::int8_t x, std::int8_t y) const;
+    bool tower_fallen(Team team) const;
+    bool can_reach_score(Team team) const;
+    // The one squad with the highest score; none on a shared top score.
+    std::optional<Team> top_scorer() const;
+    // Ends the match with an ending that the round end decides.
+    void finish(std::optional<Team> winner, Ending ending);
 };
 
 }  // namespace zorv_rules::rules
