@@ -812,4 +812,49 @@ void write_f64(std::string& out, double value) {
     out.append(buf.data(), res.ptr);
 }
 
+std::string pretty(std::string_view compact) {
+    std::string out;
+    out.reserve(compact.size() * 2);
+    int depth = 0;
+    const auto newline = [&] {
+        out += '\n';
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    };
+    for (std::size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        switch (c) {
+        case '"': {
+            // Copy the text whole, escapes included.
+            const std::size_t start = i++;
+            while (i < compact.size() && compact[i] != '"') i += compact[i] == '\\' ? 2 : 1;
+            out.append(compact.substr(start, i - start + 1));
+            break;
+        }
+        case '{':
+        case '[':
+            out += c;
+            if (i + 1 < compact.size() && (compact[i + 1] == '}' || compact[i + 1] == ']')) {
+                out += compact[++i];
+            } else {
+                ++depth;
+                newline();
+            }
+            break;
+        case '}':
+        case ']':
+            --depth;
+            newline();
+            out += c;
+            break;
+        case ',':
+            out += ',';
+            newline();
+            break;
+        case ':': out += ": "; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace zorv_server_api::json

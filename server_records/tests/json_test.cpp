@@ -253,5 +253,24 @@ TEST(JsonWrite, NumbersAndLists) {
     }
 }
 
+TEST(JsonWrite, PrettyForm) {
+    EXPECT_EQ(json::pretty(R"({"a":1,"b":{"key":"x,\"y\"}","highest_first":false},"c":[],"d":{},"e":[1,[2]]})"),
+              "{\n"
+              "  \"a\": 1,\n"
+              "  \"b\": {\n"
+              "    \"key\": \"x,\\\"y\\\"}\",\n"
+              "    \"highest_first\": false\n"
+              "  },\n"
+              "  \"c\": [],\n"
+              "  \"d\": {},\n"
+              "  \"e\": [\n"
+              "    1,\n"
+              "    [\n"
+              "      2\n"
+              "    ]\n"
+              "  ]\n"
+              "}");
+}
+
 }  // namespace
 }  // namespace zorv_server_api

@@ -148,6 +148,11 @@ void write_u64(std::string& out, std::uint64_t value);
 // Shortest text that reads back as the same double; non-finite values are written as null.
 void write_f64(std::string& out, double value);
 
+// The pretty form of a compact text (as the writer produces): each member and each list element
+// on a line of its own, two spaces of indent per level, ": " between key and value, empty
+// objects and lists as {} and [], and no line break after the last closing bracket.
+std::string pretty(std::string_view compact);
+
 // "struct {name}" and "struct {name} with {n} elements" ("element" when n is 1).
 std::string struct_name(std::string_view name);
 std::string struct_name_with(std::string_view name, std::size_t fields);
