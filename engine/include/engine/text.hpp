@@ -40,8 +40,7 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // The bytes must outlive the fonts (the embedded fonts live for the whole program).
-    // Installing under an id in use replaces that font.
+    // Reads a copy of the bytes. Installing under an id in use replaces that font.
     std::expected<ui::FontId, std::string> install(ui::FontId id, std::span<const unsigned char> bytes);
     bool has(ui::FontId id) const;
     std::string family(ui::FontId id) const;

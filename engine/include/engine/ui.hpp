@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/layout.hpp"
 
 namespace engine::ui {
@@ -89,11 +90,7 @@ struct Outline {
     friend constexpr bool operator==(const Outline&, const Outline&) = default;
 };
 
-// An image held by the renderer's texture store.
-struct ImageId {
-    std::uint32_t index = 0;  // 0 is no image
-    friend constexpr bool operator==(ImageId, ImageId) = default;
-};
+using ImageId = Handle<Image>;
 
 enum class ImageMode : std::uint8_t {
     Stretch,  // the image fills the node
@@ -159,6 +156,14 @@ struct ScrollPosition {
     friend constexpr bool operator==(ScrollPosition, ScrollPosition) = default;
 };
 
+// A node drawn by a custom fragment shader (see render.hpp) with two images and one value.
+struct MaterialNode {
+    std::uint32_t material = 0;  // from Renderer::add_material
+    ImageId first, second;
+    float value = 0.0f;
+    friend constexpr bool operator==(const MaterialNode&, const MaterialNode&) = default;
+};
+
 // ---- What the layer computes for a node -------------------------------------------------
 
 struct ComputedNode {
@@ -186,6 +191,14 @@ struct Element {
     const Text* text = nullptr;
     const UiTransform* transform = nullptr;
     const BorderRadius* radius = nullptr;
+    // Look, read only by drawing.
+    const BackgroundColor* background = nullptr;
+    const BorderColor* border_color = nullptr;
+    const BoxShadow* shadow = nullptr;
+    const Outline* outline = nullptr;
+    const ImageNode* image = nullptr;
+    const TextShadow* text_shadow = nullptr;
+    const MaterialNode* material = nullptr;
     Visibility visibility = Visibility::Inherited;
     std::optional<std::int32_t> global_z;
     ScrollPosition scroll;

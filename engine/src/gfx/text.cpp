@@ -48,6 +48,7 @@ std::vector<char32_t> decode_utf8(std::string_view s) {
 struct Fonts::Impl {
     FT_Library library = nullptr;
     std::vector<FT_Face> faces;                   // by font id, null when none
+    std::vector<std::vector<unsigned char>> bytes; // each face reads its own copy
     std::vector<FT_F26Dot6> current;              // the char size each face is set to
     std::unordered_map<std::uint64_t, float> advances;
 
@@ -92,14 +93,17 @@ Fonts::~Fonts() {
 }
 
 std::expected<ui::FontId, std::string> Fonts::install(ui::FontId id, std::span<const unsigned char> bytes) {
+    std::vector<unsigned char> copy(bytes.begin(), bytes.end());
     FT_Face face = nullptr;
-    const FT_Error err = FT_New_Memory_Face(impl_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    const FT_Error err = FT_New_Memory_Face(impl_->library, copy.data(), static_cast<FT_Long>(copy.size()), 0, &face);
     if (err != 0) return std::unexpected(fmt::format("the font could not be read (FreeType error {})", err));
     if (id.index >= impl_->faces.size()) {
         impl_->faces.resize(id.index + 1, nullptr);
         impl_->current.resize(id.index + 1, 0);
+        impl_->bytes.resize(id.index + 1);
     }
     if (impl_->faces[id.index]) FT_Done_Face(impl_->faces[id.index]);
+    impl_->bytes[id.index] = std::move(copy);
     impl_->faces[id.index] = face;
     impl_->current[id.index] = 0;
     std::erase_if(impl_->advances, [&](const auto& kv) { return (kv.first >> 56) == id.index; });

@@ -1,0 +1,99 @@
+#pragma once
+// Draws placed UI nodes with OpenGL 3.3: batched quads from one shader that shapes rounded
+// boxes, borders, shadows and outlines by signed distance and reads images and glyphs from a
+// texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
+// sRGB targets. Needs a current GL 3.3 core context (the window's).
+//
+// A custom material is a GLSL 330 fragment shader:
+//   in vec2 uv;                 // node coordinates, 0..1, y down
+//   uniform sampler2D first;    // the node's two images (read them with texelFetch)
+//   uniform sampler2D second;
+//   uniform float value;
+//   uniform vec2 node_size;     // px
+//   out vec4 color;             // linear, alpha premultiplied
+// The images are render targets or standalone images; their texels are linear, premultiplied.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.hpp"
+#include "engine/text.hpp"
+#include "engine/ui.hpp"
+
+namespace engine::render {
+
+using ImageHandle = Handle<Image>;
+
+enum class Address : std::uint8_t { Clamp, Repeat };
+
+// How the renderer keeps an image of the asset store; images not listed are plain pictures
+// in the shared atlas.
+struct ImageSettings {
+    Address address = Address::Clamp;
+    // Drawn into by a camera: its texels live on the GPU only (the asset's bytes are not
+    // read) and it starts transparent; resizing the asset resizes the target.
+    bool render_target = false;
+    // A texture of its own, as custom materials need (render targets always have one).
+    bool standalone = false;
+};
+
+// Resource: settings by image.
+struct ImageSettingsTable {
+    std::unordered_map<std::uint32_t, ImageSettings> by_id;
+    void set(ImageHandle image, ImageSettings settings) { by_id[image.id] = settings; }
+    ImageSettings get(ImageHandle image) const {
+        const auto it = by_id.find(image.id);
+        return it == by_id.end() ? ImageSettings{} : it->second;
+    }
+};
+
+// Adds a transparent render-target image of that size.
+ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
+                              std::uint32_t height);
+
+struct Stats {
+    std::size_t quads = 0;
+    std::size_t draw_calls = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(text::Fonts& fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Uploads the images added or changed since the last call (by asset version).
+    void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
+    ui::Vec2 image_size(ImageHandle image) const;
+
+    std::expected<std::uint32_t, std::string> add_material(std::string_view fragment_source);
+
+    // Draws the nodes of one UI target into an image target, or into the window frame when
+    // into is empty (size is then the window's physical size).
+    void draw(const ui::Frame& frame, std::span<const ui::Element> elements, std::uint32_t ui_target,
+              std::optional<ImageHandle> into, ui::Vec2 size, ui::Color clear);
+    // Copies the window frame to the window's own framebuffer.
+    void present(ui::Vec2 window_size);
+    // RGBA8 sRGB, premultiplied, rows top to bottom.
+    std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
+
+    const Stats& last_stats() const { return stats_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+};
+
+// sRGB component to linear light, exactly as the GL sRGB formats decode it.
+float srgb_to_linear(float c);
+
+}  // namespace engine::render

@@ -1,0 +1,68 @@
+#pragma once
+// The one window: an SDL window with an OpenGL 3.3 core context, its event pump, and the
+// system clipboard.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/input.hpp"
+
+struct SDL_Window;
+
+namespace engine::window {
+
+struct WindowSettings {
+    std::string title = "App";
+    std::uint32_t width = 1280, height = 720;  // physical px
+    float scale_factor = 1.0f;
+    std::optional<float> scale_factor_override;
+    std::uint32_t min_width = 0, min_height = 0;
+    std::optional<std::uint32_t> max_width, max_height;  // none: unbounded
+    bool resizable = true;
+    bool visible = true;
+    bool vsync = false;  // frame pacing comes from the runner's waits
+};
+
+// How long the loop may sleep between frames; any event wakes it at once.
+struct FramePacing {
+    std::chrono::nanoseconds focused_wait{16'666'667};
+    std::chrono::nanoseconds unfocused_wait{33'333'333};
+
+    std::chrono::nanoseconds wait(bool focused) const { return focused ? focused_wait : unfocused_wait; }
+};
+
+class Window {
+public:
+    static std::expected<std::unique_ptr<Window>, std::string> open(const WindowSettings& settings);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Sleeps until an event arrives or the wait has passed, then hands every waiting event to
+    // the translator, in order. False when the wait ran out with no event.
+    bool pump(input::Translator& translator, std::chrono::nanoseconds wait);
+    void swap();
+    void make_current();
+
+    ui::Vec2 physical_size() const;
+    float scale_factor() const { return scale_factor_; }
+    bool focused() const;
+    std::uint32_t id() const;
+    SDL_Window* handle() const { return window_; }
+
+    std::optional<std::string> clipboard_text() const;
+    bool set_clipboard_text(std::string_view text);
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    float scale_factor_ = 1.0f;
+};
+
+}  // namespace engine::window

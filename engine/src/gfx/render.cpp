@@ -1,0 +1,744 @@
+#include "engine/render.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/check.hpp"
+#include "engine/log.hpp"
+
+namespace engine::render {
+
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+namespace {
+
+constexpr int kPage = 2048;  // atlas page side in texels
+
+enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2 };
+
+// One quad; every field is a vec4 attribute of the instanced draw.
+struct Instance {
+    float rect[4];     // quad in the node frame: x, y, w, h
+    float xform[4];    // a, b, c, d
+    float xt[4];       // tx, ty, kind, page (-1: the bound standalone texture)
+    float clip[4];     // min x, min y, max x, max y (target px)
+    float fill[4];     // premultiplied linear colour / image tint (straight)
+    float p0[4];       // box: border left, top, right, bottom | image: texel rect | shadow: shape centre, half size
+    float radii[4];    // top left, top right, bottom right, bottom left
+    float top[4], right[4], bottom[4], left[4];  // box border colours, premultiplied linear
+    float p1[4];       // image: tile size x, y, tiled x, tiled y | shadow: blur
+};
+constexpr int kAttributes = static_cast<int>(sizeof(Instance) / (4 * sizeof(float)));
+static_assert(kAttributes <= 16);
+
+constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_rect;
+layout(location = 1) in vec4 a_xform;
+layout(location = 2) in vec4 a_xt;
+layout(location = 3) in vec4 a_clip;
+layout(location = 4) in vec4 a_fill;
+layout(location = 5) in vec4 a_p0;
+layout(location = 6) in vec4 a_radii;
+layout(location = 7) in vec4 a_top;
+layout(location = 8) in vec4 a_right;
+layout(location = 9) in vec4 a_bottom;
+layout(location = 10) in vec4 a_left;
+layout(location = 11) in vec4 a_p1;
+uniform vec2 u_size;
+out vec2 v_local;
+flat out vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
+flat out vec2 v_kind_page;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    vec2 local = a_rect.xy + corner * a_rect.zw;
+    vec2 world = vec2(a_xform.x * local.x + a_xform.z * local.y, a_xform.y * local.x + a_xform.w * local.y) + a_xt.xy;
+    gl_Position = vec4(world / u_size * 2.0 - 1.0, 0.0, 1.0);
+    v_local = local;
+    v_rect = a_rect; v_clip = a_clip; v_fill = a_fill; v_p0 = a_p0; v_radii = a_radii;
+    v_top = a_top; v_right = a_right; v_bottom = a_bottom; v_left = a_left; v_p1 = a_p1;
+    v_kind_page = a_xt.zw;
+}
+)";
+
+constexpr const char* kFragment = R"(#version 330 core
+in vec2 v_local;
+flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
+flat in vec2 v_kind_page;
+uniform sampler2DArray u_atlas;
+uniform sampler2D u_single;
+out vec4 o_color;
+
+float sd_box(vec2 p, vec2 half_size, vec4 r) {
+    float rad = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
+    vec2 q = abs(p) - half_size + rad;
+    return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - rad;
+}
+
+void main() {
+    vec2 f = gl_FragCoord.xy;
+    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
+    int kind = int(v_kind_page.x);
+    vec2 half_size = v_rect.zw * 0.5;
+    vec2 p = v_local - (v_rect.xy + half_size);
+    if (kind == 0) {
+        float outer = clamp(0.5 - sd_box(p, half_size, v_radii), 0.0, 1.0);
+        if (outer <= 0.0) discard;
+        vec4 b = v_p0;  // left, top, right, bottom
+        vec4 color = v_fill;
+        if (max(max(b.x, b.y), max(b.z, b.w)) > 0.0) {
+            vec2 lo = -half_size + b.xy, hi = half_size - b.zw;
+            vec2 ic = (lo + hi) * 0.5, ih = max((hi - lo) * 0.5, vec2(0.0));
+            vec4 ir = max(v_radii - vec4(max(b.x, b.y), max(b.z, b.y), max(b.z, b.w), max(b.x, b.w)), vec4(0.0));
+            float inner = clamp(0.5 - sd_box(p - ic, ih, ir), 0.0, 1.0);
+            // The side whose edge the point lies furthest beyond, in units of that side's width.
+            float dl = b.x > 0.0 ? (lo.x - p.x) / b.x : -1e9;
+            float dt = b.y > 0.0 ? (lo.y - p.y) / b.y : -1e9;
+            float dr = b.z > 0.0 ? (p.x - hi.x) / b.z : -1e9;
+            float db = b.w > 0.0 ? (p.y - hi.y) / b.w : -1e9;
+            vec4 side = v_left;
+            float best = dl;
+            if (dt > best) { best = dt; side = v_top; }
+            if (dr > best) { best = dr; side = v_right; }
+            if (db > best) { best = db; side = v_bottom; }
+            vec4 edge = side + v_fill * (1.0 - side.a);
+            color = mix(edge, v_fill, inner);
+        }
+        o_color = color * outer;
+    } else if (kind == 1) {
+        vec2 from_corner = v_local - v_rect.xy;
+        vec2 size = v_p0.zw;
+        vec2 t = from_corner / v_rect.zw * size;
+        if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
+        if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
+        ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
+        vec4 s = v_kind_page.y >= 0.0 ? texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0) : texelFetch(u_single, tc, 0);
+        vec4 c = s * v_fill;
+        if (c.a <= 0.0) discard;
+        o_color = vec4(c.rgb * c.a, c.a);
+    } else {
+        float d = sd_box(v_local - v_p0.xy, v_p0.zw, v_radii);
+        float blur = v_p1.x;
+        float a = blur > 0.0 ? 1.0 - smoothstep(-blur * 0.5, blur * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
+        if (a <= 0.0) discard;
+        o_color = v_fill * a;
+    }
+}
+)";
+
+constexpr const char* kMaterialVertex = R"(#version 330 core
+uniform vec4 u_rect;
+uniform vec4 u_xform;
+uniform vec2 u_xt;
+uniform vec2 u_size;
+out vec2 uv;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    vec2 local = u_rect.xy + corner * u_rect.zw;
+    vec2 world = vec2(u_xform.x * local.x + u_xform.z * local.y, u_xform.y * local.x + u_xform.w * local.y) + u_xt;
+    gl_Position = vec4(world / u_size * 2.0 - 1.0, 0.0, 1.0);
+    uv = corner;
+}
+)";
+
+GLuint compile(GLenum type, std::string_view source, std::string& log) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.data();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048];
+        GLsizei n = 0;
+        glGetShaderInfoLog(shader, sizeof buffer, &n, buffer);
+        log.assign(buffer, static_cast<std::size_t>(n));
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+std::expected<GLuint, std::string> link(std::string_view vertex, std::string_view fragment) {
+    std::string log;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
+    if (!vs) return std::unexpected(fmt::format("the vertex shader does not compile: {}", log));
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        return std::unexpected(fmt::format("the fragment shader does not compile: {}", log));
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048];
+        GLsizei n = 0;
+        glGetProgramInfoLog(program, sizeof buffer, &n, buffer);
+        glDeleteProgram(program);
+        return std::unexpected(fmt::format("the shaders do not link: {}", std::string_view(buffer, static_cast<std::size_t>(n))));
+    }
+    return program;
+}
+
+struct Shelf {
+    int y = 0, height = 0, x = 0;
+};
+
+struct Page {
+    std::vector<Shelf> shelves;
+    int next_y = 0;
+};
+
+struct Slot {
+    int page = -1;  // -1: a texture of its own
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct GpuImage {
+    Slot slot;
+    GLuint texture = 0;  // standalone images and render targets
+    GLuint framebuffer = 0;
+    bool target = false;
+    bool live = false;
+    std::uint64_t version = 0;
+};
+
+struct GlyphSlot {
+    Slot slot;
+    int left = 0, top = 0;
+};
+
+std::array<float, 4> linear(ui::Color c, bool premultiply) {
+    const float a = std::clamp(c.a, 0.0f, 1.0f);
+    std::array<float, 4> out{srgb_to_linear(std::clamp(c.r, 0.0f, 1.0f)), srgb_to_linear(std::clamp(c.g, 0.0f, 1.0f)),
+                             srgb_to_linear(std::clamp(c.b, 0.0f, 1.0f)), a};
+    if (premultiply)
+        for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] *= a;
+    return out;
+}
+
+void put(float (&dst)[4], const std::array<float, 4>& v) { std::copy(v.begin(), v.end(), dst); }
+void put(float (&dst)[4], float a, float b, float c, float d) {
+    dst[0] = a;
+    dst[1] = b;
+    dst[2] = c;
+    dst[3] = d;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    text::Fonts& fonts;
+    GLuint program = 0, vao = 0, vbo = 0;
+    GLint u_size = -1;
+    GLuint atlas = 0;
+    int atlas_layers = 0;
+    std::vector<Page> pages;
+    std::vector<GpuImage> images{1};  // by handle id; 0 is no image
+    std::uint64_t revision = 0;
+    std::size_t settings_count = 0, asset_count = 0;
+    bool synced = false;
+    std::unordered_map<std::uint64_t, GlyphSlot> glyphs;
+    struct Material {
+        GLuint program = 0;
+        GLint rect = -1, xform = -1, xt = -1, size = -1, value = -1, node_size = -1;
+    };
+    std::vector<Material> materials{1};
+    GLuint empty_vao = 0;
+    // The window's frame, drawn off screen and copied to the window by present().
+    GLuint frame_texture = 0, frame_buffer = 0;
+    int frame_w = 0, frame_h = 0;
+    std::vector<Instance> instances;
+
+    explicit Impl(text::Fonts& f) : fonts(f) {}
+
+    void grow_atlas(int layers) {
+        GLuint next = 0;
+        glGenTextures(1, &next);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, next);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, kPage, kPage, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        if (atlas) {
+            // Copy the old layers over on the GPU.
+            GLuint fb = 0;
+            glGenFramebuffers(1, &fb);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+            for (int layer = 0; layer < atlas_layers; ++layer) {
+                glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, atlas, 0, layer);
+                glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 0, 0, kPage, kPage);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &fb);
+            glDeleteTextures(1, &atlas);
+        }
+        atlas = next;
+        atlas_layers = layers;
+        pages.resize(static_cast<std::size_t>(layers));
+    }
+
+    Slot allocate(int w, int h) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            for (std::size_t p = 0; p < pages.size(); ++p) {
+                Page& page = pages[p];
+                for (auto& shelf : page.shelves) {
+                    if (h <= shelf.height && h * 4 >= shelf.height * 3 && shelf.x + w <= kPage) {
+                        Slot s{static_cast<int>(p), shelf.x, shelf.y, w, h};
+                        shelf.x += w + 1;
+                        return s;
+                    }
+                }
+                if (page.next_y + h <= kPage) {
+                    page.shelves.push_back({page.next_y, h, w + 1});
+                    Slot s{static_cast<int>(p), 0, page.next_y, w, h};
+                    page.next_y += h + 1;
+                    return s;
+                }
+            }
+            grow_atlas(std::max(1, atlas_layers * 2));
+        }
+        fail("atlas allocation fits a new page");
+    }
+
+    void upload(const Slot& s, std::span<const std::uint8_t> rgba) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, atlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, s.x, s.y, s.page, s.w, s.h, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+
+    GLuint make_texture(int w, int h, const std::uint8_t* rgba, Address address) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        const GLint wrap = address == Address::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return t;
+    }
+
+    void attach(GpuImage& img) {
+        if (!img.framebuffer) glGenFramebuffers(1, &img.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, img.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, img.texture, 0);
+        ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "render target is complete");
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void upload_image(GpuImage& img, const Image& value, const ImageSettings& settings) {
+        const int w = static_cast<int>(value.width), h = static_cast<int>(value.height);
+        img.live = true;
+        if (settings.render_target) {
+            const int tw = std::max(1, w), th = std::max(1, h);
+            if (img.target && img.slot.w == tw && img.slot.h == th) return;
+            if (!img.texture) img.texture = make_texture(tw, th, nullptr, Address::Clamp);
+            glBindTexture(GL_TEXTURE_2D, img.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            img.target = true;
+            img.slot = {-1, 0, 0, tw, th};
+            attach(img);
+            return;
+        }
+        ensure(value.rgba.size() == std::size_t{value.width} * value.height * 4, "image bytes match its size");
+        img.target = false;
+        if (w == 0 || h == 0) {
+            img.slot = {-1, 0, 0, 0, 0};
+            return;
+        }
+        if (settings.standalone || w > kPage || h > kPage || img.texture) {
+            if (!img.texture) img.texture = make_texture(w, h, value.rgba.data(), settings.address);
+            glBindTexture(GL_TEXTURE_2D, img.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, value.rgba.data());
+            img.slot = {-1, 0, 0, w, h};
+            return;
+        }
+        // A new size takes new room in the atlas; the old room stays unused.
+        if (img.slot.page < 0 || img.slot.w != w || img.slot.h != h) img.slot = allocate(w, h);
+        upload(img.slot, value.rgba);
+    }
+
+    const GlyphSlot& glyph(ui::FontId font, float size, std::uint32_t index) {
+        const std::uint64_t key = (std::uint64_t{font.index} << 56) |
+                                  ((std::uint64_t(std::lround(size * 64.0f)) & 0xffffffu) << 32) | index;
+        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+        const text::Bitmap bm = fonts.rasterize(font, size, index);
+        GlyphSlot g;
+        g.left = bm.left;
+        g.top = bm.top;
+        if (bm.width > 0 && bm.height > 0) {
+            g.slot = allocate(bm.width, bm.height);
+            std::vector<std::uint8_t> rgba(bm.alpha.size() * 4, 255);
+            for (std::size_t i = 0; i < bm.alpha.size(); ++i) rgba[i * 4 + 3] = bm.alpha[i];
+            upload(g.slot, rgba);
+        }
+        return glyphs.emplace(key, g).first->second;
+    }
+
+    void ensure_frame(int w, int h) {
+        if (frame_texture && frame_w == w && frame_h == h) return;
+        if (!frame_texture) glGenTextures(1, &frame_texture);
+        glBindTexture(GL_TEXTURE_2D, frame_texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_texture, 0);
+        ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "window frame is complete");
+        frame_w = w;
+        frame_h = h;
+    }
+};
+
+Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
+    auto& m = *impl_;
+    auto program = link(kVertex, kFragment);
+    if (!program) fail(program.error());
+    m.program = *program;
+    m.u_size = glGetUniformLocation(m.program, "u_size");
+    glUseProgram(m.program);
+    glUniform1i(glGetUniformLocation(m.program, "u_atlas"), 0);
+    glUniform1i(glGetUniformLocation(m.program, "u_single"), 1);
+
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    for (int i = 0; i < kAttributes; ++i) {
+        glEnableVertexAttribArray(static_cast<GLuint>(i));
+        glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i) * 4 * sizeof(float)));
+        glVertexAttribDivisor(static_cast<GLuint>(i), 1);
+    }
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &m.empty_vao);
+    m.grow_atlas(1);
+}
+
+Renderer::~Renderer() {
+    auto& m = *impl_;
+    for (auto& img : m.images) {
+        if (img.texture) glDeleteTextures(1, &img.texture);
+        if (img.framebuffer) glDeleteFramebuffers(1, &img.framebuffer);
+    }
+    for (auto& mat : m.materials)
+        if (mat.program) glDeleteProgram(mat.program);
+    if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
+    if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
+    glDeleteTextures(1, &m.atlas);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteVertexArrays(1, &m.empty_vao);
+    glDeleteProgram(m.program);
+}
+
+ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
+                              std::uint32_t height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(std::size_t{width} * height * 4, 0);
+    const ImageHandle handle = images.add(std::move(image));
+    settings.set(handle, {Address::Clamp, true, true});
+    return handle;
+}
+
+void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& settings) {
+    auto& m = *impl_;
+    // Adding an asset does not move the store's revision; its size tells.
+    const std::size_t count = assets.size();
+    if (m.synced && assets.revision() == m.revision && count == m.asset_count && settings.by_id.size() == m.settings_count)
+        return;
+    m.settings_count = settings.by_id.size();
+    m.asset_count = count;
+    m.synced = true;
+    m.revision = assets.revision();
+    assets.for_each([&](ImageHandle handle, const Image& value) {
+        if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
+        GpuImage& img = m.images[handle.id];
+        const std::uint64_t version = assets.version(handle);
+        if (img.version == version) return;
+        img.version = version;
+        m.upload_image(img, value, settings.get(handle));
+    });
+}
+
+ui::Vec2 Renderer::image_size(ImageHandle id) const {
+    const auto& m = *impl_;
+    if (id.id == 0 || id.id >= m.images.size()) return {};
+    return {static_cast<float>(m.images[id.id].slot.w), static_cast<float>(m.images[id.id].slot.h)};
+}
+
+std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_view fragment_source) {
+    auto program = link(kMaterialVertex, fragment_source);
+    if (!program) return std::unexpected(program.error());
+    Impl::Material mat;
+    mat.program = *program;
+    mat.rect = glGetUniformLocation(mat.program, "u_rect");
+    mat.xform = glGetUniformLocation(mat.program, "u_xform");
+    mat.xt = glGetUniformLocation(mat.program, "u_xt");
+    mat.size = glGetUniformLocation(mat.program, "u_size");
+    mat.value = glGetUniformLocation(mat.program, "value");
+    mat.node_size = glGetUniformLocation(mat.program, "node_size");
+    glUseProgram(mat.program);
+    glUniform1i(glGetUniformLocation(mat.program, "first"), 0);
+    glUniform1i(glGetUniformLocation(mat.program, "second"), 1);
+    impl_->materials.push_back(mat);
+    return static_cast<std::uint32_t>(impl_->materials.size() - 1);
+}
+
+void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> elements, std::uint32_t ui_target,
+                    std::optional<ImageHandle> into, ui::Vec2 size, ui::Color clear) {
+    auto& m = *impl_;
+    stats_ = {};
+    int w = std::max(1, static_cast<int>(size.x)), h = std::max(1, static_cast<int>(size.y));
+    if (into) {
+        ensure(into->id > 0 && into->id < m.images.size() && m.images[into->id].target, "drawn image is a synced render target");
+        GpuImage& img = m.images[into->id];
+        w = img.slot.w;
+        h = img.slot.h;
+        glBindFramebuffer(GL_FRAMEBUFFER, img.framebuffer);
+    } else {
+        m.ensure_frame(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.frame_buffer);
+    }
+    glViewport(0, 0, w, h);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const auto cl = linear(clear, true);
+    glClearColor(cl[0], cl[1], cl[2], cl[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    auto& out = m.instances;
+    out.clear();
+    GLuint bound_single = 0;   // the standalone texture of the quads gathered so far
+    auto flush = [&] {
+        if (out.empty()) return;
+        glUseProgram(m.program);
+        glUniform2f(m.u_size, static_cast<float>(w), static_cast<float>(h));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m.atlas);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bound_single);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
+        stats_.quads += out.size();
+        ++stats_.draw_calls;
+        out.clear();
+    };
+
+    for (const std::uint32_t id : frame.stack) {
+        const ui::Placed& p = frame.placed[id];
+        if (!p.visible || p.target != ui_target) continue;
+        const ui::Element& e = elements[id];
+        const ui::ComputedNode& c = p.computed;
+        if (c.size.x <= 0.0f && c.size.y <= 0.0f) continue;
+        const float hw = c.size.x * 0.5f, hh = c.size.y * 0.5f;
+        const float scale = 1.0f / c.inverse_scale_factor;
+        if (p.clip && (p.clip->width() <= 0.0f || p.clip->height() <= 0.0f)) continue;
+
+        Instance base{};
+        put(base.xform, p.global.a, p.global.b, p.global.c, p.global.d);
+        put(base.xt, p.global.tx, p.global.ty, 0, 0);
+        if (p.clip) put(base.clip, p.clip->min_x, p.clip->min_y, p.clip->max_x, p.clip->max_y);
+        else put(base.clip, -1e30f, -1e30f, 1e30f, 1e30f);
+        const ui::BorderRadius& r = c.radius;
+
+        if (e.shadow && e.shadow->color.a > 0.0f) {
+            const auto& s = *e.shadow;
+            Instance q = base;
+            const float spread = s.spread * scale, blur = std::max(0.0f, s.blur * scale);
+            const float sx = s.x_offset * scale, sy = s.y_offset * scale;
+            const float shw = std::max(0.0f, hw + spread), shh = std::max(0.0f, hh + spread);
+            const float pad = blur;
+            put(q.rect, sx - shw - pad, sy - shh - pad, 2 * (shw + pad), 2 * (shh + pad));
+            q.xt[2] = KindShadow;
+            put(q.fill, linear(s.color, true));
+            put(q.p0, sx, sy, shw, shh);
+            auto grow = [&](float v) { return v > 0.0f ? std::max(0.0f, v + spread) : 0.0f; };
+            put(q.radii, grow(r.top_left), grow(r.top_right), grow(r.bottom_right), grow(r.bottom_left));
+            q.p1[0] = blur;
+            out.push_back(q);
+        }
+
+        const bool has_fill = e.background && e.background->color.a > 0.0f;
+        const auto& b = c.border;
+        const bool has_border = e.border_color && (b.left > 0 || b.right > 0 || b.top > 0 || b.bottom > 0);
+        if (has_fill || has_border) {
+            Instance q = base;
+            put(q.rect, -hw, -hh, c.size.x, c.size.y);
+            q.xt[2] = KindBox;
+            put(q.fill, has_fill ? linear(e.background->color, true) : std::array<float, 4>{0, 0, 0, 0});
+            put(q.p0, b.left, b.top, b.right, b.bottom);
+            put(q.radii, r.top_left, r.top_right, r.bottom_right, r.bottom_left);
+            if (e.border_color) {
+                put(q.top, linear(e.border_color->top, true));
+                put(q.right, linear(e.border_color->right, true));
+                put(q.bottom, linear(e.border_color->bottom, true));
+                put(q.left, linear(e.border_color->left, true));
+            }
+            out.push_back(q);
+        }
+
+        if (e.image && e.image->image.id > 0 && e.image->image.id < m.images.size() && e.image->tint.a > 0.0f) {
+            const GpuImage& img = m.images[e.image->image.id];
+            if (img.live && img.slot.w > 0 && img.slot.h > 0) {
+                if (img.slot.page < 0 && bound_single != img.texture) {
+                    flush();
+                    bound_single = img.texture;
+                }
+                Instance q = base;
+                put(q.rect, -hw, -hh, c.size.x, c.size.y);
+                put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(img.slot.page));
+                put(q.fill, linear(e.image->tint, false));
+                put(q.p0, static_cast<float>(img.slot.x), static_cast<float>(img.slot.y), static_cast<float>(img.slot.w),
+                    static_cast<float>(img.slot.h));
+                if (e.image->mode == ui::ImageMode::Tiled) {
+                    const float ts = std::max(e.image->tile_scale, 1e-3f) * scale;
+                    put(q.p1, static_cast<float>(img.slot.w) * ts, static_cast<float>(img.slot.h) * ts,
+                        e.image->tile_x ? 1.0f : 0.0f, e.image->tile_y ? 1.0f : 0.0f);
+                }
+                out.push_back(q);
+            }
+        }
+
+        if (e.text && !e.text->spans.empty()) {
+            const float content_w = c.size.x - b.left - b.right - c.padding.left - c.padding.right;
+            const text::Laid laid = m.fonts.lay_out(*e.text, std::max(content_w, 0.0f) + 0.5f, scale);
+            const float ox = -hw + b.left + c.padding.left, oy = -hh + b.top + c.padding.top;
+            auto emit = [&](float dx, float dy, const ui::Color* only) {
+                for (const auto& g : laid.glyphs) {
+                    const ui::Color color = only ? *only : e.text->spans[g.span].color;
+                    if (color.a <= 0.0f) continue;
+                    const GlyphSlot& gs = m.glyph(g.font, g.size, g.index);
+                    if (gs.slot.w == 0) continue;
+                    Instance q = base;
+                    const float gx = std::round(ox + g.x + dx) + static_cast<float>(gs.left);
+                    const float gy = std::round(oy + g.y + dy) - static_cast<float>(gs.top);
+                    put(q.rect, gx, gy, static_cast<float>(gs.slot.w), static_cast<float>(gs.slot.h));
+                    put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(gs.slot.page));
+                    put(q.fill, linear(color, false));
+                    put(q.p0, static_cast<float>(gs.slot.x), static_cast<float>(gs.slot.y), static_cast<float>(gs.slot.w),
+                        static_cast<float>(gs.slot.h));
+                    out.push_back(q);
+                }
+            };
+            if (e.text_shadow) emit(e.text_shadow->x_offset * scale, e.text_shadow->y_offset * scale, &e.text_shadow->color);
+            emit(0, 0, nullptr);
+        }
+
+        if (e.material && e.material->material > 0 && e.material->material < m.materials.size()) {
+            flush();
+            const auto& mat = m.materials[e.material->material];
+            glUseProgram(mat.program);
+            glUniform4f(mat.rect, -hw, -hh, c.size.x, c.size.y);
+            glUniform4f(mat.xform, p.global.a, p.global.b, p.global.c, p.global.d);
+            glUniform2f(mat.xt, p.global.tx, p.global.ty);
+            glUniform2f(mat.size, static_cast<float>(w), static_cast<float>(h));
+            glUniform1f(mat.value, e.material->value);
+            glUniform2f(mat.node_size, c.size.x, c.size.y);
+            auto bind = [&](GLenum unit, ui::ImageId image) {
+                glActiveTexture(unit);
+                GLuint t = 0;
+                if (image.id > 0 && image.id < m.images.size()) t = m.images[image.id].texture;
+                glBindTexture(GL_TEXTURE_2D, t);
+            };
+            bind(GL_TEXTURE0, e.material->first);
+            bind(GL_TEXTURE1, e.material->second);
+            if (p.clip) {
+                glEnable(GL_SCISSOR_TEST);
+                const GLint x0 = static_cast<GLint>(std::floor(std::max(p.clip->min_x, 0.0f)));
+                const GLint y0 = static_cast<GLint>(std::floor(std::max(p.clip->min_y, 0.0f)));
+                const GLint x1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_x, static_cast<float>(w))));
+                const GLint y1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_y, static_cast<float>(h))));
+                glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            }
+            glBindVertexArray(m.empty_vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDisable(GL_SCISSOR_TEST);
+            ++stats_.draw_calls;
+            ++stats_.quads;
+        }
+
+        if (e.outline && e.outline->width > 0.0f && e.outline->color.a > 0.0f) {
+            const float ow = e.outline->width * scale, off = e.outline->offset * scale;
+            const float ehw = hw + off + ow, ehh = hh + off + ow;
+            Instance q = base;
+            put(q.rect, -ehw, -ehh, 2 * ehw, 2 * ehh);
+            q.xt[2] = KindBox;
+            put(q.fill, 0, 0, 0, 0);
+            put(q.p0, ow, ow, ow, ow);
+            auto grow = [&](float v) { return v > 0.0f ? v + off + ow : 0.0f; };
+            put(q.radii, grow(r.top_left), grow(r.top_right), grow(r.bottom_right), grow(r.bottom_left));
+            const auto oc = linear(e.outline->color, true);
+            put(q.top, oc);
+            put(q.right, oc);
+            put(q.bottom, oc);
+            put(q.left, oc);
+            out.push_back(q);
+        }
+    }
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::present(ui::Vec2 window_size) {
+    auto& m = *impl_;
+    if (!m.frame_buffer) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    // The frame keeps its top row first; the window's framebuffer starts at the bottom.
+    glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, static_cast<GLint>(window_size.y), static_cast<GLint>(window_size.x), 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from) const {
+    const auto& m = *impl_;
+    GLuint fb = m.frame_buffer;
+    int w = m.frame_w, h = m.frame_h;
+    if (from) {
+        ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
+        const GpuImage& img = m.images[from->id];
+        fb = img.framebuffer;
+        w = img.slot.w;
+        h = img.slot.h;
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (!fb) return pixels;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return pixels;
+}
+
+}  // namespace engine::render

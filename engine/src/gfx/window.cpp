@@ -1,0 +1,97 @@
+#include "engine/window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <climits>
+
+#include <fmt/format.h>
+
+#include "engine/log.hpp"
+
+namespace engine::window {
+
+std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSettings& s) {
+    if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::unexpected(fmt::format("the video system could not start: {}", SDL_GetError()));
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    std::unique_ptr<Window> w(new Window());
+    w->scale_factor_ = s.scale_factor_override.value_or(s.scale_factor);
+    if (w->scale_factor_ <= 0.0f) w->scale_factor_ = 1.0f;
+    // SDL sizes are logical; the settings give physical pixels.
+    auto logical = [&](std::uint32_t v) {
+        return std::max(1, static_cast<int>(static_cast<float>(v) / w->scale_factor_));
+    };
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logical(s.width),
+                                  logical(s.height), flags);
+    if (!w->window_) return std::unexpected(fmt::format("the window could not open: {}", SDL_GetError()));
+    if (s.min_width || s.min_height) SDL_SetWindowMinimumSize(w->window_, logical(s.min_width), logical(s.min_height));
+    if (s.max_width || s.max_height)
+        SDL_SetWindowMaximumSize(w->window_, s.max_width ? logical(*s.max_width) : INT_MAX / 2,
+                                 s.max_height ? logical(*s.max_height) : INT_MAX / 2);
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return std::unexpected(fmt::format("the OpenGL 3.3 context could not be made: {}", SDL_GetError()));
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    SDL_StartTextInput();
+    log::info("window", "opened {}x{} with {}", s.width, s.height,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) {
+    SDL_Event event;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    bool any = false;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX))) == 1) {
+        translator.feed(event);
+        any = true;
+    }
+    while (SDL_PollEvent(&event) == 1) {
+        translator.feed(event);
+        any = true;
+    }
+    translator.end_batch();
+    translator.window().physical_size = physical_size();
+    return any;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
+ui::Vec2 Window::physical_size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w) * scale_factor_, static_cast<float>(h) * scale_factor_};
+}
+
+bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+std::optional<std::string> Window::clipboard_text() const {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+bool Window::set_clipboard_text(std::string_view text) { return SDL_SetClipboardText(std::string(text).c_str()) == 0; }
+
+}  // namespace engine::window

@@ -1,0 +1,312 @@
+// Drawing tests: they need a display (Xvfb with Mesa) and read back what the renderer drew.
+
+#include "engine/render.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/fonts.hpp"
+#include "engine/window.hpp"
+
+using namespace engine;
+using engine::layout::px;
+
+namespace {
+
+struct Png {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+bool load_png(const std::string& path, Png& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+bool save_png(const std::string& path, const Png& in) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = in.width;
+    image.height = in.height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, in.rgba.data(), 0, nullptr) != 0;
+}
+
+class Display : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window::WindowSettings s;
+        s.title = "display tests";
+        s.width = 160;
+        s.height = 120;
+        s.visible = false;
+        auto w = window::Window::open(s);
+        ASSERT_TRUE(w.has_value()) << w.error();
+        window_ = std::move(*w);
+        fonts_ = std::make_unique<text::Fonts>();
+        ASSERT_TRUE(fonts_->install(ui::FontId{0}, fonts::pixelify_sans()).has_value());
+        ASSERT_TRUE(fonts_->install(ui::FontId{1}, fonts::departure_mono()).has_value());
+        renderer_ = std::make_unique<render::Renderer>(*fonts_);
+        images_ = std::make_unique<Assets<Image>>();
+        settings_ = std::make_unique<render::ImageSettingsTable>();
+    }
+    static void TearDownTestSuite() {
+        renderer_.reset();
+        fonts_.reset();
+        images_.reset();
+        settings_.reset();
+        window_.reset();
+        SDL_Quit();
+    }
+
+    static ui::Frame lay_out(const std::vector<ui::Element>& elements, std::vector<ui::Target> targets) {
+        return ui::run(elements, targets, [](const ui::Text& t, std::optional<float> w, layout::Space ws) {
+            return fonts_->measure(t, w, ws);
+        });
+    }
+
+    static std::unique_ptr<window::Window> window_;
+    static std::unique_ptr<text::Fonts> fonts_;
+    static std::unique_ptr<render::Renderer> renderer_;
+    // One image store for the whole run, as in the program: the renderer follows its handles.
+    static std::unique_ptr<Assets<Image>> images_;
+    static std::unique_ptr<render::ImageSettingsTable> settings_;
+};
+
+std::unique_ptr<window::Window> Display::window_;
+std::unique_ptr<text::Fonts> Display::fonts_;
+std::unique_ptr<render::Renderer> Display::renderer_;
+std::unique_ptr<Assets<Image>> Display::images_;
+std::unique_ptr<render::ImageSettingsTable> Display::settings_;
+
+Image checker(std::uint32_t w, std::uint32_t h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t v = ((x + y) & 1) ? 255 : 64;
+            img.rgba.insert(img.rgba.end(), {v, v, v, 255});
+        }
+    return img;
+}
+
+const std::uint8_t* pixel(const std::vector<std::uint8_t>& p, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+    return &p[(std::size_t{y} * width + x) * 4];
+}
+
+}  // namespace
+
+TEST_F(Display, PanelImageAndTextMatchTheGoldenPicture) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto pattern = images.add(checker(4, 4));
+    renderer_->sync(images, settings);
+
+    ui::Node root;
+    root.width = px(96);
+    root.height = px(64);
+    root.padding = layout::Sides::all(px(8));
+    root.direction = layout::FlexDirection::Column;
+    root.row_gap = px(4);
+    root.align_items = layout::Align::Start;
+    ui::Node icon;
+    icon.width = px(12);
+    icon.height = px(8);
+    ui::Node label;
+    const ui::BackgroundColor fill{ui::Color::srgb(0.094f, 0.239f, 0.216f)};
+    const ui::BorderColor bevel{ui::Color::srgb(1.0f, 0.95f, 0.8f, 0.5f), ui::Color::srgb(0, 0, 0, 0.6f),
+                                ui::Color::srgb(0, 0, 0, 0.6f), ui::Color::srgb(1.0f, 0.95f, 0.8f, 0.5f)};
+    root.border = layout::Sides::all(px(2));
+    const ui::BorderRadius radius = ui::BorderRadius::all(6);
+    const ui::BoxShadow shadow{ui::Color::srgb(0.035f, 0.1f, 0.09f, 0.7f), 0, 3, 0, 0};
+    const ui::ImageNode tinted{pattern, ui::Color::srgb(1.0f, 0.49f, 0.46f), ui::ImageMode::Tiled, true, true, 2.0f};
+    ui::Text text;
+    text.spans.push_back({"ZORV 42", ui::FontId{0}, 15, ui::Color::srgb(1.0f, 0.953f, 0.796f)});
+    text.wrap = false;
+
+    std::vector<ui::Element> elements(3);
+    elements[0].node = &root;
+    elements[0].children = {1, 2};
+    elements[0].background = &fill;
+    elements[0].border_color = &bevel;
+    elements[0].radius = &radius;
+    elements[0].shadow = &shadow;
+    elements[1].parent = 0;
+    elements[1].node = &icon;
+    elements[1].image = &tinted;
+    elements[2].parent = 0;
+    elements[2].node = &label;
+    elements[2].text = &text;
+    // The root sits 8 px in so its shadow shows.
+    ui::Node placed = root;
+    placed.position = layout::PositionType::Absolute;
+    placed.inset.left = px(8);
+    placed.inset.top = px(4);
+    elements[0].node = &placed;
+
+    const ui::Vec2 size{112, 80};
+    const auto frame = lay_out(elements, {{size, 1.0f}});
+    renderer_->draw(frame, elements, 0, std::nullopt, size, ui::Color::srgb(0.2f, 0.2f, 0.25f));
+    Png got{112, 80, renderer_->read_pixels(std::nullopt)};
+
+    const std::string golden = std::string(ZORV_TEST_DATA) + "/panel.png";
+    if (std::getenv("ZORV_WRITE_GOLDEN")) {
+        ASSERT_TRUE(save_png(golden, got));
+    }
+    Png want;
+    ASSERT_TRUE(load_png(golden, want)) << golden;
+    ASSERT_EQ(want.width, got.width);
+    ASSERT_EQ(want.height, got.height);
+    int off = 0;
+    for (std::size_t i = 0; i < got.rgba.size(); ++i)
+        if (std::abs(int(got.rgba[i]) - int(want.rgba[i])) > 3) ++off;
+    // A few edge pixels may round differently between Mesa versions.
+    EXPECT_LE(off, 12) << "channels differing from " << golden;
+    save_png(::testing::TempDir() + "panel-got.png", got);
+}
+
+TEST_F(Display, SecondCameraDrawsIntoAnImageAtItsOwnScale) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 32, 16);
+    renderer_->sync(images, settings);
+
+    // Target 1: a root of 8 by 4 logical px at scale 2 fills half the image, red on transparent.
+    ui::Node small;
+    small.width = px(8);
+    small.height = px(4);
+    const ui::BackgroundColor red{ui::Color::srgb(1, 0, 0)};
+    // Target 0: a node showing the image.
+    ui::Node shown;
+    shown.width = px(32);
+    shown.height = px(16);
+    const ui::ImageNode image{target, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+    std::vector<ui::Element> elements(2);
+    elements[0].node = &small;
+    elements[0].background = &red;
+    elements[0].target = 1;
+    elements[1].node = &shown;
+    elements[1].image = &image;
+    const auto frame = lay_out(elements, {{{40, 20}, 1.0f}, {{32, 16}, 2.0f}});
+    EXPECT_FLOAT_EQ(frame.placed[0].computed.size.x, 16);
+
+    renderer_->draw(frame, elements, 1, target, {32, 16}, ui::kTransparent);
+    const auto off_screen = renderer_->read_pixels(target);
+    EXPECT_EQ(pixel(off_screen, 32, 3, 3)[0], 255);
+    EXPECT_EQ(pixel(off_screen, 32, 15, 7)[3], 255);
+    EXPECT_EQ(pixel(off_screen, 32, 16, 3)[3], 0);
+    EXPECT_EQ(pixel(off_screen, 32, 3, 8)[3], 0);
+
+    renderer_->draw(frame, elements, 0, std::nullopt, {40, 20}, ui::Color::srgb(0, 0, 1));
+    const auto shown_pixels = renderer_->read_pixels(std::nullopt);
+    const auto* inside = pixel(shown_pixels, 40, 4, 4);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_EQ(inside[2], 0);
+    const auto* beside = pixel(shown_pixels, 40, 20, 4);
+    EXPECT_EQ(beside[0], 0);
+    EXPECT_EQ(beside[2], 255);
+}
+
+TEST_F(Display, CustomMaterialMixesItsTwoImagesByItsValue) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto a = render::add_render_target(images, settings, 8, 8);
+    const auto b = render::add_render_target(images, settings, 8, 8);
+    renderer_->sync(images, settings);
+
+    auto fill = [&](render::ImageHandle target, ui::Color c) {
+        ui::Node n;
+        n.width = px(8);
+        n.height = px(8);
+        const ui::BackgroundColor bg{c};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].background = &bg;
+        const auto f = lay_out(e, {{{8, 8}, 1.0f}});
+        renderer_->draw(f, e, 0, target, {8, 8}, ui::kTransparent);
+    };
+    fill(a, ui::Color::srgb(1, 0, 0));
+    fill(b, ui::Color::srgb(0, 0, 1));
+
+    const auto material = renderer_->add_material(R"(#version 330 core
+in vec2 uv;
+uniform sampler2D first;
+uniform sampler2D second;
+uniform float value;
+uniform vec2 node_size;
+out vec4 color;
+void main() {
+    ivec2 size = textureSize(second, 0);
+    ivec2 texel = min(ivec2(floor(uv * vec2(size))), size - 1);
+    color = mix(texelFetch(first, texel, 0), texelFetch(second, texel, 0), value);
+}
+)");
+    ASSERT_TRUE(material.has_value()) << material.error();
+    EXPECT_FALSE(renderer_->add_material("not a shader").has_value());
+
+    ui::Node n;
+    n.width = px(16);
+    n.height = px(16);
+    struct Row {
+        float value;
+        std::uint8_t red, blue;
+    };
+    // Linear-light halves: 0.5 linear is 188 in sRGB.
+    const Row rows[] = {{0.0f, 255, 0}, {1.0f, 0, 255}, {0.5f, 188, 188}};
+    for (const auto& r : rows) {
+        const ui::MaterialNode node{*material, a, b, r.value};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].material = &node;
+        const auto f = lay_out(e, {{{16, 16}, 1.0f}});
+        renderer_->draw(f, e, 0, std::nullopt, {16, 16}, ui::kTransparent);
+        const auto pixels = renderer_->read_pixels(std::nullopt);
+        const auto* p = pixel(pixels, 16, 5, 9);
+        EXPECT_NEAR(p[0], r.red, 1) << r.value;
+        EXPECT_NEAR(p[2], r.blue, 1) << r.value;
+        EXPECT_EQ(p[3], 255) << r.value;
+    }
+}
+
+TEST_F(Display, ClippedAndHiddenNodesDrawNothingOutsideTheirRoom) {
+    ui::Node root;
+    root.width = px(20);
+    root.height = px(10);
+    root.overflow_x = layout::Overflow::Clip;
+    root.overflow_y = layout::Overflow::Clip;
+    ui::Node wide;
+    wide.width = px(40);
+    wide.height = px(10);
+    wide.shrink = 0;
+    ui::Node hidden = root;
+    hidden.position = layout::PositionType::Absolute;
+    hidden.inset.left = px(30);
+    const ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
+    std::vector<ui::Element> e(3);
+    e[0].node = &root;
+    e[0].children = {1};
+    e[1].parent = 0;
+    e[1].node = &wide;
+    e[1].background = &green;
+    e[2].node = &hidden;
+    e[2].background = &green;
+    e[2].visibility = ui::Visibility::Hidden;
+    const auto f = lay_out(e, {{{50, 10}, 1.0f}});
+    renderer_->draw(f, e, 0, std::nullopt, {50, 10}, ui::kTransparent);
+    const auto pixels = renderer_->read_pixels(std::nullopt);
+    EXPECT_EQ(pixel(pixels, 50, 19, 5)[1], 255);
+    EXPECT_EQ(pixel(pixels, 50, 20, 5)[3], 0);
+    EXPECT_EQ(pixel(pixels, 50, 35, 5)[3], 0);
+}
