@@ -242,3 +242,42 @@ TEST(App, RunHandsTheLoopToTheRunner) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+void a_system() {}
+void b_system() {}
+
+TEST(AppDeathTest, MisuseStopsTheProgramWithItsReason) {
+    struct Case {
+        const char* reason;
+        void (*misuse)();
+    };
+    const Case cases[] = {
+        {"must exist before it is read", [] {
+             App app;
+             app.add_systems(Update, [](Res<Log>) {});
+             app.update();
+         }},
+        {"was added twice", [] {
+             Lines lines;
+             App app;
+             app.add_plugins(Recorder{&lines, "a"}, Recorder{&lines, "a"});
+         }},
+        {"in a cycle", [] {
+             App app;
+             app.add_systems(Update, system(a_system).after(b_system));
+             app.add_systems(Update, system(b_system).after(a_system));
+             app.update();
+         }},
+        {"added on its own", [] {
+             App app;
+             app.add_systems(Update, chain(system(a_system).after(b_system)));
+         }},
+    };
+    for (const auto& c : cases) EXPECT_DEATH(c.misuse(), c.reason) << c.reason;
+}
+
+}  // namespace

@@ -90,6 +90,7 @@ private:
     explicit Slot(Kind kind) : kind_(kind) {}
 
     bool holds(const SystemLabel& label) const;
+    bool orders_inside() const;
     std::size_t system_count() const;
     void run(World& world);
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +55,8 @@ template <class T>
 constexpr TypeKey type_key() {
     return &detail::TypeTag<std::remove_cvref_t<T>>::id;
 }
+// The source-level name of a type from typeid(T).name(), for messages.
+std::string readable_type_name(const char* mangled);
 
 struct ChangeTicks {
     Tick added = 0;

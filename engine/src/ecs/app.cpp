@@ -18,7 +18,7 @@ App::App() : runner_(run_until_exit) {
 }
 
 void App::duplicate_plugin(const char* type) {
-    fail(fmt::format("plugin {} was added twice", type));
+    fail(fmt::format("plugin {} was added twice", readable_type_name(type)));
 }
 
 App& App::add_systems(Stage stage, Slot slot) {

@@ -28,7 +28,15 @@ void Slot::run(World& world) {
     for (auto& member : members_) member.run(world);
 }
 
+bool Slot::orders_inside() const {
+    return std::any_of(members_.begin(), members_.end(), [](const Slot& member) {
+        return !member.after_.empty() || member.orders_inside();
+    });
+}
+
 void Schedule::add(Slot slot) {
+    // Inside a chain or set the order is the structure's own; after() there would be ignored.
+    ensure(!slot.orders_inside(), "only a slot added on its own can be ordered after other systems");
     sorted_ = false;
     slots_.push_back(std::move(slot));
 }

@@ -1,7 +1,10 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <fmt/format.h>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -11,8 +14,15 @@ World::~World() {
     while (!resources_.empty()) resources_.pop_back();
 }
 
+std::string readable_type_name(const char* mangled) {
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
 void World::missing_resource(const char* type) {
-    fail(fmt::format("resource {} must exist before it is read", type));
+    fail(fmt::format("resource {} must exist before it is read", readable_type_name(type)));
 }
 
 Entity World::spawn() {
