@@ -263,6 +263,47 @@ TEST(CommandPhase, NextOrderOnlyBetweenRounds) {
     EXPECT_EQ(m.order, *preview);
 }
 
+TEST(CommandPhase, TheAreaMovesEverySoManyRounds) {
+    Match m = deployed(2, Mode::AreaCapture);
+    m.settings.area_move_rounds = 2;
+    m.area = m.draw_area(1);
+    ASSERT_EQ(m.round, 1u);
+    std::vector<std::uint32_t> moved;
+    for (int r = 0; r < 6; ++r) {
+        const auto before = m.area;
+        m.phase = Phase::Upgrade;
+        m.next_round();
+        if (m.area != before) moved.push_back(m.round);
+        EXPECT_EQ(m.area->size, 3);
+    }
+    EXPECT_EQ(moved, (std::vector<std::uint32_t>{3, 5, 7}));
+}
+
+TEST(CaptureArea, Draws) {
+    Match m = fresh(2, Mode::AreaCapture);
+    m.seed = 99;
+    EXPECT_EQ(m.draw_area(4), m.draw_area(4));
+    // Lava everywhere but the south-east corner: the area settles on good footing.
+    m.tiles.assign(64, Tile{Tile::Lava});
+    for (int y = 5; y < 8; ++y)
+        for (int x = 5; x < 8; ++x) m.tiles[static_cast<std::size_t>(x + 8 * y)] = Tile{};
+    for (std::uint32_t d = 1; d < 20; ++d) {
+        const Area a = m.draw_area(d);
+        EXPECT_GE(a.corner.x, 4) << d;
+        EXPECT_GE(a.corner.y, 4) << d;
+    }
+    // Clamped to the board; a board the area's size leaves it where it is.
+    Match small = fresh();
+    small.size = {5, 5};
+    small.tiles.assign(25, Tile{});
+    small.settings.area_size = 6;
+    EXPECT_EQ(small.draw_area(1), (Area{5, {0, 0}}));
+    small.area = Area{5, {0, 0}};
+    EXPECT_EQ(small.draw_area(2), (Area{5, {0, 0}}));
+    small.settings.area_size = 0;
+    EXPECT_EQ(small.draw_area(1).size, 1);
+}
+
 // Every refused command leaves the match exactly as it was.
 TEST(Refusals, LeaveTheMatchUnchanged) {
     struct Case {
