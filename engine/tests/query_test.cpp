@@ -111,7 +111,7 @@ struct Counter {
     int value = 0;
     friend bool operator==(const Counter&, const Counter&) = default;
 };
-enum class Write { Look, SameValue, NewValue, Mark };
+enum class Write { Look, SameValue, NewValue, Mark, WriteThrough };
 
 void write_pos(Query<Pos&> positions, Res<Write> how) {
     for (auto pos : positions) {
@@ -120,6 +120,7 @@ void write_pos(Query<Pos&> positions, Res<Write> how) {
             case Write::SameValue: pos.set_if_neq(Pos{pos->x}); break;
             case Write::NewValue: pos.set_if_neq(Pos{pos->x + 1}); break;
             case Write::Mark: pos.mark_changed(); break;
+            case Write::WriteThrough: pos.write().x += 0; break;
         }
     }
 }
@@ -129,6 +130,7 @@ void write_counter(ResMut<Counter> counter, Res<Write> how) {
         case Write::SameValue: counter.set_if_neq(Counter{counter->value}); break;
         case Write::NewValue: counter.set_if_neq(Counter{counter->value + 1}); break;
         case Write::Mark: counter.mark_changed(); break;
+        case Write::WriteThrough: counter.write().value += 1; break;
     }
 }
 void watch(ResMut<Seen> seen, Query<const Tag&, Changed<Pos>> changed, Query<const Tag&, Added<Pos>> added,
@@ -151,6 +153,7 @@ TEST(ChangeDetection, OnlyRealWritesAreSeen) {
         {Write::SameValue, "//"},
         {Write::NewValue, "ab//counter"},
         {Write::Mark, "ab//counter"},
+        {Write::WriteThrough, "ab//counter"},
     };
     for (const auto& c : cases) {
         App app;

@@ -3,7 +3,8 @@
 // type P has a `SystemParam<P>` that keeps its per-system state and builds the argument when
 // the system runs; the ones offered here are
 //   Res<T>        read a resource (T must exist), with is_changed()/is_added()
-//   ResMut<T>     write a resource; marks a change only through mark_changed()/set_if_neq()
+//   ResMut<T>     write a resource; marks a change only through write(), mark_changed()
+//                 or set_if_neq(): reading or writing through -> and * marks nothing
 //   Local<T>      state owned by this one system, kept between runs (T default-constructed)
 //   World&        the whole world, for the rare system that needs it
 //   a bundle      any aggregate with `using Params = engine::Params<P...>;` whose members are
@@ -73,8 +74,8 @@ private:
     Tick last_run_;
 };
 
-// Mutable resource access. Reading or writing through it marks nothing: call mark_changed()
-// after a real change, or use set_if_neq().
+// Mutable resource access. Going through -> or * marks nothing: write through write(), call
+// mark_changed() after a real change, or use set_if_neq().
 template <class T>
 class ResMut : public Mut<T> {
 public:

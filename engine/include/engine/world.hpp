@@ -4,8 +4,9 @@
 //
 // Change detection: every system run takes a fresh tick from the world. A value records the
 // tick it was added at and the tick it last changed at; "changed since this system last ran"
-// is `changed > last_run`. Mutable access marks nothing by itself: writers call
-// `mark_changed()` or `set_if_neq()`, so a system that only looks never marks a change.
+// is `changed > last_run`. Mutable access marks nothing by itself: writers go through
+// `write()`, or call `mark_changed()` or `set_if_neq()`, so a system that only looks never
+// marks a change.
 //
 // Component pointers stay valid while no component of that type is inserted or removed;
 // systems change the world through commands, which are applied after the system returns.
@@ -80,6 +81,11 @@ public:
     T& get() const { return *value_; }
 
     void mark_changed() const { ticks_->changed = now_; }
+    // Mutable access for a real write: marks the change and hands out the value.
+    T& write() const {
+        mark_changed();
+        return *value_;
+    }
     // Assigns and marks a change only when the new value differs; true when it did.
     template <class U>
     bool set_if_neq(U&& next) const {
