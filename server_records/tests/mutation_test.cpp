@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <random>
-#include <regex>
 
 #include "samples.hpp"
 #include "server_records/live.hpp"
@@ -81,7 +80,18 @@ std::vector<std::string> seeds() {
 
 TEST(Mutation, ReadersNeverCrashAndReadsRoundTrip) {
     static const char kBytes[] = "{}[],:\"\\ntfu0-.eE1 \t\n\x7f\xff\xc3";
-    const std::regex sentence(".+ at line [0-9]+ column [0-9]+");
+    // "{message} at line L column C", both numbers plain digits.
+    const auto positioned = [](const std::string& e) {
+        const std::size_t line = e.rfind(" at line ");
+        const std::size_t column = e.rfind(" column ");
+        if (line == std::string::npos || line == 0 || column == std::string::npos || column < line) return false;
+        const std::string l = e.substr(line + 9, column - line - 9);
+        const std::string c = e.substr(column + 8);
+        const auto digits = [](const std::string& t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        return digits(l) && digits(c);
+    };
     std::mt19937 rng(20261215);
     const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     std::size_t reads = 0;
@@ -115,7 +125,7 @@ TEST(Mutation, ReadersNeverCrashAndReadsRoundTrip) {
                     EXPECT_TRUE(o.round_trips) << text;
                 } else {
                     ++failures;
-                    EXPECT_TRUE(std::regex_match(o.error, sentence)) << o.error;
+                    EXPECT_TRUE(positioned(o.error)) << o.error;
                 }
             }
         }
