@@ -18,7 +18,7 @@ inline std::string with_member(std::string text, std::string_view key, std::stri
     const std::string start = "\"" + std::string(key) + "\":";
     const auto at = text.find(start);
     if (at == std::string::npos) return text;
-    // Values in these samples hold no nested commas at the top of the member.
+    // The member ends at the first comma or closing bracket outside nested values and texts.
     std::size_t end = at + start.size();
     int depth = 0;
     bool in_text = false;
