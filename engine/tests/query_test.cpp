@@ -90,7 +90,8 @@ TEST(Query, LookUpBySingleAndByEntity) {
         EXPECT_FALSE(reds.contains(f.e));
     });
     f.world.despawn(f.c);
-    run_once(f.world, [&](Query<const Pos&> positions) { EXPECT_EQ(positions.get(f.c), nullptr); });
+    EXPECT_EQ(query<const Pos&>(f.world).get(f.c), nullptr);
+    EXPECT_EQ((query<Entity, With<Red>>(f.world).count()), 2u);
 }
 
 TEST(Query, DisjointFiltersWriteTheSameComponent) {

@@ -332,6 +332,13 @@ private:
     std::size_t slots_ = 0;
 };
 
+// A query outside any system (the World& escape hatch, tools): every value counts as added
+// and changed. Insert or remove nothing of its component types while iterating it.
+template <class... Terms>
+Query<Terms...> query(World& world) {
+    return Query<Terms...>(world, 0, world.tick());
+}
+
 template <class... Terms>
 struct SystemParam<Query<Terms...>> {
     struct State {};
