@@ -167,3 +167,48 @@ TEST(Movement, MoveUnitMeetsTheTile) {
 
 }  // namespace
 }  // namespace zorv_rules::rules
+
+namespace zorv_rules::rules {
+namespace {
+
+using namespace testing;
+using E = Effect::Variant;
+
+TEST(Orders, MoveAtOnceAndQueueLastOrderFirst) {
+    Match m = board({"....", "....", "...."});
+    m.phase = Phase::Command;
+    m.order = {0, 1, 0};
+    m.commands.assign(3, std::nullopt);
+    const auto twice = add_bot(m, Kind::Cannon, 0, at(0, 0), node_with(Kind::Cannon, E::DoubleAction));
+    const auto other = add_bot(m, Kind::Punch, 1, at(3, 2));
+    const auto slime = add_creature(m, CreatureKind::Slime, at(3, 0));
+    const QueuedAction creature_turn{Unit::creature(slime), Ability::lane(Direction::West), std::nullopt};
+    m.actions = {creature_turn};
+
+    const Match before = m;
+    const auto lane = Ability::lane(Direction::East);
+    EXPECT_FALSE(m.order_reachable(twice, 1, 0, std::nullopt, lane)) << "a follow-up needs an action";
+    EXPECT_FALSE(m.order_reachable(twice, 1, 0, lane, lane)) << "two actions only when staying put";
+    EXPECT_FALSE(m.order_reachable(twice, 0, 0, Ability::repair(), Ability::repair()));
+    EXPECT_FALSE(m.order_reachable(twice, 0, 0, Ability::lob(Direction::East, 1), std::nullopt)) << "a cannon cannot lob";
+    EXPECT_FALSE(m.order_reachable(other, 2, 2, lane, std::nullopt)) << "not its squad's slot";
+    EXPECT_EQ(m, before);
+
+    ASSERT_TRUE(m.order_reachable(twice, 0, 0, lane, Ability::repair()));
+    EXPECT_EQ(m.slot, 1u);
+    EXPECT_TRUE(m.used[twice]);
+    EXPECT_EQ(m.commands[0], (CommandSlot{twice, lane, Ability::repair(), false}));
+
+    ASSERT_TRUE(m.order_reachable(other, 2, 2, Ability::lane(Direction::North), std::nullopt));
+    EXPECT_EQ(m.robots[other].position, at(2, 2)) << "the move happens at once";
+    const std::vector<QueuedAction> expected = {
+        creature_turn,
+        {Unit::robot(other), Ability::lane(Direction::North), 1},
+        {Unit::robot(twice), lane, 0},
+        {Unit::robot(twice), Ability::repair(), 0},
+    };
+    EXPECT_EQ(m.actions, expected);
+}
+
+}  // namespace
+}  // namespace zorv_rules::rules
