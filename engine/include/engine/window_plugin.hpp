@@ -1,0 +1,66 @@
+#pragma once
+// The window layer on the App: one primary window, input as messages and resources, and the
+// reactive runner that sleeps until an event arrives or the pacing wait has passed, runs one
+// frame, draws it, and ends on an AppExit message or when the window closes.
+//
+// Per frame, in PreUpdate, `deliver_input` writes the window events of the frame, in arrival
+// order, as `input::WindowEvent` messages (and the key presses and wheel turns also as
+// `input::KeyboardInput` and `input::MouseWheel` messages), and refreshes `Keys`,
+// `MouseButtons` and `PrimaryWindow`.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/app.hpp"
+#include "engine/input.hpp"
+#include "engine/ui_plugin.hpp"
+#include "engine/window.hpp"
+
+namespace engine {
+
+using Keys = input::ButtonInput<input::Key>;
+using MouseButtons = input::ButtonInput<input::MouseButton>;
+
+struct PrimaryWindow {
+    window::WindowSettings settings;
+    input::WindowState state;  // size, scale factor, focus and cursor as of this frame
+    // The cursor in physical px, when it is over the window.
+    std::optional<ui::Vec2> physical_cursor() const {
+        if (!state.cursor) return std::nullopt;
+        return ui::Vec2{state.cursor->x * state.scale_factor, state.cursor->y * state.scale_factor};
+    }
+};
+
+// The events the runner gathered for the next frame.
+struct InputQueue {
+    input::Translator translator;
+};
+
+// The system clipboard, for text.
+struct Clipboard {
+    std::optional<std::string> text() const;
+    bool set_text(std::string_view text) const;
+};
+
+void deliver_input(World& world);
+
+// Draws the UI frame: image cameras first, then the window, then shows it.
+void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size);
+
+struct WindowPlugin {
+    window::WindowSettings primary;
+    window::FramePacing pacing;
+    void build(App& app);
+};
+
+// The engine's standard set: the window layer with this primary window, and the UI layer.
+struct DefaultPlugins {
+    WindowPlugin window;
+    void build(App& app);
+};
+
+// The runner WindowPlugin installs.
+AppExit run_window(App& app, const window::WindowSettings& settings, const window::FramePacing& pacing);
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#include "engine/window_plugin.hpp"
+
+#include <SDL.h>
+
+#include "engine/log.hpp"
+
+namespace engine {
+
+std::optional<std::string> Clipboard::text() const {
+    if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+bool Clipboard::set_text(std::string_view text) const {
+    if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0) return false;
+    return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+}
+
+void deliver_input(World& world) {
+    auto& queue = world.init_resource<InputQueue>();
+    const auto& t = queue.translator;
+    auto events = world.resource_mut<Messages<input::WindowEvent>>();
+    auto keys = world.resource_mut<Messages<input::KeyboardInput>>();
+    auto wheels = world.resource_mut<Messages<input::MouseWheel>>();
+    for (const auto& e : t.events()) {
+        if (const auto* k = std::get_if<input::KeyboardInput>(&e)) keys->write(*k);
+        if (const auto* w = std::get_if<input::MouseWheel>(&e)) wheels->write(*w);
+        events->write(e);
+    }
+    world.insert_resource(Keys(t.keys()));
+    world.insert_resource(MouseButtons(t.mouse()));
+    auto window = world.resource_mut<PrimaryWindow>();
+    window->state = t.window();
+    auto& viewport = world.init_resource<ui::UiViewport>();
+    viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
+}
+
+void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size) {
+    const auto* images = world.get_resource<Assets<Image>>();
+    const auto* settings = world.get_resource<render::ImageSettingsTable>();
+    if (images && settings) renderer.sync(*images, *settings);
+    const auto& ui = world.resource<ui::UiFrame>();
+    if (ui.frame.placed.size() != ui.elements.size()) return;
+    for (std::uint32_t t = 1; t < ui.targets.size(); ++t)
+        renderer.draw(ui.frame, ui.elements, t, ui.target_images[t], ui.targets[t].physical_size, ui.target_clears[t]);
+    renderer.draw(ui.frame, ui.elements, 0, std::nullopt, window_size, ui.target_clears.empty() ? ui::Color{0, 0, 0, 1} : ui.target_clears[0]);
+    renderer.present(window_size);
+}
+
+void WindowPlugin::build(App& app) {
+    app.add_message<input::WindowEvent>();
+    app.add_message<input::KeyboardInput>();
+    app.add_message<input::MouseWheel>();
+    app.init_resource<Keys>();
+    app.init_resource<MouseButtons>();
+    app.init_resource<Clipboard>();
+    input::WindowState state;
+    state.physical_size = {static_cast<float>(primary.width), static_cast<float>(primary.height)};
+    state.scale_factor = primary.scale_factor_override.value_or(primary.scale_factor);
+    app.insert_resource(PrimaryWindow{primary, state});
+    app.insert_resource(InputQueue{input::Translator(state)});
+    app.insert_resource(ui::UiViewport{state.physical_size, state.scale_factor});
+    app.add_systems(PreUpdate, deliver_input);
+    app.set_runner([settings = primary, pacing = pacing](App& a) { return run_window(a, settings, pacing); });
+}
+
+void DefaultPlugins::build(App& app) { app.add_plugins(std::move(window), ui::UiPlugin{}); }
+
+AppExit run_window(App& app, const window::WindowSettings& settings, const window::FramePacing& pacing) {
+    auto opened = window::Window::open(settings);
+    if (!opened) {
+        log::error("window", "{}", opened.error());
+        return AppExit::error();
+    }
+    auto& win = **opened;
+    World& world = app.world();
+    {
+        auto& queue = world.init_resource<InputQueue>().translator;
+        queue.window().id = win.id();
+        queue.window().physical_size = win.physical_size();
+        queue.window().scale_factor = win.scale_factor();
+    }
+    if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
+    render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
+
+    AppExit result = AppExit::success();
+    for (;;) {
+        auto& translator = world.resource_mut<InputQueue>()->translator;
+        translator.begin_frame();
+        win.pump(translator, pacing.wait(win.focused()));
+        const bool closing = translator.window().close_requested;
+        app.update();
+        if (auto exit = app.should_exit()) {
+            result = *exit;
+            break;
+        }
+        draw_frame(world, renderer, win.physical_size());
+        win.swap();
+        // Closing the window ends the loop once the frame that saw it has run.
+        if (closing) break;
+    }
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/window_plugin.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using engine::layout::px;
+
+namespace {
+
+ui::Node sized(float w, float h) {
+    ui::Node n;
+    n.width = px(w);
+    n.height = px(h);
+    return n;
+}
+
+}  // namespace
+
+TEST(UiPlugin, NodesOnEntitiesAreLaidOutStackedAndClipped) {
+    App app;
+    app.add_plugins(ui::UiPlugin{});
+    app.insert_resource(ui::UiViewport{{200, 100}, 2.0f});
+    World& w = app.world();
+    ui::Node column = sized(50, 20);
+    column.overflow_x = layout::Overflow::Clip;
+    column.overflow_y = layout::Overflow::Clip;
+    column.direction = layout::FlexDirection::Column;
+    const Entity root = w.spawn(column, ui::BackgroundColor{ui::kWhite});
+    ui::Node tall = sized(50, 40);
+    tall.shrink = 0;
+    const Entity child = w.spawn(tall);
+    const Entity raised = w.spawn(sized(10, 10), ui::GlobalZIndex{3});
+    const Entity hidden = w.spawn(sized(10, 10), ui::Visibility::Hidden);
+    w.add_child(root, child);
+    w.add_child(child, raised);
+    w.add_child(root, hidden);
+    const Entity loose = w.spawn(ui::BackgroundColor{ui::kWhite});  // no node: not part of the UI
+
+    app.update();
+
+    const auto* computed = w.get<ui::ComputedNode>(child);
+    ASSERT_NE(computed, nullptr);
+    EXPECT_EQ(computed->size, (ui::Vec2{100, 80}));  // physical px at scale 2
+    EXPECT_FLOAT_EQ(computed->inverse_scale_factor, 0.5f);
+    EXPECT_EQ(w.get<ui::UiGlobalTransform>(child)->value.tx, 50.0f);
+    ASSERT_NE(w.get<ui::CalculatedClip>(child), nullptr);
+    EXPECT_EQ(w.get<ui::CalculatedClip>(child)->clip, (ui::Rect{0, 0, 100, 40}));
+    EXPECT_EQ(w.get<ui::CalculatedClip>(root), nullptr);
+    EXPECT_FALSE(w.get<ui::InheritedVisibility>(hidden)->visible);
+    EXPECT_EQ(w.get<ui::ComputedNode>(loose), nullptr);
+    const std::vector<Entity> stack{root, child, hidden, raised};
+    EXPECT_EQ(w.resource<ui::UiStack>().nodes, stack);
+
+    // Turning the clip off removes the computed clip.
+    w.get_mut<ui::Node>(root)->overflow_x = layout::Overflow::Visible;
+    w.get_mut<ui::Node>(root)->overflow_y = layout::Overflow::Visible;
+    app.update();
+    EXPECT_EQ(w.get<ui::CalculatedClip>(child), nullptr);
+}
+
+TEST(UiPlugin, RootsGoToTheirCameraTarget) {
+    App app;
+    app.add_plugins(ui::UiPlugin{});
+    World& w = app.world();
+    auto& images = w.resource_mut<Assets<Image>>().get();
+    auto& settings = w.resource_mut<render::ImageSettingsTable>().get();
+    const auto target = render::add_render_target(images, settings, 64, 32);
+    const Entity camera = w.spawn(ui::Camera{0, true, ui::kTransparent, target, 2.0f});
+    ui::Node full;
+    full.width = layout::percent(100);
+    full.height = layout::percent(100);
+    const Entity scene = w.spawn(full, ui::UiTargetCamera{camera});
+    const Entity hud = w.spawn(full);
+    app.update();
+    EXPECT_EQ(w.get<ui::ComputedNode>(scene)->size, (ui::Vec2{64, 32}));
+    EXPECT_EQ(w.get<ui::ComputedNode>(hud)->size, (ui::Vec2{1280, 720}));
+    EXPECT_EQ(w.resource<ui::UiFrame>().frame.placed[0].target, 1u);
+}
+
+TEST(WindowPlugin, InputArrivesAsMessagesInOrderWithKeyStates) {
+    App app;
+    app.add_plugins(DefaultPlugins{});
+    World& w = app.world();
+    auto& t = w.resource_mut<InputQueue>()->translator;
+    t.begin_frame();
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 5;
+    move.motion.y = 6;
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.0f;
+    t.feed(move);
+    t.feed(press);
+    t.feed(wheel);
+    t.end_batch();
+
+    std::vector<std::size_t> kinds;
+    std::size_t keyboard = 0, wheels = 0;
+    app.add_systems(Update, [&](MessageReader<input::WindowEvent> events, MessageReader<input::KeyboardInput> keys,
+                                MessageReader<input::MouseWheel> turns) {
+        for (const auto& e : events.read()) kinds.push_back(e.index());
+        keyboard += keys.read().size();
+        wheels += turns.read().size();
+    });
+    app.update();
+    EXPECT_EQ(kinds, (std::vector<std::size_t>{0, 4, 5}));  // cursor, key, wheel
+    EXPECT_EQ(keyboard, 1u);
+    EXPECT_EQ(wheels, 1u);
+    EXPECT_TRUE(w.resource<Keys>().just_pressed(input::Key::Escape));
+    EXPECT_EQ(w.resource<PrimaryWindow>().physical_cursor(), (ui::Vec2{5, 6}));
+}
