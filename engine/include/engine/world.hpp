@@ -314,12 +314,10 @@ public:
     template <class T>
     std::remove_cvref_t<T>& insert_resource(T&& value) {
         using R = std::remove_cvref_t<T>;
-        if (auto* box = resource_box<R>()) {
-            box->value = std::forward<T>(value);
-            box->ticks.changed = tick_;
-            return box->value;
-        }
-        return emplace_resource<R>(std::forward<T>(value));
+        const Tick added = resource_box<R>() != nullptr ? resource_box<R>()->ticks.added : tick_;
+        R& made = emplace_resource<R>(std::forward<T>(value));
+        resource_box<R>()->ticks.added = added;
+        return made;
     }
     template <class T>
     bool remove_resource() {
