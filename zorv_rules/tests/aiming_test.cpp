@@ -120,6 +120,23 @@ TEST(Aiming, TravellingAttacks) {
     EXPECT_EQ(m.attack_path(cannon, 0, 1, Direction::North), (PathHit{at(0, 0), std::nullopt}));
 }
 
+TEST(Aiming, ReachOfEachPattern) {
+    struct Case {
+        Kind kind;
+        int farthest;  // on an empty row of seven, from its west end
+    };
+    const Case cases[] = {
+        {Kind::Punch, 1},    {Kind::Nail, 4},       {Kind::Yoyo, 2},      {Kind::ChainLightning, 1},
+        {Kind::Scythe, 1},   {Kind::Push, 1},       {Kind::Crossbow, 3},  {Kind::Laser, 6},
+        {Kind::Artillery, 6}, {Kind::DualCannon, 6}, {Kind::Storm, 6},     {Kind::WindTunnel, 6},
+    };
+    for (const auto& c : cases) {
+        Match m = board({"......."});
+        const auto r = add_bot(m, c.kind, 0, at(0, 0));
+        EXPECT_EQ(m.attack_path(r, 0, 0, Direction::East), (PathHit{at(c.farthest, 0), std::nullopt})) << debug_name(c.kind);
+    }
+}
+
 TEST(Aiming, DiagonalsAndPiercing) {
     Match m = board({".....", ".....", ".....", "....."});
     const auto sniper = add_bot(m, Kind::Sniper, 0, at(0, 3));
