@@ -364,6 +364,15 @@ TEST(Landing, TossPierceAndChain) {
     EXPECT_EQ(pierced.pierced->hit.damage, 2);
     nail.terrain.clear();
     EXPECT_FALSE(nail.land_unrewarded(n, at(0, 0), at(1, 0), Direction::East).pierced.has_value());
+    // The shardback behind pricks the nail robot back; its shield takes the spines.
+    add_creature(nail, CreatureKind::Shardback, at(2, 0));
+    nail.robots[n].buff = Buff::Shield;
+    nail.robots[first].hp = 3;
+    nail.robots[first].position = at(1, 0);
+    const AttackEvent spines = nail.land_unrewarded(n, at(0, 0), at(1, 0), Direction::East);
+    EXPECT_EQ(spines.recoil, 1);
+    EXPECT_TRUE(spines.recoil_shielded);
+    EXPECT_EQ(nail.robots[n].hp, 3);
 
     Match storm = board({"...", "...", "..."});
     const auto s = add_bot(storm, Kind::Storm, 0, at(1, 2), node_with(Kind::Storm, E::ChainLightning));
