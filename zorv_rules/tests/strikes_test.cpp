@@ -86,6 +86,22 @@ TEST(Strikes, CollisionsCrackIceAndBraceTakesNothing) {
     EXPECT_EQ(m.tile(2, 1).variant, Tile::Water);
 }
 
+TEST(Strikes, FrozenRobotBehindAndAngryBerserker) {
+    Match m = board({"....", "...."});
+    const auto punch = add_bot(m, Kind::Punch, 0, at(0, 0));
+    const auto struck = add_bot(m, Kind::Berserker, 1, at(1, 0));
+    const auto behind = add_bot(m, Kind::Punch, 1, at(2, 0));
+    m.robots[behind].debuff = Debuff::Frozen;
+    const AttackEvent ev = m.land_unrewarded(punch, at(0, 0), at(1, 0), Direction::East);
+    EXPECT_TRUE(ev.collided_ice_broken);
+    EXPECT_TRUE(ev.collided_shielded);
+    EXPECT_EQ(m.robots[behind].hp, 3);
+    EXPECT_EQ(m.robots[behind].debuff, std::nullopt);
+    EXPECT_TRUE(ev.enraged) << "the berserker grows angry";
+    EXPECT_EQ(m.robots[struck].hp, 2);
+    EXPECT_FALSE(m.land_unrewarded(punch, at(0, 0), at(1, 0), Direction::East).enraged) << "already angry";
+}
+
 TEST(Strikes, ShieldsIceAndAnger) {
     struct Case {
         const char* what;
@@ -415,6 +431,22 @@ TEST(Landing, SmackDisarmAndDebuffs) {
     const auto swimmer = add_bot(m, Kind::Punch, 1, at(0, 2));
     EXPECT_EQ(m.land_unrewarded(freeze, at(0, 1), at(0, 2), Direction::South).debuff_applied, std::nullopt);
     EXPECT_EQ(m.robots[swimmer].debuff, std::nullopt);
+}
+
+TEST(Landing, BlizzardFreezesAroundTheTarget) {
+    Match m = board({"...", "~..", "..."});
+    const auto bomb = add_bot(m, Kind::IceBomb, 0, at(1, 2), node_with(Kind::IceBomb, E::Blizzard));
+    const auto north = add_bot(m, Kind::Punch, 1, at(1, 0));
+    const auto east = add_creature(m, CreatureKind::Slime, at(2, 1));
+    const auto swimmer = add_bot(m, Kind::Punch, 1, at(0, 1));
+    const AttackEvent ev = m.land_unrewarded(bomb, at(1, 2), at(1, 1), Direction::North);
+    EXPECT_EQ(ev.frozen_around, (std::array<std::optional<Pos>, 4>{at(1, 0), at(2, 1), std::nullopt, std::nullopt}))
+        << "never itself, and nothing freezes in water";
+    EXPECT_EQ(m.robots[north].debuff, Debuff::Frozen);
+    EXPECT_EQ(m.creatures[east].debuff, Debuff::Frozen);
+    EXPECT_EQ(m.robots[swimmer].debuff, std::nullopt);
+    EXPECT_EQ(m.robots[bomb].debuff, std::nullopt);
+    EXPECT_EQ(ev.tile_changed, Tile::Ice);
 }
 
 TEST(Landing, SwapsAndGrapples) {
