@@ -10,3 +10,4 @@
 #include "zorv_rules/rules/arrival.hpp"
 #include "zorv_rules/rules/strikes.hpp"
 #include "zorv_rules/rules/events.hpp"
+#include "zorv_rules/rules/attacks.hpp"

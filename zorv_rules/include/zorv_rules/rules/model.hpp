@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "zorv_rules/command_order.hpp"
@@ -141,6 +142,23 @@ struct LaidEffect;
 struct AttackEvent;
 struct RepairEvent;
 struct Collision;
+struct BurstEvent;
+struct SweepEvent;
+struct VolleyEvent;
+struct BeamEvent;
+struct GustEvent;
+struct YoyoEvent;
+struct ChainEvent;
+struct RoundEndEvent;
+struct ChainHop;
+template <class T>
+class Boxed;
+struct Match;
+
+// The event of one resolution step (defined with the events, rules/events.hpp; the same alias).
+using Resolution = std::variant<Boxed<AttackEvent>, Boxed<BurstEvent>, Boxed<BeamEvent>,
+                                Boxed<SweepEvent>, Boxed<ChainEvent>, Boxed<YoyoEvent>, RepairEvent,
+                                RoundEndEvent, Boxed<VolleyEvent>, Boxed<GustEvent>>;
 
 struct Match {
     std::uint64_t seed = 0;
@@ -318,6 +336,44 @@ struct Match {
     std::optional<Team> top_scorer() const;
     // Ends the match with an ending that the round end decides.
     void finish(std::optional<Team> winner, Ending ending);
+
+    // ---- Resolution (resolve.cpp, creature_actions.cpp, round_end.cpp) ----
+    // One queued action, or the round end; none outside Resolving or when the round end
+    // had nothing to show.
+    std::optional<Resolution> resolve_next();
+    std::vector<Resolution> resolve_all();
+    // A creature's queued Lane action.
+    AttackEvent creature_attack(std::size_t creature, Direction direction);
+    // Burns, scoring, flags going home, then the next phase; an event when anything burned or scored.
+    std::optional<RoundEndEvent> round_end();
+
+    // ---- Attack kinds (rules/attacks.hpp; attacks_shots.cpp, attacks_sweeps.cpp) ----
+    AttackEvent shoot(std::size_t robot, rules::Diagonal diagonal);
+    AttackEvent call(std::size_t robot, std::int8_t x, std::int8_t y);
+    VolleyEvent volley(std::size_t robot, Direction direction);
+    BeamEvent beam(std::size_t robot, Direction direction);
+    GustEvent gust(std::size_t robot, Direction direction, std::uint8_t line);
+    SweepEvent sweep(std::size_t robot, Direction direction);
+    BurstEvent burst(std::size_t robot);
+    YoyoEvent yoyo(std::size_t robot, Direction direction);
+    ChainEvent chain(std::size_t robot, Direction direction);
+    // The arcs from a first target on (x, y) through every piece connected to it.
+    std::vector<ChainHop> chain_hops(std::size_t robot, std::int8_t x, std::int8_t y) const;
+    AttackEvent chain_strike(std::size_t robot, Pos from, Pos to, Direction direction,
+                             std::optional<Piece> piece, bool spared);
+
+    // ---- Attack previews on copies (preview.cpp); the match itself never changes ----
+    // None for Repair (and for an index that names no robot).
+    std::optional<std::pair<Resolution, Match>> preview(std::size_t robot, std::int8_t x, std::int8_t y,
+                                                        const Ability& ability) const;
+    std::pair<AttackEvent, Match> preview_call(std::size_t robot, std::int8_t x, std::int8_t y,
+                                               std::int8_t target_x, std::int8_t target_y) const;
+    std::pair<YoyoEvent, Match> preview_yoyo(std::size_t robot, std::int8_t x, std::int8_t y,
+                                             Direction direction) const;
+    std::pair<ChainEvent, Match> preview_chain(std::size_t robot, std::int8_t x, std::int8_t y,
+                                               Direction direction) const;
+    std::pair<VolleyEvent, Match> preview_volley(std::size_t robot, std::int8_t x, std::int8_t y,
+                                                 Direction direction) const;
 };
 
 }  // namespace zorv_rules::rules
