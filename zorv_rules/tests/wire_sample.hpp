@@ -101,6 +101,12 @@ inline Match played(std::uint64_t seed) {
         m.give_order(r, to.x, to.y, aim, std::nullopt);
     }
 
+    if (m.phase == Phase::AwaitAct && pick(2) == 0) {
+        m.phase = Phase::Resolving;
+        m.resolution = 0;
+        (void)m.resolve_all();
+    }
+
     // Decorations, each a state the rules can hold.
     const auto team = [&] { return static_cast<Team>(pick(squads)); };
     for (auto& b : m.robots) {
@@ -110,11 +116,12 @@ inline Match played(std::uint64_t seed) {
             b.buff_rounds = static_cast<std::uint8_t>(1 + pick(3));
         } else if (pick(4) == 0) {
             b.buff = Buff::Shield;
+            b.buff_rounds = 0;
         }
         switch (pick(5)) {
-            case 0: b.debuff = Debuff::Burn; b.burn_team = team(); break;
-            case 1: b.debuff = Debuff::Burn; break;
-            case 2: b.debuff = Debuff::Frozen; b.debuff_rounds = static_cast<std::uint8_t>(1 + pick(2)); break;
+            case 0: b.debuff = Debuff::Burn; b.debuff_rounds = 0; b.burn_team = team(); break;
+            case 1: b.debuff = Debuff::Burn; b.debuff_rounds = 0; b.burn_team.reset(); break;
+            case 2: b.debuff = Debuff::Frozen; b.burn_team.reset(); b.debuff_rounds = static_cast<std::uint8_t>(1 + pick(2)); break;
             default: break;
         }
         if (pick(5) == 0) b.upgrades = static_cast<std::uint32_t>(rng.next()) & ((1u << nodes(b.kind).size()) - 1);
@@ -140,8 +147,13 @@ inline Match played(std::uint64_t seed) {
     m.items.push_back({ItemKind{ItemKind::Boots}, {3, 6}, {}});
     m.terrain.push_back({static_cast<std::uint8_t>(pick(9)), TerrainKind::tower(team()), {5, 5}});
     m.tiles[static_cast<std::size_t>(m.size.width) * 6 + 6] = Tile::flag_base(team());
-    m.effects.push_back({static_cast<std::uint8_t>(pick(4)), EffectKind::Fire, {0, 1}, team()});
-    m.effects.push_back({2, EffectKind::Smoke, {1, 1}, std::nullopt});
+    const auto lay = [&](TileEffect e) {
+        for (const auto& there : m.effects)
+            if (there.pos == e.pos) return;
+        m.effects.push_back(e);
+    };
+    lay({static_cast<std::uint8_t>(pick(4)), EffectKind::Fire, {0, 1}, team()});
+    lay({2, EffectKind::Smoke, {1, 1}, std::nullopt});
     if (pick(2) == 0) m.area = Area{static_cast<std::uint8_t>(2 + pick(2)), {2, 2}};
     if (m.phase != Phase::Deploy && pick(3) == 0) {
         m.phase = Phase::Upgrade;

@@ -439,7 +439,8 @@ TEST(FromState, EachStepRefusesWithItsSentence) {
     }
 }
 
-// Mutated states either convert or are refused; a converted one is a match the rules can run on.
+// Mutated states either convert or are refused; a converted one is a match the rules can resolve
+// and play on.
 TEST(FromState, MutatedStatesAreSafe) {
     SplitMix64 rng{2024};
     std::size_t accepted = 0;
@@ -462,10 +463,12 @@ TEST(FromState, MutatedStatesAreSafe) {
                 default: if (!s.creatures.empty()) s.creatures.pop_back(); break;
             }
         }
+        if (rng.below(2) == 0) s.phase = "resolving";
         const auto m = from_state(s);
         if (!m) continue;
         ++accepted;
         Match copy = *m;
+        (void)copy.resolve_all();
         for (std::size_t r = 0; r < copy.robots.size(); ++r) {
             (void)copy.can_take_slot(r);
             if (copy.robots[r].living()) (void)copy.reachable_steps(r);
