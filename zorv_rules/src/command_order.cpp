@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/check.hpp"
 
@@ -265,6 +266,8 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         if (c.count > 0) candidates.push_back(c);
     if (candidates.size() < 2) return expand(candidates);
     engine::ensure(candidates.size() <= max_squads, "an order search over more than six squads");
+    // Table weights are small; these limits keep every linear cost inside 64 bits.
+    for (auto w : weights) engine::ensure(w > -(1 << 16) && w < (1 << 16), "an order weight out of range");
 
     Search s;
     s.n = candidates.size();
@@ -272,28 +275,58 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     for (std::size_t i = 0; i < s.n; ++i) {
         engine::ensure(candidates[i].count <= 3, "an order search with more than three slots for a squad");
         engine::ensure(candidates[i].squad < squads, "an order search naming a squad outside the match");
-        s.count[i] = candidates[i].count;
+        s.count[i] = s.slots[i] = candidates[i].count;
         slots += candidates[i].count;
     }
     s.slots_but_last = slots - 1;
     s.first_weight = weights[6];
-    // Table weights are small; anything near the 64-bit range would overflow the pair values.
-    for (auto w : weights) engine::ensure(w > -(1 << 20) && w < (1 << 20), "an order weight out of range");
-    std::array<std::int64_t, max_pairs> balance{};
+    s.last_weight = weights[7];
+    for (std::size_t i = 0, stride = 1; i < s.n; stride *= static_cast<std::size_t>(s.slots[i] + 1), ++i)
+        s.stride[i] = stride;
     for (std::size_t j = 0; j < s.n; ++j)
         for (std::size_t k = j + 1; k < s.n; ++k) {
             const std::size_t p = s.pair_index(j, k);
-            balance[p] = toward(candidates[j].squad, candidates[k].squad);
+            s.balance[p] = toward(candidates[j].squad, candidates[k].squad);
             s.weight[p] = pair_weight(weights, candidates[j].count, candidates[k].count);
         }
     s.path.reserve(slots);
+
+    // A good order first: repeatedly take the order of least linear cost around the best order
+    // so far, then improve it by swapping neighbours. Its cost is the one to beat.
+    s.tangent = s.balance;
+    s.tabulate();
+    std::vector<std::uint8_t> guess = s.linear_best();
+    Cost guess_cost = s.cost(guess);
+    for (int round = 0; round < 4; ++round) {
+        s.touch(guess);
+        s.tabulate();
+        auto next = s.linear_best();
+        const Cost next_cost = s.cost(next);
+        if (!(next_cost < guess_cost)) break;
+        guess = std::move(next);
+        guess_cost = next_cost;
+    }
+    for (bool improved = true; improved;) {
+        improved = false;
+        for (std::size_t i = 0; i + 1 < guess.size(); ++i) {
+            if (guess[i] == guess[i + 1]) continue;
+            std::swap(guess[i], guess[i + 1]);
+            const Cost c = s.cost(guess);
+            if (c < guess_cost) guess_cost = c, improved = true;
+            else std::swap(guess[i], guess[i + 1]);
+        }
+    }
+    s.touch(guess);
+    s.tabulate();
+    s.has_upper = true;
+    s.best_cost = guess_cost;
 
     for (std::size_t f = 0; f < s.n; ++f) {
         s.last = f;
         for (std::size_t j = 0; j < s.n; ++j)
             for (std::size_t k = j + 1; k < s.n; ++k) {
                 const std::size_t p = s.pair_index(j, k);
-                s.start[p] = balance[p];
+                s.start[p] = s.balance[p];
                 // The last slot comes after every slot of the other squad.
                 if (j == f) s.start[p] += weights[7] + s.count[k] * s.weight[p];
                 if (k == f) s.start[p] -= weights[7] + s.count[j] * s.weight[p];
@@ -343,23 +376,259 @@ Cost Search::bound() const {
     return total;
 }
 
+Wide Search::tangent_bound() const {
+    Wide total = to_go[state];
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = j + 1; k < n; ++k) {
+            const std::size_t p = pair_index(j, k);
+            // Before the first slot the table holds the first-slot term itself.
+            const std::int64_t t = path.empty() ? 0 : path.front() == j ? first_weight : path.front() == k ? -first_weight : 0;
+            const std::int64_t base = balance[p] + t + weight[p] * precedence[p];
+            total += Wide{2 * tangent[p]} * base - Wide{tangent[p]} * tangent[p];
+        }
+    return total;
+}
+
+namespace {
+
+// Per candidate i and other candidate k: what placing a slot of i costs per placed slot of k;
+// and what taking the first or the last slot costs i.
+struct Linear {
+    std::array<std::array<std::int64_t, max_squads>, max_squads> per{};
+    std::array<std::int64_t, max_squads> first{}, last{};
+};
+
+Linear linear_terms(const Search& s) {
+    Linear l;
+    for (std::size_t j = 0; j < s.n; ++j)
+        for (std::size_t k = j + 1; k < s.n; ++k) {
+            const std::size_t p = s.pair_index(j, k);
+            const std::int64_t slope = 2 * s.tangent[p];
+            l.per[j][k] = slope * s.weight[p];
+            l.per[k][j] = -slope * s.weight[p];
+            l.first[j] += slope * s.first_weight;
+            l.first[k] -= slope * s.first_weight;
+            l.last[j] += slope * s.last_weight;
+            l.last[k] -= slope * s.last_weight;
+        }
+    return l;
+}
+
+}  // namespace
+
+void Search::tabulate() {
+    const Linear l = linear_terms(*this);
+    std::size_t size = 1;
+    for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
+    to_go.assign(size, 0);
+    // Walk every set of used counts from the full one down to none, keeping what placing a
+    // slot of each candidate costs there.
+    std::array<int, max_squads> u = slots;
+    std::array<std::int64_t, max_squads> step{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < n; ++k) step[i] += l.per[i][k] * u[k];
+    const std::size_t full = size - 1;
+    for (std::size_t idx = full;; --idx) {
+        if (idx != full) {
+            std::int64_t least = std::numeric_limits<std::int64_t>::max();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (u[i] >= slots[i]) continue;
+                const std::size_t next = idx + stride[i];
+                std::int64_t v = step[i] + to_go[next];
+                if (idx == 0) v += l.first[i];
+                if (next == full) v += l.last[i];
+                least = std::min(least, v);
+            }
+            to_go[idx] = least;
+        }
+        if (idx == 0) break;
+        std::size_t d = 0;
+        for (; u[d] == 0; ++d) {
+            u[d] = slots[d];
+            for (std::size_t i = 0; i < n; ++i) step[i] += l.per[i][d] * slots[d];
+        }
+        --u[d];
+        for (std::size_t i = 0; i < n; ++i) step[i] -= l.per[i][d];
+    }
+}
+
+std::vector<std::uint8_t> Search::linear_best() const {
+    const Linear l = linear_terms(*this);
+    const std::size_t full = to_go.size() - 1;
+    std::array<int, max_squads> u{};
+    std::vector<std::uint8_t> order;
+    for (std::size_t idx = 0; idx != full;) {
+        std::size_t pick = n;
+        std::int64_t least = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (u[i] >= slots[i]) continue;
+            const std::size_t next = idx + stride[i];
+            std::int64_t v = to_go[next];
+            for (std::size_t k = 0; k < n; ++k) v += l.per[i][k] * u[k];
+            if (idx == 0) v += l.first[i];
+            if (next == full) v += l.last[i];
+            if (pick == n || v < least) pick = i, least = v;
+        }
+        order.push_back(static_cast<std::uint8_t>(pick));
+        ++u[pick];
+        idx += stride[pick];
+    }
+    return order;
+}
+
+namespace {
+
+// The balance every candidate pair would have after the order.
+std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order) {
+    std::array<std::int64_t, max_pairs> v{};
+    std::array<std::int64_t, max_squads> seen{};
+    for (auto i : order) {
+        for (std::size_t k = 0; k < s.n; ++k) {
+            if (k == i || seen[k] == 0) continue;
+            // A slot of k came before this slot of i.
+            if (i < k) v[s.pair_index(i, k)] += s.weight[s.pair_index(i, k)] * seen[k];
+            else v[s.pair_index(k, i)] -= s.weight[s.pair_index(k, i)] * seen[k];
+        }
+        ++seen[i];
+    }
+    for (std::size_t j = 0; j < s.n; ++j)
+        for (std::size_t k = j + 1; k < s.n; ++k) {
+            const std::size_t p = s.pair_index(j, k);
+            v[p] += s.balance[p];
+            v[p] += order.front() == j ? s.first_weight : order.front() == k ? -s.first_weight : 0;
+            v[p] += order.back() == j ? s.last_weight : order.back() == k ? -s.last_weight : 0;
+        }
+    return v;
+}
+
+}  // namespace
+
+Cost Search::cost(const std::vector<std::uint8_t>& order) const {
+    const auto v = values_after(*this, order);
+    Cost total = 0;
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) total += square(v[p]);
+    return total;
+}
+
+void Search::touch(const std::vector<std::uint8_t>& order) { tangent = values_after(*this, order); }
+
+namespace {
+
+struct Triple {
+    std::int8_t ab, ac, bc;
+    friend bool operator==(const Triple&, const Triple&) = default;
+};
+
+// Every precedence triple that the remaining slots (ga, gb, gc) of three candidates a, b, c can
+// add to their pairs, each pair counted as in the search (+1 for a slot of the later candidate
+// before one of the earlier).
+const std::vector<Triple>& triples(int ga, int gb, int gc) {
+    static const auto table = [] {
+        std::array<std::vector<Triple>, 64> t;
+        for (int a = 0; a <= 3; ++a)
+            for (int b = 0; b <= 3; ++b)
+                for (int c = 0; c <= 3; ++c) {
+                    std::vector<int> seq;
+                    seq.insert(seq.end(), a, 0);
+                    seq.insert(seq.end(), b, 1);
+                    seq.insert(seq.end(), c, 2);
+                    auto& out = t[a * 16 + b * 4 + c];
+                    do {
+                        int seen[3] = {0, 0, 0};
+                        Triple x{0, 0, 0};
+                        for (int s : seq) {
+                            if (s == 0) x.ab += seen[1], x.ac += seen[2];
+                            if (s == 1) x.ab -= seen[0], x.bc += seen[2];
+                            if (s == 2) x.ac -= seen[0], x.bc -= seen[1];
+                            ++seen[s];
+                        }
+                        if (std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
+                    } while (std::next_permutation(seq.begin(), seq.end()));
+                }
+        return t;
+    }();
+    return table[ga * 16 + gb * 4 + gc];
+}
+
+// Edge-disjoint triangles of list positions for n candidates; the pairs they miss are bounded
+// alone.
+struct Cover {
+    std::size_t triangles;
+    std::array<std::array<std::uint8_t, 3>, 4> corners;
+};
+constexpr Cover covers[7] = {
+    {0, {}},
+    {0, {}},
+    {0, {}},
+    {1, {{{0, 1, 2}}}},
+    {1, {{{0, 1, 2}}}},
+    {2, {{{0, 1, 2}, {0, 3, 4}}}},
+    {4, {{{0, 2, 4}, {0, 3, 5}, {1, 2, 5}, {1, 3, 4}}}},
+};
+
+}  // namespace
+
+Cost Search::triangle_bound() const {
+    std::array<std::int64_t, max_pairs> base{};
+    std::array<bool, max_pairs> covered{};
+    const std::size_t head = path.front();
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = j + 1; k < n; ++k) {
+            const std::size_t p = pair_index(j, k);
+            const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
+            base[p] = start[p] + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]) +
+                      (head == j ? first_weight : head == k ? -first_weight : 0);
+        }
+    Cost total = 0;
+    const Cover& cover = covers[n];
+    for (std::size_t t = 0; t < cover.triangles; ++t) {
+        const auto [a, b, c] = cover.corners[t];
+        const std::size_t ab = pair_index(a, b), ac = pair_index(a, c), bc = pair_index(b, c);
+        covered[ab] = covered[ac] = covered[bc] = true;
+        Cost least = ~Cost{0};
+        for (const Triple& x : triples(count[a] - used[a], count[b] - used[b], count[c] - used[c])) {
+            const Cost v = square(base[ab] + weight[ab] * x.ab) + square(base[ac] + weight[ac] * x.ac) +
+                           square(base[bc] + weight[bc] * x.bc);
+            least = std::min(least, v);
+        }
+        total += least;
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = j + 1; k < n; ++k) {
+            const std::size_t p = pair_index(j, k);
+            if (covered[p]) continue;
+            const std::int64_t w = weight[p];
+            total += least_square(base[p], w < 0 ? -w : w, (count[j] - used[j]) * (count[k] - used[k]));
+        }
+    return total;
+}
+
 void Search::descend() {
-    const Cost b = bound();
-    if (has_best && b >= best_cost) return;
     if (path.size() == slots_but_last) {
+        // Every slot is placed: the bound is the exact cost.
+        const Cost b = bound();
+        if (beaten(b)) return;
         best_cost = b;
-        has_best = true;
+        has_upper = has_best = true;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
         return;
+    }
+    if (has_upper) {
+        const Wide t = tangent_bound();
+        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
+        if (beaten(bound())) return;
+        if (!path.empty() && beaten(triangle_bound())) return;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
         ++used[i];
+        state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
         descend();
         path.pop_back();
+        state -= stride[i];
         --used[i];
         shift(i, -1);
     }

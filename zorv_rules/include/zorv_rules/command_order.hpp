@@ -89,12 +89,22 @@ struct OrderBalance {
 
 // Wide enough for a sum of squares of any balances the server can send.
 __extension__ typedef unsigned __int128 Cost;
+__extension__ typedef __int128 Wide;
 
 // The state of one branch-and-bound search over the orders of up to six candidates. The slot of
 // `last` that ends the order is fixed before descending; the path places the others.
+//
+// Three lower bounds prune it. Each pair alone: the best its remaining slots could interleave.
+// Triangles of three candidates, whose pairs must agree. And a tangent bound: a^2 >= 2 l a - l^2 for any l, which makes the cost linear in the slots'
+// precedences, so the least linear cost of every set of placed slots comes from one table
+// (`to_go`) over the used counts. With l taken from a good order, it cuts away nearly every
+// branch that cannot beat that order.
 struct Search {
     std::vector<std::uint8_t> path;
+    // The cost to beat, once `has_upper`; `has_best` once an order of that cost was met in
+    // enumeration order (until then an order of equal cost still counts).
     Cost best_cost = 0;
+    bool has_upper = false;
     bool has_best = false;
     std::vector<std::uint8_t> best;
     std::size_t n = 0;
@@ -108,10 +118,34 @@ struct Search {
     std::size_t slots_but_last = 0;
     std::size_t last = 0;
 
+    // The tangent bound: the pairs' balances before this order, the tangent points, the
+    // last-slot weight, and per set of used counts the least linear cost of the rest.
+    std::array<std::int64_t, max_pairs> balance{};
+    std::array<std::int64_t, max_pairs> tangent{};
+    std::int64_t last_weight = 0;
+    std::array<int, max_squads> slots{};   // full counts, the last slot included
+    std::array<std::size_t, max_squads> stride{};
+    std::size_t state = 0;                  // index of `used` in `to_go`
+    std::vector<std::int64_t> to_go;
+
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
-    // The least cost any completion of the current path can reach.
+    // The least cost any completion of the current path can reach, pairs taken apart.
     Cost bound() const;
+    // The tangent bound of the current path.
+    Wide tangent_bound() const;
+    // Three candidates' remaining slots interleave together, so their three pairs are bounded
+    // jointly: edge-disjoint triangles, and the pairs left over alone. Needs a non-empty path.
+    Cost triangle_bound() const;
+    // Fills `to_go` for the current tangent points.
+    void tabulate();
+    // The order (list positions) of least linear cost, read from `to_go`.
+    std::vector<std::uint8_t> linear_best() const;
+    // The exact cost of a whole order of list positions.
+    Cost cost(const std::vector<std::uint8_t>& order) const;
+    // Sets the tangent points to the pair values of that order.
+    void touch(const std::vector<std::uint8_t>& order);
+    bool beaten(Cost b) const { return has_upper && (b > best_cost || (has_best && b == best_cost)); }
     void descend();
     // Places (s = +1) or takes back (s = -1) a slot of candidate i in the precedence sums.
     void shift(std::size_t i, int s);
