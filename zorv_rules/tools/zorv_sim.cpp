@@ -1,0 +1,46 @@
+// zorv_sim: plays whole matches from seeds with random legal commands and reports how they
+// ended. A development tool for finding rule faults and measuring the rules engine.
+//
+//   zorv_sim [matches] [first seed] [round limit]
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "random_play.hpp"
+
+int main(int argc, char** argv) {
+    using namespace zorv_rules;
+    const std::uint64_t matches = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
+    const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    sim::PlayOptions options;
+    if (argc > 3) options.round_limit = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+
+    std::map<std::string, std::uint64_t> endings;
+    std::uint64_t steps = 0, events = 0, rounds = 0, faults = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t seed = first; seed < first + matches; ++seed) {
+        const sim::PlayResult r = sim::RandomPlay(seed, options).play();
+        steps += r.steps;
+        events += r.events;
+        rounds += r.final_match.round;
+        if (!r.broken.empty()) {
+            ++faults;
+            fmt::print("seed {}: {} (after {} steps, round {})\n", seed, r.broken, r.steps, r.final_match.round);
+            continue;
+        }
+        const auto& m = r.final_match;
+        ++endings[fmt::format("{} {}", rules::debug_name(m.mode), m.ending ? rules::debug_name(*m.ending) : "none")];
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& [what, count] : endings) fmt::print("{:40} {}\n", what, count);
+    const double n = matches == 0 ? 1.0 : static_cast<double>(matches);
+    fmt::print("{} matches, {} faults, {:.1f} rounds, {:.0f} steps and {:.0f} events per match, {:.3f} ms per match\n",
+               matches, faults, static_cast<double>(rounds) / n, static_cast<double>(steps) / n,
+               static_cast<double>(events) / n, 1000.0 * seconds / n);
+    return faults == 0 ? 0 : 1;
+}
