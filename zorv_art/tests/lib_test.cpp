@@ -57,10 +57,14 @@ TEST(PeriodicNoise, RepeatsAtItsPeriodAndWrapsNegativeCells) {
     // Cell -1 is cell p - 1.
     EXPECT_EQ(periodic_noise(-1.0f, -1.0f, 8, 2), lattice_hash(2, 7, 7));
     EXPECT_EQ(periodic_noise(-1.0f, 0.0f, 8, 2), value_noise(7.0f, 0.0f, 2));
+    // A negative period reduces cells into 0 .. |period| - 1 all the same.
+    EXPECT_EQ(periodic_noise(-1.25f, 9.5f, -8, 2), periodic_noise(-1.25f, 9.5f, 8, 2));
 }
 
 TEST(PeriodicNoise, ZeroPeriodStops) {
     EXPECT_DEATH(periodic_noise(1.5f, 1.5f, 0, 1), "divisor of zero");
+    // The remainder of the lowest cell by -1 overflows.
+    EXPECT_DEATH(periodic_noise(-2147483648.0f, 0.5f, -1, 1), "overflow");
 }
 
 TEST(Dithered, EndsAreFlatAndTheMiddleIsACheckerboard) {

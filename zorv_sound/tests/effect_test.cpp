@@ -220,6 +220,57 @@ TEST(Effects, LengthAndPeakOfEverySound) {
     EXPECT_EQ(total, 3624640u);
 }
 
+// A 64-bit FNV-1a digest of the samples, low byte first.
+std::uint64_t digest(const Pcm& pcm) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::int16_t s : pcm.samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        for (int k = 0; k < 2; ++k) {
+            h ^= static_cast<std::uint8_t>(u >> (8 * k));
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// Every written recipe to the bit: a fused multiply-add, a reordered sum or a double in a
+// voice moves the low bits of some samples and its row fails.
+TEST(Effects, WrittenRecipesToTheBit) {
+    struct Case {
+        Effect effect;
+        std::uint64_t digest;
+    };
+    constexpr Case kCases[] = {
+        {Effect::PunchAttack, 15278593914688968132ull},
+        {Effect::CannonAttack, 7493056540120138180ull},
+        {Effect::AirAttack, 10198007004911459859ull},
+        {Effect::SwordAttack, 16405417971079593381ull},
+        {Effect::PushBurst, 17712981989511720753ull},
+        {Effect::RobotDamage, 18081982725880803210ull},
+        {Effect::RobotDestroyed, 9182819475120352117ull},
+        {Effect::BoulderDamage, 3815398505332429316ull},
+        {Effect::BoulderDestroyed, 1080444911388209370ull},
+        {Effect::Repair, 9174570728613127043ull},
+        {Effect::Unlock, 2300888564692320989ull},
+        {Effect::SlimeMove, 8267761690000055077ull},
+        {Effect::SlimeStrike, 12075422969129957052ull},
+        {Effect::SlimeDamage, 12821240520327842163ull},
+        {Effect::SlimeDestroyed, 8400896915748092832ull},
+        {Effect::Upgrade, 15981377251087878761ull},
+        {Effect::ArtilleryAttack, 16136633589649560020ull},
+        {Effect::ShellBlast, 1236168958582811984ull},
+        {Effect::ShieldUp, 8264292233956815874ull},
+        {Effect::ShieldBlock, 13500125013098671183ull},
+        {Effect::BootsPickup, 7613611720685392115ull},
+        {Effect::ShieldPickup, 8924353814419907404ull},
+        {Effect::FlagPickup, 8157186950498439181ull},
+        {Effect::FlagCapture, 2184738791166326818ull},
+        {Effect::RobotRespawn, 13685409125231531102ull},
+        {Effect::RedeployCall, 6829654803847393538ull},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(digest(render(c.effect)), c.digest) << id(c.effect);
+}
+
 TEST(Effects, RenderingTwiceGivesTheSameSamples) {
     for (std::size_t n = 0; n < kEffectCount; ++n) {
         const auto effect = static_cast<Effect>(n);
