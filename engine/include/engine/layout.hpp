@@ -94,6 +94,8 @@ struct Tree {
         Style style;
         std::vector<std::uint32_t> children;
         Measure measure;
+        const Style* shared = nullptr;  // when set, read in place of style (no copy per frame)
+        const Style& get() const { return shared ? *shared : style; }
     };
     std::vector<Node> nodes;
 
@@ -112,5 +114,7 @@ struct Computed {
 // Lays out every root against the viewport (percentages of a root resolve against it).
 // Nodes under display none, and unreachable nodes, come out zero-sized.
 std::vector<Computed> compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport);
+// The same into a buffer kept by the caller (a frame's layout then allocates nothing).
+void compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport, std::vector<Computed>& out);
 
 }  // namespace engine::layout

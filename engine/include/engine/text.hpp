@@ -55,6 +55,8 @@ public:
     Bitmap rasterize(ui::FontId font, float size, std::uint32_t glyph);
 
 private:
+    // Sizes the lines; glyphs, when asked for, go to glyphs_out.
+    Laid lay_out_into(const ui::Text& text, std::optional<float> wrap_width, float scale, Laid* glyphs_out);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

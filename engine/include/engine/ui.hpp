@@ -231,5 +231,6 @@ struct Frame {
 // Lays out every root on its target, then places, clips and stacks every node. Elements
 // without a node component are left out (placed invisible, not stacked).
 Frame run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure);
+void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& out);
 
 }  // namespace engine::ui

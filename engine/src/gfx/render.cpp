@@ -86,6 +86,19 @@ void main() {
     vec2 f = gl_FragCoord.xy;
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
     int kind = int(v_kind_page.x);
+    if (kind == 1) {
+        vec2 from_corner = v_local - v_rect.xy;
+        vec2 size = v_p0.zw;
+        vec2 t = from_corner / v_rect.zw * size;
+        if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
+        if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
+        ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
+        vec4 s = v_kind_page.y >= 0.0 ? texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0) : texelFetch(u_single, tc, 0);
+        vec4 c = s * v_fill;
+        if (c.a <= 0.0) discard;
+        o_color = vec4(c.rgb * c.a, c.a);
+        return;
+    }
     vec2 half_size = v_rect.zw * 0.5;
     vec2 p = v_local - (v_rect.xy + half_size);
     if (kind == 0) {
@@ -112,17 +125,6 @@ void main() {
             color = mix(edge, v_fill, inner);
         }
         o_color = color * outer;
-    } else if (kind == 1) {
-        vec2 from_corner = v_local - v_rect.xy;
-        vec2 size = v_p0.zw;
-        vec2 t = from_corner / v_rect.zw * size;
-        if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
-        if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-        ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
-        vec4 s = v_kind_page.y >= 0.0 ? texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0) : texelFetch(u_single, tc, 0);
-        vec4 c = s * v_fill;
-        if (c.a <= 0.0) discard;
-        o_color = vec4(c.rgb * c.a, c.a);
     } else {
         float d = sd_box(v_local - v_p0.xy, v_p0.zw, v_radii);
         float blur = v_p1.x;
@@ -263,6 +265,29 @@ struct Renderer::Impl {
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
     std::vector<Instance> instances;
+    std::uint64_t frame_number = 0;
+
+    // Glyph runs of the texts drawn lately, so an unchanged text is not laid out every frame.
+    struct CachedText {
+        text::Laid laid;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::string, CachedText> texts;
+    std::string key;
+
+    const text::Laid& laid_text(const ui::Text& t, float width, float scale) {
+        key.clear();
+        key += fmt::format("{}|{}|{}|{}", width, scale, t.line_height, t.wrap ? 1 : 0);
+        for (const auto& span : t.spans) key += fmt::format("|{}|{}|{}:", span.font.index, span.size, span.text.size()) + span.text;
+        auto [it, fresh] = texts.try_emplace(key);
+        if (fresh) it->second.laid = fonts.lay_out(t, width, scale);
+        it->second.used = frame_number;
+        if (texts.size() > 8192) {
+            // Forget the texts not drawn in the last frames.
+            std::erase_if(texts, [&](const auto& kv) { return kv.second.used + 2 < frame_number; });
+        }
+        return it->second.laid;
+    }
 
     explicit Impl(text::Fonts& f) : fonts(f) {}
 
@@ -536,6 +561,26 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
 
     auto& out = m.instances;
     out.clear();
+    ++m.frame_number;
+    // Quads that land wholly outside the target or their clip are dropped here.
+    ui::Rect cull{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    auto push = [&](const Instance& q) {
+        const float xs[4] = {q.rect[0], q.rect[0] + q.rect[2], q.rect[0], q.rect[0] + q.rect[2]};
+        const float ys[4] = {q.rect[1], q.rect[1], q.rect[1] + q.rect[3], q.rect[1] + q.rect[3]};
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int k = 0; k < 4; ++k) {
+            const float x = q.xform[0] * xs[k] + q.xform[2] * ys[k] + q.xt[0];
+            const float y = q.xform[1] * xs[k] + q.xform[3] * ys[k] + q.xt[1];
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        const float cx0 = std::max(cull.min_x, q.clip[0]), cy0 = std::max(cull.min_y, q.clip[1]);
+        const float cx1 = std::min(cull.max_x, q.clip[2]), cy1 = std::min(cull.max_y, q.clip[3]);
+        if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
+        out.push_back(q);
+    };
     GLuint bound_single = 0;   // the standalone texture of the quads gathered so far
     auto flush = [&] {
         if (out.empty()) return;
@@ -585,7 +630,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             auto grow = [&](float v) { return v > 0.0f ? std::max(0.0f, v + spread) : 0.0f; };
             put(q.radii, grow(r.top_left), grow(r.top_right), grow(r.bottom_right), grow(r.bottom_left));
             q.p1[0] = blur;
-            out.push_back(q);
+            push(q);
         }
 
         const bool has_fill = e.background && e.background->color.a > 0.0f;
@@ -604,7 +649,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 put(q.bottom, linear(e.border_color->bottom, true));
                 put(q.left, linear(e.border_color->left, true));
             }
-            out.push_back(q);
+            push(q);
         }
 
         if (e.image && e.image->image.id > 0 && e.image->image.id < m.images.size() && e.image->tint.a > 0.0f) {
@@ -625,13 +670,13 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     put(q.p1, static_cast<float>(img.slot.w) * ts, static_cast<float>(img.slot.h) * ts,
                         e.image->tile_x ? 1.0f : 0.0f, e.image->tile_y ? 1.0f : 0.0f);
                 }
-                out.push_back(q);
+                push(q);
             }
         }
 
         if (e.text && !e.text->spans.empty()) {
             const float content_w = c.size.x - b.left - b.right - c.padding.left - c.padding.right;
-            const text::Laid laid = m.fonts.lay_out(*e.text, std::max(content_w, 0.0f) + 0.5f, scale);
+            const text::Laid& laid = m.laid_text(*e.text, std::max(content_w, 0.0f) + 0.5f, scale);
             const float ox = -hw + b.left + c.padding.left, oy = -hh + b.top + c.padding.top;
             auto emit = [&](float dx, float dy, const ui::Color* only) {
                 for (const auto& g : laid.glyphs) {
@@ -647,7 +692,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     put(q.fill, linear(color, false));
                     put(q.p0, static_cast<float>(gs.slot.x), static_cast<float>(gs.slot.y), static_cast<float>(gs.slot.w),
                         static_cast<float>(gs.slot.h));
-                    out.push_back(q);
+                    push(q);
                 }
             };
             if (e.text_shadow) emit(e.text_shadow->x_offset * scale, e.text_shadow->y_offset * scale, &e.text_shadow->color);
@@ -702,7 +747,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             put(q.right, oc);
             put(q.bottom, oc);
             put(q.left, oc);
-            out.push_back(q);
+            push(q);
         }
     }
     flush();

@@ -5,6 +5,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -69,6 +70,49 @@ struct Fonts::Impl {
     }
     static constexpr FT_Int32 kLoad = FT_LOAD_TARGET_MONO;
 
+    // Glyphs and advances of the first 128 code points, per font and size.
+    struct AsciiTable {
+        std::uint32_t font = 0;
+        std::int64_t size = 0;
+        std::array<std::uint32_t, 128> glyph{};
+        std::array<float, 128> advance{};
+        std::array<bool, 128> known{};
+    };
+    std::vector<AsciiTable> tables;
+    std::size_t last_table = 0;
+
+    std::pair<std::uint32_t, float> glyph_of(std::uint32_t font, float size, char32_t cp) {
+        if (cp >= 128) {
+            const std::uint32_t g = FT_Get_Char_Index(faces[font], cp);
+            return {g, advance(font, size, g)};
+        }
+        const std::int64_t key = std::lround(size * 64.0f);
+        if (last_table >= tables.size() || tables[last_table].font != font || tables[last_table].size != key) {
+            last_table = tables.size();
+            for (std::size_t i = 0; i < tables.size(); ++i)
+                if (tables[i].font == font && tables[i].size == key) last_table = i;
+            if (last_table == tables.size()) {
+                tables.push_back({});
+                tables.back().font = font;
+                tables.back().size = key;
+            }
+        }
+        auto& t = tables[last_table];
+        if (!t.known[cp]) {
+            t.glyph[cp] = FT_Get_Char_Index(faces[font], cp);
+            t.advance[cp] = advance(font, size, t.glyph[cp]);
+            t.known[cp] = true;
+        }
+        return {t.glyph[cp], t.advance[cp]};
+    }
+
+    struct Atom {
+        char32_t cp;
+        std::uint32_t font, glyph, span;
+        float size, advance;
+    };
+    std::vector<Atom> atoms;  // reused by every layout
+
     float advance(std::uint32_t font, float size, std::uint32_t glyph) {
         const std::uint64_t key = (std::uint64_t{font} << 56) |
                                   (std::uint64_t(std::lround(size * 64.0f)) & 0xffffffu) << 32 | glyph;
@@ -107,6 +151,8 @@ std::expected<ui::FontId, std::string> Fonts::install(ui::FontId id, std::span<c
     impl_->faces[id.index] = face;
     impl_->current[id.index] = 0;
     std::erase_if(impl_->advances, [&](const auto& kv) { return (kv.first >> 56) == id.index; });
+    std::erase_if(impl_->tables, [&](const auto& t) { return t.font == id.index; });
+    impl_->last_table = impl_->tables.size();
     return id;
 }
 
@@ -125,21 +171,34 @@ bool Fonts::is_cff(ui::FontId id) const {
 }
 
 Laid Fonts::lay_out(const ui::Text& text, std::optional<float> wrap_width, float scale) {
-    struct Atom {
-        char32_t cp;
-        std::uint32_t font, glyph, span;
-        float size, advance;
-    };
-    std::vector<Atom> atoms;
+    Laid out;
+    lay_out_into(text, wrap_width, scale, &out);
+    return out;
+}
+
+Laid Fonts::lay_out_into(const ui::Text& text, std::optional<float> wrap_width, float scale, Laid* glyphs_out) {
+    using Atom = Impl::Atom;
+    auto& atoms = impl_->atoms;
+    atoms.clear();
     for (std::uint32_t si = 0; si < text.spans.size(); ++si) {
         const auto& span = text.spans[si];
         const std::uint32_t font = impl_->resolved(span.font);
-        FT_Face face = impl_->face(span.font);
+        (void)impl_->face(span.font);
         const float size = span.size * scale;
-        for (char32_t cp : decode_utf8(span.text)) {
-            const std::uint32_t glyph = cp == U'\n' ? 0 : FT_Get_Char_Index(face, cp);
-            const float adv = cp == U'\n' ? 0.0f : impl_->advance(font, size, glyph);
+        auto add = [&](char32_t cp) {
+            if (cp == U'\n') {
+                atoms.push_back({cp, font, 0, si, size, 0.0f});
+                return;
+            }
+            const auto [glyph, adv] = impl_->glyph_of(font, size, cp);
             atoms.push_back({cp, font, glyph, si, size, adv});
+        };
+        bool ascii = true;
+        for (char c : span.text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            for (char c : span.text) add(static_cast<char32_t>(c));
+        } else {
+            for (char32_t cp : decode_utf8(span.text)) add(cp);
         }
     }
     const bool wraps = text.wrap && wrap_width.has_value();
@@ -151,7 +210,8 @@ Laid Fonts::lay_out(const ui::Text& text, std::optional<float> wrap_width, float
         float size = 0.0f;
         std::uint32_t font = 0;
     };
-    std::vector<LineOut> lines;
+    thread_local std::vector<LineOut> lines;
+    lines.clear();
     LineOut line;
     float pen = 0.0f;       // width including trailing spaces
     float visible = 0.0f;   // width without trailing spaces
@@ -201,6 +261,9 @@ Laid Fonts::lay_out(const ui::Text& text, std::optional<float> wrap_width, float
             else if (!text.spans.empty()) { size = text.spans[0].size * scale; font = impl_->resolved(text.spans[0].font); }
         }
         const float height = size * text.line_height;
+        out.width = std::max(out.width, ln.width);
+        y += height;
+        if (!glyphs_out) continue;  // measuring needs no glyphs
         float ascent = 0.0f, descent = 0.0f;
         if (size > 0.0f) {
             impl_->set_size(font, size);
@@ -208,18 +271,20 @@ Laid Fonts::lay_out(const ui::Text& text, std::optional<float> wrap_width, float
             ascent = static_cast<float>(m.ascender) / 64.0f;
             descent = static_cast<float>(-m.descender) / 64.0f;
         }
-        const float baseline = std::round(y + (height - (ascent + descent)) * 0.5f + ascent);
+        const float baseline = std::round(y - height + (height - (ascent + descent)) * 0.5f + ascent);
         float x = 0.0f;
         for (std::size_t k = ln.first; k < ln.last; ++k) {
             const Atom& a = atoms[k];
             if (a.cp == U'\n') continue;
-            if (a.cp != U' ') out.glyphs.push_back({ui::FontId{a.font}, a.glyph, a.size, x, baseline, a.span});
+            if (a.cp != U' ') glyphs_out->glyphs.push_back({ui::FontId{a.font}, a.glyph, a.size, x, baseline, a.span});
             x += a.advance;
         }
-        out.width = std::max(out.width, ln.width);
-        y += height;
     }
     out.height = y;
+    if (glyphs_out) {
+        glyphs_out->width = out.width;
+        glyphs_out->height = out.height;
+    }
     return out;
 }
 
@@ -228,7 +293,7 @@ layout::Size Fonts::measure(const ui::Text& text, std::optional<float> width, la
     if (width) wrap = *width;
     else if (ws.kind == layout::Space::Kind::MinContent) wrap = 0.0f;
     else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value;
-    const Laid laid = lay_out(text, wrap);
+    const Laid laid = lay_out_into(text, wrap, 1.0f, nullptr);
     return {std::ceil(laid.width), laid.height};
 }
 

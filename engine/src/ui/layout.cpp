@@ -7,6 +7,9 @@
 
 #include "engine/check.hpp"
 
+// GCC 12 warns about optional<float> payloads that are read only after their has_value check.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace engine::layout {
 
 std::uint32_t Tree::add(Style style, Measure measure) {
@@ -28,7 +31,7 @@ struct OptSize {
 };
 
 // Resolves against a containing length; percentages of an unknown length are auto.
-Opt resolve(Val v, Opt against) {
+[[gnu::always_inline]] inline Opt resolve(Val v, Opt against) {
     switch (v.unit) {
         case Val::Unit::Px: return v.value;
         case Val::Unit::Percent:
@@ -39,9 +42,9 @@ Opt resolve(Val v, Opt against) {
     return std::nullopt;
 }
 
-float resolve_or_zero(Val v, Opt against) { return resolve(v, against).value_or(0.0f); }
+[[gnu::always_inline]] inline float resolve_or_zero(Val v, Opt against) { return resolve(v, against).value_or(0.0f); }
 
-Edges resolve_edges(const Sides& s, Opt width) {
+[[gnu::always_inline]] inline Edges resolve_edges(const Sides& s, Opt width) {
     // Percentages of padding, border and margin all resolve against the containing width.
     return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
             resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
@@ -77,7 +80,12 @@ struct CacheEntry {
 struct NodeCache {
     std::array<CacheEntry, 6> entries{};
     std::uint8_t next = 0;
+    std::uint64_t generation = 0;  // entries from another layout run are stale
 };
+
+// Kept between runs so a frame's layout allocates nothing once the tree has been seen.
+thread_local std::vector<NodeCache> t_cache;
+thread_local std::uint64_t t_generation = 0;
 
 struct Item {
     std::uint32_t id = 0;
@@ -93,6 +101,9 @@ struct Item {
     float main_pos = 0.0f, cross_pos = 0.0f;
     bool frozen = false;
     bool stretched = false;
+    bool auto_min = false;  // the automatic minimum is still to be measured
+    float clamped = 0.0f;
+    Opt cross_known;        // the cross size the item is measured at
 };
 
 struct Line {
@@ -101,14 +112,64 @@ struct Line {
     float offset = 0.0f;
 };
 
+// Items and lines of the containers being laid out, as one stack per kind: a container's
+// entries sit above its ancestors' and are dropped when it returns. Sized once per run so
+// references stay valid while children are laid out.
+template <class T>
+class Stack {
+public:
+    class Scope {
+    public:
+        explicit Scope(Stack& s) : s_(s), base_(s.top_) {}
+        ~Scope() { s_.top_ = base_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        void push_back(const T& v) {
+            ensure(s_.top_ < s_.data_.size(), "layout stack holds every live entry");
+            s_.data_[s_.top_++] = v;
+        }
+        T* begin() { return s_.data_.data() + base_; }
+        T* end() { return s_.data_.data() + s_.top_; }
+        std::size_t size() const { return s_.top_ - base_; }
+        bool empty() const { return size() == 0; }
+        T& operator[](std::size_t i) { return s_.data_[base_ + i]; }
+        T& back() { return s_.data_[s_.top_ - 1]; }
+
+    private:
+        Stack& s_;
+        std::size_t base_;
+    };
+    void prepare(std::size_t capacity) {
+        if (data_.size() < capacity) data_.resize(capacity);
+        top_ = 0;
+    }
+
+private:
+    std::vector<T> data_;
+    std::size_t top_ = 0;
+};
+
+thread_local Stack<Item> t_items;
+thread_local Stack<Line> t_lines;
+
 class Engine {
 public:
-    Engine(const Tree& tree, std::vector<Computed>& out) : tree_(tree), out_(out), cache_(tree.nodes.size()) {}
+    Engine(const Tree& tree, std::vector<Computed>& out) : tree_(tree), out_(out), cache_(t_cache) {
+        if (cache_.size() < tree.nodes.size()) cache_.resize(tree.nodes.size());
+        t_items.prepare(tree.nodes.size() + 1);
+        t_lines.prepare(2 * tree.nodes.size() + 2);
+        generation_ = ++t_generation;
+    }
 
     // content_only: the box's own width and height styles are ignored (its content's size).
     Size size_of(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs,
                  bool content_only = false) {
         auto& cache = cache_[id];
+        if (cache.generation != generation_) {
+            cache.generation = generation_;
+            for (auto& e : cache.entries) e.used = false;
+            cache.next = 0;
+        }
         for (const auto& e : cache.entries) {
             if (e.used && e.content_only == content_only && same(e.known.width, known.width) &&
                 same(e.known.height, known.height) && e.width_space == ws && e.height_space == hs)
@@ -140,13 +201,14 @@ private:
 
     const Tree& tree_;
     std::vector<Computed>& out_;
-    std::vector<NodeCache> cache_;
+    std::vector<NodeCache>& cache_;
+    std::uint64_t generation_ = 0;
 };
 
 Size Engine::compute_node(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs,
                           bool perform, bool content_only) {
     const auto& node = tree_.nodes[id];
-    const Style& s = node.style;
+    const Style& s = node.get();
     const Edges pad = resolve_edges(s.padding, parent_inner.width);
     const Edges bor = resolve_edges(s.border, parent_inner.width);
     const float pb_w = pad.left + pad.right + bor.left + bor.right;
@@ -193,13 +255,25 @@ Size Engine::compute_node(std::uint32_t id, OptSize known, OptSize parent_inner,
     }
 
     if (!perform && size.width && size.height) return {*size.width, *size.height};
+    if (node.children.empty()) {
+        // An empty box: its padding and border, or what its styles say.
+        const Size result{size.width ? *size.width : std::max(clamp_size(pb_w, min_size.width, max_size.width), pb_w),
+                          size.height ? *size.height : std::max(clamp_size(pb_h, min_size.height, max_size.height), pb_h)};
+        if (perform) {
+            auto& o = out_[id];
+            o.width = result.width;
+            o.height = result.height;
+            o.content = {result.width - bor.left - bor.right, result.height - bor.top - bor.bottom};
+        }
+        return result;
+    }
     return lay_out_flex(id, size, min_size, max_size, pad, bor, ws, hs, perform);
 }
 
 Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size, OptSize max_size,
                           const Edges& pad, const Edges& bor, Space ws, Space hs, bool perform) {
     const auto& tnode = tree_.nodes[id];
-    const Style& s = tnode.style;
+    const Style& s = tnode.get();
     const bool row = s.direction == FlexDirection::Row;
     const float pb_w = pad.left + pad.right + bor.left + bor.right;
     const float pb_h = pad.top + pad.bottom + bor.top + bor.bottom;
@@ -220,14 +294,18 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
 
     auto main_of = [row](Size z) { return row ? z.width : z.height; };
     auto cross_of = [row](Size z) { return row ? z.height : z.width; };
-    auto make_known = [row](Opt main, Opt cross) { return row ? OptSize{main, cross} : OptSize{cross, main}; };
+    auto make_known = [row](const Opt& main, const Opt& cross) {
+        OptSize k;
+        (row ? k.width : k.height) = main;
+        (row ? k.height : k.width) = cross;
+        return k;
+    };
     auto make_space = [row](Space main, Space cross) { return row ? std::pair{main, cross} : std::pair{cross, main}; };
 
     // Collect the in-flow items.
-    std::vector<Item> items;
-    items.reserve(tnode.children.size());
+    Stack<Item>::Scope items(t_items);
     for (auto child : tnode.children) {
-        const Style& cs = tree_.nodes[child].style;
+        const Style& cs = tree_.nodes[child].get();
         if (cs.display == Display::None) {
             hide(child);
             continue;
@@ -263,11 +341,21 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         return align_of(it) == Align::Stretch && !it.size_cross && !it.auto_cross_start && !it.auto_cross_end;
     };
 
+    auto settle_min = [&](Item& it) {
+        if (!it.auto_min) return;
+        it.auto_min = false;
+        const auto [sw, sh] = make_space(Space::min_content(), shrink_space(inner_cross_space, margin_cross(it)));
+        float content_min = main_of(size_of(it.id, make_known(std::nullopt, it.cross_known), inner, sw, sh, true));
+        if (it.size_main) content_min = std::min(content_min, *it.size_main);
+        if (it.max_main) content_min = std::min(content_min, *it.max_main);
+        it.min_main = content_min;
+    };
+
     // Flex base sizes and hypothetical main sizes.
     const Space item_main_space =
         main_space.kind == Space::Kind::MinContent ? Space::min_content() : Space::max_content();
     for (auto& it : items) {
-        const Style& cs = tree_.nodes[it.id].style;
+        const Style& cs = tree_.nodes[it.id].get();
         // A stretched item with a definite container cross size is sized at that cross size.
         Opt cross_known = it.size_cross;
         if (!cross_known && stretches(it) && inner_cross && s.wrap == FlexWrap::NoWrap)
@@ -287,22 +375,18 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         }
 
         // Automatic minimum size: the content's min-content size, unless the item scrolls or clips.
-        if (!it.min_main) {
-            const Overflow ov = row ? cs.overflow_x : cs.overflow_y;
-            if (ov == Overflow::Visible) {
-                const auto [sw, sh] = make_space(Space::min_content(), item_cross_space);
-                float content_min =
-                    main_of(size_of(it.id, make_known(std::nullopt, cross_known), inner, sw, sh, true));
-                if (it.size_main) content_min = std::min(content_min, *it.size_main);
-                if (it.max_main) content_min = std::min(content_min, *it.max_main);
-                it.min_main = content_min;
-            }
+        // A base size taken from the content is never below it, so it is only needed once the
+        // line has to shrink.
+        if (!it.min_main && (row ? cs.overflow_x : cs.overflow_y) == Overflow::Visible) {
+            it.auto_min = true;
+            it.cross_known = cross_known;
+            if (basis) settle_min(it);
         }
         it.hypothetical = clamp_size(it.base, it.min_main, it.max_main);
     }
 
     // Lines.
-    std::vector<Line> lines;
+    Stack<Line>::Scope lines(t_lines);
     {
         const bool wraps = s.wrap == FlexWrap::Wrap;
         Line cur;
@@ -347,13 +431,15 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
 
     // Resolving flexible lengths, line by line.
     for (const auto& ln : lines) {
-        const auto first = items.begin() + static_cast<std::ptrdiff_t>(ln.first);
+        Item* const first = items.begin() + static_cast<std::ptrdiff_t>(ln.first);
         const auto last = first + static_cast<std::ptrdiff_t>(ln.count);
         const float sum_hyp = line_sum(ln, [](const Item& it) { return it.hypothetical; });
         const bool growing = sum_hyp < main_size;
+        if (!growing)
+            for (auto i = first; i != last; ++i) settle_min(*i);
         for (auto i = first; i != last; ++i) {
             auto& it = *i;
-            const Style& cs = tree_.nodes[it.id].style;
+            const Style& cs = tree_.nodes[it.id].get();
             const float factor = growing ? cs.grow : cs.shrink;
             it.target = it.base;
             it.frozen = factor == 0.0f || (growing && it.base > it.hypothetical) ||
@@ -369,51 +455,54 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
             float remaining = free_space();
             float factors = 0.0f;
             for (auto i = first; i != last; ++i)
-                if (!i->frozen) factors += growing ? tree_.nodes[i->id].style.grow : tree_.nodes[i->id].style.shrink;
+                if (!i->frozen) factors += growing ? tree_.nodes[i->id].get().grow : tree_.nodes[i->id].get().shrink;
             if (factors < 1.0f && std::abs(initial_free * factors) < std::abs(remaining)) remaining = initial_free * factors;
 
             if (growing) {
                 for (auto i = first; i != last; ++i)
                     if (!i->frozen && factors > 0.0f)
-                        i->target = i->base + remaining * tree_.nodes[i->id].style.grow / factors;
+                        i->target = i->base + remaining * tree_.nodes[i->id].get().grow / factors;
             } else {
                 float scaled_sum = 0.0f;
                 for (auto i = first; i != last; ++i)
-                    if (!i->frozen) scaled_sum += tree_.nodes[i->id].style.shrink * i->base;
+                    if (!i->frozen) scaled_sum += tree_.nodes[i->id].get().shrink * i->base;
                 for (auto i = first; i != last; ++i) {
                     if (i->frozen) continue;
-                    const float scaled = tree_.nodes[i->id].style.shrink * i->base;
+                    const float scaled = tree_.nodes[i->id].get().shrink * i->base;
                     i->target = scaled_sum > 0.0f ? i->base + remaining * scaled / scaled_sum : i->base;
                 }
             }
 
             float violation = 0.0f;
-            std::vector<float> clamped(ln.count);
             for (std::size_t k = 0; k < ln.count; ++k) {
                 auto& it = items[ln.first + k];
                 if (it.frozen) continue;
-                const Style& cs = tree_.nodes[it.id].style;
+                const Style& cs = tree_.nodes[it.id].get();
                 const Edges cp = resolve_edges(cs.padding, inner.width), cb = resolve_edges(cs.border, inner.width);
                 const float cpb = row ? cp.left + cp.right + cb.left + cb.right : cp.top + cp.bottom + cb.top + cb.bottom;
-                clamped[k] = std::max(clamp_size(it.target, it.min_main, it.max_main), cpb);
-                violation += clamped[k] - it.target;
+                items[ln.first + k].clamped = std::max(clamp_size(it.target, it.min_main, it.max_main), cpb);
+                violation += items[ln.first + k].clamped - it.target;
             }
             for (std::size_t k = 0; k < ln.count; ++k) {
                 auto& it = items[ln.first + k];
                 if (it.frozen) continue;
-                const float diff = clamped[k] - it.target;
+                const float diff = items[ln.first + k].clamped - it.target;
                 if (violation == 0.0f || (violation > 0.0f && diff > 0.0f) || (violation < 0.0f && diff < 0.0f)) {
                     it.frozen = true;
                 }
-                it.target = it.frozen ? clamped[k] : it.target;
+                it.target = it.frozen ? items[ln.first + k].clamped : it.target;
             }
         }
     }
 
-    // Hypothetical cross sizes.
+    // Hypothetical cross sizes. A stretched item of a single line with a definite cross size
+    // takes that size whatever its content, so its content is not measured.
+    const bool single_line = s.wrap == FlexWrap::NoWrap;
     for (auto& it : items) {
         if (it.size_cross) {
             it.cross = clamp_size(*it.size_cross, it.min_cross, it.max_cross);
+        } else if (single_line && inner_cross && stretches(it)) {
+            it.cross = clamp_size(std::max(0.0f, *inner_cross - margin_cross(it)), it.min_cross, it.max_cross);
         } else {
             const Space item_cross_space = shrink_space(inner_cross_space, margin_cross(it));
             const auto [sw, sh] = make_space(Space::definite(it.target), item_cross_space);
@@ -524,7 +613,7 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         o.x = bor.left + pad.left + (row ? it.main_pos : it.cross_pos);
         o.y = bor.top + pad.top + (row ? it.cross_pos : it.main_pos);
         // Relative positioning shifts the box without moving its siblings.
-        const Style& cs = tree_.nodes[it.id].style;
+        const Style& cs = tree_.nodes[it.id].get();
         if (auto l = resolve(cs.inset.left, child_inner.width)) o.x += *l;
         else if (auto r = resolve(cs.inset.right, child_inner.width)) o.x -= *r;
         if (auto t = resolve(cs.inset.top, child_inner.height)) o.y += *t;
@@ -533,7 +622,7 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         extent_y = std::max(extent_y, o.y - bor.top + o.height + it.margin.bottom);
     }
     for (auto child : tnode.children) {
-        const Style& cs = tree_.nodes[child].style;
+        const Style& cs = tree_.nodes[child].get();
         if (cs.display == Display::None || cs.position != PositionType::Absolute) continue;
         lay_out_absolute(id, child, node, bor, pad, row);
         const auto& o = out_[child];
@@ -553,8 +642,8 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
 // the place a sole flex item would take.
 void Engine::lay_out_absolute(std::uint32_t parent, std::uint32_t child, Size node, const Edges& bor,
                               const Edges& pad, bool row) {
-    const Style& ps = tree_.nodes[parent].style;
-    const Style& cs = tree_.nodes[child].style;
+    const Style& ps = tree_.nodes[parent].get();
+    const Style& cs = tree_.nodes[child].get();
     const float cb_w = node.width - bor.left - bor.right;
     const float cb_h = node.height - bor.top - bor.bottom;
     const Edges m = resolve_edges(cs.margin, cb_w);
@@ -574,7 +663,7 @@ void Engine::lay_out_absolute(std::uint32_t parent, std::uint32_t child, Size no
     const Space hs = h ? Space::definite(*h)
                        : Space::definite(std::max(0.0f, cb_h - top.value_or(0.0f) - bottom.value_or(0.0f) - m.top - m.bottom));
     const OptSize cb{cb_w, cb_h};
-    Size got = size_of(child, {w, h}, cb, ws, hs);
+    Size got = w && h ? Size{*w, *h} : size_of(child, {w, h}, cb, ws, hs);
     got = lay_out(child, {got.width, got.height}, cb, Space::definite(got.width), Space::definite(got.height));
 
     auto place = [](Opt start, Opt end, float ms, float me, float cb_len, float len, float static_pos) {
@@ -614,12 +703,18 @@ void Engine::lay_out_absolute(std::uint32_t parent, std::uint32_t child, Size no
 }  // namespace
 
 std::vector<Computed> compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport) {
-    std::vector<Computed> out(tree.nodes.size());
+    std::vector<Computed> out;
+    compute(tree, roots, viewport, out);
+    return out;
+}
+
+void compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport, std::vector<Computed>& out) {
+    out.assign(tree.nodes.size(), Computed{});
     Engine engine(tree, out);
     const OptSize view{viewport.width, viewport.height};
     for (auto root : roots) {
         ensure(root < tree.nodes.size(), "layout root names an existing node");
-        const Style& s = tree.nodes[root].style;
+        const Style& s = tree.nodes[root].get();
         if (s.display == Display::None) {
             engine.hide(root);
             continue;
@@ -635,7 +730,6 @@ std::vector<Computed> compute(const Tree& tree, std::span<const std::uint32_t> r
         o.x = left ? *left + m.left : right ? viewport.width - *right - m.right - got.width : m.left;
         o.y = top ? *top + m.top : bottom ? viewport.height - *bottom - m.bottom - got.height : m.top;
     }
-    return out;
 }
 
 }  // namespace engine::layout

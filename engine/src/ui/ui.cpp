@@ -127,15 +127,25 @@ struct Layer {
 
 Frame run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure) {
     Frame frame;
-    frame.placed.resize(elements.size());
+    run(elements, targets, measure, frame);
+    return frame;
+}
 
-    layout::Tree tree;
+void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& frame) {
+    frame.placed.assign(elements.size(), Placed{});
+    frame.stack.clear();
+
+    // Kept between frames: rebuilding the tree in place allocates nothing once it has been seen.
+    thread_local layout::Tree tree;
+    thread_local std::vector<layout::Computed> laid;
     tree.nodes.resize(elements.size());
     for (std::uint32_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
-        if (!e.node) continue;
         auto& n = tree.nodes[i];
-        n.style = *e.node;
+        n.children.clear();
+        n.measure = nullptr;
+        n.shared = e.node;
+        if (!e.node) continue;
         for (auto child : e.children) {
             ensure(child < elements.size(), "ui child names an existing element");
             if (elements[child].node) n.children.push_back(child);
@@ -159,7 +169,7 @@ Frame run(std::span<const Element> elements, std::span<const Target> targets, co
         if (roots[t].empty()) continue;
         const float scale = targets[t].scale_factor > 0.0f ? targets[t].scale_factor : 1.0f;
         const layout::Size viewport{targets[t].physical_size.x / scale, targets[t].physical_size.y / scale};
-        const auto laid = layout::compute(tree, roots[t], viewport);
+        layout::compute(tree, roots[t], viewport, laid);
         Walker walker{elements, laid, frame, scale, t};
         for (auto root : roots[t]) walker.place(root, {0, 0}, {0, 0}, Affine2{}, std::nullopt, true);
     }
@@ -187,7 +197,6 @@ Frame run(std::span<const Element> elements, std::span<const Target> targets, co
             if (elements[child].node) self(self, child, false);
     };
     for (const auto& layer : layers) emit(emit, layer.root, true);
-    return frame;
 }
 
 }  // namespace engine::ui

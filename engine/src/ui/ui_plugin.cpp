@@ -121,9 +121,9 @@ void update_ui(World& world) {
         }
     }
 
-    out.frame = run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws) {
+    run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws) {
         return tf.fonts->measure(t, w, ws);
-    });
+    }, out.frame);
 
     for (std::uint32_t i = 0; i < n; ++i) {
         const Entity e = out.entities[i];
