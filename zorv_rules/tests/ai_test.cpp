@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/computer_play.hpp"
 #include "geometry_board.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/evaluate.hpp"
@@ -547,3 +548,25 @@ TEST(Upgrades, OnlyTheBestNodeIsOfferedAndTiesGoToTheHealthier) {
 
 }  // namespace
 }  // namespace zorv_rules::ai
+
+namespace zorv_rules::sim {
+namespace {
+
+// Computer against computer on random boards: every mode and squad count reaches Finished
+// with every decision accepted, and a board replays to the same end. The 100-per-mode sweep
+// is `zorv_sim computer`.
+TEST(ComputerPlay, EveryModeAndSquadCountFinishes) {
+    for (const Mode mode : {Mode::Elimination, Mode::CaptureTheFlag, Mode::AreaCapture, Mode::TowerDefense, Mode::Payload})
+        for (const std::size_t squads : {2u, 3u, 4u}) {
+            const Match board = computer_board(mode, squads, 100 * squads, 6);
+            const ComputerResult r = play_computers(board);
+            EXPECT_EQ(r.refused, "") << debug_name(mode) << " " << squads;
+            EXPECT_EQ(r.final_match.phase, Phase::Finished) << debug_name(mode) << " " << squads;
+            if (squads == 2) {
+                EXPECT_TRUE(play_computers(board).final_match == r.final_match) << debug_name(mode);
+            }
+        }
+}
+
+}  // namespace
+}  // namespace zorv_rules::sim

@@ -2,6 +2,7 @@
 // ended. A development tool for finding rule faults and measuring the rules engine.
 //
 //   zorv_sim [matches] [first seed] [round limit]
+//   zorv_sim computer [matches per mode and squad count] [first seed]
 
 #include <chrono>
 #include <cstdint>
@@ -11,10 +12,14 @@
 
 #include <fmt/format.h>
 
+#include "computer_play.hpp"
 #include "random_play.hpp"
 
 int main(int argc, char** argv) {
     using namespace zorv_rules;
+    if (argc > 1 && std::string(argv[1]) == "computer")
+        return sim::computer_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100,
+                                   argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
     const std::uint64_t matches = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     sim::PlayOptions options;
