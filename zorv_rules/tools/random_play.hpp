@@ -24,6 +24,7 @@ struct PlayOptions {
     std::size_t min_squads = 2, max_squads = 4;
     std::int8_t min_side = 7, max_side = 10;
     std::uint64_t max_steps = 20000;  // a guard against a match that never ends
+    bool check = true;                 // test the invariants after every step
 };
 
 struct PlayResult {
@@ -134,10 +135,10 @@ public:
     PlayResult play() {
         PlayResult result{build(), 0, 0, {}};
         Match& m = result.final_match;
-        result.broken = broken_invariant(m);
+        if (options_.check) result.broken = broken_invariant(m);
         while (result.broken.empty() && result.steps < options_.max_steps && step(m, &result.events)) {
             ++result.steps;
-            result.broken = broken_invariant(m);
+            if (options_.check) result.broken = broken_invariant(m);
         }
         if (result.broken.empty() && m.phase != Phase::Finished) result.broken = fmt::format("stuck in phase {}", debug_name(m.phase));
         return result;
