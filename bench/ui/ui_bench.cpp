@@ -163,8 +163,8 @@ struct Fixture {
     std::vector<ui::Target> targets{{{1540, 980}, 1.0f}};
     Fixture() { (void)fonts.install(ui::FontId{0}, fonts::pixelify_sans()); }
     ui::Frame run() {
-        return ui::run(screen.elements, targets, [this](const ui::Text& t, std::optional<float> w, layout::Space ws) {
-            return fonts.measure(t, w, ws);
+        return ui::run(screen.elements, targets, [this](const ui::Text& t, std::optional<float> w, layout::Space ws, float s) {
+            return fonts.measure(t, w, ws, s);
         });
     }
 };
@@ -173,7 +173,9 @@ void BM_LayoutOfAMatchScreen(benchmark::State& state) {
     Fixture f;
     state.counters["nodes"] = static_cast<double>(f.screen.elements.size());
     ui::Frame frame;
-    auto measure = [&f](const ui::Text& t, std::optional<float> w, layout::Space ws) { return f.fonts.measure(t, w, ws); };
+    auto measure = [&f](const ui::Text& t, std::optional<float> w, layout::Space ws, float s) {
+        return f.fonts.measure(t, w, ws, s);
+    };
     for (auto _ : state) {
         ui::run(f.screen.elements, f.targets, measure, frame);
         benchmark::DoNotOptimize(frame.stack.data());

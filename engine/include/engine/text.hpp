@@ -49,8 +49,9 @@ public:
     // Lays the spans out; a width wraps at word boundaries (a word longer than the width
     // stands alone on its line). Sizes are multiplied by scale (logical to physical).
     Laid lay_out(const ui::Text& text, std::optional<float> wrap_width, float scale = 1.0f);
-    // Content size for the layout engine, in logical px.
-    layout::Size measure(const ui::Text& text, std::optional<float> width, layout::Space width_space);
+    // Content size for the layout engine, in logical px, of the text drawn at that scale.
+    layout::Size measure(const ui::Text& text, std::optional<float> width, layout::Space width_space,
+                         float scale = 1.0f);
 
     Bitmap rasterize(ui::FontId font, float size, std::uint32_t glyph);
 

@@ -219,9 +219,10 @@ struct Placed {
     std::uint32_t target = 0;
 };
 
-// Measures a text node's content in logical px: what the layout asks of a text leaf.
+// Measures a text node's content in logical px, as drawn at the target's scale factor: what
+// the layout asks of a text leaf.
 using TextMeasure = std::function<layout::Size(const Text& text, std::optional<float> width,
-                                               layout::Space width_space)>;
+                                               layout::Space width_space, float scale_factor)>;
 
 struct Frame {
     std::vector<Placed> placed;        // per element

@@ -288,13 +288,14 @@ Laid Fonts::lay_out_into(const ui::Text& text, std::optional<float> wrap_width, 
     return out;
 }
 
-layout::Size Fonts::measure(const ui::Text& text, std::optional<float> width, layout::Space ws) {
+layout::Size Fonts::measure(const ui::Text& text, std::optional<float> width, layout::Space ws, float scale) {
     std::optional<float> wrap;
-    if (width) wrap = *width;
+    if (width) wrap = *width * scale;
     else if (ws.kind == layout::Space::Kind::MinContent) wrap = 0.0f;
-    else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value;
-    const Laid laid = lay_out_into(text, wrap, 1.0f, nullptr);
-    return {std::ceil(laid.width), laid.height};
+    else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value * scale;
+    const Laid laid = lay_out_into(text, wrap, scale, nullptr);
+    // Whole physical pixels, so the drawn lines fit the box they were measured for.
+    return {std::ceil(laid.width) / scale, laid.height / scale};
 }
 
 Bitmap Fonts::rasterize(ui::FontId id, float size, std::uint32_t glyph) {

@@ -121,8 +121,8 @@ void update_ui(World& world) {
         }
     }
 
-    run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws) {
-        return tf.fonts->measure(t, w, ws);
+    run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws, float scale) {
+        return tf.fonts->measure(t, w, ws, scale);
     }, out.frame);
 
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -71,8 +71,8 @@ protected:
     }
 
     static ui::Frame lay_out(const std::vector<ui::Element>& elements, std::vector<ui::Target> targets) {
-        return ui::run(elements, targets, [](const ui::Text& t, std::optional<float> w, layout::Space ws) {
-            return fonts_->measure(t, w, ws);
+        return ui::run(elements, targets, [](const ui::Text& t, std::optional<float> w, layout::Space ws, float s) {
+            return fonts_->measure(t, w, ws, s);
         });
     }
 
@@ -309,4 +309,39 @@ TEST_F(Display, ClippedAndHiddenNodesDrawNothingOutsideTheirRoom) {
     EXPECT_EQ(pixel(pixels, 50, 19, 5)[1], 255);
     EXPECT_EQ(pixel(pixels, 50, 20, 5)[3], 0);
     EXPECT_EQ(pixel(pixels, 50, 35, 5)[3], 0);
+}
+
+TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
+    // 64 by 64 images overflow one atlas page well before the program's ~1,700 pictures.
+    auto& images = *images_;
+    std::vector<render::ImageHandle> handles;
+    for (std::uint32_t i = 0; i < 1700; ++i) {
+        Image img;
+        img.width = img.height = 64;
+        img.rgba.resize(64 * 64 * 4);
+        for (std::size_t p = 0; p < 64 * 64; ++p) {
+            img.rgba[p * 4 + 0] = static_cast<std::uint8_t>(i & 0xff);
+            img.rgba[p * 4 + 1] = static_cast<std::uint8_t>(i >> 8);
+            img.rgba[p * 4 + 2] = 77;
+            img.rgba[p * 4 + 3] = 255;
+        }
+        handles.push_back(images.add(std::move(img)));
+    }
+    renderer_->sync(images, *settings_);
+
+    for (const std::uint32_t i : {0u, 960u, 1699u}) {
+        ui::Node n;
+        n.width = px(4);
+        n.height = px(4);
+        const ui::ImageNode shown{handles[i], ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].image = &shown;
+        const auto f = lay_out(e, {{{4, 4}, 1.0f}});
+        renderer_->draw(f, e, 0, std::nullopt, {4, 4}, ui::kTransparent);
+        const auto pixels = renderer_->read_pixels(std::nullopt);
+        EXPECT_EQ(pixels[0], i & 0xff) << i;
+        EXPECT_EQ(pixels[1], i >> 8) << i;
+        EXPECT_EQ(pixels[2], 77) << i;
+    }
 }
