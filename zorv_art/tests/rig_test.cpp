@@ -80,6 +80,23 @@ TEST(RigCreased, OnlyAgainstOtherParts) {
     EXPECT_FALSE(rig.creased({0, 0, 2}, {0, 0, 1}, 0));
 }
 
+TEST(RigCreased, ReachIsTheProductOfItsFactors) {
+    // The probe sits 1.4 off the surface at (1.4, 0, 0); a box of another part lies the given
+    // distance beyond it. A crease needs less than 1.4 x 0.7 in single precision, 0.97999996.
+    const float reach = 1.4f * 0.7f;
+    struct Case { float gap; bool creased; };
+    const Case kCases[] = {
+        {std::nextafter(reach, 0.0f), true},
+        {reach, false},  // below 0.98f, yet not a crease
+    };
+    for (const auto& c : kCases) {
+        Rig rig;
+        rig.push(RoundedBox{{0, 0, 0}, {1.4f - c.gap, 1, 1}, 0, kNoTurn}, STEEL, Detail::Plain);
+        ASSERT_EQ(rig.solids[0].distance({1.4f, 0, 0}), c.gap);
+        EXPECT_EQ(rig.creased({0, 0, 0}, {1, 0, 0}, 5), c.creased) << c.gap;
+    }
+}
+
 TEST(RigModel, EmptyRigIsTransparent) {
     const Image body = Rig{}.model();
     EXPECT_EQ(body.width, 256u);

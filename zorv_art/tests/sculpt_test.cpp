@@ -172,6 +172,23 @@ TEST(Sculpt, CastShadowProbeNearTheLeftBorder) {
     EXPECT_EQ(shade_level(parts, c, 0, dark, 1.5f, 60.5f), 0);  // level 0 stays 0
 }
 
+TEST(Sculpt, EveryFormGolden) {
+    // One part of each form, in front of each other, so every normal and rim lands in the
+    // picture; the same digests at -O0 and -O2 show nothing is fused or reordered.
+    const Shades moss{{{{30, 60, 30}, {60, 110, 50}, {110, 160, 80}, {190, 220, 150}}}};
+    const Point knee[] = {{30, 100}, {40, 80}, {58, 74}};
+    std::vector<Part> parts = {
+        {moss, Dome{{64, 70}, {36, 26}, 78, 12}, 0},
+        {Tint{{60, 120, 180, 240}}, Polygon{{{70, 40}, {104, 52}, {98, 86}, {74, 90}}, {0.3f, -0.4f}, 1, 3}, 1},
+        {moss, Blade{{40, 50}, {12, 18}, 9}, 2},
+    };
+    for (Part& p : limb_chain(knee, 5, 2.5f, Tint{{50, 90, 140, 200}}, 3)) parts.push_back(std::move(p));
+    parts.push_back({Eye{}, Ellipse{{86, 62}, {6, 4}, 0.4f}, 4});
+    const Layers layers = sculpt::sculpt(parts, {{64, 104}, {40, 7}, {18, 36, 26, 120}});
+    EXPECT_EQ(digest(layers.body), 10422817586346355725ull);
+    EXPECT_EQ(digest(layers.accent), 14113781847405974629ull);
+}
+
 TEST(Creatures, CatalogueHoldsOnlyCreatures) {
     EXPECT_FALSE(creature_art(38));
     EXPECT_FALSE(creature_art(51));

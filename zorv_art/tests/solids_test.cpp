@@ -81,6 +81,21 @@ TEST(Solid, GroovesOnlyOnConesAndTori) {
     EXPECT_FALSE(ring.groove({4, 0.001f, 0}));  // inside the major radius: never
 }
 
+TEST(Solid, GrooveEdgeIsTheProductOfItsFactors) {
+    // A ring of stripe radius 1 around z: at (1, y, 0) the arc position is atan2(y, 1). The
+    // stripe ends at 1.8 x 0.4 in single precision, 0.71999997, one step below 0.72f.
+    const Solid ring = solid(Torus{{0, 0, 0}, {0, 0, 1}, 0.5f, 0.5f}, Detail::Groove);
+    struct Case { float y; float arc; bool groove; };
+    constexpr Case kCases[] = {
+        {0x1.c10f06p-1f, 0x1.70a3d4p-1f, true},    // 0.7199999: the last arc inside
+        {0x1.c10f08p-1f, 0x1.70a3d6p-1f, false},   // 0.71999997 itself is outside
+    };
+    for (const auto& c : kCases) {
+        ASSERT_EQ(std::atan2(c.y, 1.0f), c.arc);
+        EXPECT_EQ(ring.groove({1, c.y, 0}), c.groove) << c.arc;
+    }
+}
+
 TEST(Solid, PlatingLadder) {
     struct Case { const char* name; Shape shape; Vec3 p; std::uint8_t mark; };
     const Case kCases[] = {
