@@ -1,9 +1,10 @@
 // zorv_sim: plays whole matches from seeds with random legal commands and reports how they
 // ended. A development tool for finding rule faults and measuring the rules engine.
 //
-//   zorv_sim [matches] [first seed] [round limit]
+//   zorv_sim [matches] [first seed] [round limit] [most squads]
 //   zorv_sim computer [matches per mode and squad count] [first seed]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     sim::PlayOptions options;
     if (argc > 3) options.round_limit = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    if (argc > 4) options.max_squads = std::max<std::size_t>(options.min_squads, std::strtoull(argv[4], nullptr, 10));
 
     std::map<std::string, std::uint64_t> endings;
     std::uint64_t steps = 0, events = 0, rounds = 0, faults = 0;
