@@ -82,6 +82,7 @@ TEST(SettingsFile, Reading) {
         const char* error;
     };
     const Case cases[] = {
+        {R"({})", "missing field `kind`"},
         {R"({"version":1})", "missing field `kind`"},
         {R"({"kind":"zorv.map_settings","version":1})", "missing field `map`"},
         {R"({"$schema":null,"kind":"k","version":1,"map":"random"})", "invalid type: null, expected a string"},
