@@ -40,6 +40,8 @@ TEST(Form, InsideTestsAtTheirEdges) {
         {"blade too wide", Blade{{0, 0}, {10, 0}, 4}, 5, 2.1f, false},
         {"blade narrowing", Blade{{0, 0}, {10, 0}, 4}, 8.6f, 0.9f, true},
         {"blade narrowed", Blade{{0, 0}, {10, 0}, 4}, 8.6f, 1.1f, false},
+        // The taper divides by 1 - 0.72 in single precision (0.27999997), not by 0.28.
+        {"blade edge at the taper", Blade{{0, 0}, {10, 0}, 4}, 8.6f, 1.0f, true},
         {"polygon rim", Polygon{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {0, 0}, 1, 1}, 4, 2, true},
         {"polygon outside", Polygon{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {0, 0}, 1, 1}, 4.1f, 2, false},
     };
