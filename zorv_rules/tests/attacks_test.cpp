@@ -159,6 +159,24 @@ TEST(Shoot, DiagonalsReportTheDirectionOfTheirNumber) {
 
 // ---- Sweeps, bursts, yo-yos and chain lightning ----
 
+TEST(Reward, MarksTheFirstEventThatHurtAUnit) {
+    Match m = board({".....", ".....", "....."});
+    const auto scythe = add_bot(m, Kind::Scythe, 0, at(2, 2), nodes_with(Kind::Scythe, {E::Deflector, E::Siphon}));
+    m.robots[scythe].hp = 1;
+    add_rock(m, TerrainKind::VolcanicRock, at(2, 1));  // ahead: terrain never counts
+    const auto a = add_bot(m, Kind::Cannon, 1, at(3, 1));
+    const auto b = add_bot(m, Kind::Cannon, 1, at(1, 1));
+    const SweepEvent ev = m.sweep(scythe, Direction::North);
+    EXPECT_FALSE(ev.strikes[0]->shielded_self);
+    EXPECT_TRUE(ev.strikes[1]->shielded_self);
+    EXPECT_FALSE(ev.strikes[2]->shielded_self);
+    EXPECT_TRUE(ev.healed);
+    EXPECT_EQ(m.robots[scythe].hp, 2);
+    EXPECT_EQ(m.robots[scythe].buff, Buff::Shield);
+    EXPECT_EQ(m.robots[a].hp, 2);
+    EXPECT_EQ(m.robots[b].hp, 2);
+}
+
 TEST(Sweep, BarricadeRaisesBouldersScytheCutsTerrain) {
     for (const Kind kind : {Kind::Barricade, Kind::Scythe}) {
         const bool barricade = kind == Kind::Barricade;
