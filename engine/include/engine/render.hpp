@@ -75,6 +75,8 @@ public:
     ui::Vec2 image_size(ImageHandle image) const;
 
     std::expected<std::uint32_t, std::string> add_material(std::string_view fragment_source);
+    // Compiles a material under a chosen id (ids of MaterialShaders); a failed one draws nothing.
+    std::expected<void, std::string> set_material(std::uint32_t id, std::string_view fragment_source);
 
     // Draws the nodes of one UI target into an image target, or into the window frame when
     // into is empty (size is then the window's physical size).

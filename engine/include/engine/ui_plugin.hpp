@@ -8,6 +8,7 @@
 // embedded display font unless DefaultFont names another.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -46,6 +47,16 @@ struct CalculatedClip {
 struct InheritedVisibility {
     bool visible = true;
     friend bool operator==(InheritedVisibility, InheritedVisibility) = default;
+};
+
+// Resource: the fragment shaders of custom materials (see render.hpp); a MaterialNode names
+// one by the id add() returned. The window layer compiles new ones before drawing.
+struct MaterialShaders {
+    std::vector<std::string> sources;  // id - 1
+    std::uint32_t add(std::string fragment_source) {
+        sources.push_back(std::move(fragment_source));
+        return static_cast<std::uint32_t>(sources.size());
+    }
 };
 
 struct DefaultFont {

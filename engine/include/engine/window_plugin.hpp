@@ -45,8 +45,9 @@ struct Clipboard {
 
 void deliver_input(World& world);
 
-// Draws the UI frame: image cameras first, then the window, then shows it.
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size);
+// Draws the UI frame: image cameras first, then the window, then shows it. Compiles the
+// material shaders added since the last frame (compiled counts those done).
+void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled);
 
 struct WindowPlugin {
     window::WindowSettings primary;

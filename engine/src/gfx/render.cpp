@@ -516,6 +516,19 @@ ui::Vec2 Renderer::image_size(ImageHandle id) const {
     return {static_cast<float>(m.images[id.id].slot.w), static_cast<float>(m.images[id.id].slot.h)};
 }
 
+std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::string_view fragment_source) {
+    ensure(id > 0, "material ids start at 1");
+    auto& mats = impl_->materials;
+    if (mats.size() <= id) mats.resize(id + 1);
+    if (mats[id].program) glDeleteProgram(mats[id].program);
+    mats[id] = {};
+    auto made = add_material(fragment_source);
+    if (!made) return std::unexpected(made.error());
+    mats[id] = mats[*made];
+    mats.pop_back();
+    return {};
+}
+
 std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_view fragment_source) {
     auto program = link(kMaterialVertex, fragment_source);
     if (!program) return std::unexpected(program.error());
@@ -699,7 +712,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             emit(0, 0, nullptr);
         }
 
-        if (e.material && e.material->material > 0 && e.material->material < m.materials.size()) {
+        if (e.material && e.material->material > 0 && e.material->material < m.materials.size() &&
+            m.materials[e.material->material].program) {
             flush();
             const auto& mat = m.materials[e.material->material];
             glUseProgram(mat.program);

@@ -39,7 +39,13 @@ void deliver_input(World& world) {
     viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
 }
 
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size) {
+void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled) {
+    if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
+        for (; compiled < shaders->sources.size(); ++compiled) {
+            if (auto r = renderer.set_material(static_cast<std::uint32_t>(compiled + 1), shaders->sources[compiled]); !r)
+                log::error("render", "material {} does not build: {}", compiled + 1, r.error());
+        }
+    }
     const auto* images = world.get_resource<Assets<Image>>();
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
     if (images && settings) renderer.sync(*images, *settings);
@@ -88,6 +94,7 @@ AppExit run_window(App& app, const window::WindowSettings& settings, const windo
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
 
     AppExit result = AppExit::success();
+    std::size_t compiled = 0;
     for (;;) {
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
@@ -98,7 +105,7 @@ AppExit run_window(App& app, const window::WindowSettings& settings, const windo
             result = *exit;
             break;
         }
-        draw_frame(world, renderer, win.physical_size());
+        draw_frame(world, renderer, win.physical_size(), compiled);
         win.swap();
         // Closing the window ends the loop once the frame that saw it has run.
         if (closing) break;

@@ -144,6 +144,7 @@ void UiPlugin::build(App& app) {
     app.init_asset<Font>();
     app.init_resource<render::ImageSettingsTable>();
     app.init_resource<UiStack>();
+    app.init_resource<MaterialShaders>();
     app.init_resource<UiFrame>();
     app.init_resource<UiViewport>();
     app.init_resource<TextFonts>();
