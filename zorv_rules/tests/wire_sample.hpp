@@ -70,7 +70,8 @@ inline Match played(std::uint64_t seed) {
     m.tiles[static_cast<std::size_t>(m.size.width) + 4] = Tile{Tile::Water};
 
     // Deploy at random, then give a few orders.
-    const std::size_t deploy_moves = pick(3 * squads + 4);
+    // Most samples finish deploying; some stop part way.
+    const std::size_t deploy_moves = pick(4) == 0 ? pick(3 * squads) : 6 * squads;
     for (std::size_t move = 0; move < deploy_moves && m.phase == Phase::Deploy; ++move) {
         std::vector<std::size_t> waiting;
         for (std::size_t r = 0; r < m.robots.size(); ++r)

@@ -287,7 +287,7 @@ api::MatchState base_state() {
 
 TEST(FromState, RoundTripOfPlayedMatches) {
     std::size_t ordered = 0, deploying = 0;
-    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         const Match m = sample::played(seed);
         deploying += m.phase == Phase::Deploy;
         ordered += m.actions.size() > 1;
@@ -300,8 +300,8 @@ TEST(FromState, RoundTripOfPlayedMatches) {
         EXPECT_EQ(api::read_match_state_json(text), state) << "seed " << seed;
     }
     // The samples reach both the deployment and queued robot orders.
-    EXPECT_GT(deploying, 10u);
-    EXPECT_GT(ordered, 10u);
+    EXPECT_GT(deploying, 20u);
+    EXPECT_GT(ordered, 20u);
 }
 
 TEST(FromState, LenientForms) {
@@ -444,7 +444,7 @@ TEST(FromState, EachStepRefusesWithItsSentence) {
 TEST(FromState, MutatedStatesAreSafe) {
     SplitMix64 rng{2024};
     std::size_t accepted = 0;
-    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         auto s = to_state(sample::played(seed));
         for (int change = 0; change < 3; ++change) {
             const auto v = static_cast<std::int32_t>(rng.below(9)) - 2;
