@@ -26,11 +26,13 @@ struct ComputerResult {
 };
 
 // A random board (as RandomPlay builds it) of the given mode and squad count: the first seed
-// from `seed` on whose board has that mode.
-inline Match computer_board(Mode mode, std::size_t squads, std::uint64_t seed, std::uint32_t round_limit = 8) {
+// from `seed` on whose board has that mode. A side of 0 leaves RandomPlay's sizes.
+inline Match computer_board(Mode mode, std::size_t squads, std::uint64_t seed, std::uint32_t round_limit = 8,
+                            std::int8_t side = 0) {
     PlayOptions options;
     options.min_squads = options.max_squads = squads;
     options.round_limit = round_limit;
+    if (side > 0) options.min_side = options.max_side = side;
     for (;; ++seed) {
         Match m = RandomPlay(seed, options).build();
         if (m.mode == mode) return m;

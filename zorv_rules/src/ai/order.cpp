@@ -236,11 +236,12 @@ std::optional<Decision> order(const Match& m) {
         std::int32_t value;
     };
     std::optional<Best> best;
+    Match scratch;
     for (const std::size_t r : cands) {
         for (const Pos d : m.dry_destinations(r)) {
             const std::int32_t penalty = destination_penalty(m, threats, r, d);
             for (const Ability& a : evaluate::aims(m, r, d.x, d.y)) {
-                const std::int32_t v = ability_value(m, r, d.x, d.y, a) - penalty;
+                const std::int32_t v = ability_value(m, r, d.x, d.y, a, scratch) - penalty;
                 if (!best || v > best->value) best = Best{r, d, a, v};
             }
         }

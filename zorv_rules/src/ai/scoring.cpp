@@ -68,11 +68,13 @@ std::optional<std::size_t> first_creature_on(const Match& m, Pos p) {
     return std::nullopt;
 }
 
-// The copy the previews run on: only the robot's position changes.
-Match placed(const Match& m, std::size_t i, std::int8_t x, std::int8_t y) {
-    Match copy = m;
-    copy.robot(i).position = Pos{x, y};
-    return copy;
+// The copy the previews run on: only the robot's position changes. Assigning into a reused
+// copy keeps its lists' storage, which saves most of the cost of a preview.
+Match& placed(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Match& scratch) {
+    engine::ensure(&scratch != &m, "a preview's working copy is not the match itself");
+    scratch = m;
+    scratch.robot(i).position = Pos{x, y};
+    return scratch;
 }
 
 std::int32_t recoil(const AttackEvent& e) { return kRecoilPoint * e.recoil; }
@@ -102,7 +104,8 @@ std::int32_t wall_bonus(const Match& m, std::size_t i, const AttackEvent& e) {
     return 0;
 }
 
-std::int32_t care_package_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Pos t) {
+std::int32_t care_package_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Pos t,
+                                Match& scratch) {
     std::optional<std::size_t> k;
     if (t == Pos{x, y}) {
         k = i;
@@ -114,7 +117,8 @@ std::int32_t care_package_value(const Match& m, std::size_t i, std::int8_t x, st
     if (!k) return m.package_lands(t.x, t.y) ? kPackageLands : 0;
     const Bot& target = m.robots[*k];
     if (target.hp < target.max_health()) return kPackageHeals;
-    const auto [event, copy] = m.preview_call(i, x, y, t.x, t.y);
+    Match& copy = placed(m, i, x, y, scratch);
+    copy.call(i, t.x, t.y);
     const std::size_t n = std::min(m.robots.size(), copy.robots.size());
     std::int32_t shields = 0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -243,13 +247,23 @@ std::int32_t event_value(const Match& m, const Match& copy, std::size_t i, const
 }
 
 std::int32_t attack_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d) {
-    Match copy = placed(m, i, x, y);
+    Match scratch;
+    return attack_value(m, i, x, y, d, scratch);
+}
+
+std::int32_t attack_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d, Match& scratch) {
+    Match& copy = placed(m, i, x, y, scratch);
     const AttackEvent e = copy.attack(i, d, 0);
     return event_value(m, copy, i, e);
 }
 
 std::int32_t volley_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d) {
-    Match copy = placed(m, i, x, y);
+    Match scratch;
+    return volley_value(m, i, x, y, d, scratch);
+}
+
+std::int32_t volley_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d, Match& scratch) {
+    Match& copy = placed(m, i, x, y, scratch);
     const rules::VolleyEvent ev = copy.volley(i, d);
     std::int32_t value = 0;
     for (const AttackEvent& e : ev.strikes)
@@ -258,10 +272,15 @@ std::int32_t volley_value(const Match& m, std::size_t i, std::int8_t x, std::int
 }
 
 std::int32_t chain_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d) {
+    Match scratch;
+    return chain_value(m, i, x, y, d, scratch);
+}
+
+std::int32_t chain_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d, Match& scratch) {
     const rules::PathHit h = m.attack_path(i, x, y, d);
     if (h.tile == Pos{x, y}) return 0;
     if (!m.piece_at(h.tile.x, h.tile.y)) return 0;
-    Match copy = placed(m, i, x, y);
+    Match& copy = placed(m, i, x, y, scratch);
     const rules::ChainEvent ev = copy.chain(i, d);
     std::int32_t value = hit_value(m.robots, copy, i, ev.first) - recoil(ev.first);
     for (const auto& hop : ev.hops) value += hit_value(m.robots, copy, i, hop.event) - recoil(hop.event);
@@ -269,7 +288,12 @@ std::int32_t chain_value(const Match& m, std::size_t i, std::int8_t x, std::int8
 }
 
 std::int32_t yoyo_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d) {
-    Match copy = placed(m, i, x, y);
+    Match scratch;
+    return yoyo_value(m, i, x, y, d, scratch);
+}
+
+std::int32_t yoyo_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, Direction d, Match& scratch) {
+    Match& copy = placed(m, i, x, y, scratch);
     const rules::YoyoEvent ev = copy.yoyo(i, d);
     std::int32_t value = 0;
     for (const auto& e : ev.strikes)
@@ -278,6 +302,12 @@ std::int32_t yoyo_value(const Match& m, std::size_t i, std::int8_t x, std::int8_
 }
 
 std::int32_t ability_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, const Ability& a) {
+    Match scratch;
+    return ability_value(m, i, x, y, a, scratch);
+}
+
+std::int32_t ability_value(const Match& m, std::size_t i, std::int8_t x, std::int8_t y, const Ability& a,
+                           Match& scratch) {
     engine::ensure(i < m.robots.size(), "ability value for an existing robot");
     switch (a.variant) {
         case Ability::Lane: {
@@ -288,28 +318,28 @@ std::int32_t ability_value(const Match& m, std::size_t i, std::int8_t x, std::in
                     for (const Pos p : m.beam_lane(i, x, y, d)) target = target || m.piece_at(p.x, p.y);
                     // Nothing on the lane: no copy needed.
                     if (!target) return 0;
-                    Match copy = placed(m, i, x, y);
+                    Match& copy = placed(m, i, x, y, scratch);
                     const rules::BeamEvent ev = copy.beam(i, d);
                     std::int32_t value = 0;
                     for (const AttackEvent& e : ev.hits) value += hit_value(m.robots, copy, i, e) - recoil(e);
                     return value + strandings(m, copy, i);
                 }
                 case Pattern::Sweep: {
-                    Match copy = placed(m, i, x, y);
+                    Match& copy = placed(m, i, x, y, scratch);
                     const rules::SweepEvent ev = copy.sweep(i, d);
                     std::int32_t value = 0;
                     for (const auto& e : ev.strikes)
                         if (e) value += wall_bonus(m, i, *e) + hit_value(m.robots, copy, i, *e) - recoil(*e);
                     return value + strandings(m, copy, i);
                 }
-                case Pattern::Volley: return volley_value(m, i, x, y, d);
-                case Pattern::Chain: return chain_value(m, i, x, y, d);
-                case Pattern::Yoyo: return yoyo_value(m, i, x, y, d);
-                default: return attack_value(m, i, x, y, d);
+                case Pattern::Volley: return volley_value(m, i, x, y, d, scratch);
+                case Pattern::Chain: return chain_value(m, i, x, y, d, scratch);
+                case Pattern::Yoyo: return yoyo_value(m, i, x, y, d, scratch);
+                default: return attack_value(m, i, x, y, d, scratch);
             }
         }
         case Ability::Lob: {
-            Match copy = placed(m, i, x, y);
+            Match& copy = placed(m, i, x, y, scratch);
             const AttackEvent e = copy.attack(i, a.direction, a.distance);
             return event_value(m, copy, i, e);
         }
@@ -317,15 +347,15 @@ std::int32_t ability_value(const Match& m, std::size_t i, std::int8_t x, std::in
             // Valued as four single strikes, each on its own copy.
             std::int32_t value = 0;
             for (const Direction d : rules::kDirections) {
-                Match copy = placed(m, i, x, y);
+                Match& copy = placed(m, i, x, y, scratch);
                 const AttackEvent e = copy.attack(i, d, 0);
                 value += event_value(m, copy, i, e);
             }
             return value;
         }
         case Ability::Call: {
-            if (m.robots[i].kind == Kind::CarePackage) return care_package_value(m, i, x, y, a.target);
-            Match copy = placed(m, i, x, y);
+            if (m.robots[i].kind == Kind::CarePackage) return care_package_value(m, i, x, y, a.target, scratch);
+            Match& copy = placed(m, i, x, y, scratch);
             const AttackEvent e = copy.call(i, a.target.x, a.target.y);
             if (!e.struck) return 0;
             std::int32_t value = 0;
@@ -337,13 +367,13 @@ std::int32_t ability_value(const Match& m, std::size_t i, std::int8_t x, std::in
             return value + hit_value(m.robots, copy, i, e) + strandings(m, copy, i) - recoil(e);
         }
         case Ability::Diagonal: {
-            Match copy = placed(m, i, x, y);
+            Match& copy = placed(m, i, x, y, scratch);
             const AttackEvent e = copy.shoot(i, a.diagonal);
             return event_value(m, copy, i, e);
         }
         case Ability::Repair: return 0;
         case Ability::Gust: {
-            Match copy = placed(m, i, x, y);
+            Match& copy = placed(m, i, x, y, scratch);
             const rules::GustEvent ev = copy.gust(i, a.direction, a.line());
             std::int32_t value = 0;
             for (const auto& blow : ev.blows)

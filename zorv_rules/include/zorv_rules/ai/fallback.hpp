@@ -70,16 +70,28 @@ std::vector<std::uint32_t> node_values(const rules::Match& match, std::size_t ro
 // How much a piece matters to robot i's squad, read before the attack.
 std::int32_t piece_worth(std::span<const rules::Bot> robots, std::size_t robot,
                          const std::optional<rules::Piece>& piece);
+// Each value previews on a copy of the match. The forms with `scratch` overwrite that match
+// with the copy, so a caller valuing many aims reuses one working copy's storage.
 std::int32_t ability_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
                            const rules::Ability& ability);
+std::int32_t ability_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
+                           const rules::Ability& ability, rules::Match& scratch);
 std::int32_t attack_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
                           rules::Direction direction);
+std::int32_t attack_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
+                          rules::Direction direction, rules::Match& scratch);
 std::int32_t volley_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
                           rules::Direction direction);
+std::int32_t volley_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
+                          rules::Direction direction, rules::Match& scratch);
 std::int32_t chain_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
                          rules::Direction direction);
+std::int32_t chain_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
+                         rules::Direction direction, rules::Match& scratch);
 std::int32_t yoyo_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
                         rules::Direction direction);
+std::int32_t yoyo_value(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y,
+                        rules::Direction direction, rules::Match& scratch);
 std::int32_t event_value(const rules::Match& match, const rules::Match& copy, std::size_t robot,
                          const rules::AttackEvent& event);
 std::int32_t hit_value(std::span<const rules::Bot> robots, const rules::Match& copy, std::size_t robot,

@@ -1,0 +1,73 @@
+// The computer opponent's order choice runs on the main thread inside a 16.7 ms frame, so its
+// slowest decisions matter: p50 and p99 of `fallback::order` over every order decision of
+// computer matches on a crowded 18 x 18 board with 6 squads (target p99 under 4 ms). Then
+// whole computer-against-computer matches, reported by their median.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "../../zorv_rules/tools/computer_play.hpp"
+#include "zorv_rules/ai/fallback.hpp"
+
+namespace {
+
+using namespace zorv_rules;
+using namespace zorv_rules::rules;
+
+constexpr Mode kModes[] = {Mode::Elimination, Mode::CaptureTheFlag, Mode::AreaCapture, Mode::TowerDefense,
+                           Mode::Payload};
+
+// Every command-phase position of computer matches on 18 x 18 boards with 6 squads where the
+// opponent has to choose an order.
+std::vector<Match> order_positions() {
+    std::vector<Match> out;
+    for (const Mode mode : kModes) {
+        sim::ComputerResult result{sim::computer_board(mode, 6, 7, 8, 18), 0, 0, {}};
+        Match& m = result.final_match;
+        while (result.steps < 20000) {
+            if (m.phase == Phase::Command && !ai::fallback::placement(m)) out.push_back(m);
+            if (!sim::computer_step(m, result)) break;
+            ++result.steps;
+        }
+    }
+    return out;
+}
+
+void BM_OrderCrowded18x18SixSquads(benchmark::State& state) {
+    const std::vector<Match> positions = order_positions();
+    std::vector<double> ms;
+    ms.reserve(positions.size());
+    for (auto _ : state) {
+        ms.clear();
+        for (const Match& m : positions) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(ai::fallback::order(m));
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    state.counters["positions"] = static_cast<double>(positions.size());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+}
+BENCHMARK(BM_OrderCrowded18x18SixSquads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ComputerMatch(benchmark::State& state) {
+    const Match board = sim::computer_board(kModes[state.range(0)], 4, 11);
+    for (auto _ : state) benchmark::DoNotOptimize(sim::play_computers(board));
+    state.SetLabel(std::string(debug_name(board.mode)) + ", 4 squads");
+}
+BENCHMARK(BM_ComputerMatch)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+}  // namespace
