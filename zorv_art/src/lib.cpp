@@ -134,4 +134,24 @@ bool stair_corner(std::uint32_t x, std::uint32_t y, std::span<const std::uint8_t
         x, y, [&](std::uint32_t i) { return a[i] == 1; }, [&](std::uint32_t i) { return b[i] == 0; });
 }
 
+std::optional<Rgba> capture_area_pixel(const CaptureEdges& edges, float k, std::span<const Rgb, 4> palette,
+                                       float s, float dx, float dy, std::uint32_t column, std::uint32_t row) {
+    if (std::fabs(dx) / 42.0f + std::fabs(dy) / 22.0f > 0.985f) return std::nullopt;
+    const float u = dx / 42.0f;
+    const float v = dy / 22.0f;
+    float m = std::numeric_limits<float>::max();
+    if (edges.upper_left) m = std::fmin(m, ((u + v) + 1.0f) * k);
+    if (edges.upper_right) m = std::fmin(m, (v + (1.0f - u)) * k);
+    if (edges.lower_right) m = std::fmin(m, ((1.0f - u) - v) * k);
+    if (edges.lower_left) m = std::fmin(m, ((u + 1.0f) - v) * k);
+    const auto with_alpha = [](const Rgb& rgb, std::uint8_t alpha) { return Rgba{rgb[0], rgb[1], rgb[2], alpha}; };
+    if (m < 1.4f) return with_alpha(palette[0], 255);
+    if (m < 4.0f) return with_alpha(s > 0.5f ? palette[3] : palette[2], 255);
+    if (m < 7.0f && (row + column) % 2 == 0)
+        return with_alpha(palette[2], engine::saturating_cast<std::uint8_t>(
+                                          std::fmin(255.0f, std::fmax(0.0f, s * 90.0f + 60.0f))));
+    const bool dot = (column % 8 == 0 && row % 4 == 0) || (column % 8 == 4 && row % 4 == 2);
+    return dot ? with_alpha(palette[3], 140) : with_alpha(palette[2], 72);
+}
+
 }  // namespace zorv_art

@@ -105,6 +105,50 @@ Image cell_pixels(Rule&& rule) {
     return image;
 }
 
+// Which sides of a capture-area cell border cells outside the area.
+struct CaptureEdges {
+    bool upper_left = false, upper_right = false, lower_right = false, lower_left = false;
+};
+
+// The capture-area tile rule for cell_pixels: a border line along the flagged sides, a band
+// that flashes with the pulse s (0..1), a stippled fade, then the dotted interior. k scales
+// normalised diamond distances to pixels; palette entry 1 is not used.
+std::optional<Rgba> capture_area_pixel(const CaptureEdges& edges, float k, std::span<const Rgb, 4> palette,
+                                       float s, float dx, float dy, std::uint32_t column, std::uint32_t row);
+
+// A picture drawn from parts: part_at(x, y) -> std::optional<int> at pixel centres
+// (column + 0.5, row + 0.5). A part pixel touching (4-neighbourhood, neighbours outside the
+// picture classified too) no part or a higher-numbered part is outline; otherwise
+// fill(part, column, row, x, y) -> Rgba colours it. Empty pixels are transparent, or the
+// ground shadow where in_shadow(x, y) holds.
+template <class PartAt, class Fill, class InShadow>
+Image part_picture(std::uint32_t width, std::uint32_t height, PartAt&& part_at, Fill&& fill,
+                   InShadow&& in_shadow) {
+    Image image = Image::blank(width, height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        for (std::uint32_t column = 0; column < width; ++column) {
+            const float x = static_cast<float>(column) + 0.5f;
+            const float y = static_cast<float>(row) + 0.5f;
+            const std::optional<int> part = part_at(x, y);
+            if (!part) {
+                if (in_shadow(x, y)) image.set(column, row, kGroundShadow);
+                continue;
+            }
+            const std::optional<int> around[] = {part_at(x - 1.0f, y), part_at(x + 1.0f, y),
+                                                 part_at(x, y - 1.0f), part_at(x, y + 1.0f)};
+            bool edge = false;
+            for (const auto& n : around) edge = edge || !n || *n > *part;
+            image.set(column, row, edge ? kOutline : fill(*part, column, row, x, y));
+        }
+    }
+    return image;
+}
+
+template <class PartAt, class Fill>
+Image part_picture(std::uint32_t width, std::uint32_t height, PartAt&& part_at, Fill&& fill) {
+    return part_picture(width, height, part_at, fill, [](float, float) { return false; });
+}
+
 inline constexpr std::uint32_t kGridSide = 128;
 inline constexpr std::uint32_t kGridCells = kGridSide * kGridSide;
 
