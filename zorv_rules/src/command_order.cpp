@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "engine/check.hpp"
 
@@ -291,6 +292,26 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         }
     s.path.reserve(slots);
 
+    // The search is a pure function of what it was just given, and the same searches come back
+    // often (every new match deploys from an even balance), so the last few answers are kept.
+    struct Recent {
+        std::size_t n;
+        std::array<int, max_squads> count;
+        std::array<std::int64_t, max_pairs> balance;
+        Weights weights;
+        std::vector<std::uint8_t> best;
+    };
+    thread_local std::array<std::optional<Recent>, 8> recent;
+    thread_local std::size_t next_recent = 0;
+    auto as_teams = [&](const std::vector<std::uint8_t>& positions) {
+        std::vector<Team> out;
+        out.reserve(positions.size());
+        for (auto i : positions) out.push_back(candidates[i].squad);
+        return out;
+    };
+    for (const auto& r : recent)
+        if (r && r->n == s.n && r->count == s.count && r->balance == s.balance && r->weights == weights) return as_teams(r->best);
+
     // A good order first: repeatedly take the order of least linear cost around the best order
     // so far, then improve it by swapping neighbours. Its cost is the one to beat.
     s.tangent = s.balance;
@@ -337,10 +358,9 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     }
 
     engine::ensure(s.has_best, "an order search that found no order");
-    std::vector<Team> out;
-    out.reserve(s.best.size());
-    for (auto i : s.best) out.push_back(candidates[i].squad);
-    return out;
+    recent[next_recent] = Recent{s.n, s.count, s.balance, weights, s.best};
+    next_recent = (next_recent + 1) % recent.size();
+    return as_teams(s.best);
 }
 
 std::size_t Search::pair_index(std::size_t j, std::size_t k) const {

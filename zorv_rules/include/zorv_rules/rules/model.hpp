@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zorv_rules/command_order.hpp"
+#include "zorv_rules/rules/build.hpp"
 #include "zorv_rules/rules/catalogue.hpp"
 #include "zorv_rules/rules/settings.hpp"
 #include "zorv_rules/rules/types.hpp"
@@ -326,6 +327,22 @@ struct Match {
     bool undo_upgrade(Team team);
     std::optional<Purchase> last_purchase(Team team) const;
     void next_round();
+
+    // ---- Building a match (rules/build.hpp; build.cpp, mapgen.cpp) ----
+    // The practice board: evergreen forest, 8 by 8, a boulder inside each corner, 2 squads.
+    static Match make();
+    // A bare board with its obstacles and default squads; squads is clamped to 2..6.
+    static Match with_terrain(Map map, std::int8_t width, std::int8_t height, std::span<const Pos> obstacles,
+                              std::size_t squads);
+    // Three kinds per squad; squads beyond the list keep their robots.
+    static Match with_squads(Match match, std::span<const std::array<Kind, 3>> squads);
+    // Flag bases and flags, towers, the capture area or the payload, and the deployment order.
+    static Match with_mode(Match match, Mode mode);
+    // Up to `squads` bases picked from the candidates, drawing from the stream.
+    std::vector<Pos> bases(std::span<const Pos> candidates, std::size_t squads, SplitMix64& stream) const;
+    // A seeded board: stream, obstacles, seats, creatures and an item.
+    static Match generate(Map map, std::int8_t width, std::int8_t height, std::uint64_t seed, std::size_t squads,
+                          const Settings& settings, const wire::BoardChoices& board);
 
     // ---- Objectives and victory (objectives.cpp) ----
     std::optional<Pos> dropped_flag(Team team) const;

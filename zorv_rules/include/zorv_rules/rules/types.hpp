@@ -26,6 +26,8 @@ struct Size {
     constexpr bool contains(std::int8_t x, std::int8_t y) const {
         return x >= 0 && x < width && y >= 0 && y < height;
     }
+    // The side of a square board recommended for that many squads (clamped to 2..6): 7 to 15.
+    static std::uint8_t recommended(std::size_t squads);
 };
 
 // The capture area: size x size tiles from its smallest-x, smallest-y corner.
