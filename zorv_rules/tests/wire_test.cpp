@@ -446,9 +446,9 @@ TEST(FromState, MutatedStatesAreSafe) {
     std::size_t accepted = 0;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         auto s = to_state(sample::played(seed));
-        for (int change = 0; change < 3; ++change) {
+        for (int change = 0; change < 4; ++change) {
             const auto v = static_cast<std::int32_t>(rng.below(9)) - 2;
-            switch (rng.below(12)) {
+            switch (rng.below(20)) {
                 case 0: s.slot += v; break;
                 case 1: if (!s.robots.empty()) s.robots[rng.below(s.robots.size())].hp += v * 40; break;
                 case 2: s.resolution += v; break;
@@ -460,7 +460,15 @@ TEST(FromState, MutatedStatesAreSafe) {
                 case 8: if (!s.commands.empty()) s.commands.back().slot += v; break;
                 case 9: s.used.push_back(true); break;
                 case 10: if (!s.items.empty()) s.items.front().team = v; break;
-                default: if (!s.creatures.empty()) s.creatures.pop_back(); break;
+                case 11: if (!s.creatures.empty()) s.creatures.pop_back(); break;
+                case 12: if (s.turns.size() > 1) std::swap(s.turns.front(), s.turns.back()); break;
+                case 13: s.area = api::Area{{v + 2, 3}, v + 2}; break;
+                case 14: if (!s.actions.empty()) s.actions.back().commandSlot = v; break;
+                case 15: if (!s.robots.empty()) s.robots[rng.below(s.robots.size())].respawnRound = v + 1; break;
+                case 16: s.tiles.push_back({"flag_base", {v + 2, 7}, v}); break;
+                case 17: s.round += v; break;
+                case 18: if (!s.creatures.empty()) s.creatures.front().position = api::Position{v + 1, 2}; break;
+                default: if (!s.terrain.empty()) s.terrain.front().position = api::Position{v, 0}; break;
             }
         }
         if (rng.below(2) == 0) s.phase = "resolving";
@@ -476,7 +484,7 @@ TEST(FromState, MutatedStatesAreSafe) {
         (void)copy.pass();
         EXPECT_TRUE(from_state(to_state(copy)).has_value()) << "seed " << seed;
     }
-    EXPECT_GT(accepted, 0u);
+    EXPECT_GT(accepted, 20u);
 }
 
 // ---- board and settings fields ----------------------------------------------------------------
