@@ -67,7 +67,6 @@ BENCHMARK(BM_ComputerMatch)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -557,7 +557,7 @@ namespace {
 // is `zorv_sim computer`.
 TEST(ComputerPlay, EveryModeAndSquadCountFinishes) {
     for (const Mode mode : {Mode::Elimination, Mode::CaptureTheFlag, Mode::AreaCapture, Mode::TowerDefense, Mode::Payload})
-        for (const std::size_t squads : {2u, 3u, 4u}) {
+        for (std::size_t squads = 2; squads <= 6; ++squads) {
             const Match board = computer_board(mode, squads, 100 * squads, 6);
             const ComputerResult r = play_computers(board);
             EXPECT_EQ(r.refused, "") << debug_name(mode) << " " << squads;
