@@ -73,7 +73,6 @@ in vec2 v_local;
 flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
 flat in vec2 v_kind_page;
 uniform sampler2DArray u_atlas;
-uniform sampler2D u_single;
 out vec4 o_color;
 
 float sd_box(vec2 p, vec2 half_size, vec4 r) {
@@ -93,7 +92,7 @@ void main() {
         if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
         if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
         ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
-        vec4 s = v_kind_page.y >= 0.0 ? texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0) : texelFetch(u_single, tc, 0);
+        vec4 s = texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0);
         vec4 c = s * v_fill;
         if (c.a <= 0.0) discard;
         o_color = vec4(c.rgb * c.a, c.a);
@@ -129,9 +128,33 @@ void main() {
         float d = sd_box(v_local - v_p0.xy, v_p0.zw, v_radii);
         float blur = v_p1.x;
         float a = blur > 0.0 ? 1.0 - smoothstep(-blur * 0.5, blur * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
+        // Under the box's opaque fill the shadow cannot show; v_top.xy is zero without one.
+        if (v_top.x > 0.0) a *= clamp(0.5 + sd_box(v_local - v_top.zw, v_top.xy, v_right), 0.0, 1.0);
         if (a <= 0.0) discard;
         o_color = v_fill * a;
     }
+}
+)";
+
+// Images with a texture of their own, drawn one per batch (a second fetch in the main shader
+// would cost every atlas image).
+constexpr const char* kFragmentSingle = R"(#version 330 core
+in vec2 v_local;
+flat in vec4 v_rect, v_clip, v_fill, v_p0, v_p1;
+uniform sampler2D u_single;
+out vec4 o_color;
+void main() {
+    vec2 f = gl_FragCoord.xy;
+    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
+    vec2 from_corner = v_local - v_rect.xy;
+    vec2 size = v_p0.zw;
+    vec2 t = from_corner / v_rect.zw * size;
+    if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
+    if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
+    ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
+    vec4 c = texelFetch(u_single, tc, 0) * v_fill;
+    if (c.a <= 0.0) discard;
+    o_color = vec4(c.rgb * c.a, c.a);
 }
 )";
 
@@ -247,6 +270,8 @@ struct Renderer::Impl {
     text::Fonts& fonts;
     GLuint program = 0, vao = 0, vbo = 0;
     GLint u_size = -1;
+    GLuint program_single = 0;
+    GLint u_size_single = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     std::vector<Page> pages;
@@ -445,7 +470,12 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     m.u_size = glGetUniformLocation(m.program, "u_size");
     glUseProgram(m.program);
     glUniform1i(glGetUniformLocation(m.program, "u_atlas"), 0);
-    glUniform1i(glGetUniformLocation(m.program, "u_single"), 1);
+    auto single = link(kVertex, kFragmentSingle);
+    if (!single) fail(single.error());
+    m.program_single = *single;
+    m.u_size_single = glGetUniformLocation(m.program_single, "u_size");
+    glUseProgram(m.program_single);
+    glUniform1i(glGetUniformLocation(m.program_single, "u_single"), 1);
 
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -477,6 +507,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
     glDeleteProgram(m.program);
+    glDeleteProgram(m.program_single);
 }
 
 ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
@@ -594,11 +625,12 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
         out.push_back(q);
     };
-    GLuint bound_single = 0;   // the standalone texture of the quads gathered so far
+    GLuint bound_single = 0;   // the standalone texture of a single-image batch
+    bool single_batch = false;
     auto flush = [&] {
         if (out.empty()) return;
-        glUseProgram(m.program);
-        glUniform2f(m.u_size, static_cast<float>(w), static_cast<float>(h));
+        glUseProgram(single_batch ? m.program_single : m.program);
+        glUniform2f(single_batch ? m.u_size_single : m.u_size, static_cast<float>(w), static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D_ARRAY, m.atlas);
         glActiveTexture(GL_TEXTURE1);
@@ -636,14 +668,43 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             const float sx = s.x_offset * scale, sy = s.y_offset * scale;
             const float shw = std::max(0.0f, hw + spread), shh = std::max(0.0f, hh + spread);
             const float pad = blur;
-            put(q.rect, sx - shw - pad, sy - shh - pad, 2 * (shw + pad), 2 * (shh + pad));
             q.xt[2] = KindShadow;
             put(q.fill, linear(s.color, true));
             put(q.p0, sx, sy, shw, shh);
             auto grow = [&](float v) { return v > 0.0f ? std::max(0.0f, v + spread) : 0.0f; };
             put(q.radii, grow(r.top_left), grow(r.top_right), grow(r.bottom_right), grow(r.bottom_left));
             q.p1[0] = blur;
-            push(q);
+            // An opaque fill hides the shadow inside the border: the shadow is drawn as the
+            // strips around that area, keeping the rounded corners in them.
+            const auto& bw = c.border;
+            const bool opaque = e.background && e.background->color.a >= 1.0f;
+            const float fx0 = -hw + bw.left, fx1 = hw - bw.right, fy0 = -hh + bw.top, fy1 = hh - bw.bottom;
+            const bool hides = opaque && fx1 > fx0 && fy1 > fy0;
+            const float ir_tl = std::max(0.0f, r.top_left - std::max(bw.left, bw.top));
+            const float ir_tr = std::max(0.0f, r.top_right - std::max(bw.right, bw.top));
+            const float ir_br = std::max(0.0f, r.bottom_right - std::max(bw.right, bw.bottom));
+            const float ir_bl = std::max(0.0f, r.bottom_left - std::max(bw.left, bw.bottom));
+            if (hides) {
+                put(q.top, (fx1 - fx0) * 0.5f, (fy1 - fy0) * 0.5f, (fx0 + fx1) * 0.5f, (fy0 + fy1) * 0.5f);
+                put(q.right, ir_tl, ir_tr, ir_br, ir_bl);
+            }
+            const float x0 = sx - shw - pad, x1 = sx + shw + pad, y0 = sy - shh - pad, y1 = sy + shh + pad;
+            const float rr = std::max({ir_tl, ir_tr, ir_br, ir_bl});
+            const float ix0 = fx0 + rr, ix1 = fx1 - rr, iy0 = fy0 + rr, iy1 = fy1 - rr;
+            auto strip = [&](float a0, float b0, float a1, float b1) {
+                if (a1 <= a0 || b1 <= b0) return;
+                Instance part = q;
+                put(part.rect, a0, b0, a1 - a0, b1 - b0);
+                push(part);
+            };
+            if (!hides || ix1 <= ix0 || iy1 <= iy0 || ix0 <= x0 || ix1 >= x1 || iy0 <= y0 || iy1 >= y1) {
+                strip(x0, y0, x1, y1);
+            } else {
+                strip(x0, y0, x1, iy0);
+                strip(x0, iy1, x1, y1);
+                strip(x0, iy0, ix0, iy1);
+                strip(ix1, iy0, x1, iy1);
+            }
         }
 
         const bool has_fill = e.background && e.background->color.a > 0.0f;
@@ -668,8 +729,10 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (e.image && e.image->image.id > 0 && e.image->image.id < m.images.size() && e.image->tint.a > 0.0f) {
             const GpuImage& img = m.images[e.image->image.id];
             if (img.live && img.slot.w > 0 && img.slot.h > 0) {
-                if (img.slot.page < 0 && bound_single != img.texture) {
+                const bool single = img.slot.page < 0;
+                if (single) {
                     flush();
+                    single_batch = true;
                     bound_single = img.texture;
                 }
                 Instance q = base;
@@ -684,6 +747,10 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                         e.image->tile_x ? 1.0f : 0.0f, e.image->tile_y ? 1.0f : 0.0f);
                 }
                 push(q);
+                if (single) {
+                    flush();
+                    single_batch = false;
+                }
             }
         }
 
