@@ -263,6 +263,18 @@ TEST(Scoring, EmptyBeamAndRepairAreWorthNothing) {
     EXPECT_EQ(m, before);  // previews never touch the match
 }
 
+TEST(Scoring, BurstIsFourSingleStrikes) {
+    Match m = open8();
+    const auto push = add_bot(m, Kind::Push, 0, at(5, 5));
+    add_bot(m, Kind::Cannon, 1, at(3, 2));
+    add_bot(m, Kind::Cannon, 1, at(4, 3));
+    // Valued from (3, 3): each neighbour is pushed a tile for no damage, 10 apiece.
+    EXPECT_EQ(fb::ability_value(m, push, 3, 3, Ability::burst()), 20);
+    // From (3, 1) the robot north of it is pushed against the cliff wall: 12, plus the one south.
+    add_bot(m, Kind::Cannon, 1, at(3, 0));
+    EXPECT_EQ(fb::ability_value(m, push, 3, 1, Ability::burst()), 12 + 10);
+}
+
 // ---- Aims, objectives and distance fields ----
 
 TEST(Aims, LobsOnlyAtUnitsAndTowersAndWindOnlyAtOthers) {
@@ -321,6 +333,28 @@ TEST(Objectives, ByMode) {
     const auto punch = add_bot(towers, Kind::Punch, 0, at(1, 2));
     EXPECT_TRUE(ev::tower_lanes(towers, storm, 4, 4).empty());
     EXPECT_EQ(ev::tower_lanes(towers, punch, 4, 4), (std::vector<Pos>{at(4, 3), at(5, 4), at(4, 5), at(3, 4)}));
+}
+
+TEST(Objectives, DefendingTheBaseOnlyWhenLeadingAloneNearTheEnd) {
+    Match m = board({"........", "........", "........", "........", "........", "........", "........", "0......1"});
+    m.mode = Mode::CaptureTheFlag;
+    m.settings.round_limit = 20;
+    m.settings.step_resets_flag = false;
+    m.round = 18;
+    const auto r = add_bot(m, Kind::Punch, 0, at(4, 4));
+    add_bot(m, Kind::Punch, 1, at(7, 3));
+    add_item(m, ItemKind::flag(0), at(0, 7));
+    add_item(m, ItemKind::flag(1), at(7, 7));
+    struct Case { std::vector<std::uint32_t> scores; std::vector<Pos> objectives; };
+    const Case kCases[] = {
+        {{1, 0}, {at(0, 6), at(1, 7)}},  // leading alone: guard the base, leave the flag
+        {{1, 1}, {at(7, 7)}},            // tied: go for the opposing flag
+        {{0, 1}, {at(7, 7)}},
+    };
+    for (const auto& c : kCases) {
+        m.scores = c.scores;
+        EXPECT_EQ(ev::objectives(m, r), c.objectives) << c.scores[0] << ":" << c.scores[1];
+    }
 }
 
 TEST(Objectives, NearestMateSkipsFlagCarriers) {
@@ -402,6 +436,20 @@ TEST(Order, DoubleActionRepeatsFromItsOwnTile) {
     EXPECT_EQ(d->destination, at(3, 3));
     EXPECT_EQ(d->action, Ability::lane(Direction::North));
     EXPECT_EQ(d->follow_up, Ability::lane(Direction::North));
+    EXPECT_TRUE(d->move().apply(m));
+}
+
+TEST(Order, TiesGoToTheLowerRobot) {
+    Match m = open8();
+    add_bot(m, Kind::Cannon, 0, at(1, 3));
+    add_bot(m, Kind::Cannon, 0, at(6, 3));
+    add_bot(m, Kind::Punch, 1, at(3, 0));
+    m = commanding(m);
+    const auto d = fb::order(m);
+    ASSERT_TRUE(d);
+    // Both can shoot the enemy for 10 from several tiles; the lower index wins.
+    EXPECT_EQ(d->robot, 0u);
+    EXPECT_EQ(fb::ability_value(m, 0, d->destination.x, d->destination.y, *d->action), 10);
     EXPECT_TRUE(d->move().apply(m));
 }
 
