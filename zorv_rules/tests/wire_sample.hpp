@@ -9,6 +9,7 @@
 
 #include "zorv_rules/rules.hpp"
 #include "zorv_rules/rules/random.hpp"
+#include "zorv_rules/wire.hpp"
 
 namespace zorv_rules::wire::sample {
 
@@ -64,10 +65,23 @@ inline Match played(std::uint64_t seed) {
     const auto mode = static_cast<Mode>(pick(5));
     std::array<Kind, 3> kinds{};
     for (auto& k : kinds) k = static_cast<Kind>(pick(kKinds));
-    Match m = fresh(squads, mode, static_cast<std::int8_t>(8 + pick(6)), kinds);
-    m.seed = rng.next();
-    m.terrain.push_back({5, TerrainKind{TerrainKind::Boulder}, {3, 3}});
-    m.tiles[static_cast<std::size_t>(m.size.width) + 4] = Tile{Tile::Water};
+    Match m;
+    if (pick(2) == 0) {
+        m = fresh(squads, mode, static_cast<std::int8_t>(8 + pick(6)), kinds);
+        m.seed = rng.next();
+        m.terrain.push_back({5, TerrainKind{TerrainKind::Boulder}, {3, 3}});
+        m.tiles[static_cast<std::size_t>(m.size.width) + 4] = Tile{Tile::Water};
+    } else {
+        // A generated board with its stream, obstacles, creatures and the mode's pieces.
+        wire::BoardChoices board;
+        board.stream = static_cast<StreamChoice>(pick(3));
+        board.terrain = static_cast<TerrainAmount>(pick(3));
+        const std::array squad_kinds{kinds, kinds, kinds, kinds};
+        m = Match::generate(static_cast<Map>(pick(4)), static_cast<std::int8_t>(8 + pick(7)),
+                            static_cast<std::int8_t>(8 + pick(7)), rng.next(), squads, Settings::defaults(mode, squads),
+                            board);
+        m = Match::with_mode(Match::with_squads(std::move(m), squad_kinds), mode);
+    }
 
     // Deploy at random, then give a few orders.
     // Most samples finish deploying; some stop part way.
