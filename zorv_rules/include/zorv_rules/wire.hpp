@@ -17,8 +17,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "server_records/actions.hpp"
 #include "server_records/board.hpp"
 #include "server_records/match_state.hpp"
