@@ -135,6 +135,34 @@ std::vector<Case> cases() {
                  with(sized(100, 50), [](Style& s) { s.position = PositionType::Absolute; s.inset.right = px(10); s.inset.bottom = percent(10); }),
                  {},
                  {{790, 490, 100, 50}}});
+    c.push_back({"grow frozen at a max size hands the rest on",
+                 sized(300, 10),
+                 {with(Style{}, [](Style& s) { s.grow = 1; s.max_width = px(50); }),
+                  with(Style{}, [](Style& s) { s.grow = 1; })},
+                 {{0, 0, 300, 10}, {0, 0, 50, 10}, {50, 0, 250, 10}}});
+    c.push_back({"percent basis with grow",
+                 sized(400, 10),
+                 {with(Style{}, [](Style& s) { s.basis = percent(25); s.grow = 1; }),
+                  with(Style{}, [](Style& s) { s.basis = percent(25); s.grow = 3; })},
+                 {{0, 0, 400, 10}, {0, 0, 150, 10}, {150, 0, 250, 10}}});
+    c.push_back({"column wrap fills columns top to bottom",
+                 with(Style{}, [](Style& s) {
+                     s.height = px(50);
+                     s.width = px(100);
+                     s.direction = FlexDirection::Column;
+                     s.wrap = FlexWrap::Wrap;
+                     s.align_items = Align::Start;
+                 }),
+                 {sized(10, 20), sized(10, 20), sized(10, 20)},
+                 {{0, 0, 100, 50}, {0, 0, 10, 20}, {0, 20, 10, 20}, {50, 0, 10, 20}}});
+    c.push_back({"centred content wider than its box overflows both sides",
+                 with(sized(100, 10), [](Style& s) { s.justify = Justify::Center; }),
+                 {with(sized(160, 10), [](Style& s) { s.shrink = 0; })},
+                 {{0, 0, 100, 10}, {-30, 0, 160, 10}}});
+    c.push_back({"min size wins over max size",
+                 sized(300, 10),
+                 {with(sized(50, 10), [](Style& s) { s.min_width = px(80); s.max_width = px(60); })},
+                 {{0, 0, 300, 10}, {0, 0, 80, 10}}});
     return c;
 }
 

@@ -302,8 +302,17 @@ struct Renderer::Impl {
 
     const text::Laid& laid_text(const ui::Text& t, float width, float scale) {
         key.clear();
-        key += fmt::format("{}|{}|{}|{}", width, scale, t.line_height, t.wrap ? 1 : 0);
-        for (const auto& span : t.spans) key += fmt::format("|{}|{}|{}:", span.font.index, span.size, span.text.size()) + span.text;
+        auto raw = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        raw(width);
+        raw(scale);
+        raw(t.line_height);
+        key += t.wrap ? '1' : '0';
+        for (const auto& span : t.spans) {
+            raw(span.font.index);
+            raw(span.size);
+            raw(span.text.size());
+            key += span.text;
+        }
         auto [it, fresh] = texts.try_emplace(key);
         if (fresh) it->second.laid = fonts.lay_out(t, width, scale);
         it->second.used = frame_number;
