@@ -56,7 +56,8 @@ Window::~Window() {
 
 bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) {
     SDL_Event event;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    // SDL waits in whole milliseconds: round down so the wait never passes the longest one.
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();
     bool any = false;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX))) == 1) {
         translator.feed(event);
