@@ -245,6 +245,11 @@ TEST(SettingsFile, PrettyOutput) {
     EXPECT_NE(text.find("\"disabledCreatures\": [\n    \"yeti\",\n    \"snow_hare\"\n  ]\n}"), std::string::npos) << text;
     EXPECT_EQ(map_file(text), f);
 
+    // Texts that look like structure stay texts.
+    f.map = "a,[b]\"{c}:\n";
+    f.disabled_creatures = {"", "]", "x\\"};
+    EXPECT_EQ(map_file(f.serialize()), f) << f.serialize();
+
     const auto mode = ModeSettingsFile::defaults(ModeChoice::one(Mode::Payload));
     EXPECT_EQ(mode_file(mode.serialize()), mode);
 }
