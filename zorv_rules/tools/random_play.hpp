@@ -3,6 +3,7 @@
 // benchmarks. A development aid: every command goes through the same calls a player's does,
 // and every choice is drawn from one SplitMix64 state, so a seed replays exactly.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,9 +12,9 @@
 
 #include <fmt/format.h>
 
-#include "zorv_rules/command_order.hpp"
 #include "zorv_rules/rules.hpp"
 #include "zorv_rules/rules/random.hpp"
+#include "zorv_rules/wire.hpp"
 
 namespace zorv_rules::sim {
 
@@ -41,75 +42,36 @@ public:
     std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : draws_.below(n); }
     bool chance(std::uint64_t in) { return below(in) == 0; }
 
-    // A random board: hazards and terrain of the map, creatures, a few items, random kinds
-    // for every robot and a random mode with its objects.
+    // A generated board of a random map, size, squad count and mode, random kinds for every
+    // robot, random settings within their ranges.
     Match build() {
-        Match m;
-        m.map = static_cast<Map>(below(4));
+        const auto map = static_cast<Map>(below(4));
         const auto span = static_cast<std::uint64_t>(options_.max_side - options_.min_side + 1);
-        m.size = {static_cast<std::int8_t>(options_.min_side + below(span)), static_cast<std::int8_t>(options_.min_side + below(span))};
+        const auto width = static_cast<std::int8_t>(options_.min_side + below(span));
+        const auto height = static_cast<std::int8_t>(options_.min_side + below(span));
         const std::size_t squads = options_.min_squads + below(options_.max_squads - options_.min_squads + 1);
-        m.seed = draws_.next();
-        const auto w = static_cast<std::size_t>(m.size.width), h = static_cast<std::size_t>(m.size.height);
-        m.tiles.assign(w * h, Tile{});
-        const Tile::Variant hazards[] = {Tile::Water, Tile::Lava, Tile::Ice, Tile::Abyss};
-        for (Tile& t : m.tiles)
-            if (chance(9)) t.variant = hazards[below(4)];
-        for (std::size_t s = 0; s < squads; ++s) m.turns.push_back(static_cast<Team>(s));
-        for (std::size_t i = 0; i < 3 * squads; ++i) {
-            Bot b;
-            b.team = static_cast<Team>(i / 3);
-            b.kind = static_cast<Kind>(below(kKinds));
-            b.hp = base_health(b.kind);
-            m.robots.push_back(b);
-        }
-        const auto terrain_kind = TerrainKind{static_cast<TerrainKind::Variant>(static_cast<std::uint8_t>(m.map)), 0};
-        for (std::size_t i = 0; i < w * h / 12; ++i)
-            if (const auto p = open_tile(m)) m.terrain.push_back(Terrain{2, terrain_kind, *p});
-        const std::size_t creatures = below(4);
-        const auto map_value = static_cast<std::uint8_t>(m.map);
-        const std::uint8_t kinds[] = {map_value, static_cast<std::uint8_t>(2 * map_value + 4), static_cast<std::uint8_t>(2 * map_value + 5)};
-        for (std::size_t i = 0; i < creatures; ++i) {
-            const auto p = open_tile(m);
-            if (!p) break;
-            Creature c;
-            c.kind = static_cast<CreatureKind>(kinds[below(3)]);
-            c.hp = creature_health(c.kind);
-            c.position = p;
-            m.creatures.push_back(c);
-        }
-        for (std::size_t i = 0; i < 2; ++i)
-            if (const auto p = open_tile(m)) m.items.push_back(Item{chance(2) ? ItemKind{ItemKind::Boots} : ItemKind{ItemKind::Shield}, *p, std::nullopt});
+        const std::uint64_t seed = draws_.next();
+        const auto mode = static_cast<Mode>(below(5));
 
-        m.mode = static_cast<Mode>(below(5));
-        m.settings = Settings::defaults(m.mode, squads);
-        m.settings.round_limit = options_.round_limit;
-        m.settings.respawns = chance(2);
-        m.settings.creatures = m.creatures.size();
-        m.order_balance = command_order::OrderBalance::make(squads);
-        m.order = m.order_balance.deployment(m.turns, m.mode);
-        m.used.assign(m.robots.size(), false);
-        m.deployment.assign(m.robots.size(), std::nullopt);
-        m.energy.assign(squads, 0);
-        m.scores.assign(squads, 0);
-        switch (m.mode) {
-            case Mode::CaptureTheFlag:
-                for (std::size_t s = 0; s < squads; ++s)
-                    if (const auto p = open_tile(m)) {
-                        m.tiles[static_cast<std::size_t>(p->x) + w * static_cast<std::size_t>(p->y)] = Tile::flag_base(static_cast<Team>(s));
-                        m.items.push_back(Item{ItemKind::flag(static_cast<Team>(s)), *p, std::nullopt});
-                    }
-                break;
-            case Mode::TowerDefense:
-                for (std::size_t s = 0; s < squads; ++s)
-                    if (const auto p = open_tile(m))
-                        m.terrain.push_back(Terrain{static_cast<std::uint8_t>(m.settings.tower_health), TerrainKind::tower(static_cast<Team>(s)), *p});
-                break;
-            case Mode::AreaCapture: m.area = m.draw_area(1); break;
-            case Mode::Payload: m.drop_payload(std::nullopt); break;
-            case Mode::Elimination: break;
-        }
-        return m;
+        Settings settings = Settings::defaults(mode, squads);
+        settings.round_limit = options_.round_limit;
+        settings.respawns = chance(2);
+        settings.respawn_rounds = static_cast<std::uint32_t>(1 + below(5));
+        settings.flag_home_to_score = chance(2);
+        settings.step_resets_flag = chance(2);
+        settings.tower_eliminates = chance(2);
+        settings.creatures = below(5);
+        wire::BoardChoices choices;
+        for (bool& allowed : choices.creatures) allowed = !chance(4);
+        choices.stream = static_cast<StreamChoice>(below(3));
+        choices.terrain = static_cast<TerrainAmount>(below(3));
+
+        Match m = Match::generate(map, width, height, seed, squads, settings, choices);
+        std::vector<std::array<Kind, 3>> kinds(squads);
+        for (auto& squad : kinds)
+            for (Kind& k : squad) k = static_cast<Kind>(below(kKinds));
+        m = Match::with_squads(std::move(m), kinds);
+        return Match::with_mode(std::move(m), mode);
     }
 
     // One command or one resolution step; false once the match is over or nothing can be done.
@@ -171,15 +133,6 @@ public:
     }
 
 private:
-    std::optional<Pos> open_tile(const Match& m) {
-        for (int attempt = 0; attempt < 32; ++attempt) {
-            const Pos p{static_cast<std::int8_t>(below(static_cast<std::uint64_t>(m.size.width))),
-                        static_cast<std::int8_t>(below(static_cast<std::uint64_t>(m.size.height)))};
-            if (m.tile(p.x, p.y).variant == Tile::Ground && !m.piece_at(p.x, p.y) && !m.item_at(p.x, p.y)) return p;
-        }
-        return std::nullopt;
-    }
-
     std::optional<Pos> placeable(const Match& m) {
         std::vector<Pos> tiles;
         for (std::int8_t y = 0; y < m.size.height; ++y)
