@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kPage = 2048;  // atlas page side in texels
 
-enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2 };
+enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3 };
 
 // One quad; every field is a vec4 attribute of the instanced draw.
 struct Instance {
@@ -98,8 +98,14 @@ void main() {
         o_color = vec4(c.rgb * c.a, c.a);
         return;
     }
-    vec2 half_size = v_rect.zw * 0.5;
-    vec2 p = v_local - (v_rect.xy + half_size);
+    if (kind == 3) {
+        o_color = v_fill;
+        return;
+    }
+    // Boxes are centred on the node's frame; v_p1.xy is the half size of the whole shape (the
+    // quad may be a strip of it).
+    vec2 half_size = v_p1.xy;
+    vec2 p = v_local;
     if (kind == 0) {
         float outer = clamp(0.5 - sd_box(p, half_size, v_radii), 0.0, 1.0);
         if (outer <= 0.0) discard;
@@ -634,6 +640,37 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
         out.push_back(q);
     };
+    // A box as its ring of border and rounded corners, shaped by distance, plus its plain
+    // inside as one solid quad (left out when the box has no fill).
+    auto emit_box = [&](Instance q, float hw, float hh, float bl, float bt, float br, float bb, bool filled) {
+        put(q.p1, hw, hh, 0, 0);
+        const float* rad = q.radii;
+        const float rr = std::max({std::max(0.0f, rad[0] - std::max(bl, bt)), std::max(0.0f, rad[1] - std::max(br, bt)),
+                                   std::max(0.0f, rad[2] - std::max(br, bb)), std::max(0.0f, rad[3] - std::max(bl, bb))});
+        const float x0 = -hw + bl + rr, x1 = hw - br - rr, y0 = -hh + bt + rr, y1 = hh - bb - rr;
+        // Small boxes stay one quad; the parts share their edges exactly, so no seam shows.
+        if (x1 - x0 < 8.0f || y1 - y0 < 8.0f) {
+            put(q.rect, -hw, -hh, 2 * hw, 2 * hh);
+            push(q);
+            return;
+        }
+        auto strip = [&](float a0, float b0, float a1, float b1) {
+            if (a1 <= a0 || b1 <= b0) return;
+            Instance part = q;
+            put(part.rect, a0, b0, a1 - a0, b1 - b0);
+            push(part);
+        };
+        strip(-hw, -hh, hw, y0);
+        strip(-hw, y1, hw, hh);
+        strip(-hw, y0, x0, y1);
+        strip(x1, y0, hw, y1);
+        if (filled) {
+            Instance solid = q;
+            solid.xt[2] = KindSolid;
+            put(solid.rect, x0, y0, x1 - x0, y1 - y0);
+            push(solid);
+        }
+    };
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
     auto flush = [&] {
@@ -721,7 +758,6 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         const bool has_border = e.border_color && (b.left > 0 || b.right > 0 || b.top > 0 || b.bottom > 0);
         if (has_fill || has_border) {
             Instance q = base;
-            put(q.rect, -hw, -hh, c.size.x, c.size.y);
             q.xt[2] = KindBox;
             put(q.fill, has_fill ? linear(e.background->color, true) : std::array<float, 4>{0, 0, 0, 0});
             put(q.p0, b.left, b.top, b.right, b.bottom);
@@ -732,7 +768,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 put(q.bottom, linear(e.border_color->bottom, true));
                 put(q.left, linear(e.border_color->left, true));
             }
-            push(q);
+            emit_box(q, hw, hh, b.left, b.top, b.right, b.bottom, has_fill);
         }
 
         if (e.image && e.image->image.id > 0 && e.image->image.id < m.images.size() && e.image->tint.a > 0.0f) {
@@ -826,7 +862,6 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             const float ow = e.outline->width * scale, off = e.outline->offset * scale;
             const float ehw = hw + off + ow, ehh = hh + off + ow;
             Instance q = base;
-            put(q.rect, -ehw, -ehh, 2 * ehw, 2 * ehh);
             q.xt[2] = KindBox;
             put(q.fill, 0, 0, 0, 0);
             put(q.p0, ow, ow, ow, ow);
@@ -837,7 +872,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             put(q.right, oc);
             put(q.bottom, oc);
             put(q.left, oc);
-            push(q);
+            emit_box(q, ehw, ehh, ow, ow, ow, ow, false);
         }
     }
     flush();
