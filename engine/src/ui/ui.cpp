@@ -138,7 +138,11 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
     // Kept between frames: rebuilding the tree in place allocates nothing once it has been seen.
     thread_local layout::Tree tree;
     thread_local std::vector<layout::Computed> laid;
-    float current_scale = 1.0f;  // of the target being laid out
+    struct MeasureContext {
+        const TextMeasure* measure;
+        float scale;  // of the target being laid out
+    };
+    MeasureContext context{&measure, 1.0f};
     tree.nodes.resize(elements.size());
     for (std::uint32_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
@@ -152,9 +156,11 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
             if (elements[child].node) n.children.push_back(child);
         }
         if (e.text && measure) {
+            // Two words of capture keep the function free of heap allocation.
+            const MeasureContext* ctx = &context;
             const Text* text = e.text;
-            n.measure = [text, &measure, &current_scale](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
-                return measure(*text, w, ws, current_scale);
+            n.measure = [ctx, text](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
+                return (*ctx->measure)(*text, w, ws, ctx->scale);
             };
         }
     }
@@ -169,7 +175,7 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
     for (std::uint32_t t = 0; t < targets.size(); ++t) {
         if (roots[t].empty()) continue;
         const float scale = targets[t].scale_factor > 0.0f ? targets[t].scale_factor : 1.0f;
-        current_scale = scale;
+        context.scale = scale;
         const layout::Size viewport{targets[t].physical_size.x / scale, targets[t].physical_size.y / scale};
         layout::compute(tree, roots[t], viewport, laid);
         Walker walker{elements, laid, frame, scale, t};
