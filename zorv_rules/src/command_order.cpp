@@ -534,96 +534,50 @@ void Search::touch(const std::vector<std::uint8_t>& order) { tangent = values_af
 
 namespace {
 
-struct Triple {
-    std::int8_t ab, ac, bc;
-    friend bool operator==(const Triple&, const Triple&) = default;
-};
-
-// Every precedence triple that the remaining slots (ga, gb, gc) of three candidates a, b, c can
-// add to their pairs, each pair counted as in the search (+1 for a slot of the later candidate
-// before one of the earlier).
-const std::vector<Triple>& triples(int ga, int gb, int gc) {
-    static const auto table = [] {
-        std::array<std::vector<Triple>, 64> t;
-        for (int a = 0; a <= 3; ++a)
-            for (int b = 0; b <= 3; ++b)
-                for (int c = 0; c <= 3; ++c) {
-                    std::vector<int> seq;
-                    seq.insert(seq.end(), a, 0);
-                    seq.insert(seq.end(), b, 1);
-                    seq.insert(seq.end(), c, 2);
-                    auto& out = t[a * 16 + b * 4 + c];
-                    do {
-                        int seen[3] = {0, 0, 0};
-                        Triple x{0, 0, 0};
-                        for (int s : seq) {
-                            if (s == 0) x.ab += seen[1], x.ac += seen[2];
-                            if (s == 1) x.ab -= seen[0], x.bc += seen[2];
-                            if (s == 2) x.ac -= seen[0], x.bc -= seen[1];
-                            ++seen[s];
-                        }
-                        if (std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
-                    } while (std::next_permutation(seq.begin(), seq.end()));
-                }
-        return t;
-    }();
-    return table[ga * 16 + gb * 4 + gc];
+// The most that moving one slot of squad `mover` ahead of `passed[s]` slots of each other squad
+// s can change the cost, over every completion of the path.
+Wide worst_change(const Search& search, std::size_t mover, const std::array<std::int64_t, max_squads>& passed) {
+    Wide change = 0;
+    for (std::size_t s = 0; s < search.n; ++s) {
+        if (passed[s] == 0) continue;
+        const std::size_t j = std::min(mover, s), k = std::max(mover, s), p = search.pair_index(j, k);
+        const std::int64_t gj = search.count[j] - search.used[j], gk = search.count[k] - search.used[k];
+        const std::int64_t w = search.weight[p];
+        const std::size_t head = search.path.front();
+        const std::int64_t first = head == j ? search.first_weight : head == k ? -search.first_weight : 0;
+        const std::int64_t centre =
+            search.start[p] + w * (search.precedence[p] + gj * search.used[k] - gk * search.used[j]) + first;
+        const std::int64_t spread = (w < 0 ? -w : w) * gj * gk;
+        // Getting ahead of a slot of the other squad turns one "k before j" into "j before k"
+        // or the reverse: the pair's value moves by 2w per slot passed.
+        const std::int64_t dw = (mover == j ? -2 : 2) * passed[s] * w;
+        change += std::max(Wide{dw} * (2 * (centre - spread) + dw), Wide{dw} * (2 * (centre + spread) + dw));
+    }
+    return change;
 }
-
-// Edge-disjoint triangles of list positions for n candidates; the pairs they miss are bounded
-// alone.
-struct Cover {
-    std::size_t triangles;
-    std::array<std::array<std::uint8_t, 3>, 4> corners;
-};
-constexpr Cover covers[7] = {
-    {0, {}},
-    {0, {}},
-    {0, {}},
-    {1, {{{0, 1, 2}}}},
-    {1, {{{0, 1, 2}}}},
-    {2, {{{0, 1, 2}, {0, 3, 4}}}},
-    {4, {{{0, 2, 4}, {0, 3, 5}, {1, 2, 5}, {1, 3, 4}}}},
-};
 
 }  // namespace
 
-Cost Search::triangle_bound() const {
-    std::array<std::int64_t, max_pairs> base{};
-    std::array<bool, max_pairs> covered{};
-    const std::size_t head = path.front();
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t k = j + 1; k < n; ++k) {
-            const std::size_t p = pair_index(j, k);
-            const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
-            base[p] = start[p] + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]) +
-                      (head == j ? first_weight : head == k ? -first_weight : 0);
-        }
-    Cost total = 0;
-    const Cover& cover = covers[n];
-    for (std::size_t t = 0; t < cover.triangles; ++t) {
-        const auto [a, b, c] = cover.corners[t];
-        const std::size_t ab = pair_index(a, b), ac = pair_index(a, c), bc = pair_index(b, c);
-        covered[ab] = covered[ac] = covered[bc] = true;
-        Cost least = ~Cost{0};
-        for (const Triple& x : triples(count[a] - used[a], count[b] - used[b], count[c] - used[c])) {
-            const Cost v = square(base[ab] + weight[ab] * x.ab) + square(base[ac] + weight[ac] * x.ac) +
-                           square(base[bc] + weight[bc] * x.bc);
-            least = std::min(least, v);
-        }
-        total += least;
+bool Search::swap_beats() const {
+    // Moving the slot just placed back over the m slots before it changes only the pairs of its
+    // squad with the squads it passes, by 2w for each slot passed. When every completion gains
+    // by the move (or ties and the moved order comes first in enumeration), nothing below can be
+    // the answer. The first slot stays put, since who goes first weighs on every pair.
+    const std::size_t d = path.size();
+    if (d < 3) return false;
+    const std::size_t mover = path[d - 1];
+    std::array<std::int64_t, max_squads> passed{};
+    for (std::size_t m = 1; d - 1 - m >= 1; ++m) {
+        const std::size_t b = path[d - 1 - m];
+        if (b == mover) return false;  // it would only pass its own squad's slot
+        ++passed[b];
+        if (const Wide change = worst_change(*this, mover, passed); change < 0 || (change == 0 && mover < b)) return true;
     }
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t k = j + 1; k < n; ++k) {
-            const std::size_t p = pair_index(j, k);
-            if (covered[p]) continue;
-            const std::int64_t w = weight[p];
-            total += least_square(base[p], w < 0 ? -w : w, (count[j] - used[j]) * (count[k] - used[k]));
-        }
-    return total;
+    return false;
 }
 
 void Search::descend() {
+    if (swap_beats()) return;
     if (path.size() == slots_but_last) {
         // Every slot is placed: the bound is the exact cost.
         const Cost b = bound();
@@ -638,7 +592,6 @@ void Search::descend() {
         const Wide t = tangent_bound();
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
         if (beaten(bound())) return;
-        if (!path.empty() && beaten(triangle_bound())) return;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;

@@ -94,11 +94,12 @@ __extension__ typedef __int128 Wide;
 // The state of one branch-and-bound search over the orders of up to six candidates. The slot of
 // `last` that ends the order is fixed before descending; the path places the others.
 //
-// Three lower bounds prune it. Each pair alone: the best its remaining slots could interleave.
-// Triangles of three candidates, whose pairs must agree. And a tangent bound: a^2 >= 2 l a - l^2 for any l, which makes the cost linear in the slots'
-// precedences, so the least linear cost of every set of placed slots comes from one table
-// (`to_go`) over the used counts. With l taken from a good order, it cuts away nearly every
-// branch that cannot beat that order.
+// It starts from the cost of a good order and prunes a path three ways. Each pair alone: the
+// best its remaining slots could interleave. A tangent bound: a^2 >= 2 l a - l^2 for any l
+// makes the cost linear in the slots' precedences, so the least linear cost of every set of
+// placed slots comes from one table (`to_go`) over the used counts; with l taken from the good
+// order it cuts away most branches far from it. And an exchange: a path whose last slot would
+// do better moved back is never the answer.
 struct Search {
     std::vector<std::uint8_t> path;
     // The cost to beat, once `has_upper`; `has_best` once an order of that cost was met in
@@ -134,9 +135,6 @@ struct Search {
     Cost bound() const;
     // The tangent bound of the current path.
     Wide tangent_bound() const;
-    // Three candidates' remaining slots interleave together, so their three pairs are bounded
-    // jointly: edge-disjoint triangles, and the pairs left over alone. Needs a non-empty path.
-    Cost triangle_bound() const;
     // Fills `to_go` for the current tangent points.
     void tabulate();
     // The order (list positions) of least linear cost, read from `to_go`.
@@ -145,6 +143,9 @@ struct Search {
     Cost cost(const std::vector<std::uint8_t>& order) const;
     // Sets the tangent points to the pair values of that order.
     void touch(const std::vector<std::uint8_t>& order);
+    // Moving the last slot of the path back past some before it gives a cheaper order (or one
+    // as cheap and earlier) whatever follows: nothing below can be the answer.
+    bool swap_beats() const;
     bool beaten(Cost b) const { return has_upper && (b > best_cost || (has_best && b == best_cost)); }
     void descend();
     // Places (s = +1) or takes back (s = -1) a slot of candidate i in the precedence sums.
