@@ -73,6 +73,7 @@ public:
     // Uploads the images added or changed since the last call (by asset version).
     void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
     ui::Vec2 image_size(ImageHandle image) const;
+    bool is_target(ImageHandle image) const;
 
     std::expected<std::uint32_t, std::string> add_material(std::string_view fragment_source);
     // Compiles a material under a chosen id (ids of MaterialShaders); a failed one draws nothing.

@@ -556,6 +556,11 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     });
 }
 
+bool Renderer::is_target(ImageHandle id) const {
+    const auto& m = *impl_;
+    return id.id > 0 && id.id < m.images.size() && m.images[id.id].target;
+}
+
 ui::Vec2 Renderer::image_size(ImageHandle id) const {
     const auto& m = *impl_;
     if (id.id == 0 || id.id >= m.images.size()) return {};

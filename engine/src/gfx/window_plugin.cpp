@@ -51,8 +51,11 @@ void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
     if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();
     if (ui.frame.placed.size() != ui.elements.size()) return;
-    for (std::uint32_t t = 1; t < ui.targets.size(); ++t)
+    for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
+        // A camera aimed at an image that is not a render target draws nothing.
+        if (!renderer.is_target(*ui.target_images[t])) continue;
         renderer.draw(ui.frame, ui.elements, t, ui.target_images[t], ui.targets[t].physical_size, ui.target_clears[t]);
+    }
     renderer.draw(ui.frame, ui.elements, 0, std::nullopt, window_size, ui.target_clears.empty() ? ui::Color{0, 0, 0, 1} : ui.target_clears[0]);
     renderer.present(window_size);
 }
