@@ -124,6 +124,12 @@ struct Text {
     std::vector<TextSpan> spans;
     bool wrap = true;           // at word boundaries where the box is narrower than the text
     float line_height = 1.2f;   // times the largest font size of a line
+
+    static Text plain(std::string text, float size, Color color, FontId font = {}) {
+        Text t;
+        t.spans.push_back({std::move(text), font, size, color});
+        return t;
+    }
     friend bool operator==(const Text&, const Text&) = default;
 };
 
