@@ -59,14 +59,15 @@ void RoundOrderSixSquads(benchmark::State& state) {
 // The argument is the spread of the balances: near zero, as in play, and far from it.
 BENCHMARK(RoundOrderSixSquads)->Arg(20)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A new match's deployment; the searches remember their last answers, so each iteration takes
-// the seats in a new order.
+// Deploying six squads from uneven balances (the searches remember their last few answers, so
+// the iterations cycle through more balances than that).
 void DeploymentSixSquads(benchmark::State& state) {
-    const auto balance = OrderBalance::make(6);
-    std::vector<Team> squads = {0, 1, 2, 3, 4, 5};
+    const auto set = problems(200);
+    const std::vector<Team> squads = {0, 1, 2, 3, 4, 5};
+    std::size_t i = 0;
     for (auto _ : state) {
-        std::next_permutation(squads.begin(), squads.end());
-        auto order = balance.deployment(squads, static_cast<Mode>(0));
+        const auto& p = set[i++ % 64];
+        auto order = p.balance.deployment(squads, p.mode);
         benchmark::DoNotOptimize(order);
     }
 }

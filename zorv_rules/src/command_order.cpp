@@ -582,10 +582,16 @@ void Search::descend() {
         // Every slot is placed: the bound is the exact cost.
         const Cost b = bound();
         if (beaten(b)) return;
+        const bool cheaper = !has_upper || b < best_cost;
         best_cost = b;
         has_upper = has_best = true;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
+        // A cheaper order is a better place for the tangent.
+        if (cheaper) {
+            touch(best);
+            tabulate();
+        }
         return;
     }
     if (has_upper) {

@@ -144,7 +144,10 @@ std::vector<Pos> Match::bases(std::span<const Pos> candidates, std::size_t squad
             else if (s == score) list.push_back(p);
         }
     };
-    auto listed = [&](Pos p) { return std::find(candidates.begin(), candidates.end(), p) != candidates.end(); };
+    std::vector<bool> listed_tiles(static_cast<std::size_t>(std::max(width, 0) * std::max(height, 0)), false);
+    for (const Pos c : candidates)
+        if (size.contains(c.x, c.y)) listed_tiles[static_cast<std::size_t>(c.x + width * c.y)] = true;
+    auto listed = [&](Pos p) { return size.contains(p.x, p.y) && listed_tiles[static_cast<std::size_t>(p.x + width * p.y)]; };
 
     if (squads == 2 && width == height) {
         Kept kept;
