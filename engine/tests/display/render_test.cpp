@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 
 #include "engine/fonts.hpp"
 #include "engine/window.hpp"
@@ -344,4 +345,48 @@ TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
         EXPECT_EQ(pixels[1], i >> 8) << i;
         EXPECT_EQ(pixels[2], 77) << i;
     }
+}
+
+TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {
+    // A 20 by 4 bar turned a quarter about its centre stands upright; an outline 2 px wide,
+    // 1 px out, rings a square.
+    ui::Node root;
+    root.width = px(40);
+    root.height = px(40);
+    ui::Node bar;
+    bar.position = layout::PositionType::Absolute;
+    bar.inset.left = px(10);
+    bar.inset.top = px(18);
+    bar.width = px(20);
+    bar.height = px(4);
+    ui::Node square = bar;
+    square.inset.left = px(30);
+    square.inset.top = px(30);
+    square.width = px(6);
+    square.height = px(6);
+    const ui::BackgroundColor white{ui::kWhite};
+    const ui::UiTransform turn{{0, 0}, std::numbers::pi_v<float> / 2, {1, 1}};
+    const ui::Outline ring{2, 1, ui::Color::srgb(0, 1, 0)};
+    std::vector<ui::Element> e(3);
+    e[0].node = &root;
+    e[0].children = {1, 2};
+    e[1].parent = 0;
+    e[1].node = &bar;
+    e[1].background = &white;
+    e[1].transform = &turn;
+    e[2].parent = 0;
+    e[2].node = &square;
+    e[2].outline = &ring;
+    const auto f = lay_out(e, {{{40, 40}, 1.0f}});
+    renderer_->draw(f, e, 0, std::nullopt, {40, 40}, ui::kTransparent);
+    const auto pixels = renderer_->read_pixels(std::nullopt);
+    auto alpha = [&](std::uint32_t x, std::uint32_t y) { return pixel(pixels, 40, x, y)[3]; };
+    auto green = [&](std::uint32_t x, std::uint32_t y) { return pixel(pixels, 40, x, y)[1]; };
+    EXPECT_EQ(alpha(19, 11), 255);  // upright: x 18..21, y 10..29
+    EXPECT_EQ(alpha(19, 28), 255);
+    EXPECT_EQ(alpha(12, 19), 0);    // where the unturned bar would lie
+    EXPECT_EQ(alpha(27, 19), 0);
+    EXPECT_EQ(green(28, 33), 255);  // the ring: x 27..28 left of the square's 30..35
+    EXPECT_EQ(alpha(29, 33), 0);    // the 1 px gap
+    EXPECT_EQ(alpha(32, 32), 0);    // inside stays empty
 }
