@@ -362,28 +362,41 @@ static bool integer_as(Reader& in, const Number& n, Int& out, std::string_view e
     return in.fail_here(fmt::format("invalid value: {}, expected {}", describe(n), expected));
 }
 
-bool Reader::read_i32(std::int32_t& out) {
+bool Reader::integer_number(Number& out, std::string_view expected) {
     const int c = peek();
     if (c < 0) return fail_ahead("EOF while parsing a value");
-    if (c != '-' && !is_digit(c)) return invalid_type("i32");
+    if (c != '-' && !is_digit(c)) return invalid_type(expected);
+    return number(out);
+}
+
+bool Reader::read_i8(std::int8_t& out) {
     Number n;
-    return number(n) && integer_as(*this, n, out, "i32");
+    return integer_number(n, "i8") && integer_as(*this, n, out, "i8");
+}
+
+bool Reader::read_u8(std::uint8_t& out) {
+    Number n;
+    return integer_number(n, "u8") && integer_as(*this, n, out, "u8");
+}
+
+bool Reader::read_i32(std::int32_t& out) {
+    Number n;
+    return integer_number(n, "i32") && integer_as(*this, n, out, "i32");
 }
 
 bool Reader::read_i64(std::int64_t& out) {
-    const int c = peek();
-    if (c < 0) return fail_ahead("EOF while parsing a value");
-    if (c != '-' && !is_digit(c)) return invalid_type("i64");
     Number n;
-    return number(n) && integer_as(*this, n, out, "i64");
+    return integer_number(n, "i64") && integer_as(*this, n, out, "i64");
 }
 
 bool Reader::read_u32(std::uint32_t& out) {
-    const int c = peek();
-    if (c < 0) return fail_ahead("EOF while parsing a value");
-    if (c != '-' && !is_digit(c)) return invalid_type("u32");
     Number n;
-    return number(n) && integer_as(*this, n, out, "u32");
+    return integer_number(n, "u32") && integer_as(*this, n, out, "u32");
+}
+
+bool Reader::read_u64(std::uint64_t& out) {
+    Number n;
+    return integer_number(n, "u64") && integer_as(*this, n, out, "u64");
 }
 
 bool Reader::read_f64(double& out) {

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <charconv>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -23,46 +22,12 @@ constexpr std::string_view kSchemaHost = "https://schemas.vantreth.dev";
 
 // ---- reading one value of a key ----------------------------------------------------------
 
-// An integer of the key's width, with the record messages naming that width ("i8", "u64").
-template <class Int>
-bool read_int(Reader& in, Int& out, std::string_view type) {
-    using L = std::numeric_limits<Int>;
-    Reader probe = in;
-    std::int64_t value = 0;
-    if (probe.read_i64(value)) {
-        in = probe;
-        const bool fits = value >= static_cast<std::int64_t>(L::min()) &&
-                          (value < 0 || static_cast<std::uint64_t>(value) <= static_cast<std::uint64_t>(L::max()));
-        if (!fits) return in.fail_here(fmt::format("invalid value: integer `{}`, expected {}", value, type));
-        out = static_cast<Int>(value);
-        return true;
-    }
-    std::string message = probe.fault().message;
-    constexpr std::string_view kLead = "invalid value: integer `";
-    constexpr std::string_view kTail = "`, expected i64";
-    if constexpr (std::is_same_v<Int, std::uint64_t>) {
-        // Beyond the signed range but within the unsigned one.
-        if (message.starts_with(kLead) && message.ends_with(kTail)) {
-            const std::string_view digits =
-                std::string_view(message).substr(kLead.size(), message.size() - kLead.size() - kTail.size());
-            std::uint64_t big = 0;
-            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), big);
-            if (ec == std::errc{} && end == digits.data() + digits.size()) {
-                out = big;
-                return in.skip_value();
-            }
-        }
-    }
-    if (message.ends_with("expected i64")) message.replace(message.size() - 3, 3, type);
-    return in.fail_here(std::move(message));
-}
-
 bool read_one(Reader& in, std::string& out) { return in.read_string(out); }
 bool read_one(Reader& in, bool& out) { return in.read_bool(out); }
-bool read_one(Reader& in, std::int8_t& out) { return read_int(in, out, "i8"); }
-bool read_one(Reader& in, std::uint8_t& out) { return read_int(in, out, "u8"); }
-bool read_one(Reader& in, std::uint32_t& out) { return read_int(in, out, "u32"); }
-bool read_one(Reader& in, std::uint64_t& out) { return read_int(in, out, "u64"); }
+bool read_one(Reader& in, std::int8_t& out) { return in.read_i8(out); }
+bool read_one(Reader& in, std::uint8_t& out) { return in.read_u8(out); }
+bool read_one(Reader& in, std::uint32_t& out) { return in.read_u32(out); }
+bool read_one(Reader& in, std::uint64_t& out) { return in.read_u64(out); }
 bool read_one(Reader& in, std::vector<std::string>& out) {
     out.clear();
     return json::read_value(in, out);

@@ -89,9 +89,12 @@ public:
     bool fail_ahead(std::string message);
 
     // Scalar readers: white space, then a value of the type, with the type's messages.
+    bool read_i8(std::int8_t& out);
+    bool read_u8(std::uint8_t& out);
     bool read_i32(std::int32_t& out);
     bool read_i64(std::int64_t& out);
     bool read_u32(std::uint32_t& out);
+    bool read_u64(std::uint64_t& out);
     bool read_f64(double& out);
     bool read_bool(bool& out);
     bool read_string(std::string& out);
@@ -124,6 +127,8 @@ public:
     bool end_array();
 
 private:
+    // White space, then a number where an integer named `expected` ("i32") must stand.
+    bool integer_number(Number& out, std::string_view expected);
     bool number(Number& out);
     bool integer(bool positive, Number& out, std::size_t start);
     bool fraction_or_exponent(std::size_t start, bool positive, Number& out);
