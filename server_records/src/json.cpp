@@ -369,35 +369,18 @@ bool Reader::integer_number(Number& out, std::string_view expected) {
     return number(out);
 }
 
-bool Reader::read_i8(std::int8_t& out) {
+template <class Int>
+static bool read_integer(Reader& in, Int& out, std::string_view name) {
     Number n;
-    return integer_number(n, "i8") && integer_as(*this, n, out, "i8");
+    return in.integer_number(n, name) && integer_as(in, n, out, name);
 }
 
-bool Reader::read_u8(std::uint8_t& out) {
-    Number n;
-    return integer_number(n, "u8") && integer_as(*this, n, out, "u8");
-}
-
-bool Reader::read_i32(std::int32_t& out) {
-    Number n;
-    return integer_number(n, "i32") && integer_as(*this, n, out, "i32");
-}
-
-bool Reader::read_i64(std::int64_t& out) {
-    Number n;
-    return integer_number(n, "i64") && integer_as(*this, n, out, "i64");
-}
-
-bool Reader::read_u32(std::uint32_t& out) {
-    Number n;
-    return integer_number(n, "u32") && integer_as(*this, n, out, "u32");
-}
-
-bool Reader::read_u64(std::uint64_t& out) {
-    Number n;
-    return integer_number(n, "u64") && integer_as(*this, n, out, "u64");
-}
+bool Reader::read_i8(std::int8_t& out) { return read_integer(*this, out, "i8"); }
+bool Reader::read_u8(std::uint8_t& out) { return read_integer(*this, out, "u8"); }
+bool Reader::read_i32(std::int32_t& out) { return read_integer(*this, out, "i32"); }
+bool Reader::read_i64(std::int64_t& out) { return read_integer(*this, out, "i64"); }
+bool Reader::read_u32(std::uint32_t& out) { return read_integer(*this, out, "u32"); }
+bool Reader::read_u64(std::uint64_t& out) { return read_integer(*this, out, "u64"); }
 
 bool Reader::read_f64(double& out) {
     const int c = peek();

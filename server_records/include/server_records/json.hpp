@@ -126,9 +126,10 @@ public:
     // Takes the ']'; a further element fails with "trailing characters" or "trailing comma".
     bool end_array();
 
-private:
     // White space, then a number where an integer named `expected` ("i32") must stand.
     bool integer_number(Number& out, std::string_view expected);
+
+private:
     bool number(Number& out);
     bool integer(bool positive, Number& out, std::size_t start);
     bool fraction_or_exponent(std::size_t start, bool positive, Number& out);

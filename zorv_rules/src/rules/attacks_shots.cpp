@@ -9,6 +9,7 @@
 
 #include <engine/check.hpp>
 
+#include "attack_common.hpp"
 #include "board_reading.hpp"
 #include "zorv_rules/rules.hpp"
 
@@ -69,11 +70,7 @@ VolleyEvent Match::volley(std::size_t index, Direction direction) {
     AttackEvent* const events[] = {&ev.strikes[0], &ev.strikes[1]};
     ev.healed = reward(index, events);
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
-    ev.direction = direction;
-    ev.kind = bot.kind;
-    ev.team = bot.team;
+    sign_event(ev, bot, index, origin, direction);
     return ev;
 }
 
@@ -111,12 +108,8 @@ BeamEvent Match::beam(std::size_t index, Direction direction) {
     ev.healed = reward(index, events);
 
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
+    sign_event(ev, bot, index, origin, direction);
     ev.end = tiles.empty() ? origin : tiles.back();
-    ev.direction = direction;
-    ev.kind = bot.kind;
-    ev.team = bot.team;
     return ev;
 }
 
@@ -148,12 +141,8 @@ GustEvent Match::gust(std::size_t index, Direction direction, std::uint8_t line)
     ev.healed = reward(index, events);
 
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
-    ev.direction = direction;
-    ev.kind = bot.kind;
+    sign_event(ev, bot, index, origin, direction);
     ev.line = line;
-    ev.team = bot.team;
     return ev;
 }
 

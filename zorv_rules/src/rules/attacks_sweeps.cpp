@@ -10,6 +10,7 @@
 
 #include <engine/check.hpp>
 
+#include "attack_common.hpp"
 #include "board_reading.hpp"
 #include "zorv_rules/rules.hpp"
 
@@ -90,11 +91,7 @@ SweepEvent Match::sweep(std::size_t index, Direction direction) {
     }
     ev.healed = reward(index, present(ev.strikes));
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
-    ev.direction = direction;
-    ev.kind = bot.kind;
-    ev.team = bot.team;
+    sign_event(ev, bot, index, origin, direction);
     return ev;
 }
 
@@ -189,11 +186,7 @@ YoyoEvent Match::yoyo(std::size_t index, Direction direction) {
 
     ev.healed = reward(index, present(ev.strikes));
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
-    ev.direction = direction;
-    ev.kind = bot.kind;
-    ev.team = bot.team;
+    sign_event(ev, bot, index, origin, direction);
     return ev;
 }
 
@@ -266,11 +259,7 @@ ChainEvent Match::chain(std::size_t index, Direction direction) {
     ev.healed = reward(index, events);
 
     const Bot& bot = robot(index);
-    ev.robot = index;
-    ev.origin = origin;
-    ev.direction = direction;
-    ev.kind = bot.kind;
-    ev.team = bot.team;
+    sign_event(ev, bot, index, origin, direction);
     return ev;
 }
 
