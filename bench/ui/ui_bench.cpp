@@ -184,6 +184,22 @@ void BM_LayoutOfAMatchScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOfAMatchScreen)->Unit(benchmark::kMicrosecond);
 
+// A frame in which nothing was rebuilt: the boxes come from the cache, placement is redone.
+void BM_UnchangedMatchScreen(benchmark::State& state) {
+    Fixture f;
+    ui::Frame frame;
+    ui::LayoutCache cache;
+    auto measure = [&f](const ui::Text& t, std::optional<float> w, layout::Space ws, float s) {
+        return f.fonts.measure(t, w, ws, s);
+    };
+    ui::run(f.screen.elements, f.targets, measure, frame, &cache);
+    for (auto _ : state) {
+        ui::run(f.screen.elements, f.targets, measure, frame, &cache);
+        benchmark::DoNotOptimize(frame.stack.data());
+    }
+}
+BENCHMARK(BM_UnchangedMatchScreen)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameOfAMatchScreen(benchmark::State& state) {
     window::WindowSettings s;
     s.title = "ui bench";

@@ -114,3 +114,50 @@ TEST(WindowPlugin, InputArrivesAsMessagesInOrderWithKeyStates) {
     EXPECT_TRUE(w.resource<Keys>().just_pressed(input::Key::Escape));
     EXPECT_EQ(w.resource<PrimaryWindow>().physical_cursor(), (ui::Vec2{5, 6}));
 }
+
+TEST(UiLayer, LayoutIsReusedOnlyWhileItsInputsAreEqual) {
+    ui::Node row = sized(200, 20);
+    ui::Node box = sized(30, 10);
+    ui::Node label;
+    ui::Text text = ui::Text::plain("AB", 10, ui::kWhite);
+    std::vector<ui::Element> e(3);
+    e[0].node = &row;
+    e[0].children = {1, 2};
+    e[1].parent = 0;
+    e[1].node = &box;
+    e[2].parent = 0;
+    e[2].node = &label;
+    e[2].text = &text;
+    int measured = 0;
+    const ui::TextMeasure measure = [&](const ui::Text& t, std::optional<float>, layout::Space, float) {
+        ++measured;
+        return layout::Size{static_cast<float>(t.spans[0].text.size()) * 6, 10};
+    };
+    const ui::Target targets[] = {{{400, 300}, 1.0f}};
+    ui::LayoutCache cache;
+    ui::Frame frame;
+
+    ui::run(e, targets, measure, frame, &cache);
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(frame.placed[2].box.min_x, 30);
+
+    measured = 0;
+    e[0].scroll.x = 5;  // placement only
+    ui::run(e, targets, measure, frame, &cache);
+    EXPECT_EQ(measured, 0);
+
+    box.width = px(50);  // a style
+    ui::run(e, targets, measure, frame, &cache);
+    EXPECT_EQ(frame.placed[2].box.min_x, 50);
+
+    measured = 0;
+    text.spans[0].text = "ABCD";  // a text
+    ui::run(e, targets, measure, frame, &cache);
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(frame.placed[2].computed.size.x, 24);
+
+    cache.invalidate();  // a font came in
+    measured = 0;
+    ui::run(e, targets, measure, frame, &cache);
+    EXPECT_GT(measured, 0);
+}

@@ -235,9 +235,25 @@ struct Frame {
     std::vector<std::uint32_t> stack;  // every node back to front (the last one is drawn on top)
 };
 
+// What the last layout was made from (styles, tree, texts, targets) and the boxes it gave. A run
+// whose inputs equal it reuses the boxes; placement, scrolling, transforms, visibility and the
+// stack are always computed afresh. Invalidate it when the measure changes (a font installed).
+struct LayoutCache {
+    std::vector<Node> styles;
+    std::vector<std::uint8_t> has_node;
+    std::vector<std::vector<std::uint32_t>> children;
+    std::vector<std::optional<Text>> texts;
+    std::vector<std::uint32_t> root_targets;  // kNone for elements that are not roots
+    std::vector<Target> targets;
+    std::vector<std::vector<layout::Computed>> laid;  // per target
+    bool valid = false;
+    void invalidate() { valid = false; }
+};
+
 // Lays out every root on its target, then places, clips and stacks every node. Elements
 // without a node component are left out (placed invisible, not stacked).
 Frame run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure);
-void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& out);
+void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& out,
+         LayoutCache* cache = nullptr);
 
 }  // namespace engine::ui

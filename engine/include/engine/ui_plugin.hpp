@@ -80,6 +80,7 @@ struct UiFrame {
     std::vector<Entity> target_cameras;  // by target; null for the window without a camera
     std::vector<std::optional<ImageId>> target_images;
     std::vector<Color> target_clears;
+    LayoutCache layout_cache;  // the boxes of the last layout, reused while nothing changes
 };
 
 // The window's size and scale as the UI sees them (written by the window layer).

@@ -131,9 +131,50 @@ Frame run(std::span<const Element> elements, std::span<const Target> targets, co
     return frame;
 }
 
-void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& frame) {
+namespace {
+
+bool same_inputs(const LayoutCache& c, std::span<const Element> elements, std::span<const Target> targets) {
+    if (!c.valid || c.styles.size() != elements.size() || c.targets.size() != targets.size()) return false;
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        if (c.targets[t].physical_size != targets[t].physical_size || c.targets[t].scale_factor != targets[t].scale_factor)
+            return false;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        if ((e.node != nullptr) != (c.has_node[i] != 0)) return false;
+        if (!e.node) continue;
+        if (!(*e.node == c.styles[i]) || e.children != c.children[i]) return false;
+        if ((e.parent == kNone ? e.target : kNone) != c.root_targets[i]) return false;
+        if (e.text ? !c.texts[i] || !(*e.text == *c.texts[i]) : c.texts[i].has_value()) return false;
+    }
+    return true;
+}
+
+void remember(LayoutCache& c, std::span<const Element> elements, std::span<const Target> targets) {
+    c.styles.resize(elements.size());
+    c.has_node.resize(elements.size());
+    c.children.resize(elements.size());
+    c.texts.resize(elements.size());
+    c.root_targets.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        c.has_node[i] = e.node != nullptr;
+        c.styles[i] = e.node ? *e.node : Node{};
+        c.children[i] = e.children;
+        c.root_targets[i] = e.parent == kNone ? e.target : kNone;
+        if (e.text) c.texts[i] = *e.text;
+        else c.texts[i].reset();
+    }
+    c.targets.assign(targets.begin(), targets.end());
+    c.valid = true;
+}
+
+}  // namespace
+
+void run(std::span<const Element> elements, std::span<const Target> targets, const TextMeasure& measure, Frame& frame,
+         LayoutCache* cache) {
     frame.placed.assign(elements.size(), Placed{});
     frame.stack.clear();
+    const bool reuse = cache && same_inputs(*cache, elements, targets);
 
     // Kept between frames: rebuilding the tree in place allocates nothing once it has been seen.
     thread_local layout::Tree tree;
@@ -143,25 +184,27 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
         float scale;  // of the target being laid out
     };
     MeasureContext context{&measure, 1.0f};
-    tree.nodes.resize(elements.size());
-    for (std::uint32_t i = 0; i < elements.size(); ++i) {
-        const Element& e = elements[i];
-        auto& n = tree.nodes[i];
-        n.children.clear();
-        n.measure = nullptr;
-        n.shared = e.node;
-        if (!e.node) continue;
-        for (auto child : e.children) {
-            ensure(child < elements.size(), "ui child names an existing element");
-            if (elements[child].node) n.children.push_back(child);
-        }
-        if (e.text && measure) {
-            // Two words of capture keep the function free of heap allocation.
-            const MeasureContext* ctx = &context;
-            const Text* text = e.text;
-            n.measure = [ctx, text](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
-                return (*ctx->measure)(*text, w, ws, ctx->scale);
-            };
+    if (!reuse) {
+        tree.nodes.resize(elements.size());
+        for (std::uint32_t i = 0; i < elements.size(); ++i) {
+            const Element& e = elements[i];
+            auto& n = tree.nodes[i];
+            n.children.clear();
+            n.measure = nullptr;
+            n.shared = e.node;
+            if (!e.node) continue;
+            for (auto child : e.children) {
+                ensure(child < elements.size(), "ui child names an existing element");
+                if (elements[child].node) n.children.push_back(child);
+            }
+            if (e.text && measure) {
+                // Two words of capture keep the function free of heap allocation.
+                const MeasureContext* ctx = &context;
+                const Text* text = e.text;
+                n.measure = [ctx, text](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
+                    return (*ctx->measure)(*text, w, ws, ctx->scale);
+                };
+            }
         }
     }
 
@@ -172,15 +215,23 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
         if (e.target < targets.size()) roots[e.target].push_back(i);
     }
 
+    if (cache && !reuse) cache->laid.assign(targets.size(), {});
     for (std::uint32_t t = 0; t < targets.size(); ++t) {
         if (roots[t].empty()) continue;
         const float scale = targets[t].scale_factor > 0.0f ? targets[t].scale_factor : 1.0f;
         context.scale = scale;
         const layout::Size viewport{targets[t].physical_size.x / scale, targets[t].physical_size.y / scale};
-        layout::compute(tree, roots[t], viewport, laid);
-        Walker walker{elements, laid, frame, scale, t};
+        std::vector<layout::Computed>* boxes = &laid;
+        if (reuse) {
+            boxes = &cache->laid[t];
+        } else {
+            layout::compute(tree, roots[t], viewport, laid);
+            if (cache) cache->laid[t] = laid;
+        }
+        Walker walker{elements, *boxes, frame, scale, t};
         for (auto root : roots[t]) walker.place(root, {0, 0}, {0, 0}, Affine2{}, std::nullopt, true);
     }
+    if (cache && !reuse) remember(*cache, elements, targets);
 
     // Stack: roots and lifted nodes sorted by their global z (stable, so tree order breaks ties),
     // each drawn depth-first without the nodes lifted out of it.

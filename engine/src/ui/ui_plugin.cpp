@@ -9,8 +9,11 @@ namespace engine::ui {
 
 namespace {
 
-void sync_fonts(World& world, TextFonts& tf) {
+// True when a font was installed, which changes what texts measure.
+bool sync_fonts(World& world, TextFonts& tf) {
+    bool installed_any = false;
     if (!tf.fonts) {
+        installed_any = true;
         tf.fonts = std::make_unique<text::Fonts>();
         auto installed = tf.fonts->install(FontId{0}, fonts::pixelify_sans());
         ensure(installed.has_value(), "the embedded display font loads");
@@ -21,6 +24,7 @@ void sync_fonts(World& world, TextFonts& tf) {
             const std::uint64_t version = assets->version(handle);
             if (tf.versions[handle.id] == version) return;
             tf.versions[handle.id] = version;
+            installed_any = true;
             if (auto r = tf.fonts->install(FontId{handle.id}, font.bytes); !r)
                 log::warn("ui", "font {} not installed: {}", font.name, r.error());
             if (handle.id == tf.default_font) tf.default_font = 0;  // installed again below
@@ -29,9 +33,11 @@ void sync_fonts(World& world, TextFonts& tf) {
             const Font* font = assets->get(chosen->font);
             if (font && tf.default_font != chosen->font.id) {
                 if (tf.fonts->install(FontId{0}, font->bytes)) tf.default_font = chosen->font.id;
+                installed_any = true;
             }
         }
     }
+    return installed_any;
 }
 
 template <class C, class V>
@@ -44,8 +50,9 @@ void write(World& world, Entity entity, V&& value) {
 
 void update_ui(World& world) {
     auto& tf = world.init_resource<TextFonts>();
-    sync_fonts(world, tf);
+    const bool fonts_changed = sync_fonts(world, tf);
     auto& out = world.init_resource<UiFrame>();
+    if (fonts_changed) out.layout_cache.invalidate();
     const auto& viewport = world.init_resource<UiViewport>();
 
     auto& nodes = world.storage<Node>();
@@ -123,7 +130,7 @@ void update_ui(World& world) {
 
     run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws, float scale) {
         return tf.fonts->measure(t, w, ws, scale);
-    }, out.frame);
+    }, out.frame, &out.layout_cache);
 
     for (std::uint32_t i = 0; i < n; ++i) {
         const Entity e = out.entities[i];
