@@ -1,6 +1,7 @@
 #pragma once
-// Draws placed UI nodes with OpenGL 3.3: batched quads from one shader that shapes rounded
-// boxes, borders, shadows and outlines by signed distance and reads images and glyphs from a
+// Draws placed UI nodes with OpenGL 3.3: instanced quads, batched by kind (box ring, solid
+// inside, image or glyph, shadow), whose shaders shape rounded boxes, borders, shadows and
+// outlines by signed distance and reads images and glyphs from a
 // texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
 // sRGB targets. Needs a current GL 3.3 core context (the window's).
 //

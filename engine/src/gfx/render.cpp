@@ -23,6 +23,7 @@ namespace {
 constexpr int kPage = 2048;  // atlas page side in texels
 
 enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3 };
+constexpr int kKinds = 4;
 
 // One quad; every field is a vec4 attribute of the instanced draw.
 struct Instance {
@@ -68,7 +69,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 330 core
+constexpr const char* kFragment = R"(
 in vec2 v_local;
 flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
 flat in vec2 v_kind_page;
@@ -84,7 +85,9 @@ float sd_box(vec2 p, vec2 half_size, vec4 r) {
 void main() {
     vec2 f = gl_FragCoord.xy;
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
-    int kind = int(v_kind_page.x);
+    // One program per kind: the other kinds' code is compiled away, as the software
+    // rasteriser would otherwise run every branch for every pixel.
+    const int kind = KIND;
     if (kind == 1) {
         vec2 from_corner = v_local - v_rect.xy;
         vec2 size = v_p0.zw;
@@ -274,8 +277,9 @@ void put(float (&dst)[4], float a, float b, float c, float d) {
 
 struct Renderer::Impl {
     text::Fonts& fonts;
-    GLuint program = 0, vao = 0, vbo = 0;
-    GLint u_size = -1;
+    std::array<GLuint, kKinds> programs{};
+    std::array<GLint, kKinds> u_sizes{};
+    GLuint vao = 0, vbo = 0;
     GLuint program_single = 0;
     GLint u_size_single = -1;
     GLuint atlas = 0;
@@ -479,12 +483,15 @@ struct Renderer::Impl {
 
 Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     auto& m = *impl_;
-    auto program = link(kVertex, kFragment);
-    if (!program) fail(program.error());
-    m.program = *program;
-    m.u_size = glGetUniformLocation(m.program, "u_size");
-    glUseProgram(m.program);
-    glUniform1i(glGetUniformLocation(m.program, "u_atlas"), 0);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        const std::string source = fmt::format("#version 330 core\n#define KIND {}\n{}", kind, kFragment);
+        auto program = link(kVertex, source);
+        if (!program) fail(program.error());
+        m.programs[kind] = *program;
+        m.u_sizes[kind] = glGetUniformLocation(*program, "u_size");
+        glUseProgram(*program);
+        glUniform1i(glGetUniformLocation(*program, "u_atlas"), 0);
+    }
     auto single = link(kVertex, kFragmentSingle);
     if (!single) fail(single.error());
     m.program_single = *single;
@@ -521,7 +528,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
-    glDeleteProgram(m.program);
+    for (auto program : m.programs) glDeleteProgram(program);
     glDeleteProgram(m.program_single);
 }
 
@@ -626,6 +633,26 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     auto& out = m.instances;
     out.clear();
     ++m.frame_number;
+    GLuint bound_single = 0;   // the standalone texture of a single-image batch
+    bool single_batch = false;
+    auto flush = [&] {
+        if (out.empty()) return;
+        const int kind = static_cast<int>(out.front().xt[2]);
+        glUseProgram(single_batch ? m.program_single : m.programs[static_cast<std::size_t>(kind)]);
+        glUniform2f(single_batch ? m.u_size_single : m.u_sizes[static_cast<std::size_t>(kind)], static_cast<float>(w),
+                    static_cast<float>(h));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m.atlas);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bound_single);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
+        stats_.quads += out.size();
+        ++stats_.draw_calls;
+        out.clear();
+    };
     // Quads that land wholly outside the target or their clip are dropped here.
     ui::Rect cull{0, 0, static_cast<float>(w), static_cast<float>(h)};
     auto push = [&](const Instance& q) {
@@ -643,6 +670,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         const float cx0 = std::max(cull.min_x, q.clip[0]), cy0 = std::max(cull.min_y, q.clip[1]);
         const float cx1 = std::min(cull.max_x, q.clip[2]), cy1 = std::min(cull.max_y, q.clip[3]);
         if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
+        if (!out.empty() && out.back().xt[2] != q.xt[2]) flush();
         out.push_back(q);
     };
     // A box as its ring of border and rounded corners, shaped by distance, plus its plain
@@ -675,24 +703,6 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             put(solid.rect, x0, y0, x1 - x0, y1 - y0);
             push(solid);
         }
-    };
-    GLuint bound_single = 0;   // the standalone texture of a single-image batch
-    bool single_batch = false;
-    auto flush = [&] {
-        if (out.empty()) return;
-        glUseProgram(single_batch ? m.program_single : m.program);
-        glUniform2f(single_batch ? m.u_size_single : m.u_size, static_cast<float>(w), static_cast<float>(h));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, m.atlas);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bound_single);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
-        stats_.quads += out.size();
-        ++stats_.draw_calls;
-        out.clear();
     };
 
     for (const std::uint32_t id : frame.stack) {
