@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <deque>
 #include <memory>
 
@@ -217,7 +216,7 @@ void BM_FrameOfAMatchScreen(benchmark::State& state) {
     const auto frame = f.run();
     for (auto _ : state) {
         renderer.draw(frame, f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
-        if (!std::getenv("NO_PRESENT")) renderer.present({1540, 980});
+        renderer.present({1540, 980});
         glFinish();
     }
     state.counters["quads"] = static_cast<double>(renderer.last_stats().quads);
