@@ -103,6 +103,7 @@ struct Item {
     bool stretched = false;
     bool auto_min = false;  // the automatic minimum is still to be measured
     float clamped = 0.0f;
+    float pb_main = 0.0f;  // padding and border along the main axis
     Opt cross_known;        // the cross size the item is measured at
 };
 
@@ -327,6 +328,10 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         it.max_main = resolve(row ? cs.max_width : cs.max_height, row ? inner.width : inner.height);
         it.min_cross = resolve(row ? cs.min_height : cs.min_width, row ? inner.height : inner.width);
         it.max_cross = resolve(row ? cs.max_height : cs.max_width, row ? inner.height : inner.width);
+        {
+            const Edges cp = resolve_edges(cs.padding, inner.width), cb = resolve_edges(cs.border, inner.width);
+            it.pb_main = row ? cp.left + cp.right + cb.left + cb.right : cp.top + cp.bottom + cb.top + cb.bottom;
+        }
         items.push_back(it);
     }
 
@@ -366,9 +371,7 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         if (!basis) basis = it.size_main;
         if (basis) {
             // Border-box basis: never below padding and border.
-            const Edges cp = resolve_edges(cs.padding, inner.width), cb = resolve_edges(cs.border, inner.width);
-            const float cpb = row ? cp.left + cp.right + cb.left + cb.right : cp.top + cp.bottom + cb.top + cb.bottom;
-            it.base = std::max(*basis, cpb);
+            it.base = std::max(*basis, it.pb_main);
         } else {
             const auto [sw, sh] = make_space(item_main_space, item_cross_space);
             it.base = main_of(size_of(it.id, make_known(std::nullopt, cross_known), inner, sw, sh));
@@ -477,11 +480,8 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
             for (std::size_t k = 0; k < ln.count; ++k) {
                 auto& it = items[ln.first + k];
                 if (it.frozen) continue;
-                const Style& cs = tree_.nodes[it.id].get();
-                const Edges cp = resolve_edges(cs.padding, inner.width), cb = resolve_edges(cs.border, inner.width);
-                const float cpb = row ? cp.left + cp.right + cb.left + cb.right : cp.top + cp.bottom + cb.top + cb.bottom;
-                items[ln.first + k].clamped = std::max(clamp_size(it.target, it.min_main, it.max_main), cpb);
-                violation += items[ln.first + k].clamped - it.target;
+                it.clamped = std::max(clamp_size(it.target, it.min_main, it.max_main), it.pb_main);
+                violation += it.clamped - it.target;
             }
             for (std::size_t k = 0; k < ln.count; ++k) {
                 auto& it = items[ln.first + k];
