@@ -156,7 +156,8 @@ Cost least_square(std::int64_t c, std::int64_t w, std::int64_t g) {
     const std::int64_t step = 2 * w;
     const std::int64_t y0 = std::clamp<std::int64_t>(floor_div(-d, step), 0, g);
     const std::int64_t y1 = std::min<std::int64_t>(y0 + 1, g);
-    return std::min(square(d + step * y0), square(d + step * y1));
+    const std::int64_t a = d + step * y0, b = d + step * y1;
+    return square(std::min(a < 0 ? -a : a, b < 0 ? -b : b));
 }
 
 }  // namespace
@@ -532,32 +533,6 @@ Cost Search::cost(const std::vector<std::uint8_t>& order) const {
 
 void Search::touch(const std::vector<std::uint8_t>& order) { tangent = values_after(*this, order); }
 
-namespace {
-
-// The most that moving one slot of squad `mover` ahead of `passed[s]` slots of each other squad
-// s can change the cost, over every completion of the path.
-Wide worst_change(const Search& search, std::size_t mover, const std::array<std::int64_t, max_squads>& passed) {
-    Wide change = 0;
-    for (std::size_t s = 0; s < search.n; ++s) {
-        if (passed[s] == 0) continue;
-        const std::size_t j = std::min(mover, s), k = std::max(mover, s), p = search.pair_index(j, k);
-        const std::int64_t gj = search.count[j] - search.used[j], gk = search.count[k] - search.used[k];
-        const std::int64_t w = search.weight[p];
-        const std::size_t head = search.path.front();
-        const std::int64_t first = head == j ? search.first_weight : head == k ? -search.first_weight : 0;
-        const std::int64_t centre =
-            search.start[p] + w * (search.precedence[p] + gj * search.used[k] - gk * search.used[j]) + first;
-        const std::int64_t spread = (w < 0 ? -w : w) * gj * gk;
-        // Getting ahead of a slot of the other squad turns one "k before j" into "j before k"
-        // or the reverse: the pair's value moves by 2w per slot passed.
-        const std::int64_t dw = (mover == j ? -2 : 2) * passed[s] * w;
-        change += std::max(Wide{dw} * (2 * (centre - spread) + dw), Wide{dw} * (2 * (centre + spread) + dw));
-    }
-    return change;
-}
-
-}  // namespace
-
 bool Search::swap_beats() const {
     // Moving the slot just placed back over the m slots before it changes only the pairs of its
     // squad with the squads it passes, by 2w for each slot passed. When every completion gains
@@ -565,13 +540,31 @@ bool Search::swap_beats() const {
     // the answer. The first slot stays put, since who goes first weighs on every pair.
     const std::size_t d = path.size();
     if (d < 3) return false;
-    const std::size_t mover = path[d - 1];
-    std::array<std::int64_t, max_squads> passed{};
+    const std::size_t mover = path[d - 1], head = path.front();
+    // Per squad passed: the range of the pair's final value, the change of one slot passed, how
+    // many were passed and the most the cost changes by it. These stay far inside 64 bits.
+    std::array<std::int64_t, max_squads> low{}, high{}, unit{}, passed{}, part{};
+    std::int64_t change = 0;
     for (std::size_t m = 1; d - 1 - m >= 1; ++m) {
         const std::size_t b = path[d - 1 - m];
         if (b == mover) return false;  // it would only pass its own squad's slot
-        ++passed[b];
-        if (const Wide change = worst_change(*this, mover, passed); change < 0 || (change == 0 && mover < b)) return true;
+        if (passed[b] == 0) {
+            const std::size_t j = std::min(mover, b), k = std::max(mover, b), p = pair_index(j, k);
+            const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k], w = weight[p];
+            const std::int64_t first = head == j ? first_weight : head == k ? -first_weight : 0;
+            const std::int64_t centre = start[p] + w * (precedence[p] + gj * used[k] - gk * used[j]) + first;
+            const std::int64_t spread = (w < 0 ? -w : w) * gj * gk;
+            low[b] = centre - spread;
+            high[b] = centre + spread;
+            // Getting ahead of a slot of the other squad turns one "k before j" into "j before
+            // k" or the reverse.
+            unit[b] = (mover == j ? -2 : 2) * w;
+        }
+        const std::int64_t dw = unit[b] * ++passed[b];
+        const std::int64_t now = std::max(dw * (2 * low[b] + dw), dw * (2 * high[b] + dw));
+        change += now - part[b];
+        part[b] = now;
+        if (change < 0 || (change == 0 && mover < b)) return true;
     }
     return false;
 }
