@@ -112,7 +112,8 @@ struct Computed {
 };
 
 // Lays out every root against the viewport (percentages of a root resolve against it).
-// Nodes under display none, and unreachable nodes, come out zero-sized.
+// Nodes under display none, and unreachable nodes, come out zero-sized. Working memory is
+// kept per thread between calls, so a measure function must not lay out another tree.
 std::vector<Computed> compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport);
 // The same into a buffer kept by the caller (a frame's layout then allocates nothing).
 void compute(const Tree& tree, std::span<const std::uint32_t> roots, Size viewport, std::vector<Computed>& out);
