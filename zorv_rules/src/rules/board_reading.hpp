@@ -25,12 +25,7 @@ inline Direction opposite(Direction d) {
 inline bool on_board(const Match& m, Pos p) { return m.size.contains(p.x, p.y); }
 
 // The tile's kind; off the board, or past the stored tiles, it reads as ground.
-inline Tile tile_at(const Match& m, Pos p) {
-    if (!on_board(m, p)) return Tile{};
-    const auto i = static_cast<std::size_t>(p.x) +
-                   static_cast<std::size_t>(m.size.width) * static_cast<std::size_t>(p.y);
-    return i < m.tiles.size() ? m.tiles[i] : Tile{};
-}
+inline Tile tile_at(const Match& m, Pos p) { return m.tile(p.x, p.y); }
 
 inline Tile::Variant kind_at(const Match& m, Pos p) { return tile_at(m, p).variant; }
 
