@@ -16,10 +16,10 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [LABELS <labels...>])
+# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
 function(zorv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -36,7 +36,8 @@ function(zorv_library name)
   endif()
 
   # tests/display/ holds tests that need a window; they get their own executable and the
-  # "display" label, run under Xvfb by scripts/test and left out of the sanitizer run.
+  # "display" label, run under Xvfb by scripts/test and left out of the sanitizer run. Each
+  # executable carries one label: test discovery writes property values unquoted.
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER tests EXCLUDE REGEX "/tests/display/")
   file(GLOB_RECURSE display_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
@@ -46,7 +47,7 @@ function(zorv_library name)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_display_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${name};display")
+    gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS display)
   endif()
   if(tests AND BUILD_TESTING)
     add_executable(${name}_tests ${tests})
@@ -54,7 +55,6 @@ function(zorv_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    set(labels ${name} ${ARG_LABELS})
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
   endif()
 endfunction()
