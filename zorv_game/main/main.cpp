@@ -1,7 +1,73 @@
-// Program entry of the ZORV client.
+// Program entry of the ZORV client. Until the window and the screens exist, the program plays
+// the demonstration match between computer squads headlessly and logs how it goes.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
 #include "engine/log.hpp"
+#include "zorv_rules/ai.hpp"
+#include "zorv_rules/ai/fallback.hpp"
+#include "zorv_rules/rules.hpp"
+#include "zorv_rules/wire.hpp"
+
+namespace {
+
+using namespace zorv_rules::rules;
+namespace fallback = zorv_rules::ai::fallback;
+
+Match demonstration_match(std::uint64_t seed) {
+    const Settings settings = Settings::defaults(Mode::Elimination, 2);
+    Match m = Match::generate(Map::EvergreenForest, 10, 10, seed, 2, settings, zorv_rules::wire::BoardChoices{});
+    const std::vector<std::array<Kind, 3>> squads{{Kind{0}, Kind{1}, Kind{2}}, {Kind{3}, Kind{4}, Kind{5}}};
+    return Match::with_mode(Match::with_squads(std::move(m), squads), Mode::Elimination);
+}
+
+// One decision or resolution step, applied through the same commands as a player's.
+bool step(Match& m) {
+    switch (m.phase) {
+        case Phase::Deploy:
+        case Phase::Command:
+            if (const auto p = fallback::placement(m)) return p->move().apply(m);
+            if (m.phase == Phase::Deploy) return false;
+            if (const auto d = fallback::order(m)) return d->move().apply(m);
+            return zorv_rules::ai::Move{zorv_rules::ai::Move::Pass{}}.apply(m);
+        case Phase::AwaitAct:
+            m.phase = Phase::Resolving;
+            m.resolution = 0;
+            return true;
+        case Phase::Resolving:
+            m.resolve_next();
+            if (m.phase != Phase::Resolving)
+                engine::log::info("zorv", "round {} resolved; scores {}-{}", m.round, m.scores.at(0), m.scores.at(1));
+            return true;
+        case Phase::Upgrade:
+            for (const Team squad : m.turns)
+                while (const auto u = fallback::upgrade(m, squad))
+                    if (!m.upgrade(u->first, u->second)) return false;
+            m.next_round();
+            return true;
+        case Phase::Finished: return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main() {
     engine::log::info("zorv", "ZORV client: the window and the game screens are not built yet");
+    const auto seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine::log::info("zorv", "demonstration match between computer squads, board seed {}", seed);
+    Match m = demonstration_match(seed);
+    for (int steps = 0; steps < 20000 && step(m); ++steps) {
+    }
+    if (m.phase != Phase::Finished) {
+        engine::log::error("zorv", "the demonstration match stopped in phase {}", debug_name(m.phase));
+        return 1;
+    }
+    if (m.winner)
+        engine::log::info("zorv", "squad {} won in round {} ({})", *m.winner + 1, m.round, debug_name(*m.ending));
+    else
+        engine::log::info("zorv", "no squad won; the match ended in round {} ({})", m.round, debug_name(*m.ending));
     return 0;
 }
