@@ -142,21 +142,19 @@ Cost square(std::int64_t v) {
     return Cost{a} * a;
 }
 
-// Floor of a / b for b > 0.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
-// Least (c + w x)^2 over x in {-g, -g + 2, ..., g}, w >= 0.
-Cost least_square(std::int64_t c, std::int64_t w, std::int64_t g) {
+// Least (c + w x)^2 over x in {-g, -g + 2, ..., g}, w >= 0; inverse is 1 / (2 w). The reciprocal
+// only finds the neighbourhood of the best x: the answer is chosen among exact integer values.
+Cost least_square(std::int64_t c, std::int64_t w, std::int64_t g, double inverse) {
     if (w == 0 || g == 0) return square(c);
-    // x = 2y - g with y in 0..g: minimise |d + 2 w y|.
+    // x = 2y - g with y in 0..g: minimise |d + 2 w y|, smallest near y = -d / (2 w).
     const std::int64_t d = c - w * g;
     const std::int64_t step = 2 * w;
-    const std::int64_t y0 = std::clamp<std::int64_t>(floor_div(-d, step), 0, g);
-    const std::int64_t y1 = std::min<std::int64_t>(y0 + 1, g);
-    const std::int64_t a = d + step * y0, b = d + step * y1;
+    const double near = -static_cast<double>(d) * inverse;
+    const std::int64_t y = near <= 0 ? 0 : near >= static_cast<double>(g) ? g : static_cast<std::int64_t>(near);
+    // The reciprocal is far closer than half a step, so y or y + 1 is the best.
+    const std::int64_t a = d + step * y;
+    if (y == g) return square(a);
+    const std::int64_t b = a + step;
     return square(std::min(a < 0 ? -a : a, b < 0 ? -b : b));
 }
 
@@ -290,6 +288,11 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             const std::size_t p = s.pair_index(j, k);
             s.balance[p] = toward(candidates[j].squad, candidates[k].squad);
             s.weight[p] = pair_weight(weights, candidates[j].count, candidates[k].count);
+            s.abs_weight[p] = s.weight[p] < 0 ? -s.weight[p] : s.weight[p];
+            s.inverse[p] = s.abs_weight[p] == 0 ? 0.0 : 1.0 / static_cast<double>(2 * s.abs_weight[p]);
+            s.pair_at[j][k] = s.pair_at[k][j] = static_cast<std::uint8_t>(p);
+            s.first_of[p] = static_cast<std::uint8_t>(j);
+            s.second_of[p] = static_cast<std::uint8_t>(k);
         }
     s.path.reserve(slots);
 
@@ -371,43 +374,32 @@ std::size_t Search::pair_index(std::size_t j, std::size_t k) const {
 
 Cost Search::bound() const {
     const std::size_t remaining = slots_but_last - path.size();
+    const std::size_t head = path.empty() ? n : path.front();
     Cost total = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::int64_t gj = count[j] - used[j];
-        for (std::size_t k = j + 1; k < n; ++k) {
-            const std::size_t p = pair_index(j, k);
-            const std::int64_t gk = count[k] - used[k];
-            const std::int64_t w = weight[p];
-            const std::int64_t base = start[p] + w * (precedence[p] + gj * used[k] - gk * used[j]);
-            const std::int64_t aw = w < 0 ? -w : w;
-            const std::int64_t g = gj * gk;
-            Cost least;
-            if (!path.empty()) {
-                const std::int64_t t = path.front() == j ? first_weight : path.front() == k ? -first_weight : 0;
-                least = least_square(base + t, aw, g);
-            } else {
-                least = ~Cost{0};
-                if (gj > 0) least = std::min(least, least_square(base + first_weight, aw, g));
-                if (gk > 0) least = std::min(least, least_square(base - first_weight, aw, g));
-                if (static_cast<std::size_t>(gj + gk) < remaining) least = std::min(least, least_square(base, aw, g));
-            }
-            total += least;
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+        const std::size_t j = first_of[p], k = second_of[p];
+        const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
+        const std::int64_t base = start[p] + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
+        const std::int64_t aw = abs_weight[p], g = gj * gk;
+        const double inv = inverse[p];
+        Cost least;
+        if (head != n) {
+            const std::int64_t t = head == j ? first_weight : head == k ? -first_weight : 0;
+            least = least_square(base + t, aw, g, inv);
+        } else {
+            least = ~Cost{0};
+            if (gj > 0) least = std::min(least, least_square(base + first_weight, aw, g, inv));
+            if (gk > 0) least = std::min(least, least_square(base - first_weight, aw, g, inv));
+            if (static_cast<std::size_t>(gj + gk) < remaining) least = std::min(least, least_square(base, aw, g, inv));
         }
+        total += least;
     }
     return total;
 }
 
 Wide Search::tangent_bound() const {
-    Wide total = to_go[state];
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t k = j + 1; k < n; ++k) {
-            const std::size_t p = pair_index(j, k);
-            // Before the first slot the table holds the first-slot term itself.
-            const std::int64_t t = path.empty() ? 0 : path.front() == j ? first_weight : path.front() == k ? -first_weight : 0;
-            const std::int64_t base = balance[p] + t + weight[p] * precedence[p];
-            total += Wide{2 * tangent[p]} * base - Wide{tangent[p]} * tangent[p];
-        }
-    return total;
+    // Before the first slot the table holds the first-slot term itself.
+    return Wide{to_go[state]} + tangent_fixed[path.empty() ? n : path.front()] + tangent_moving;
 }
 
 namespace {
@@ -470,6 +462,19 @@ void Search::tabulate() {
         }
         --u[d];
         for (std::size_t i = 0; i < n; ++i) step[i] -= l.per[i][d];
+    }
+    // The placed slots' part of the linear cost: fixed per first squad, and a part that moves
+    // with the precedence sums (kept up to date by `shift`).
+    tangent_moving = 0;
+    tangent_fixed.fill(0);
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+        const std::size_t j = first_of[p], k = second_of[p];
+        slope[p] = 2 * tangent[p] * weight[p];
+        tangent_moving += slope[p] * precedence[p];
+        for (std::size_t head = 0; head <= n; ++head) {
+            const std::int64_t t = head == j ? first_weight : head == k ? -first_weight : 0;
+            tangent_fixed[head] += Wide{2 * tangent[p]} * (balance[p] + t) - Wide{tangent[p]} * tangent[p];
+        }
     }
 }
 
@@ -570,6 +575,11 @@ bool Search::swap_beats() const {
 }
 
 void Search::descend() {
+    // The tangent bound costs a table look-up, so it goes first.
+    if (has_upper && path.size() < slots_but_last) {
+        const Wide t = tangent_bound();
+        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
+    }
     if (swap_beats()) return;
     if (path.size() == slots_but_last) {
         // Every slot is placed: the bound is the exact cost.
@@ -587,11 +597,7 @@ void Search::descend() {
         }
         return;
     }
-    if (has_upper) {
-        const Wide t = tangent_bound();
-        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
-        if (beaten(bound())) return;
-    }
+    if (has_upper && beaten(bound())) return;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -608,9 +614,11 @@ void Search::descend() {
 
 void Search::shift(std::size_t i, int s) {
     for (std::size_t k = 0; k < n; ++k) {
-        if (k == i) continue;
-        if (i < k) precedence[pair_index(i, k)] += s * used[k];
-        else precedence[pair_index(k, i)] -= s * used[k];
+        if (k == i || used[k] == 0) continue;
+        const std::size_t p = pair_at[i][k];
+        const std::int64_t change = i < k ? s * used[k] : -s * used[k];
+        precedence[p] += change;
+        tangent_moving += slope[p] * change;
     }
 }
 

@@ -115,6 +115,10 @@ struct Search {
     std::array<std::int64_t, max_pairs> start{};
     std::array<std::int64_t, max_pairs> precedence{};
     std::array<std::int64_t, max_pairs> weight{};
+    std::array<std::int64_t, max_pairs> abs_weight{};
+    std::array<double, max_pairs> inverse{};  // 1 / (2 |weight|), 0 for a zero weight
+    std::array<std::uint8_t, max_pairs> first_of{}, second_of{};
+    std::array<std::array<std::uint8_t, max_squads>, max_squads> pair_at{};  // either way round
     std::int64_t first_weight = 0;
     std::size_t slots_but_last = 0;
     std::size_t last = 0;
@@ -128,6 +132,11 @@ struct Search {
     std::array<std::size_t, max_squads> stride{};
     std::size_t state = 0;                  // index of `used` in `to_go`
     std::vector<std::int64_t> to_go;
+    // The placed slots' linear cost: per first squad (n before the first slot) the part that
+    // does not move, and 2 l w times the precedence sums, per pair (`slope`) and summed.
+    std::array<Wide, max_squads + 1> tangent_fixed{};
+    std::array<std::int64_t, max_pairs> slope{};
+    std::int64_t tangent_moving = 0;
 
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
