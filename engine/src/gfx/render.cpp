@@ -1,5 +1,6 @@
 #include "engine/render.hpp"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ layout(location = 9) in vec4 a_bottom;
 layout(location = 10) in vec4 a_left;
 layout(location = 11) in vec4 a_p1;
 uniform vec2 u_size;
+uniform float u_flip;  // 1: drawing straight into the window, whose rows start at the bottom
 out vec2 v_local;
 flat out vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
 flat out vec2 v_kind_page;
@@ -61,7 +63,9 @@ void main() {
     vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
     vec2 local = a_rect.xy + corner * a_rect.zw;
     vec2 world = vec2(a_xform.x * local.x + a_xform.z * local.y, a_xform.y * local.x + a_xform.w * local.y) + a_xt.xy;
-    gl_Position = vec4(world / u_size * 2.0 - 1.0, 0.0, 1.0);
+    vec2 ndc = world / u_size * 2.0 - 1.0;
+    if (u_flip > 0.5) ndc.y = -ndc.y;
+    gl_Position = vec4(ndc, 0.0, 1.0);
     v_local = local;
     v_rect = a_rect; v_clip = a_clip; v_fill = a_fill; v_p0 = a_p0; v_radii = a_radii;
     v_top = a_top; v_right = a_right; v_bottom = a_bottom; v_left = a_left; v_p1 = a_p1;
@@ -74,6 +78,8 @@ in vec2 v_local;
 flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
 flat in vec2 v_kind_page;
 uniform sampler2DArray u_atlas;
+uniform vec2 u_size;
+uniform float u_flip;
 out vec4 o_color;
 
 float sd_box(vec2 p, vec2 half_size, vec4 r) {
@@ -83,7 +89,7 @@ float sd_box(vec2 p, vec2 half_size, vec4 r) {
 }
 
 void main() {
-    vec2 f = gl_FragCoord.xy;
+    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
     // One program per kind: the other kinds' code is compiled away, as the software
     // rasteriser would otherwise run every branch for every pixel.
@@ -151,9 +157,11 @@ constexpr const char* kFragmentSingle = R"(#version 330 core
 in vec2 v_local;
 flat in vec4 v_rect, v_clip, v_fill, v_p0, v_p1;
 uniform sampler2D u_single;
+uniform vec2 u_size;
+uniform float u_flip;
 out vec4 o_color;
 void main() {
-    vec2 f = gl_FragCoord.xy;
+    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
     vec2 from_corner = v_local - v_rect.xy;
     vec2 size = v_p0.zw;
@@ -172,12 +180,15 @@ uniform vec4 u_rect;
 uniform vec4 u_xform;
 uniform vec2 u_xt;
 uniform vec2 u_size;
+uniform float u_flip;
 out vec2 uv;
 void main() {
     vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
     vec2 local = u_rect.xy + corner * u_rect.zw;
     vec2 world = vec2(u_xform.x * local.x + u_xform.z * local.y, u_xform.y * local.x + u_xform.w * local.y) + u_xt;
-    gl_Position = vec4(world / u_size * 2.0 - 1.0, 0.0, 1.0);
+    vec2 ndc = world / u_size * 2.0 - 1.0;
+    if (u_flip > 0.5) ndc.y = -ndc.y;
+    gl_Position = vec4(ndc, 0.0, 1.0);
     uv = corner;
 }
 )";
@@ -278,10 +289,10 @@ void put(float (&dst)[4], float a, float b, float c, float d) {
 struct Renderer::Impl {
     text::Fonts& fonts;
     std::array<GLuint, kKinds> programs{};
-    std::array<GLint, kKinds> u_sizes{};
+    std::array<GLint, kKinds> u_sizes{}, u_flips{};
     GLuint vao = 0, vbo = 0;
     GLuint program_single = 0;
-    GLint u_size_single = -1;
+    GLint u_size_single = -1, u_flip_single = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     std::vector<Page> pages;
@@ -292,13 +303,37 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GlyphSlot> glyphs;
     struct Material {
         GLuint program = 0;
-        GLint rect = -1, xform = -1, xt = -1, size = -1, value = -1, node_size = -1;
+        GLint rect = -1, xform = -1, xt = -1, size = -1, flip = -1, value = -1, node_size = -1;
     };
     std::vector<Material> materials{1};
     GLuint empty_vao = 0;
-    // The window's frame, drawn off screen and copied to the window by present().
+    // The window's frame: drawn straight into the window when its framebuffer is sRGB with
+    // alpha and of the frame's size (present() then has nothing to copy, which saves a
+    // full-window pass), else off screen and copied to the window by present().
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
+    int window_srgb = -1;  // the window framebuffer's fitness, once known: 0 no, 1 yes
+    bool direct = false;   // the last window frame went straight into the window
+    int direct_w = 0, direct_h = 0;
+
+    bool window_fits(int w, int h) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return false;
+        if (window_srgb < 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            GLint encoding = 0, alpha = 0;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
+                                                  &encoding);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+            const bool failed = glGetError() != GL_NO_ERROR;
+            window_srgb = !failed && encoding == GL_SRGB && alpha >= 8 ? 1 : 0;
+            log::debug("render", "window framebuffer {} drawn into directly", window_srgb ? "is" : "is not");
+        }
+        if (!window_srgb) return false;
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        return dw == w && dh == h;
+    }
     std::vector<Instance> instances;
     std::uint64_t frame_number = 0;
 
@@ -489,6 +524,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
         if (!program) fail(program.error());
         m.programs[kind] = *program;
         m.u_sizes[kind] = glGetUniformLocation(*program, "u_size");
+        m.u_flips[kind] = glGetUniformLocation(*program, "u_flip");
         glUseProgram(*program);
         glUniform1i(glGetUniformLocation(*program, "u_atlas"), 0);
     }
@@ -496,6 +532,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     if (!single) fail(single.error());
     m.program_single = *single;
     m.u_size_single = glGetUniformLocation(m.program_single, "u_size");
+    m.u_flip_single = glGetUniformLocation(m.program_single, "u_flip");
     glUseProgram(m.program_single);
     glUniform1i(glGetUniformLocation(m.program_single, "u_single"), 1);
 
@@ -596,6 +633,7 @@ std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_vie
     mat.xform = glGetUniformLocation(mat.program, "u_xform");
     mat.xt = glGetUniformLocation(mat.program, "u_xt");
     mat.size = glGetUniformLocation(mat.program, "u_size");
+    mat.flip = glGetUniformLocation(mat.program, "u_flip");
     mat.value = glGetUniformLocation(mat.program, "value");
     mat.node_size = glGetUniformLocation(mat.program, "node_size");
     glUseProgram(mat.program);
@@ -610,13 +648,21 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     auto& m = *impl_;
     stats_ = {};
     int w = std::max(1, static_cast<int>(size.x)), h = std::max(1, static_cast<int>(size.y));
+    bool flip = false;
     if (into) {
         ensure(into->id > 0 && into->id < m.images.size() && m.images[into->id].target, "drawn image is a synced render target");
         GpuImage& img = m.images[into->id];
         w = img.slot.w;
         h = img.slot.h;
         glBindFramebuffer(GL_FRAMEBUFFER, img.framebuffer);
+    } else if (m.window_fits(w, h)) {
+        flip = true;
+        m.direct = true;
+        m.direct_w = w;
+        m.direct_h = h;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
+        m.direct = false;
         m.ensure_frame(w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, m.frame_buffer);
     }
@@ -639,6 +685,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (out.empty()) return;
         const int kind = static_cast<int>(out.front().xt[2]);
         glUseProgram(single_batch ? m.program_single : m.programs[static_cast<std::size_t>(kind)]);
+        glUniform1f(single_batch ? m.u_flip_single : m.u_flips[static_cast<std::size_t>(kind)], flip ? 1.0f : 0.0f);
         glUniform2f(single_batch ? m.u_size_single : m.u_sizes[static_cast<std::size_t>(kind)], static_cast<float>(w),
                     static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);
@@ -848,6 +895,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             glUniform4f(mat.xform, p.global.a, p.global.b, p.global.c, p.global.d);
             glUniform2f(mat.xt, p.global.tx, p.global.ty);
             glUniform2f(mat.size, static_cast<float>(w), static_cast<float>(h));
+            glUniform1f(mat.flip, flip ? 1.0f : 0.0f);
             glUniform1f(mat.value, e.material->value);
             glUniform2f(mat.node_size, c.size.x, c.size.y);
             auto bind = [&](GLenum unit, ui::ImageId image) {
@@ -864,7 +912,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 const GLint y0 = static_cast<GLint>(std::floor(std::max(p.clip->min_y, 0.0f)));
                 const GLint x1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_x, static_cast<float>(w))));
                 const GLint y1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_y, static_cast<float>(h))));
-                glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                if (flip) glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                else glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             }
             glBindVertexArray(m.empty_vao);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -896,7 +945,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
 
 void Renderer::present(ui::Vec2 window_size) {
     auto& m = *impl_;
-    if (!m.frame_buffer) return;
+    if (m.direct || !m.frame_buffer) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -910,6 +959,20 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     const auto& m = *impl_;
     GLuint fb = m.frame_buffer;
     int w = m.frame_w, h = m.frame_h;
+    if (!from && m.direct) {
+        // The window's rows start at the bottom.
+        const auto row = static_cast<std::size_t>(m.direct_w) * 4;
+        std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(m.direct_h));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m.direct_w, m.direct_h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (std::size_t top = 0, bottom = static_cast<std::size_t>(m.direct_h) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+        return pixels;
+    }
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];

@@ -21,6 +21,9 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // An sRGB framebuffer with alpha lets the renderer draw the frame straight into the window.
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 
     std::unique_ptr<Window> w(new Window());
     w->scale_factor_ = s.scale_factor_override.value_or(s.scale_factor);
@@ -34,6 +37,13 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
     flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logical(s.width),
                                   logical(s.height), flags);
+    if (!w->window_) {
+        // Without such a framebuffer the renderer draws off screen and copies.
+        SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+        w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logical(s.width),
+                                      logical(s.height), flags);
+    }
     if (!w->window_) return std::unexpected(fmt::format("the window could not open: {}", SDL_GetError()));
     if (s.min_width || s.min_height) SDL_SetWindowMinimumSize(w->window_, logical(s.min_width), logical(s.min_height));
     if (s.max_width || s.max_height)
