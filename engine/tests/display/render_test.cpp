@@ -390,3 +390,90 @@ TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {
     EXPECT_EQ(alpha(29, 33), 0);    // the 1 px gap
     EXPECT_EQ(alpha(32, 32), 0);    // inside stays empty
 }
+
+// A frame of the window's own size is drawn straight into the window, whose rows run the
+// other way: clips, scissors, materials and read-back must come out as drawn off screen.
+TEST_F(Display, WindowSizedFramesMatchTheOffScreenPicture) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    renderer_->sync(images, settings);
+    const auto material = renderer_->add_material(R"(#version 330 core
+in vec2 uv;
+out vec4 color;
+void main() { color = vec4(uv, 0.0, 1.0); }
+)");
+    ASSERT_TRUE(material.has_value()) << material.error();
+
+    ui::Node root;
+    root.width = px(160);
+    root.height = px(120);
+    root.direction = layout::FlexDirection::Column;
+    root.padding = layout::Sides::all(px(6));
+    root.row_gap = px(8);
+    ui::Node strip;
+    strip.width = px(70);
+    strip.height = px(30);
+    strip.overflow_x = layout::Overflow::Clip;
+    strip.overflow_y = layout::Overflow::Clip;
+    strip.column_gap = px(4);
+    ui::Node wide;
+    wide.width = px(50);
+    wide.height = px(20);
+    wide.shrink = 0;
+    ui::Node square = wide;
+    square.width = px(40);
+    square.height = px(40);
+    ui::Node panel;
+    panel.width = px(90);
+    panel.height = px(40);
+    panel.border = layout::Sides::all(px(2));
+    panel.padding = layout::Sides::all(px(4));
+    const ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
+    const ui::BackgroundColor fill{ui::Color::srgb(0.2f, 0.4f, 0.6f)};
+    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    const ui::BorderRadius round = ui::BorderRadius::all(6);
+    const ui::BoxShadow shadow{ui::Color::srgb(0, 0, 0, 0.6f), 3, 4, 1, 2};
+    const ui::MaterialNode shader{*material, {}, {}, 0.0f};
+    const ui::Node text_node;
+    ui::Text label;
+    label.spans.push_back({"TOP", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)});
+
+    std::vector<ui::Element> e(6);
+    e[0].node = &root;
+    e[0].children = {1, 4};
+    e[1].node = &strip;
+    e[1].children = {2, 3};
+    e[2].node = &wide;
+    e[2].background = &green;
+    e[3].node = &square;
+    e[3].material = &shader;
+    e[4].node = &panel;
+    e[4].background = &fill;
+    e[4].border_color = &edge;
+    e[4].radius = &round;
+    e[4].shadow = &shadow;
+    e[4].children = {5};
+    e[5].node = &text_node;
+    e[5].text = &label;
+    for (std::uint32_t i = 1; i < e.size(); ++i)
+        for (auto c : e[i].children) e[c].parent = i;
+    e[1].parent = e[4].parent = 0;
+    const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
+
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    renderer_->draw(frame, e, 0, std::nullopt, {160, 120}, clear);
+    renderer_->present({160, 120});
+    const auto direct = renderer_->read_pixels(std::nullopt);
+    renderer_->draw(frame, e, 0, target, {160, 120}, clear);
+    const auto off_screen = renderer_->read_pixels(target);
+    ASSERT_EQ(direct.size(), off_screen.size());
+    int off = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i)
+        if (std::abs(int(direct[i]) - int(off_screen[i])) > 1) ++off;
+    EXPECT_EQ(off, 0);
+    // Top rows first: the green strip is at the top, the clipped square's lower rows are gone.
+    EXPECT_EQ(pixel(direct, 160, 10, 10)[1], 255);
+    EXPECT_EQ(pixel(direct, 160, 10, 40)[1], pixel(direct, 160, 150, 115)[1]);
+    EXPECT_GT(pixel(direct, 160, 62, 30)[0], 0);  // the material's uv grows rightwards and down
+}
