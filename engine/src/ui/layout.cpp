@@ -129,6 +129,13 @@ public:
             ensure(s_.top_ < s_.data_.size(), "layout stack holds every live entry");
             s_.data_[s_.top_++] = v;
         }
+        // A fresh entry filled in place (no copy of a whole entry through the stack).
+        T& emplace() {
+            ensure(s_.top_ < s_.data_.size(), "layout stack holds every live entry");
+            T& v = s_.data_[s_.top_++];
+            v = T{};
+            return v;
+        }
         T* begin() { return s_.data_.data() + base_; }
         T* end() { return s_.data_.data() + s_.top_; }
         std::size_t size() const { return s_.top_ - base_; }
@@ -179,7 +186,12 @@ public:
         const Size result = compute_node(id, known, parent_inner, ws, hs, false, content_only);
         auto& slot = cache.entries[cache.next];
         cache.next = static_cast<std::uint8_t>((cache.next + 1) % cache.entries.size());
-        slot = CacheEntry{known, content_only, ws, hs, result, true};
+        slot.known = known;
+        slot.content_only = content_only;
+        slot.width_space = ws;
+        slot.height_space = hs;
+        slot.result = result;
+        slot.used = true;
         return result;
     }
 
@@ -312,7 +324,7 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
             continue;
         }
         if (cs.position == PositionType::Absolute) continue;
-        Item it;
+        Item& it = items.emplace();
         it.id = child;
         it.margin = resolve_edges(cs.margin, inner.width);
         const bool al = cs.margin.left.is_auto(), ar = cs.margin.right.is_auto();
@@ -332,7 +344,6 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
             const Edges cp = resolve_edges(cs.padding, inner.width), cb = resolve_edges(cs.border, inner.width);
             it.pb_main = row ? cp.left + cp.right + cb.left + cb.right : cp.top + cp.bottom + cb.top + cb.bottom;
         }
-        items.push_back(it);
     }
 
     auto margin_main = [row](const Item& it) {

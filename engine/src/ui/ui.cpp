@@ -1,6 +1,7 @@
 #include "engine/ui.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/check.hpp"
@@ -179,11 +180,46 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
     // Kept between frames: rebuilding the tree in place allocates nothing once it has been seen.
     thread_local layout::Tree tree;
     thread_local std::vector<layout::Computed> laid;
+    // A text is measured with the same width several times in one pass (its height and the
+    // room across, which text ignores, differ): each result is kept for the rest of the run.
+    struct Measured {
+        std::optional<float> width;
+        layout::Space space;
+        float scale = 0.0f;
+        layout::Size size;
+    };
+    struct TextMemo {
+        std::array<Measured, 4> entries;
+        std::uint8_t count = 0, next = 0;
+        std::uint64_t run = 0;
+    };
+    thread_local std::vector<TextMemo> memos;
+    thread_local std::uint64_t run_number = 0;
+    if (memos.size() < elements.size()) memos.resize(elements.size());
     struct MeasureContext {
         const TextMeasure* measure;
+        std::span<const Element> elements;
+        TextMemo* memos;
+        std::uint64_t run;
         float scale;  // of the target being laid out
+        layout::Size get(std::uint32_t id, std::optional<float> w, layout::Space ws) const {
+            TextMemo& memo = memos[id];
+            if (memo.run != run) {
+                memo.run = run;
+                memo.count = memo.next = 0;
+            }
+            for (std::uint8_t i = 0; i < memo.count; ++i) {
+                const Measured& m = memo.entries[i];
+                if (m.width == w && m.space == ws && m.scale == scale) return m.size;
+            }
+            const layout::Size size = (*measure)(*elements[id].text, w, ws, scale);
+            memo.entries[memo.next] = {w, ws, scale, size};
+            memo.next = static_cast<std::uint8_t>((memo.next + 1) % memo.entries.size());
+            memo.count = static_cast<std::uint8_t>(std::min<std::size_t>(memo.count + 1u, memo.entries.size()));
+            return size;
+        }
     };
-    MeasureContext context{&measure, 1.0f};
+    MeasureContext context{&measure, elements, memos.data(), ++run_number, 1.0f};
     if (!reuse) {
         tree.nodes.resize(elements.size());
         for (std::uint32_t i = 0; i < elements.size(); ++i) {
@@ -200,9 +236,8 @@ void run(std::span<const Element> elements, std::span<const Target> targets, con
             if (e.text && measure) {
                 // Two words of capture keep the function free of heap allocation.
                 const MeasureContext* ctx = &context;
-                const Text* text = e.text;
-                n.measure = [ctx, text](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
-                    return (*ctx->measure)(*text, w, ws, ctx->scale);
+                n.measure = [ctx, i](std::optional<float> w, std::optional<float>, layout::Space ws, layout::Space) {
+                    return ctx->get(i, w, ws);
                 };
             }
         }
