@@ -161,3 +161,53 @@ TEST(UiLayer, LayoutIsReusedOnlyWhileItsInputsAreEqual) {
     ui::run(e, targets, measure, frame, &cache);
     EXPECT_GT(measured, 0);
 }
+
+// Texts wrap at the width they are given; each text is measured once per width and room
+// within a pass, and two texts never share a result.
+TEST(UiLayer, TextsAreMeasuredOncePerWidthAndKeepTheirOwnSizes) {
+    ui::Node column = sized(300, 200);
+    column.direction = layout::FlexDirection::Column;
+    ui::Node row = sized(40, 100);
+    row.align_items = layout::Align::Start;
+    const ui::Node plain;
+    ui::Text a, b;
+    a.spans.push_back({"A", ui::FontId{0}, 10, ui::kWhite});
+    b.spans.push_back({"B", ui::FontId{0}, 10, ui::kWhite});
+    std::vector<ui::Element> e(4);
+    e[0].node = &column;
+    e[0].children = {1, 2};
+    e[1].node = &plain;
+    e[1].text = &a;
+    e[1].parent = 0;
+    e[2].node = &row;
+    e[2].children = {3};
+    e[2].parent = 0;
+    e[3].node = &plain;
+    e[3].text = &b;
+    e[3].parent = 2;
+
+    struct Call {
+        const ui::Text* text;
+        std::optional<float> width;
+        layout::Space space;
+    };
+    std::vector<Call> calls;
+    // 100 px of words, 10 px a line, wrapped at the width offered.
+    auto measure = [&](const ui::Text& t, std::optional<float> w, layout::Space ws, float) {
+        calls.push_back({&t, w, ws});
+        float room = w ? *w : ws.kind == layout::Space::Kind::Definite ? ws.value : 1e9f;
+        if (ws.kind == layout::Space::Kind::MinContent && !w) room = 20;
+        const float width = std::min(100.0f, std::max(room, 20.0f));
+        return layout::Size{width, 10.0f * std::ceil(100.0f / width) * (&t == &b ? 2.0f : 1.0f)};
+    };
+    const auto frame = ui::run(e, std::vector<ui::Target>{{{300, 200}, 1.0f}}, measure);
+    EXPECT_FLOAT_EQ(frame.placed[1].computed.size.x, 300);
+    EXPECT_FLOAT_EQ(frame.placed[1].computed.size.y, 10);
+    EXPECT_FLOAT_EQ(frame.placed[3].computed.size.x, 40);
+    EXPECT_FLOAT_EQ(frame.placed[3].computed.size.y, 60);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        for (std::size_t j = i + 1; j < calls.size(); ++j)
+            EXPECT_FALSE(calls[i].text == calls[j].text && calls[i].width == calls[j].width &&
+                         calls[i].space == calls[j].space)
+                << "measured twice: call " << i << " and " << j;
+}
