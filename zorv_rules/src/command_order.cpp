@@ -397,6 +397,29 @@ Cost Search::bound() const {
     return total;
 }
 
+Cost Search::pair_part(std::size_t p) const {
+    const std::size_t j = first_of[p], k = second_of[p], head = path.front();
+    const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
+    const std::int64_t t = head == j ? first_weight : head == k ? -first_weight : 0;
+    const std::int64_t base = start[p] + t + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
+    return least_square(base, abs_weight[p], gj * gk, inverse[p]);
+}
+
+void Search::refresh(std::size_t i) {
+    // The first slot moves every pair; any later slot only the pairs of its own squad.
+    if (path.size() == 1) {
+        part_total = 0;
+        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) part_total += part[p] = pair_part(p);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i) continue;
+        const std::size_t p = pair_at[i][k];
+        part_total -= part[p];
+        part_total += part[p] = pair_part(p);
+    }
+}
+
 Wide Search::tangent_bound() const {
     // Before the first slot the table holds the first-slot term itself.
     return Wide{to_go[state]} + tangent_fixed[path.empty() ? n : path.front()] + tangent_moving;
@@ -582,8 +605,8 @@ void Search::descend() {
     }
     if (swap_beats()) return;
     if (path.size() == slots_but_last) {
-        // Every slot is placed: the bound is the exact cost.
-        const Cost b = bound();
+        // Every slot is placed: the pairs' bound is the exact cost.
+        const Cost b = part_total;
         if (beaten(b)) return;
         const bool cheaper = !has_upper || b < best_cost;
         best_cost = b;
@@ -597,14 +620,19 @@ void Search::descend() {
         }
         return;
     }
-    if (has_upper && beaten(bound())) return;
+    if (has_upper && beaten(path.empty() ? bound() : part_total)) return;
+    const auto parts = part;
+    const Cost parts_total = part_total;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
         ++used[i];
         state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
+        refresh(i);
         descend();
+        part = parts;
+        part_total = parts_total;
         path.pop_back();
         state -= stride[i];
         --used[i];

@@ -137,11 +137,18 @@ struct Search {
     std::array<Wide, max_squads + 1> tangent_fixed{};
     std::array<std::int64_t, max_pairs> slope{};
     std::int64_t tangent_moving = 0;
+    // Once a slot is placed: each pair's part of `bound` and their sum.
+    std::array<Cost, max_pairs> part{};
+    Cost part_total = 0;
 
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
     // The least cost any completion of the current path can reach, pairs taken apart.
     Cost bound() const;
+    // One pair's part of `bound` once the path is not empty.
+    Cost pair_part(std::size_t p) const;
+    // Brings `part` up to date after a slot of candidate i was placed.
+    void refresh(std::size_t i);
     // The tangent bound of the current path.
     Wide tangent_bound() const;
     // Fills `to_go` for the current tangent points.
