@@ -453,6 +453,7 @@ Linear linear_terms(const Search& s) {
 }  // namespace
 
 void Search::tabulate() {
+    since_tabulated = 0;
     const Linear l = linear_terms(*this);
     std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
@@ -598,6 +599,7 @@ bool Search::swap_beats() const {
 }
 
 void Search::descend() {
+    ++since_tabulated;
     // The tangent bound costs a table look-up, so it goes first.
     if (has_upper && path.size() < slots_but_last) {
         const Wide t = tangent_bound();
@@ -613,8 +615,9 @@ void Search::descend() {
         has_upper = has_best = true;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
-        // A cheaper order is a better place for the tangent.
-        if (cheaper) {
+        // A cheaper order is a better place for the tangent. A new table costs about as much
+        // as a few thousand nodes, so the tangent moves only when the search has run that long.
+        if (cheaper && since_tabulated >= 3000) {
             touch(best);
             tabulate();
         }

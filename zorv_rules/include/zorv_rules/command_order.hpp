@@ -132,6 +132,7 @@ struct Search {
     std::array<std::size_t, max_squads> stride{};
     std::size_t state = 0;                  // index of `used` in `to_go`
     std::vector<std::int64_t> to_go;
+    std::size_t since_tabulated = 0;        // nodes visited since `to_go` was filled
     // The placed slots' linear cost: per first squad (n before the first slot) the part that
     // does not move, and 2 l w times the precedence sums, per pair (`slope`) and summed.
     std::array<Wide, max_squads + 1> tangent_fixed{};
