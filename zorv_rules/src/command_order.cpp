@@ -606,6 +606,7 @@ void Search::descend() {
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
     }
     if (swap_beats()) return;
+    if (!path.empty()) refresh(path.back());
     if (path.size() == slots_but_last) {
         // Every slot is placed: the pairs' bound is the exact cost.
         const Cost b = part_total;
@@ -632,7 +633,6 @@ void Search::descend() {
         ++used[i];
         state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
-        refresh(i);
         descend();
         part = parts;
         part_total = parts_total;
@@ -644,13 +644,15 @@ void Search::descend() {
 }
 
 void Search::shift(std::size_t i, int s) {
+    std::int64_t moved = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (k == i || used[k] == 0) continue;
         const std::size_t p = pair_at[i][k];
         const std::int64_t change = i < k ? s * used[k] : -s * used[k];
         precedence[p] += change;
-        tangent_moving += slope[p] * change;
+        moved += slope[p] * change;
     }
+    tangent_moving += moved;
 }
 
 }  // namespace zorv_rules::command_order
