@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "account_records/enumeration.hpp"
 
 namespace auth_api {
 
@@ -33,7 +32,7 @@ constexpr auto kError = record<Error>("Error",
 
 bool read_json(Reader& in, AuthenticatedSessionTokenType& out) {
     std::size_t index = 0;
-    if (!zorv_server_api::read_unit_variant(in, index, {"Bearer"})) return false;
+    if (!in.read_unit_variant(index, {"Bearer"})) return false;
     out = AuthenticatedSessionTokenType::Bearer;
     return true;
 }

@@ -540,6 +540,39 @@ bool Reader::read_variant(std::size_t& out, std::initializer_list<std::string_vi
     return fail_here(fmt::format("unknown variant `{}`, expected {}", text, variants_text(names)));
 }
 
+bool Reader::read_unit_variant(std::size_t& out, std::initializer_list<std::string_view> names) {
+    int c = peek();
+    if (c < 0) return fail_ahead("EOF while parsing a value");
+    if (c == '"') return read_variant(out, names);
+    if (c != '{') return fail_ahead("expected value");
+
+    if (!open()) return false;
+    bool first = true;
+    std::string_view key;
+    const int more = next_key(first, key);
+    if (more < 0) return false;
+    if (more == 0) return fail_ahead("expected value");
+    std::size_t index = 0;
+    for (const auto name : names) {
+        if (name == key) break;
+        ++index;
+    }
+    if (index == names.size())
+        return fail_here(fmt::format("unknown variant `{}`, expected {}", key, variants_text(names)));
+    if (!colon()) return false;
+    c = peek();
+    if (c < 0) return fail_ahead("EOF while parsing a value");
+    if (c != 'n') return invalid_type("unit");
+    if (!read_null()) return false;
+    c = peek();
+    if (c < 0) return fail_ahead("EOF while parsing an object");
+    if (c != '}') return fail_ahead("expected value");
+    take();
+    close();
+    out = index;
+    return true;
+}
+
 // ---- wrong kinds and skipping -------------------------------------------------------------
 
 bool Reader::invalid_type(std::string_view expected) {

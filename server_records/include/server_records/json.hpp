@@ -112,6 +112,10 @@ public:
     // a value of another kind fails as an invalid type expecting `expecting`.
     bool read_variant(std::size_t& out, std::initializer_list<std::string_view> names,
                       std::string_view expecting = "variant identifier");
+    // An enumeration proper: a listed text, or the one-member object {"<text>": null}, into its
+    // position among `names`. Any other JSON value fails with "expected value"; an unlisted
+    // text or key with "unknown variant `{}`, expected {}".
+    bool read_unit_variant(std::size_t& out, std::initializer_list<std::string_view> names);
 
     // Structure. open() counts one nesting level (at most 127) and takes the '{' or '['.
     bool open();

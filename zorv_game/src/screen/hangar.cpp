@@ -1,6 +1,5 @@
 #include "zorv_game/screen/hangar.hpp"
 
-#include "account_records/enumeration.hpp"
 
 namespace zorv_game::screen::hangar {
 
@@ -18,7 +17,7 @@ std::string_view name(SortKey key) { return SORT_KEY_NAMES[static_cast<std::size
 
 bool read_json(Reader& in, SortKey& out) {
     std::size_t index = 0;
-    if (!zorv_server_api::read_unit_variant(in, index, {SORT_KEY_NAMES[0], SORT_KEY_NAMES[1], SORT_KEY_NAMES[2],
+    if (!in.read_unit_variant(index, {SORT_KEY_NAMES[0], SORT_KEY_NAMES[1], SORT_KEY_NAMES[2],
                                                         SORT_KEY_NAMES[3], SORT_KEY_NAMES[4]}))
         return false;
     out = static_cast<SortKey>(index);
