@@ -406,14 +406,15 @@ Cost Search::pair_part(std::size_t p) const {
 }
 
 void Search::refresh(std::size_t i) {
-    // The first slot moves every pair; any later slot only the pairs of its own squad.
+    // The first slot moves every pair; any later slot only the pairs of its own squad with a
+    // squad that still has slots to place (otherwise the pair's value is already settled).
     if (path.size() == 1) {
         part_total = 0;
         for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) part_total += part[p] = pair_part(p);
         return;
     }
     for (std::size_t k = 0; k < n; ++k) {
-        if (k == i) continue;
+        if (k == i || used[k] == count[k]) continue;
         const std::size_t p = pair_at[i][k];
         part_total -= part[p];
         part_total += part[p] = pair_part(p);

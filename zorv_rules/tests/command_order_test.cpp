@@ -164,6 +164,29 @@ TEST(OrderBalance, SearchEqualsBruteForce) {
     }
 }
 
+TEST(OrderBalance, SixSquadsEqualBruteForce) {
+    // Six candidates fill every pair table; slots are kept few so that brute force stays quick.
+    SplitMix64 rng{66};
+    for (int sample = 0; sample < 24; ++sample) {
+        auto balance = OrderBalance::make(6);
+        const std::int64_t spread = sample % 3 == 0 ? 5 : sample % 3 == 1 ? 700 : 100000;
+        for (auto& p : balance.pairs)
+            p = static_cast<std::int32_t>(static_cast<std::int64_t>(rng.below(2 * spread + 1)) - spread);
+        std::vector<Candidate> c;
+        for (Team t = 0; t < 6; ++t) c.push_back({t, 1});
+        for (int twice = 0; twice < 2; ++twice) c[rng.below(6)].count = 2;
+        if (sample % 4 == 1) c[rng.below(6)].count = 0;
+        for (std::size_t i = c.size(); i > 1; --i) std::swap(c[i - 1], c[rng.below(i)]);
+        const auto mode = static_cast<Mode>(rng.below(5));
+        std::vector<Candidate> active;
+        for (auto x : c)
+            if (x.count > 0) active.push_back(x);
+        const Weights w = sample % 4 == 2 ? deployment_weights(mode, 6)
+                                          : round_weights(mode, 6, active.size(), static_cast<std::uint32_t>(rng.below(13)));
+        EXPECT_EQ(balance.search(c, w), brute_force(balance, active, w)) << "sample " << sample;
+    }
+}
+
 TEST(OrderBalance, ExtremeBalancesFromTheServer) {
     // Squares of balances near the 32-bit limits overflow 64 bits when summed; the search still
     // finds the true minimum.
