@@ -290,9 +290,7 @@ private:
     std::unique_ptr<T> value_;
 };
 
-// The event of one resolution step; the alternatives keep this order.
-using Resolution = std::variant<Boxed<AttackEvent>, Boxed<BurstEvent>, Boxed<BeamEvent>,
-                                Boxed<SweepEvent>, Boxed<ChainEvent>, Boxed<YoyoEvent>, RepairEvent,
-                                RoundEndEvent, Boxed<VolleyEvent>, Boxed<GustEvent>>;
+// `Resolution`, the event of one resolution step, is the variant of these records declared
+// beside `Match` (rules/model.hpp), which returns it.
 
 }  // namespace zorv_rules::rules

@@ -156,7 +156,8 @@ template <class T>
 class Boxed;
 struct Match;
 
-// The event of one resolution step (defined with the events, rules/events.hpp; the same alias).
+// The event of one resolution step (its records are in rules/events.hpp); the alternatives
+// keep this order.
 using Resolution = std::variant<Boxed<AttackEvent>, Boxed<BurstEvent>, Boxed<BeamEvent>,
                                 Boxed<SweepEvent>, Boxed<ChainEvent>, Boxed<YoyoEvent>, RepairEvent,
                                 RoundEndEvent, Boxed<VolleyEvent>, Boxed<GustEvent>>;
