@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "zorv_rules/rules.hpp"
+#include "zorv_rules/wire.hpp"
 
 namespace zorv_rules::rules {
 namespace {

@@ -96,8 +96,9 @@ std::string_view mode_choice_name(ModeChoice choice);
 // "{name} {value} is out of range"
 std::string out_of_range(std::string_view name, std::int64_t value);
 
-// A wire number into an unsigned rules field of 8 bits, 32 bits or the platform size.
-template <class To>
+// A wire number into an unsigned rules field of 8 bits, 32 bits (the default) or the platform
+// size; a negative or too large number is refused with the field's name.
+template <class To = std::uint32_t>
     requires std::is_unsigned_v<To>
 Parsed<To> narrow(std::int32_t value, std::string_view name) {
     if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<To>::max())

@@ -105,12 +105,3 @@ std::expected<RatingBounds, std::string> RatingBounds::checked(std::uint32_t min
 }
 
 }  // namespace zorv_rules::rules
-
-namespace zorv_rules::wire {
-
-std::expected<std::uint32_t, std::string> narrow(std::int32_t value, std::string_view name) {
-    if (value < 0) return std::unexpected(fmt::format("{} {} is out of range", name, value));
-    return static_cast<std::uint32_t>(value);
-}
-
-}  // namespace zorv_rules::wire

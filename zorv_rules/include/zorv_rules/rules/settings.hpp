@@ -80,9 +80,3 @@ struct RatingBounds {
 
 }  // namespace zorv_rules::rules
 
-namespace zorv_rules::wire {
-
-// A wire number for an unsigned field: negative values are refused with the field's name.
-std::expected<std::uint32_t, std::string> narrow(std::int32_t value, std::string_view name);
-
-}  // namespace zorv_rules::wire
