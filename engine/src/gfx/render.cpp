@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kPage = 2048;  // atlas page side in texels
 
-enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3 };
-constexpr int kKinds = 4;
+enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3, KindOpaque = 4 };
+constexpr int kKinds = 4;  // programs; opaque solids use the solid one with blending off
+int program_of(int kind) { return kind == KindOpaque ? KindSolid : kind; }
 
 // One quad; every field is a vec4 attribute of the instanced draw.
 struct Instance {
@@ -683,7 +684,10 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     bool single_batch = false;
     auto flush = [&] {
         if (out.empty()) return;
-        const int kind = static_cast<int>(out.front().xt[2]);
+        const int kind = program_of(static_cast<int>(out.front().xt[2]));
+        // An opaque colour replaces what is under it: the same pixels without reading them.
+        const bool opaque = static_cast<int>(out.front().xt[2]) == KindOpaque;
+        if (opaque) glDisable(GL_BLEND);
         glUseProgram(single_batch ? m.program_single : m.programs[static_cast<std::size_t>(kind)]);
         glUniform1f(single_batch ? m.u_flip_single : m.u_flips[static_cast<std::size_t>(kind)], flip ? 1.0f : 0.0f);
         glUniform2f(single_batch ? m.u_size_single : m.u_sizes[static_cast<std::size_t>(kind)], static_cast<float>(w),
@@ -696,6 +700,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
+        if (opaque) glEnable(GL_BLEND);
         stats_.quads += out.size();
         ++stats_.draw_calls;
         out.clear();
@@ -746,7 +751,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         strip(x1, y0, hw, y1);
         if (filled) {
             Instance solid = q;
-            solid.xt[2] = KindSolid;
+            solid.xt[2] = q.fill[3] >= 1.0f ? KindOpaque : KindSolid;
             put(solid.rect, x0, y0, x1 - x0, y1 - y0);
             push(solid);
         }
