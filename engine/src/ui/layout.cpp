@@ -74,12 +74,11 @@ struct CacheEntry {
     bool content_only = false;
     Space width_space, height_space;
     Size result;
-    bool used = false;
 };
 
 struct NodeCache {
     std::array<CacheEntry, 6> entries{};
-    std::uint8_t next = 0;
+    std::uint8_t count = 0, next = 0;  // entries [0, count) hold results of this run
     std::uint64_t generation = 0;  // entries from another layout run are stale
 };
 
@@ -175,23 +174,23 @@ public:
         auto& cache = cache_[id];
         if (cache.generation != generation_) {
             cache.generation = generation_;
-            for (auto& e : cache.entries) e.used = false;
-            cache.next = 0;
+            cache.count = cache.next = 0;
         }
-        for (const auto& e : cache.entries) {
-            if (e.used && e.content_only == content_only && same(e.known.width, known.width) &&
+        for (std::uint8_t i = 0; i < cache.count; ++i) {
+            const auto& e = cache.entries[i];
+            if (e.content_only == content_only && same(e.known.width, known.width) &&
                 same(e.known.height, known.height) && e.width_space == ws && e.height_space == hs)
                 return e.result;
         }
         const Size result = compute_node(id, known, parent_inner, ws, hs, false, content_only);
         auto& slot = cache.entries[cache.next];
         cache.next = static_cast<std::uint8_t>((cache.next + 1) % cache.entries.size());
+        cache.count = static_cast<std::uint8_t>(std::min<std::size_t>(cache.count + 1u, cache.entries.size()));
         slot.known = known;
         slot.content_only = content_only;
         slot.width_space = ws;
         slot.height_space = hs;
         slot.result = result;
-        slot.used = true;
         return result;
     }
 
