@@ -22,6 +22,7 @@ float srgb_to_linear(float c) {
 namespace {
 
 constexpr int kPage = 2048;  // atlas page side in texels
+constexpr std::size_t kFlushQuads = 1024;
 
 enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3, KindOpaque = 4 };
 constexpr int kKinds = 4;  // programs; opaque solids use the solid one with blending off
@@ -680,6 +681,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     auto& out = m.instances;
     out.clear();
     ++m.frame_number;
+    std::size_t unflushed = 0;  // quads drawn since the last glFlush
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
     auto flush = [&] {
@@ -701,6 +703,12 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
         if (opaque) glEnable(GL_BLEND);
+        // A software rasteriser starts on what was handed over while the rest is prepared.
+        unflushed += out.size();
+        if (unflushed >= kFlushQuads) {
+            glFlush();
+            unflushed = 0;
+        }
         stats_.quads += out.size();
         ++stats_.draw_calls;
         out.clear();
