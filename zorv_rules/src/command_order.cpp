@@ -322,14 +322,17 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
     Cost guess_cost = s.cost(guess);
+    bool tangent_at_guess = false;  // a table costs more than all the rest of this start
     for (int round = 0; round < 4; ++round) {
         s.touch(guess);
         s.tabulate();
+        tangent_at_guess = true;
         auto next = s.linear_best();
         const Cost next_cost = s.cost(next);
         if (!(next_cost < guess_cost)) break;
         guess = std::move(next);
         guess_cost = next_cost;
+        tangent_at_guess = false;
     }
     for (bool improved = true; improved;) {
         improved = false;
@@ -337,12 +340,14 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             if (guess[i] == guess[i + 1]) continue;
             std::swap(guess[i], guess[i + 1]);
             const Cost c = s.cost(guess);
-            if (c < guess_cost) guess_cost = c, improved = true;
+            if (c < guess_cost) guess_cost = c, improved = true, tangent_at_guess = false;
             else std::swap(guess[i], guess[i + 1]);
         }
     }
-    s.touch(guess);
-    s.tabulate();
+    if (!tangent_at_guess) {
+        s.touch(guess);
+        s.tabulate();
+    }
     s.has_upper = true;
     s.best_cost = guess_cost;
 
