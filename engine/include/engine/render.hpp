@@ -84,9 +84,11 @@ public:
     // into is empty (size is then the window's physical size).
     void draw(const ui::Frame& frame, std::span<const ui::Element> elements, std::uint32_t ui_target,
               std::optional<ImageHandle> into, ui::Vec2 size, ui::Color clear);
-    // Copies the window frame to the window's own framebuffer.
+    // Copies the window frame to the window's own framebuffer. A frame of the window's size
+    // is drawn straight into that framebuffer when it is sRGB with alpha; nothing is copied then.
     void present(ui::Vec2 window_size);
-    // RGBA8 sRGB, premultiplied, rows top to bottom.
+    // RGBA8 sRGB, premultiplied, rows top to bottom. The window frame reads back until the
+    // window swaps its buffers.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
 
     const Stats& last_stats() const { return stats_; }
