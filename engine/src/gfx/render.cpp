@@ -314,21 +314,23 @@ struct Renderer::Impl {
     // full-window pass), else off screen and copied to the window by present().
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
-    int window_srgb = -1;  // the window framebuffer's fitness, once known: 0 no, 1 yes
+    SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
+    bool window_srgb = false;      // its framebuffer is sRGB with alpha
     bool direct = false;   // the last window frame went straight into the window
     int direct_w = 0, direct_h = 0;
 
     bool window_fits(int w, int h) {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         if (!window) return false;
-        if (window_srgb < 0) {
+        if (window != probed) {
+            probed = window;
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             GLint encoding = 0, alpha = 0;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
                                                   &encoding);
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
             const bool failed = glGetError() != GL_NO_ERROR;
-            window_srgb = !failed && encoding == GL_SRGB && alpha >= 8 ? 1 : 0;
+            window_srgb = !failed && encoding == GL_SRGB && alpha >= 8;
             log::debug("render", "window framebuffer {} drawn into directly", window_srgb ? "is" : "is not");
         }
         if (!window_srgb) return false;
