@@ -274,7 +274,12 @@ bool Reader::integer(bool positive, Number& out, std::size_t start) {
 }
 
 bool Reader::fraction_or_exponent(std::size_t start, bool /*positive*/, Number& out) {
-    if (in_[at_] == '.') {
+    return scan_fraction_and_exponent() && to_float(start, out);
+}
+
+// The optional fraction and exponent after an integer part, checked but not converted.
+bool Reader::scan_fraction_and_exponent() {
+    if (at_ < in_.size() && in_[at_] == '.') {
         ++at_;
         std::size_t digits = 0;
         while (at_ < in_.size() && is_digit(static_cast<unsigned char>(in_[at_]))) {
@@ -293,7 +298,7 @@ bool Reader::fraction_or_exponent(std::size_t start, bool /*positive*/, Number& 
         if (!is_digit(static_cast<unsigned char>(in_[at_++]))) return fail_here("invalid number");
         while (at_ < in_.size() && is_digit(static_cast<unsigned char>(in_[at_]))) ++at_;
     }
-    return to_float(start, out);
+    return true;
 }
 
 bool Reader::to_float(std::size_t start, Number& out) {
@@ -752,7 +757,6 @@ bool Reader::skip_value() {
     default:
         if (c == '-' || is_digit(c)) {
             // Skipped numbers need only the grammar; their size does not matter.
-            const std::size_t start = at_;
             if (in_[at_] == '-') ++at_;
             if (at_ >= in_.size()) return fail_here("EOF while parsing a value");
             const auto d = static_cast<unsigned char>(in_[at_++]);
@@ -764,27 +768,7 @@ bool Reader::skip_value() {
             } else {
                 return fail_here("invalid number");
             }
-            (void)start;
-            if (at_ < in_.size() && in_[at_] == '.') {
-                ++at_;
-                std::size_t digits = 0;
-                while (at_ < in_.size() && is_digit(static_cast<unsigned char>(in_[at_]))) {
-                    ++at_;
-                    ++digits;
-                }
-                if (digits == 0) {
-                    if (at_ < in_.size()) return fail_ahead("invalid number");
-                    return fail_ahead("EOF while parsing a value");
-                }
-            }
-            if (at_ < in_.size() && (in_[at_] == 'e' || in_[at_] == 'E')) {
-                ++at_;
-                if (at_ < in_.size() && (in_[at_] == '+' || in_[at_] == '-')) ++at_;
-                if (at_ >= in_.size()) return fail_here("EOF while parsing a value");
-                if (!is_digit(static_cast<unsigned char>(in_[at_++]))) return fail_here("invalid number");
-                while (at_ < in_.size() && is_digit(static_cast<unsigned char>(in_[at_]))) ++at_;
-            }
-            return true;
+            return scan_fraction_and_exponent();
         }
         return fail_ahead("expected value");
     }

@@ -137,6 +137,7 @@ private:
     bool number(Number& out);
     bool integer(bool positive, Number& out, std::size_t start);
     bool fraction_or_exponent(std::size_t start, bool positive, Number& out);
+    bool scan_fraction_and_exponent();
     bool to_float(std::size_t start, Number& out);
     bool string_body(std::string* out, bool validate);
     bool escape(std::string* out, bool validate);
