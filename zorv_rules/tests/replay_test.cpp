@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.hpp"
 #include "server_records/json.hpp"
 #include "wire_sample.hpp"
 #include "zorv_rules/replay.hpp"
@@ -17,10 +18,7 @@ namespace {
 namespace api = zorv_server_api;
 using namespace zorv_rules::rules;
 
-template <class T>
-std::string error_of(const Parsed<T>& result) {
-    return result ? std::string("(no error)") : result.error();
-}
+using zorv_rules::testing::error_of;
 
 Match deployed() {
     Match m = wire::sample::fresh();

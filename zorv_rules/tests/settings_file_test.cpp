@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.hpp"
 #include "zorv_rules/settings_file.hpp"
 
 namespace zorv_rules::settings_file {
@@ -17,10 +18,7 @@ using rules::MapChoice;
 using rules::Mode;
 using rules::ModeChoice;
 
-template <class T>
-std::string error_of(const Parsed<T>& result) {
-    return result ? std::string("(no error)") : result.error();
-}
+using zorv_rules::testing::error_of;
 
 std::string golden(const char* name) {
     std::ifstream in(std::filesystem::path(ZORV_TEST_DATA) / name, std::ios::binary);
