@@ -16,8 +16,10 @@
 #include "sample_rig.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/icons.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/upgrades.hpp"
 
 namespace {
 
@@ -55,6 +57,46 @@ Image dither_picture() {
     });
 }
 
+Image contact_sheet(const std::vector<Image>& images);
+
+// Small pictures blown up by whole pixels so a person can read them.
+Image enlarged(const Image& image, std::uint32_t k) {
+    Image out = Image::blank(image.width * k, image.height * k);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        for (std::uint32_t x = 0; x < out.width; ++x) out.set(x, y, image.at(x / k, y / k));
+    }
+    return out;
+}
+
+Image icon_sheet() {
+    std::vector<Image> all = {
+        zorv_art::attack_icon(), zorv_art::energy_icon(), zorv_art::health_icon(), zorv_art::repair_icon(),
+        zorv_art::shield_icon(), zorv_art::sparkle_icon(), zorv_art::coin_icon(), zorv_art::move_icon(),
+        zorv_art::push_icon(), zorv_art::hazards::burn_icon(), zorv_art::statuses::angry_icon(),
+        zorv_art::statuses::frozen_icon(), zorv_art::statuses::paralyzed_icon(), zorv_art::chevron_icon(false),
+        zorv_art::chevron_icon(true), zorv_art::lock_icon(false), zorv_art::lock_icon(true),
+        zorv_art::star_icon(0), zorv_art::star_icon(1), zorv_art::star_icon(2),
+    };
+    for (Image& i : all) i = enlarged(i, 8);
+    return contact_sheet(all);
+}
+
+Image upgrade_sheet() {
+    std::vector<Image> all;
+    for (std::uint8_t effect = 0; effect <= 40; ++effect) {
+        all.push_back(enlarged(zorv_art::upgrades::upgrade_icon(effect), 6));
+    }
+    return contact_sheet(all);
+}
+
+Image motif_sheet() {
+    std::vector<Image> all;
+    for (std::size_t m = 0; m < zorv_art::upgrades::kMotifs; ++m) {
+        all.push_back(enlarged(zorv_art::upgrades::motif_image(static_cast<zorv_art::upgrades::Motif>(m)), 6));
+    }
+    return contact_sheet(all);
+}
+
 const std::vector<Picture>& pictures() {
     static const std::vector<Picture> all = {
         {"value_noise", [] { return noise_picture(733, 14.0f); }},
@@ -66,6 +108,70 @@ const std::vector<Picture>& pictures() {
              });
          }},
         {"dither_cobalt", dither_picture},
+        {"icon_attack", [] { return zorv_art::attack_icon(); }},
+        {"icon_energy", [] { return zorv_art::energy_icon(); }},
+        {"icon_health", [] { return zorv_art::health_icon(); }},
+        {"icon_repair", [] { return zorv_art::repair_icon(); }},
+        {"icon_shield", [] { return zorv_art::shield_icon(); }},
+        {"icon_sparkle", [] { return zorv_art::sparkle_icon(); }},
+        {"icon_coin", [] { return zorv_art::coin_icon(); }},
+        {"icon_move", [] { return zorv_art::move_icon(); }},
+        {"icon_push", [] { return zorv_art::push_icon(); }},
+        {"icon_burn", [] { return zorv_art::hazards::burn_icon(); }},
+        {"icon_angry", [] { return zorv_art::statuses::angry_icon(); }},
+        {"icon_frozen", [] { return zorv_art::statuses::frozen_icon(); }},
+        {"icon_paralyzed", [] { return zorv_art::statuses::paralyzed_icon(); }},
+        {"icon_chevron_down", [] { return zorv_art::chevron_icon(false); }},
+        {"icon_chevron_up", [] { return zorv_art::chevron_icon(true); }},
+        {"icon_lock_closed", [] { return zorv_art::lock_icon(false); }},
+        {"icon_lock_open", [] { return zorv_art::lock_icon(true); }},
+        {"icon_star_0", [] { return zorv_art::star_icon(0); }},
+        {"icon_star_1", [] { return zorv_art::star_icon(1); }},
+        {"icon_star_2", [] { return zorv_art::star_icon(2); }},
+        {"upgrade_0", [] { return zorv_art::upgrades::upgrade_icon(0); }},
+        {"upgrade_1", [] { return zorv_art::upgrades::upgrade_icon(1); }},
+        {"upgrade_2", [] { return zorv_art::upgrades::upgrade_icon(2); }},
+        {"upgrade_3", [] { return zorv_art::upgrades::upgrade_icon(3); }},
+        {"upgrade_4", [] { return zorv_art::upgrades::upgrade_icon(4); }},
+        {"upgrade_5", [] { return zorv_art::upgrades::upgrade_icon(5); }},
+        {"upgrade_6", [] { return zorv_art::upgrades::upgrade_icon(6); }},
+        {"upgrade_7", [] { return zorv_art::upgrades::upgrade_icon(7); }},
+        {"upgrade_8", [] { return zorv_art::upgrades::upgrade_icon(8); }},
+        {"upgrade_9", [] { return zorv_art::upgrades::upgrade_icon(9); }},
+        {"upgrade_10", [] { return zorv_art::upgrades::upgrade_icon(10); }},
+        {"upgrade_11", [] { return zorv_art::upgrades::upgrade_icon(11); }},
+        {"upgrade_12", [] { return zorv_art::upgrades::upgrade_icon(12); }},
+        {"upgrade_13", [] { return zorv_art::upgrades::upgrade_icon(13); }},
+        {"upgrade_14", [] { return zorv_art::upgrades::upgrade_icon(14); }},
+        {"upgrade_15", [] { return zorv_art::upgrades::upgrade_icon(15); }},
+        {"upgrade_16", [] { return zorv_art::upgrades::upgrade_icon(16); }},
+        {"upgrade_17", [] { return zorv_art::upgrades::upgrade_icon(17); }},
+        {"upgrade_18", [] { return zorv_art::upgrades::upgrade_icon(18); }},
+        {"upgrade_19", [] { return zorv_art::upgrades::upgrade_icon(19); }},
+        {"upgrade_20", [] { return zorv_art::upgrades::upgrade_icon(20); }},
+        {"upgrade_21", [] { return zorv_art::upgrades::upgrade_icon(21); }},
+        {"upgrade_22", [] { return zorv_art::upgrades::upgrade_icon(22); }},
+        {"upgrade_23", [] { return zorv_art::upgrades::upgrade_icon(23); }},
+        {"upgrade_24", [] { return zorv_art::upgrades::upgrade_icon(24); }},
+        {"upgrade_25", [] { return zorv_art::upgrades::upgrade_icon(25); }},
+        {"upgrade_26", [] { return zorv_art::upgrades::upgrade_icon(26); }},
+        {"upgrade_27", [] { return zorv_art::upgrades::upgrade_icon(27); }},
+        {"upgrade_28", [] { return zorv_art::upgrades::upgrade_icon(28); }},
+        {"upgrade_29", [] { return zorv_art::upgrades::upgrade_icon(29); }},
+        {"upgrade_30", [] { return zorv_art::upgrades::upgrade_icon(30); }},
+        {"upgrade_31", [] { return zorv_art::upgrades::upgrade_icon(31); }},
+        {"upgrade_32", [] { return zorv_art::upgrades::upgrade_icon(32); }},
+        {"upgrade_33", [] { return zorv_art::upgrades::upgrade_icon(33); }},
+        {"upgrade_34", [] { return zorv_art::upgrades::upgrade_icon(34); }},
+        {"upgrade_35", [] { return zorv_art::upgrades::upgrade_icon(35); }},
+        {"upgrade_36", [] { return zorv_art::upgrades::upgrade_icon(36); }},
+        {"upgrade_37", [] { return zorv_art::upgrades::upgrade_icon(37); }},
+        {"upgrade_38", [] { return zorv_art::upgrades::upgrade_icon(38); }},
+        {"upgrade_39", [] { return zorv_art::upgrades::upgrade_icon(39); }},
+        {"upgrade_40", [] { return zorv_art::upgrades::upgrade_icon(40); }},
+        {"sheet_icons", icon_sheet},
+        {"sheet_upgrades", upgrade_sheet},
+        {"sheet_upgrade_motifs", motif_sheet},
         {"sample_rig", [] { return sample_rig().model(); }},
         {"slime_body", [] { return zorv_art::slime_layers().body; }},
         {"slime_accent", [] { return zorv_art::slime_layers().accent; }},
