@@ -15,8 +15,10 @@
 
 #include "sample_rig.hpp"
 #include "zorv_art/chassis.hpp"
+#include "zorv_art/board_objects.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/icons.hpp"
+#include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/upgrades.hpp"
@@ -97,6 +99,69 @@ Image motif_sheet() {
     return contact_sheet(all);
 }
 
+// Three-layer art as the board draws it: layers 1 and 2 multiplied by the squad's colours,
+// each layer over the ones before it.
+Image squad_colours(const zorv_art::SquadLayers& layers, zorv_art::Rgb first, zorv_art::Rgb second) {
+    Image out = layers[0];
+    const zorv_art::Rgb tints[] = {first, second};
+    for (std::size_t layer = 1; layer < 3; ++layer) {
+        const Image& from = layers[layer];
+        for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+            if (from.pixels[i + 3] == 0) continue;
+            for (std::size_t k = 0; k < 3; ++k) {
+                out.pixels[i + k] = static_cast<std::uint8_t>(from.pixels[i + k] * tints[layer - 1][k] / 255);
+            }
+            out.pixels[i + 3] = from.pixels[i + 3];
+        }
+    }
+    return out;
+}
+
+// A health bar as drawn: the fill in a bar colour, the frame over it.
+Image health_bar(std::uint8_t maximum, std::uint8_t current) {
+    const zorv_art::HealthBar bar = zorv_art::health_layers(maximum, current);
+    Image out = Image::blank(96, 16);
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        const zorv_art::Rgb colour = {90, 210, 110};
+        float rgb[3] = {0, 0, 0}, alpha = 0;
+        if (bar.fill.pixels[i + 3] != 0) {
+            for (std::size_t k = 0; k < 3; ++k) rgb[k] = bar.fill.pixels[i + k] * colour[k] / 255.0f;
+            alpha = 1;
+        }
+        const float a = bar.frame.pixels[i + 3] / 255.0f;
+        for (std::size_t k = 0; k < 3; ++k) rgb[k] = rgb[k] * (1 - a) + bar.frame.pixels[i + k] * a;
+        alpha = alpha + a * (1 - alpha);
+        for (std::size_t k = 0; k < 3; ++k) out.pixels[i + k] = static_cast<std::uint8_t>(alpha > 0 ? rgb[k] / alpha : 0);
+        out.pixels[i + 3] = static_cast<std::uint8_t>(alpha * 255);
+    }
+    return out;
+}
+
+Image board_object_sheet() {
+    constexpr zorv_art::Rgb red = {230, 70, 60}, gold = {250, 200, 80};
+    std::vector<Image> all = {
+        squad_colours(zorv_art::flag_layers(false), red, gold),
+        squad_colours(zorv_art::flag_layers(true), red, gold),
+        squad_colours(zorv_art::flag_base_layers(), red, gold),
+        squad_colours(zorv_art::tower_layers(), red, gold),
+        zorv_art::boots_item_image(),
+        zorv_art::shield_item_image(),
+        zorv_art::payload_item_image(false),
+        zorv_art::payload_item_image(true),
+        zorv_art::care_package_item_image(),
+    };
+    for (Image& i : all) i = enlarged(i, 4);
+    return contact_sheet(all);
+}
+
+Image health_sheet() {
+    std::vector<Image> all;
+    for (std::uint8_t m : {1, 2, 3, 5, 7, 12, 20}) {
+        for (std::uint8_t c : {std::uint8_t{0}, std::uint8_t(m / 2), m}) all.push_back(enlarged(health_bar(m, c), 3));
+    }
+    return contact_sheet(all);
+}
+
 const std::vector<Picture>& pictures() {
     static const std::vector<Picture> all = {
         {"value_noise", [] { return noise_picture(733, 14.0f); }},
@@ -169,6 +234,18 @@ const std::vector<Picture>& pictures() {
         {"upgrade_38", [] { return zorv_art::upgrades::upgrade_icon(38); }},
         {"upgrade_39", [] { return zorv_art::upgrades::upgrade_icon(39); }},
         {"upgrade_40", [] { return zorv_art::upgrades::upgrade_icon(40); }},
+        {"flag", [] { return squad_colours(zorv_art::flag_layers(false), {230, 70, 60}, {250, 200, 80}); }},
+        {"flag_carried", [] { return squad_colours(zorv_art::flag_layers(true), {230, 70, 60}, {250, 200, 80}); }},
+        {"flag_base", [] { return squad_colours(zorv_art::flag_base_layers(), {230, 70, 60}, {250, 200, 80}); }},
+        {"tower", [] { return squad_colours(zorv_art::tower_layers(), {230, 70, 60}, {250, 200, 80}); }},
+        {"health_5_3", [] { return health_bar(5, 3); }},
+        {"item_boots", zorv_art::boots_item_image},
+        {"item_shield", zorv_art::shield_item_image},
+        {"item_payload", [] { return zorv_art::payload_item_image(false); }},
+        {"item_payload_unshadowed", [] { return zorv_art::payload_item_image(true); }},
+        {"item_care_package", zorv_art::care_package_item_image},
+        {"sheet_board_objects", board_object_sheet},
+        {"sheet_health_bars", health_sheet},
         {"sheet_icons", icon_sheet},
         {"sheet_upgrades", upgrade_sheet},
         {"sheet_upgrade_motifs", motif_sheet},
