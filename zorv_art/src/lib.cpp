@@ -116,7 +116,12 @@ bool inside_convex(float px, float py, std::span<const Point> polygon) {
 Rgba shade_pick(float v, std::span<const Rgb> palette, std::uint32_t column, std::uint32_t row) {
     engine::ensure(!palette.empty(), "a shading palette has entries");
     const std::size_t top = palette.size() - 1;
-    const float t = std::fmin(1.0f, std::fmax(0.0f, v)) * static_cast<float>(top);
+    return shade_at_position(std::fmin(1.0f, std::fmax(0.0f, v)) * static_cast<float>(top), palette, column, row);
+}
+
+Rgba shade_at_position(float t, std::span<const Rgb> palette, std::uint32_t column, std::uint32_t row) {
+    engine::ensure(!palette.empty(), "a shading palette has entries");
+    const std::size_t top = palette.size() - 1;
     std::size_t index = 0;
     if (std::fabs((t - std::trunc(t)) - 0.5f) < 0.1f) {
         index = engine::saturating_cast<std::size_t>(std::floor(t)) + ((column + row) & 1u);

@@ -109,6 +109,8 @@ TEST(FlagBase, TheRingIsTintedWithItsCornersInTheSecondColour) {
         {19, 17, 2, {248, 248, 248, 255}},  // left corner
         {31, 11, 1, {248, 248, 248, 255}},  // upper-left side
         {56, 24, 1, {214, 214, 214, 255}},  // lower-right side, away from the rim
+        {44, 31, 2, {168, 168, 168, 255}},  // front corner along the rim: a checkerboard
+        {45, 31, 2, {124, 124, 124, 255}},  // of the two darkest greys
         {44, 8, 0, {82, 86, 82, 255}},      // centre next to the ring, above
         {44, 27, 0, {222, 218, 206, 255}},  // centre next to the ring, below
         {44, 17, 0, {82, 86, 82, 255}},     // the centre cross

@@ -192,23 +192,26 @@ void expect_badge_at(const Image& image, const Image& under, const Image& over, 
 
 TEST(Badges, SitInTheLowerRightCornerOverTheBase) {
     using upgrades::Motif;
-    const Image shield = shield_icon(), shield_badge = upgrades::motif_image(Motif::ShieldBadge);
-    const Image bulwark = upgrades::badged(shield, shield_badge);
-    EXPECT_EQ(bulwark.width, 13u);
-    EXPECT_EQ(bulwark.height, 13u);
-    expect_badge_at(bulwark, shield, shield_badge, 6, 6);
-    EXPECT_EQ(upgrades::upgrade_icon(6), bulwark);
-
-    const Image attack = attack_icon(), heart = upgrades::motif_image(Motif::HeartBadge);
-    const Image siphon = upgrades::badged(attack, heart);
-    EXPECT_EQ(siphon.width, 13u);
-    EXPECT_EQ(siphon.height, 13u);
-    expect_badge_at(siphon, attack, heart, 6, 7);
-    EXPECT_EQ(upgrades::upgrade_icon(13), siphon);
+    struct Case { std::uint8_t effect; Motif base, badge; std::uint32_t width, height, x, y; };
+    constexpr Case kCases[] = {
+        {6, Motif::Shield, Motif::ShieldBadge, 13, 13, 6, 6},   // 9 x 9 under 7 x 7
+        {13, Motif::Attack, Motif::HeartBadge, 13, 13, 6, 7},   // 12 x 12 under 7 x 6
+        {18, Motif::Energy, Motif::SkullBadge, 13, 14, 6, 7},   // 10 x 13: one row taller than the base
+        {39, Motif::Chain, Motif::ShieldBadge, 14, 14, 7, 7},   // 13 x 13: one pixel wider and taller
+    };
+    for (const auto& c : kCases) {
+        const Image base = upgrades::motif_image(c.base), badge = upgrades::motif_image(c.badge);
+        const Image symbol = upgrades::badged(base, badge);
+        EXPECT_EQ(symbol.width, c.width) << int(c.effect);
+        EXPECT_EQ(symbol.height, c.height) << int(c.effect);
+        expect_badge_at(symbol, base, badge, c.x, c.y);
+        EXPECT_EQ(upgrades::upgrade_icon(c.effect), symbol) << int(c.effect);
+    }
     // The heart badge's clear top-left corner shows the sword beneath: attack (6, 7) is `o`.
-    EXPECT_EQ(heart.at(0, 0), kClear);
-    EXPECT_EQ(siphon.at(6, 7), attack.at(6, 7));
-    EXPECT_NE(siphon.at(6, 7), kClear);
+    const Image attack = attack_icon();
+    EXPECT_EQ(upgrades::motif_image(Motif::HeartBadge).at(0, 0), kClear);
+    EXPECT_NE(attack.at(6, 7), kClear);
+    EXPECT_EQ(upgrades::upgrade_icon(13).at(6, 7), attack.at(6, 7));
 }
 
 TEST(Layered, LaterLayersReplaceWithoutBlendingAndClearPixelsKeepTheCanvas) {

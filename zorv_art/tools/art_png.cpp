@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "sample_rig.hpp"
-#include "zorv_art/chassis.hpp"
 #include "zorv_art/board_objects.hpp"
+#include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"

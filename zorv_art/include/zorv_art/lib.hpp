@@ -90,6 +90,10 @@ bool inside_convex(float px, float py, std::span<const Point> polygon);
 // with a checkerboard of two neighbours where the value falls midway between them.
 Rgba shade_pick(float v, std::span<const Rgb> palette, std::uint32_t column, std::uint32_t row);
 
+// The same pick for a value that is already a palette position (0 the first entry, n - 1 the
+// last), without the clamping.
+Rgba shade_at_position(float t, std::span<const Rgb> palette, std::uint32_t column, std::uint32_t row);
+
 // Renders one 88 by 44 board cell: rule(dx, dy, column, row) -> std::optional<Rgba>, with
 // dx, dy the pixel centre's offset from the cell centre.
 template <class Rule>

@@ -137,18 +137,6 @@ int base_zone(std::int64_t c, std::int64_t r) {
     return Outside;
 }
 
-// The shading pick applied to a value that is already a palette position.
-Rgba position_pick(float t, std::span<const Rgb> palette, std::uint32_t column, std::uint32_t row) {
-    const std::size_t top = palette.size() - 1;
-    std::size_t index = 0;
-    if (std::fabs((t - std::trunc(t)) - 0.5f) < 0.1f) {
-        index = engine::saturating_cast<std::size_t>(std::floor(t)) + ((column + row) & 1u);
-    } else {
-        index = engine::saturating_cast<std::size_t>(std::round(t));
-    }
-    return opaque(palette[std::min(index, top)]);
-}
-
 std::optional<Paint> base_paint(std::uint32_t column, std::uint32_t row) {
     const std::int64_t c = column, r = row;
     const int zone = base_zone(c, r);
@@ -169,7 +157,7 @@ std::optional<Paint> base_paint(std::uint32_t column, std::uint32_t row) {
         case Ring: {
             const float v = b.yc < 0.0f ? 2.7f : next_to(Rim) ? 0.45f : 1.8f;
             const bool corner = std::fmax(b.ax, b.ay) / (b.ax + b.ay) > 0.88f;
-            return Paint{corner ? 2 : 1, position_pick(v, TINT, column, row)};
+            return Paint{corner ? 2 : 1, shade_at_position(v, TINT, column, row)};
         }
         default: break;
     }
