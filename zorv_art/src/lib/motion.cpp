@@ -447,57 +447,57 @@ constexpr PoseKey kShardbackPoses[] = {
 
 // By performer; kinds that move alike share one table.
 constexpr std::span<const PoseKey> kPoseTables[] = {
-    kPunchBotPoses, // 0 punch bot
-    kCannonBotPoses, // 1 cannon bot
-    kAirBotPoses, // 2 air bot
-    kSwordBotPoses, // 3 sword bot
-    kPushBotPoses, // 4 push bot
-    kArtilleryBotPoses, // 5 artillery bot
-    kShieldBotPoses, // 6 shield bot
-    kNailBotPoses, // 7 nail bot
-    kSmokeBotPoses, // 8 smoke bot
-    kTorchBotPoses, // 9 torch bot
-    kSmackBotPoses, // 10 smack bot
-    kDaggerBotPoses, // 11 dagger bot
-    kGrappleBotPoses, // 12 grapple bot
-    kBoulderBotPoses, // 13 boulder bot
-    kLaserBotPoses, // 14 laser bot
-    kFreezeBotPoses, // 15 freeze bot
-    kStormBotPoses, // 16 storm bot
-    kFireballBotPoses, // 17 fireball bot
-    kBerserkerBotPoses, // 18 berserker bot
-    kTaserBotPoses, // 19 taser bot
-    kCarePackageBotPoses, // 20 care package bot
-    kLavaBombBotPoses, // 21 lava bomb bot
-    kIceBombBotPoses, // 22 ice bomb bot
-    kRamBotPoses, // 23 ram bot
-    kCannonBotPoses, // 24 frost cannon bot
-    kArtilleryBotPoses, // 25 shield mortar bot
-    kTaserBotPoses, // 26 siphon bot
-    kLaserBotPoses, // 27 flamethrower bot
-    kPushBotPoses, // 28 shockwave bot
-    kSwordBotPoses, // 29 scythe bot
-    kShieldBotPoses, // 30 barricade bot
-    kCrossbowBotPoses, // 31 crossbow bot
-    kSniperBotPoses, // 32 sniper bot
-    kDualCannonBotPoses, // 33 dual cannon bot
-    kWindTunnelBotPoses, // 34 wind tunnel bot
-    kSwapBotPoses, // 35 swap bot
-    kTossBotPoses, // 36 toss bot
-    kChainLightningBotPoses, // 37 chain lightning bot
-    kYoYoBotPoses, // 38 yo-yo bot
-    kSlimePoses, // 39 slime
-    kGolemPoses, // 40 golem
-    kYetiPoses, // 41 yeti
-    kLurkerPoses, // 42 lurker
-    kQuillhogPoses, // 43 quillhog
-    kPuffcapPoses, // 44 puffcap
-    kCinderCrabPoses, // 45 cinder crab
-    kMagmaToadPoses, // 46 magma toad
-    kFrostWispPoses, // 47 frost wisp
-    kSnowHarePoses, // 48 snow hare
-    kPhaseShadePoses, // 49 phase shade
-    kShardbackPoses, // 50 shardback
+    kPunchBotPoses,  // 0 punch bot
+    kCannonBotPoses,  // 1 cannon bot
+    kAirBotPoses,  // 2 air bot
+    kSwordBotPoses,  // 3 sword bot
+    kPushBotPoses,  // 4 push bot
+    kArtilleryBotPoses,  // 5 artillery bot
+    kShieldBotPoses,  // 6 shield bot
+    kNailBotPoses,  // 7 nail bot
+    kSmokeBotPoses,  // 8 smoke bot
+    kTorchBotPoses,  // 9 torch bot
+    kSmackBotPoses,  // 10 smack bot
+    kDaggerBotPoses,  // 11 dagger bot
+    kGrappleBotPoses,  // 12 grapple bot
+    kBoulderBotPoses,  // 13 boulder bot
+    kLaserBotPoses,  // 14 laser bot
+    kFreezeBotPoses,  // 15 freeze bot
+    kStormBotPoses,  // 16 storm bot
+    kFireballBotPoses,  // 17 fireball bot
+    kBerserkerBotPoses,  // 18 berserker bot
+    kTaserBotPoses,  // 19 taser bot
+    kCarePackageBotPoses,  // 20 care package bot
+    kLavaBombBotPoses,  // 21 lava bomb bot
+    kIceBombBotPoses,  // 22 ice bomb bot
+    kRamBotPoses,  // 23 ram bot
+    kCannonBotPoses,  // 24 frost cannon bot
+    kArtilleryBotPoses,  // 25 shield mortar bot
+    kTaserBotPoses,  // 26 siphon bot
+    kLaserBotPoses,  // 27 flamethrower bot
+    kPushBotPoses,  // 28 shockwave bot
+    kSwordBotPoses,  // 29 scythe bot
+    kShieldBotPoses,  // 30 barricade bot
+    kCrossbowBotPoses,  // 31 crossbow bot
+    kSniperBotPoses,  // 32 sniper bot
+    kDualCannonBotPoses,  // 33 dual cannon bot
+    kWindTunnelBotPoses,  // 34 wind tunnel bot
+    kSwapBotPoses,  // 35 swap bot
+    kTossBotPoses,  // 36 toss bot
+    kChainLightningBotPoses,  // 37 chain lightning bot
+    kYoYoBotPoses,  // 38 yo-yo bot
+    kSlimePoses,  // 39 slime
+    kGolemPoses,  // 40 golem
+    kYetiPoses,  // 41 yeti
+    kLurkerPoses,  // 42 lurker
+    kQuillhogPoses,  // 43 quillhog
+    kPuffcapPoses,  // 44 puffcap
+    kCinderCrabPoses,  // 45 cinder crab
+    kMagmaToadPoses,  // 46 magma toad
+    kFrostWispPoses,  // 47 frost wisp
+    kSnowHarePoses,  // 48 snow hare
+    kPhaseShadePoses,  // 49 phase shade
+    kShardbackPoses,  // 50 shardback
 };
 static_assert(std::size(kPoseTables) == kPerformers);
 
@@ -562,12 +562,12 @@ constexpr TravelKey kCommonTravel[] = {
 };
 
 constexpr float kReleaseSeconds[] = {
-    0.25f, 0.2f, 0.24f, 0.25f, 0.3f, 0.22f, 0.2f, 0.2f, 0.22f, 0.22f,
-    0.24f, 0.17f, 0.2f, 0.3f, 0.36f, 0.22f, 0.16f, 0.24f, 0.3f, 0.14f,
-    0.2f, 0.22f, 0.22f, 0.28f, 0.2f, 0.22f, 0.14f, 0.36f, 0.3f, 0.25f,
-    0.2f, 0.2f, 0.34f, 0.22f, 0.3f, 0.2f, 0.16f, 0.22f, 0.2f, 0.17f,
-    0.34f, 0.2f, 0.2f, 0.24f, 0.26f, 0.2f, 0.24f, 0.2f, 0.16f, 0.26f,
-    0,
+    0.25f, 0.2f, 0.24f, 0.25f, 0.3f, 0.22f, 0.2f, 0.2f, 0.22f, 0.22f,  // 0 ... 9
+    0.24f, 0.17f, 0.2f, 0.3f, 0.36f, 0.22f, 0.16f, 0.24f, 0.3f, 0.14f,  // 10 ... 19
+    0.2f, 0.22f, 0.22f, 0.28f, 0.2f, 0.22f, 0.14f, 0.36f, 0.3f, 0.25f,  // 20 ... 29
+    0.2f, 0.2f, 0.34f, 0.22f, 0.3f, 0.2f, 0.16f, 0.22f, 0.2f, 0.17f,  // 30 ... 39
+    0.34f, 0.2f, 0.2f, 0.24f, 0.26f, 0.2f, 0.24f, 0.2f, 0.16f, 0.26f,  // 40 ... 49
+    0,  // 50
 };
 static_assert(std::size(kReleaseSeconds) == kPerformers);
 
@@ -589,9 +589,8 @@ std::size_t index(Performer p) {
 
 Performer Performer::from(zorv_rules::rules::UnitKind kind) {
     // Unit kinds already number robots 0 to 38 and creatures from 39 on.
-    const Performer p{kind.value};
-    index(p);
-    return p;
+    engine::ensure(kind.value < kPerformers, "a performer lies in 0 to 50");
+    return Performer{kind.value};
 }
 
 std::span<const PoseKey> Performer::poses() const { return kPoseTables[index(*this)]; }
