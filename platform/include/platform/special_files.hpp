@@ -55,10 +55,11 @@ public:
         fs::create_directory(at("folder", "a folder is not a regular file"));
         fs::create_symlink(folder / "absent", at("dangling", "No such file or directory"));
         fs::create_symlink("loop", at("loop", "Too many levels of symbolic links"));
-        std::ofstream(at("over the cap", "the file holds " + std::to_string(cap + 1) + " bytes, more than the " +
-                                             std::to_string(cap) + " bytes this game reads from it"),
-                      std::ios::binary)
-            << std::string(cap + 1, ' ');
+        // Sparse, so a large cap costs no disk.
+        const auto over = at("over the cap", "the file holds " + std::to_string(cap + 1) + " bytes, more than the " +
+                                                 std::to_string(cap) + " bytes this game reads from it");
+        std::ofstream(over, std::ios::binary).put(' ');
+        fs::resize_file(over, cap + 1);
         // The owner's own bits bind every user but the superuser.
         if (::geteuid() != 0) {
             const auto locked = at("locked", "Permission denied");
