@@ -138,7 +138,8 @@ std::string float_text(double v) {
     return out;
 }
 
-std::string describe(const Number& n) {
+std::string describe(const Number& n, bool quote) {
+    if (!quote) return n.kind == Number::Kind::Float ? "floating point" : "integer";
     switch (n.kind) {
     case Number::Kind::Unsigned: return fmt::format("integer `{}`", n.u);
     case Number::Kind::Signed: return fmt::format("integer `{}`", n.i);
@@ -160,6 +161,11 @@ std::string variants_text(std::initializer_list<std::string_view> names) {
         out += fmt::format("`{}`", name);
     }
     return out;
+}
+
+std::string unknown_variant(std::string_view text, std::initializer_list<std::string_view> names, bool quote) {
+    if (!quote) return fmt::format("unknown variant, expected {}", variants_text(names));
+    return fmt::format("unknown variant `{}`, expected {}", text, variants_text(names));
 }
 
 }  // namespace
@@ -362,9 +368,9 @@ static bool integer_as(Reader& in, const Number& n, Int& out, std::string_view e
         }
         break;
     case Number::Kind::Float:
-        return in.fail_here(fmt::format("invalid type: {}, expected {}", describe(n), expected));
+        return in.fail_here(fmt::format("invalid type: {}, expected {}", describe(n, in.quotes_values()), expected));
     }
-    return in.fail_here(fmt::format("invalid value: {}, expected {}", describe(n), expected));
+    return in.fail_here(fmt::format("invalid value: {}, expected {}", describe(n, in.quotes_values()), expected));
 }
 
 bool Reader::integer_number(Number& out, std::string_view expected) {
@@ -542,7 +548,7 @@ bool Reader::read_variant(std::size_t& out, std::initializer_list<std::string_vi
         }
         ++index;
     }
-    return fail_here(fmt::format("unknown variant `{}`, expected {}", text, variants_text(names)));
+    return fail_here(unknown_variant(text, names, quote_values_));
 }
 
 bool Reader::read_unit_variant(std::size_t& out, std::initializer_list<std::string_view> names) {
@@ -563,7 +569,7 @@ bool Reader::read_unit_variant(std::size_t& out, std::initializer_list<std::stri
         ++index;
     }
     if (index == names.size())
-        return fail_here(fmt::format("unknown variant `{}`, expected {}", key, variants_text(names)));
+        return fail_here(unknown_variant(key, names, quote_values_));
     if (!colon()) return false;
     c = peek();
     if (c < 0) return fail_ahead("EOF while parsing a value");
@@ -592,18 +598,18 @@ bool Reader::invalid_type(std::string_view expected) {
     case 't':
         take();
         if (!ident("rue")) return false;
-        found = "boolean `true`";
+        found = quote_values_ ? "boolean `true`" : "boolean";
         break;
     case 'f':
         take();
         if (!ident("alse")) return false;
-        found = "boolean `false`";
+        found = quote_values_ ? "boolean `false`" : "boolean";
         break;
     case '"': {
         take();
         std::string text;
         if (!string_body(&text, true)) return false;
-        found = "string " + quoted(text);
+        found = quote_values_ ? "string " + quoted(text) : "string";
         break;
     }
     case '[': found = "sequence"; break;
@@ -612,7 +618,7 @@ bool Reader::invalid_type(std::string_view expected) {
         if (c == '-' || is_digit(c)) {
             Number n;
             if (!number(n)) return false;
-            found = describe(n);
+            found = describe(n, quote_values_);
             break;
         }
         return fail_ahead("expected value");
