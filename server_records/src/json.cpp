@@ -493,10 +493,20 @@ bool Reader::escape(std::string* out, bool validate) {
     return true;
 }
 
-// After the opening quote, through the closing one. `validate` pairs surrogates and checks the
-// text is UTF-8; skipped values only need to be well-formed.
+// After the opening quote, through the closing one. `validate` pairs surrogates; every text,
+// kept or skipped, must be UTF-8, as the whole input must. A skipped text is checked run by run
+// between its escapes (escapes themselves can only give UTF-8), and fails where a kept one
+// would: after its closing quote.
 bool Reader::string_body(std::string* out, bool validate) {
     std::size_t start = at_;
+    bool utf8 = true;
+    const auto run_ends = [&] {
+        if (out) {
+            out->append(in_.data() + start, at_ - start);
+        } else if (utf8) {
+            utf8 = valid_utf8(in_.substr(start, at_ - start));
+        }
+    };
     for (;;) {
         while (at_ < in_.size()) {
             const auto c = static_cast<unsigned char>(in_[at_]);
@@ -506,13 +516,14 @@ bool Reader::string_body(std::string* out, bool validate) {
         if (at_ >= in_.size()) return fail_here("EOF while parsing a string");
         const auto c = static_cast<unsigned char>(in_[at_]);
         if (c == '"') {
-            if (out) out->append(in_.data() + start, at_ - start);
+            run_ends();
             ++at_;
-            if (validate && out && !valid_utf8(*out)) return fail_here("invalid unicode code point");
+            if (out && !valid_utf8(*out)) utf8 = false;
+            if (!utf8) return fail_here("invalid unicode code point");
             return true;
         }
         if (c == '\\') {
-            if (out) out->append(in_.data() + start, at_ - start);
+            run_ends();
             ++at_;
             if (!escape(out, validate)) return false;
             start = at_;
