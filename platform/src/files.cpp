@@ -83,11 +83,12 @@ void remove_stale_temporaries(const fs::path& target) {
     }
 }
 
-// The rename is an entry of the folder: flushing the folder makes it survive a power cut.
+// The rename is an entry of the folder: flushing the folder makes it survive a power cut. A
+// folder this user may write but not read cannot be opened, and some file systems cannot flush
+// one (EINVAL); the rename then stands as safe as they make it. Only a failed flush is an error.
 std::expected<void, std::string> flush_folder(const fs::path& target) {
     const Descriptor folder{::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.fd < 0) return Fail(os_error(errno));
-    // Some file systems cannot flush a folder (EINVAL); the rename is then as safe as they make it.
+    if (folder.fd < 0) return {};
     if (::fsync(folder.fd) != 0 && errno != EINVAL) return Fail(os_error(errno));
     return {};
 }
