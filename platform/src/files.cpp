@@ -102,10 +102,6 @@ std::string_view kind_of(mode_t mode) {
     return "a special file";
 }
 
-std::string over_cap(std::uintmax_t size, std::size_t cap) {
-    return fmt::format("the file holds {} bytes, more than the {} bytes this game reads from it", size, cap);
-}
-
 }  // namespace
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
@@ -160,7 +156,8 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     if (::fstat(file.fd, &about) != 0) return Fail(os_error(errno));
     if (!S_ISREG(about.st_mode)) return Fail(fmt::format("{} is not a regular file", kind_of(about.st_mode)));
     const auto size = static_cast<std::uintmax_t>(about.st_size);
-    if (size > cap) return Fail(over_cap(size, cap));
+    if (size > cap)
+        return Fail(fmt::format("the file holds {} bytes, more than the {} bytes this game reads from it", size, cap));
     {
         std::function<void()> hook;
         {
