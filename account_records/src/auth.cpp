@@ -38,7 +38,11 @@ bool read_json(Reader& in, AuthenticatedSessionTokenType& out) {
 }
 
 bool read_json(Reader& in, Account& out) { return read_record(in, out, kAccount); }
-bool read_json(Reader& in, AuthenticatedSession& out) { return read_record(in, out, kAuthenticatedSession); }
+bool read_json(Reader& in, AuthenticatedSession& out) {
+    // A sign-in or refresh reply with a fault may hold a token anywhere, in any key's place.
+    in.quote_no_values();
+    return read_record(in, out, kAuthenticatedSession);
+}
 bool read_json(Reader& in, Error& out) { return read_record(in, out, kError); }
 
 Error Error::from_reply(int status, std::string_view body) {

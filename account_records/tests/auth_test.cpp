@@ -41,10 +41,10 @@ const TokenCase kTokenTypes[] = {
     {R"("Bearer")", ""},
     {R"({"Bearer":null})", ""},
     {R"( { "Bearer" : null } )", ""},
-    {R"("bearer")", "unknown variant `bearer`, expected `Bearer` at line 1 column 195"},
-    {R"("Bearer ")", "unknown variant `Bearer `, expected `Bearer` at line 1 column 196"},
-    {R"({"Basic":null})", "unknown variant `Basic`, expected `Bearer` at line 1 column 195"},
-    {R"({"Bearer":1})", "invalid type: integer `1`, expected unit at line 1 column 198"},
+    {R"("bearer")", "unknown variant, expected `Bearer` at line 1 column 195"},
+    {R"("Bearer ")", "unknown variant, expected `Bearer` at line 1 column 196"},
+    {R"({"Basic":null})", "unknown variant, expected `Bearer` at line 1 column 195"},
+    {R"({"Bearer":1})", "invalid type: integer, expected unit at line 1 column 198"},
     {R"({"Bearer":{}})", "invalid type: map, expected unit at line 1 column 197"},
     {R"({"Bearer":null,"x":null})", "expected value at line 1 column 202"},
     {R"({})", "expected value at line 1 column 189"},
@@ -88,11 +88,11 @@ TEST(AuthenticatedSession, RefusedWhole) {
         {"expiresIn past i32",
          R"({"accessToken":"a","account":)" + kAccount +
              R"(,"expiresIn":2147483648,"refreshExpiresAt":"r","refreshToken":"t","tokenType":"Bearer"})",
-         "invalid value: integer `2147483648`, expected i32"},
+         "invalid value: integer, expected i32"},
         {"expiresIn with a fraction",
          R"({"accessToken":"a","account":)" + kAccount +
              R"(,"expiresIn":1.5,"refreshExpiresAt":"r","refreshToken":"t","tokenType":"Bearer"})",
-         "invalid type: floating point `1.5`, expected i32"},
+         "invalid type: floating point, expected i32"},
         {"five-element array", R"(["a",)" + kAccount + R"(,1,"r","t"])",
          "invalid length 5, expected struct AuthenticatedSession with 6 elements"},
         {"no tokenType",
@@ -113,6 +113,43 @@ TEST(AuthenticatedSession, ArrayFormAndLimits) {
     EXPECT_EQ(session->expiresIn, 2147483647);
     EXPECT_EQ(session->account.id, "id");
     EXPECT_EQ(session->refreshToken.reveal(), "t");
+}
+
+// Replies whose faults would quote a token that stands in the wrong place.
+TEST(AuthenticatedSession, NoMessageQuotesAValue) {
+    const std::string token = "\"tok-3f9a\"";
+    const std::string tail = R"(,"refreshExpiresAt":"r","refreshToken":"t","tokenType":"Bearer"})";
+    const RefusedCase cases[] = {
+        {"a bare string", token, "invalid type: string, expected struct AuthenticatedSession at line 1 column 10"},
+        {"array shifted right", R"(["a",)" + token + "," + kAccount + R"(,1,"r","t"])",
+         "invalid type: string, expected struct Account at line 1 column 15"},
+        {"array shifted into expiresIn", R"(["a",)" + kAccount + "," + token + R"(,1,"r","t"])",
+         "invalid type: string, expected i32 at line 1 column 65"},
+        {"array shifted into tokenType", R"(["a",)" + kAccount + R"(,1,"r","t",)" + token + "]",
+         "unknown variant, expected `Bearer` at line 1 column 75"},
+        {"token type", session_with(token), "unknown variant, expected `Bearer` at line 1 column 197"},
+        {"token type object", session_with("{" + token + ":null}"),
+         "unknown variant, expected `Bearer` at line 1 column 198"},
+        {"expiresIn", R"({"accessToken":"a","account":)" + kAccount + R"(,"expiresIn":)" + token + tail,
+         "invalid type: string, expected i32 at line 1 column 101"},
+        {"account", R"({"accessToken":"a","account":)" + token + R"(,"expiresIn":1)" + tail,
+         "invalid type: string, expected struct Account at line 1 column 39"},
+        {"inside the account", R"({"accessToken":"a","account":{"createdAt":"c","emailVerified":)" + token +
+                                   R"(,"id":"i"},"expiresIn":1)" + tail,
+         "invalid type: string, expected a boolean at line 1 column 72"},
+        {"a number for a boolean", R"({"accessToken":"a","account":{"createdAt":"c","emailVerified":39017,"id":"i"},"expiresIn":1)" + tail,
+         "invalid type: integer, expected a boolean at line 1 column 67"},
+    };
+    for (const auto& c : cases) {
+        const auto session = read_authenticated_session_json(c.text);
+        ASSERT_FALSE(session.has_value()) << c.name;
+        EXPECT_EQ(session.error(), c.error_start) << c.name;
+        EXPECT_EQ(session.error().find("3f9a"), std::string::npos) << c.name;
+        EXPECT_EQ(session.error().find("39017"), std::string::npos) << c.name;
+    }
+    // Other records keep quoting what they met.
+    EXPECT_EQ(read_account_json(R"({"createdAt":"c","emailVerified":"yes","id":"i"})").error(),
+              "invalid type: string \"yes\", expected a boolean at line 1 column 38");
 }
 
 TEST(Account, OptionalKeysAbsentOrNullAndUnknownKeysSkipped) {

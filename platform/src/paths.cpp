@@ -1,26 +1,72 @@
 #include "platform/paths.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
 
 namespace platform {
+
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+bool absolute(const char* path) { return path && *path && std::filesystem::path(path).is_absolute(); }
+
+}  // namespace
 
 std::optional<std::filesystem::path> user_data_root() {
 #ifdef _WIN32
     if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return std::filesystem::path(local);
     return std::nullopt;
 #else
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); absolute(xdg)) return std::filesystem::path(xdg);
     const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (!absolute(home)) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
     }
-    if (home && *home) return std::filesystem::path(home) / ".local" / "share";
+    if (absolute(home)) return std::filesystem::path(home) / ".local" / "share";
     return std::nullopt;
 #endif
+}
+
+std::expected<void, std::string> create_private_folders(const std::filesystem::path& folder) {
+    std::filesystem::path so_far;
+    for (const auto& part : folder) {
+        so_far /= part;
+        struct stat about {};
+        if (::stat(so_far.c_str(), &about) == 0) {
+            if (!S_ISDIR(about.st_mode)) return Fail(std::strerror(ENOTDIR));
+            continue;
+        }
+        if (errno != ENOENT) return Fail(std::strerror(errno));
+        if (::mkdir(so_far.c_str(), 0700) != 0) {
+            // Another process may have made it in the meantime.
+            const int code = errno;
+            if (code == EEXIST && ::stat(so_far.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) continue;
+            return Fail(std::strerror(code));
+        }
+        // The umask may have taken some of the owner's bits; set the mode exactly.
+        if (::chmod(so_far.c_str(), 0700) != 0) return Fail(std::strerror(errno));
+    }
+    return {};
+}
+
+std::expected<void, std::string> check_private_folder(const std::filesystem::path& folder) {
+    struct stat about {};
+    if (::stat(folder.c_str(), &about) != 0)
+        return Fail(fmt::format("{} cannot be checked: {}", folder.string(), std::strerror(errno)));
+    if (!S_ISDIR(about.st_mode)) return Fail(fmt::format("{} is not a folder", folder.string()));
+    if (about.st_uid != ::geteuid()) return Fail(fmt::format("{} belongs to another user", folder.string()));
+    if ((about.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Fail(fmt::format("{} can be changed by other users (mode {:o})", folder.string(), about.st_mode & 07777));
+    return {};
 }
 
 }  // namespace platform

@@ -138,7 +138,8 @@ std::string float_text(double v) {
     return out;
 }
 
-std::string describe(const Number& n) {
+std::string describe(const Number& n, bool quote) {
+    if (!quote) return n.kind == Number::Kind::Float ? "floating point" : "integer";
     switch (n.kind) {
     case Number::Kind::Unsigned: return fmt::format("integer `{}`", n.u);
     case Number::Kind::Signed: return fmt::format("integer `{}`", n.i);
@@ -160,6 +161,11 @@ std::string variants_text(std::initializer_list<std::string_view> names) {
         out += fmt::format("`{}`", name);
     }
     return out;
+}
+
+std::string unknown_variant(std::string_view text, std::initializer_list<std::string_view> names, bool quote) {
+    if (!quote) return fmt::format("unknown variant, expected {}", variants_text(names));
+    return fmt::format("unknown variant `{}`, expected {}", text, variants_text(names));
 }
 
 }  // namespace
@@ -362,9 +368,9 @@ static bool integer_as(Reader& in, const Number& n, Int& out, std::string_view e
         }
         break;
     case Number::Kind::Float:
-        return in.fail_here(fmt::format("invalid type: {}, expected {}", describe(n), expected));
+        return in.fail_here(fmt::format("invalid type: {}, expected {}", describe(n, in.quotes_values()), expected));
     }
-    return in.fail_here(fmt::format("invalid value: {}, expected {}", describe(n), expected));
+    return in.fail_here(fmt::format("invalid value: {}, expected {}", describe(n, in.quotes_values()), expected));
 }
 
 bool Reader::integer_number(Number& out, std::string_view expected) {
@@ -487,10 +493,20 @@ bool Reader::escape(std::string* out, bool validate) {
     return true;
 }
 
-// After the opening quote, through the closing one. `validate` pairs surrogates and checks the
-// text is UTF-8; skipped values only need to be well-formed.
+// After the opening quote, through the closing one. `validate` pairs surrogates; every text,
+// kept or skipped, must be UTF-8, as the whole input must. A skipped text is checked run by run
+// between its escapes (escapes themselves can only give UTF-8), and fails where a kept one
+// would: after its closing quote.
 bool Reader::string_body(std::string* out, bool validate) {
     std::size_t start = at_;
+    bool utf8 = true;
+    const auto run_ends = [&] {
+        if (out) {
+            out->append(in_.data() + start, at_ - start);
+        } else if (utf8) {
+            utf8 = valid_utf8(in_.substr(start, at_ - start));
+        }
+    };
     for (;;) {
         while (at_ < in_.size()) {
             const auto c = static_cast<unsigned char>(in_[at_]);
@@ -500,13 +516,14 @@ bool Reader::string_body(std::string* out, bool validate) {
         if (at_ >= in_.size()) return fail_here("EOF while parsing a string");
         const auto c = static_cast<unsigned char>(in_[at_]);
         if (c == '"') {
-            if (out) out->append(in_.data() + start, at_ - start);
+            run_ends();
             ++at_;
-            if (validate && out && !valid_utf8(*out)) return fail_here("invalid unicode code point");
+            if (out && !valid_utf8(*out)) utf8 = false;
+            if (!utf8) return fail_here("invalid unicode code point");
             return true;
         }
         if (c == '\\') {
-            if (out) out->append(in_.data() + start, at_ - start);
+            run_ends();
             ++at_;
             if (!escape(out, validate)) return false;
             start = at_;
@@ -542,7 +559,7 @@ bool Reader::read_variant(std::size_t& out, std::initializer_list<std::string_vi
         }
         ++index;
     }
-    return fail_here(fmt::format("unknown variant `{}`, expected {}", text, variants_text(names)));
+    return fail_here(unknown_variant(text, names, quote_values_));
 }
 
 bool Reader::read_unit_variant(std::size_t& out, std::initializer_list<std::string_view> names) {
@@ -563,7 +580,7 @@ bool Reader::read_unit_variant(std::size_t& out, std::initializer_list<std::stri
         ++index;
     }
     if (index == names.size())
-        return fail_here(fmt::format("unknown variant `{}`, expected {}", key, variants_text(names)));
+        return fail_here(unknown_variant(key, names, quote_values_));
     if (!colon()) return false;
     c = peek();
     if (c < 0) return fail_ahead("EOF while parsing a value");
@@ -592,18 +609,18 @@ bool Reader::invalid_type(std::string_view expected) {
     case 't':
         take();
         if (!ident("rue")) return false;
-        found = "boolean `true`";
+        found = quote_values_ ? "boolean `true`" : "boolean";
         break;
     case 'f':
         take();
         if (!ident("alse")) return false;
-        found = "boolean `false`";
+        found = quote_values_ ? "boolean `false`" : "boolean";
         break;
     case '"': {
         take();
         std::string text;
         if (!string_body(&text, true)) return false;
-        found = "string " + quoted(text);
+        found = quote_values_ ? "string " + quoted(text) : "string";
         break;
     }
     case '[': found = "sequence"; break;
@@ -612,7 +629,7 @@ bool Reader::invalid_type(std::string_view expected) {
         if (c == '-' || is_digit(c)) {
             Number n;
             if (!number(n)) return false;
-            found = describe(n);
+            found = describe(n, quote_values_);
             break;
         }
         return fail_ahead("expected value");

@@ -138,6 +138,32 @@ TEST(JsonRead, AcceptedFormsOfOneRecord) {
     EXPECT_EQ(read_position_json("{\"x\":-0,\"y\":2147483647}").value(), (Position{0, 2147483647}));
 }
 
+// A text in a skipped member is held to UTF-8 as a kept one is; its surrogate escapes and
+// numbers in skipped members are not looked at closer than the grammar needs.
+TEST(JsonRead, SkippedValuesAreUtf8) {
+    const Case cases[] = {
+        {"\"\xFF\"", "invalid unicode code point at line 1 column 20"},
+        {"\"\x80\"", "invalid unicode code point at line 1 column 20"},
+        {"\"\xC0\x80\"", "invalid unicode code point at line 1 column 21"},          // overlong
+        {"\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 22"},      // a surrogate
+        {"\"\xF4\x90\x80\x80\"", "invalid unicode code point at line 1 column 23"},  // past U+10FFFF
+        {"\"ab\xE2\x82\"", "invalid unicode code point at line 1 column 23"},        // cut short
+        {"\"\xE2\x82\\n\"", "invalid unicode code point at line 1 column 23"},     // cut by an escape
+        {"\"\\n\xFF\\n\"", "invalid unicode code point at line 1 column 24"},     // between escapes
+        {"[1,{\"a\":[\"\xFF\"]}]", "invalid unicode code point at line 1 column 29"},
+        {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", ""},
+        {"\"\\udc00\"", ""},
+        {"\"\\ud800\\u0041\"", ""},
+        {"1e400", ""},
+        {"-123456789012345678901234567890.5", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("{\"x\":1,\"y\":2,\"z\":") + c.input + "}";
+        const auto got = read_position_json(text);
+        EXPECT_EQ(got ? std::string() : got.error(), c.error) << c.input;
+    }
+}
+
 std::string nested(int levels, const char* inner) {
     // An unknown key holding arrays nested inside the outermost object.
     std::string text = "{\"x\":1,\"y\":2,\"deep\":";

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/files.hpp"
+#include "platform/special_files.hpp"
 #include "zorv_game/net/client.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/hangar.hpp"
@@ -44,7 +47,7 @@ protected:
         fs::create_directories(folder_);
         ASSERT_TRUE(platform::write_file_atomically(folder_ / FILE_NAME, text));
     }
-    std::string stored() const { return platform::read_file(folder_ / FILE_NAME).value_or("<missing>"); }
+    std::string stored() const { return platform::read_file(folder_ / FILE_NAME, MAX_FILE_BYTES).value_or("<missing>"); }
 
     fs::path root_;
     fs::path folder_;
@@ -138,6 +141,33 @@ TEST_F(DeviceFile, MissingOrFaultyFilesLoadAsDefaults) {
     }
     put(R"({"board_labels":true})");
     EXPECT_EQ(Device::load(folder_), (Device{true, {}, true}));
+}
+
+TEST_F(DeviceFile, SpecialFilesAndFilesPastTheCapLoadAsDefaultsAtOnce) {
+    fs::create_directories(folder_);
+    const platform::testing::SpecialFiles special(root_, MAX_FILE_BYTES);
+    for (const auto& row : special.rows()) {
+        fs::remove(folder_ / FILE_NAME);
+        fs::create_symlink(row.path, folder_ / FILE_NAME);
+        EXPECT_EQ(Device::load(folder_), Device{}) << row.path.filename();
+    }
+    fs::remove(folder_ / FILE_NAME);
+    const std::string labels = R"({"board_labels":true})";
+    put(labels + std::string(MAX_FILE_BYTES - labels.size(), ' '));
+    EXPECT_EQ(Device::load(folder_), (Device{true, {}, true})) << "a file at the cap is read";
+    put(labels + std::string(MAX_FILE_BYTES - labels.size() + 1, ' '));
+    EXPECT_EQ(Device::load(folder_), Device{}) << "one byte more is not";
+}
+
+TEST_F(DeviceFile, TheDataFolderIsMadePrivate) {
+    const mode_t old = ::umask(0);
+    Device::update(folder_, false);
+    ::umask(old);
+    struct stat about {};
+    ASSERT_EQ(::stat(folder_.c_str(), &about), 0);
+    EXPECT_EQ(about.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((folder_ / FILE_NAME).c_str(), &about), 0);
+    EXPECT_EQ(about.st_mode & 07777, 0600u);
 }
 
 TEST_F(DeviceFile, UpdatesCreateTheFolderAndKeepTheOtherFields) {

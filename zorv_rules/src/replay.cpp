@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "platform/files.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/settings_file.hpp"
 #include "zorv_rules/wire.hpp"
@@ -59,7 +60,7 @@ bool read_json(json::Reader& in, ReplayFile& out) { return json::read_record(in,
 Parsed<ReplayFile> ReplayFile::from_json(std::string_view text) { return json::read<ReplayFile>(text); }
 
 Parsed<ReplayFile> ReplayFile::from_file(const std::filesystem::path& path) {
-    const auto bytes = settings_file::read_capped(path, kMaxReplayFileBytes);
+    const auto bytes = platform::read_file(path, kMaxReplayFileBytes);
     if (!bytes) return Fail(bytes.error());
     return from_json(*bytes);
 }

@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <fstream>
 #include <limits>
-#include <system_error>
 
 #include <fmt/format.h>
 
+#include "platform/files.hpp"
 #include "server_records/json.hpp"
 #include "zorv_rules/settings_file.hpp"
 
@@ -169,21 +168,7 @@ bool is_random(std::string_view choice) { return choice == "random"; }
 }  // namespace
 
 Parsed<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return Fail(fmt::format("the file cannot be read: {}", error.message()));
-    if (size > cap)
-        return Fail(fmt::format("the file holds {} bytes, more than the {} bytes this game reads from it", size, cap));
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Fail(std::string("the file cannot be opened"));
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(size));
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    // A file that grew since its size was taken is still cut at the cap.
-    if (file.peek() != std::char_traits<char>::eof())
-        return Fail(fmt::format("the file holds more than the {} bytes this game reads from it", cap));
-    return bytes;
+    return platform::read_file(path, cap);
 }
 
 Parsed<Document> Document::parse(std::string_view bytes) {

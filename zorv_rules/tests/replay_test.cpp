@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "error_text.hpp"
+#include "platform/special_files.hpp"
 #include "server_records/json.hpp"
 #include "wire_sample.hpp"
 #include "zorv_rules/replay.hpp"
@@ -104,6 +105,13 @@ TEST(ReplayFile, ReadingAndWriting) {
     std::filesystem::remove(path);
 
     EXPECT_TRUE(error_of(ReplayFile::from_json("[]")).starts_with("invalid length 0, expected struct ReplayFile with 5 elements"));
+}
+
+TEST(ReplayFile, SpecialFilesAreRefusedAtOnce) {
+    const platform::testing::TempFolder dir;
+    const platform::testing::SpecialFiles special(dir.path, kMaxReplayFileBytes);
+    for (const auto& row : special.rows())
+        EXPECT_EQ(error_of(ReplayFile::from_file(row.path)), row.error) << row.path.filename();
 }
 
 TEST(ReplayFile, StoredStates) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "error_text.hpp"
+#include "platform/special_files.hpp"
 #include "zorv_rules/settings_file.hpp"
 
 namespace zorv_rules::settings_file {
@@ -263,6 +264,13 @@ TEST(SettingsFile, OversizedFilesAreRefusedUnread) {
               "the file holds 2048 bytes, more than the 1024 bytes this game reads from it");
     std::filesystem::remove(path);
     EXPECT_FALSE(read_capped(path, 1024));
+}
+
+TEST(SettingsFile, SpecialFilesAreRefusedAtOnce) {
+    const platform::testing::TempFolder dir;
+    const platform::testing::SpecialFiles special(dir.path, kMaxSettingsFileBytes);
+    for (const auto& row : special.rows())
+        EXPECT_EQ(error_of(read_capped(row.path, kMaxSettingsFileBytes)), row.error) << row.path.filename();
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct Account {
 };
 
 // The reply of a sign-in or a refresh. The client keeps only the two tokens; the other keys
-// must still read for the reply to count.
+// must still read for the reply to count. Its read errors quote no value, not even the
+// account's or the token type's, since a shifted or misplaced token could stand there.
 struct AuthenticatedSession {
     Secret accessToken;  // sent as "Bearer {}" in the authorization header
     Account account;

@@ -36,6 +36,10 @@ struct FramePacing {
     std::chrono::nanoseconds wait(bool focused) const { return focused ? focused_wait : unfocused_wait; }
 };
 
+// The time-out the window's event wait is given for a wait: whole milliseconds, rounded down so
+// it never passes the wait, and never negative.
+std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait);
+
 class Window {
 public:
     static std::expected<std::unique_ptr<Window>, std::string> open(const WindowSettings& settings);

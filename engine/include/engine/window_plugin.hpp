@@ -8,6 +8,7 @@
 // `input::KeyboardInput` and `input::MouseWheel` messages), and refreshes `Keys`,
 // `MouseButtons` and `PrimaryWindow`.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ struct PrimaryWindow {
         if (!state.cursor) return std::nullopt;
         return ui::Vec2{state.cursor->x * state.scale_factor, state.cursor->y * state.scale_factor};
     }
+};
+
+// How long the runner let the window sleep for events before this frame, at most: the
+// pacing's wait for the window's focus, as the window's event time-out.
+struct FrameWait {
+    std::chrono::milliseconds timeout{0};
 };
 
 // The events the runner gathered for the next frame.

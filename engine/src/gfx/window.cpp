@@ -64,12 +64,16 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait) {
+    // SDL waits in whole milliseconds of an int.
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();
+    return std::chrono::milliseconds(std::clamp<long long>(ms, 0, INT_MAX));
+}
+
 bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) {
     SDL_Event event;
-    // SDL waits in whole milliseconds: round down so the wait never passes the longest one.
-    const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();
     bool any = false;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX))) == 1) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(event_timeout(wait).count())) == 1) {
         translator.feed(event);
         any = true;
     }

@@ -99,9 +99,11 @@ AppExit run_window(App& app, const window::WindowSettings& settings, const windo
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
     for (;;) {
+        const auto wait = pacing.wait(win.focused());
+        world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
-        win.pump(translator, pacing.wait(win.focused()));
+        win.pump(translator, wait);
         const bool closing = translator.window().close_requested;
         app.update();
         if (auto exit = app.should_exit()) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 using namespace engine;
 
@@ -24,19 +25,21 @@ window::WindowSettings small_window() {
 }  // namespace
 
 TEST(Runner, WakesWithoutEventsAndEndsOnTheExitMessageWithItsStatus) {
+    using namespace std::chrono_literals;
     App app;
-    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), {}}});
-    int frames = 0;
-    app.add_systems(Update, [&](MessageWriter<AppExit> exit) {
-        if (++frames == 4) exit.write(AppExit::error(3));
+    // Waits of their own, so the test sees the runner take them from the pacing.
+    const window::FramePacing pacing{20'500'000ns, 30'900'000ns};
+    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), pacing}});
+    std::vector<std::chrono::milliseconds> timeouts;
+    app.add_systems(Update, [&](MessageWriter<AppExit> exit, Res<FrameWait> wait) {
+        timeouts.push_back(wait->timeout);
+        if (timeouts.size() == 4) exit.write(AppExit::error(3));
     });
-    const auto start = std::chrono::steady_clock::now();
     const AppExit result = app.run();
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(frames, 4);
-    // Four frames need at most four waits of 1/30 s, with room for a slow machine.
-    EXPECT_LT(took, std::chrono::seconds(2));
+    ASSERT_EQ(timeouts.size(), 4u);
+    // Every frame may sleep no longer than the pacing's wait for focus or for no focus.
+    for (const auto timeout : timeouts) EXPECT_TRUE(timeout == 20ms || timeout == 30ms) << timeout.count();
     SDL_Quit();
 }
 

@@ -78,6 +78,12 @@ public:
     bool failed() const { return fault_.has_value(); }
     const Fault& fault() const { return *fault_; }
 
+    // From here on, messages name the kind of a faulty value but never quote it, so a reply that
+    // carries a secret cannot put it in a log line: "invalid type: string, expected i32",
+    // "unknown variant, expected `Bearer`".
+    void quote_no_values() { quote_values_ = false; }
+    bool quotes_values() const { return quote_values_; }
+
     // Skips white space and shows the next byte without taking it; -1 at the end of input.
     int peek();
     // Takes one byte that peek() showed.
@@ -148,6 +154,7 @@ private:
     std::string_view in_;
     std::size_t at_ = 0;
     int depth_left_ = 128;
+    bool quote_values_ = true;
     std::string key_scratch_;
     std::optional<Fault> fault_;
 };

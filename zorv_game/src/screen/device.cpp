@@ -1,11 +1,11 @@
 #include "zorv_game/screen/device.hpp"
 
 #include <optional>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "server_records/json.hpp"
 #include "zorv_game/net/client.hpp"
 
@@ -26,8 +26,7 @@ template <class Change>
 void store(const std::filesystem::path& folder, Change change) {
     Device device = Device::load(folder);
     change(device);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (!platform::create_private_folders(folder)) return;
     (void)platform::write_file_atomically(folder / FILE_NAME, device.pretty());
 }
 
@@ -60,7 +59,7 @@ std::string Device::pretty() const {
 }
 
 Device Device::load(const std::filesystem::path& folder) {
-    const auto bytes = platform::read_file(folder / FILE_NAME);
+    const auto bytes = platform::read_file(folder / FILE_NAME, MAX_FILE_BYTES);
     if (!bytes) return {};
     return read(*bytes).value_or(Device{});
 }

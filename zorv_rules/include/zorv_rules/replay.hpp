@@ -47,7 +47,8 @@ struct ReplayFile {
 
     // Syntax and record faults carry their line and column.
     static Parsed<ReplayFile> from_json(std::string_view text);
-    // Reads a saved file; one larger than kMaxReplayFileBytes is refused before it is read.
+    // Reads a saved file; one larger than kMaxReplayFileBytes, or one that is not a regular file,
+    // is refused before it is read, with platform::read_file's messages.
     static Parsed<ReplayFile> from_file(const std::filesystem::path& path);
     void serialize(std::string& out) const;
     std::string serialize() const;

@@ -27,7 +27,8 @@ using Parsed = std::expected<T, std::string>;
 // The largest settings file read; a file from a user may be anything.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
-// The bytes of a file of at most `cap` bytes; a larger file is refused before it is read.
+// The bytes of a regular file of at most `cap` bytes, with platform::read_file's messages: a
+// larger file, a named pipe or a device is refused at once, before anything is read.
 Parsed<std::string> read_capped(const std::filesystem::path& path, std::size_t cap);
 
 // One JSON value that passed the syntax parse, with its top-level `kind` when that is a text.

@@ -8,7 +8,7 @@ namespace zorv_game::net::client {
 
 // The per-user data root joined with "ZORV", or none when this user has no such root; callers
 // then skip their writes rather than fall back to a folder other users can reach. Creates
-// nothing.
+// nothing: writers make it with platform::create_private_folders, so it is theirs alone.
 std::optional<std::filesystem::path> data_dir();
 
 }  // namespace zorv_game::net::client

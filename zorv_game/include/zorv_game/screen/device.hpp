@@ -3,6 +3,7 @@
 // "device.json" in the game's data folder. The file is the only store: every change reads it
 // again, replaces one field and writes the whole record back.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,8 @@
 namespace zorv_game::screen::device {
 
 inline constexpr std::string_view FILE_NAME = "device.json";
+// The written record takes under 200 bytes; a larger file is not one this game wrote.
+inline constexpr std::size_t MAX_FILE_BYTES = 4096;
 
 struct Device {
     bool autoplay_on_home_screen = true;
@@ -20,12 +23,12 @@ struct Device {
     bool board_labels = false;
     friend bool operator==(const Device&, const Device&) = default;
 
-    // The stored record, or the defaults when the file is missing, unreadable or not a Device.
-    // Never fails. The forms without a folder use net::client::data_dir().
+    // The stored record, or the defaults when the file is missing, unreadable, not a regular
+    // file, over MAX_FILE_BYTES or not a Device. Never fails and never waits. The forms without a folder use net::client::data_dir().
     static Device load();
     static Device load(const std::filesystem::path& folder);
 
-    // Load, replace one field, create the folder and write the file. Failures are ignored: the
+    // Load, replace one field, create the folder (0700) and write the file. Failures are ignored: the
     // caller keeps the change for the rest of the run. The file is replaced atomically, so an
     // interrupted write leaves the old preferences.
     static void update(const hangar::BotSort& hangar_sort);

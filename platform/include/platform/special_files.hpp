@@ -1,0 +1,83 @@
+#pragma once
+// For the tests of every reader of files from outside: one of each kind of path such a reader
+// must refuse at once, with the error read_file gives for it. Tests only.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace platform::testing {
+
+// A fresh folder under the temporary folder, removed with all it holds.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zorv-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+class SpecialFiles {
+public:
+    struct Row {
+        std::filesystem::path path;
+        std::string error;  // what read_file(path, cap) refuses it with
+    };
+
+    // Makes the paths in `folder`, which must exist; `cap` is the reader's bound.
+    SpecialFiles(const std::filesystem::path& folder, std::size_t cap) {
+        namespace fs = std::filesystem;
+        const auto at = [&](const char* name, std::string error) {
+            rows_.push_back({folder / name, std::move(error)});
+            return rows_.back().path;
+        };
+        ::mkfifo(at("pipe", "a named pipe is not a regular file").c_str(), 0600);
+        const auto fed = at("fed pipe", "a named pipe is not a regular file");
+        ::mkfifo(fed.c_str(), 0600);
+        // Read and write ends in one: the pipe has a writer, with bytes waiting.
+        writer_ = ::open(fed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (writer_ >= 0) (void)!::write(writer_, "{}", 2);
+        fs::create_symlink("/dev/zero", at("zeros", "a character device is not a regular file"));
+        fs::create_directory(at("folder", "a folder is not a regular file"));
+        fs::create_symlink(folder / "absent", at("dangling", "No such file or directory"));
+        fs::create_symlink("loop", at("loop", "Too many levels of symbolic links"));
+        // Sparse, so a large cap costs no disk.
+        const auto over = at("over the cap", "the file holds " + std::to_string(cap + 1) + " bytes, more than the " +
+                                                 std::to_string(cap) + " bytes this game reads from it");
+        std::ofstream(over, std::ios::binary).put(' ');
+        fs::resize_file(over, cap + 1);
+        // The owner's own bits bind every user but the superuser.
+        if (::geteuid() != 0) {
+            const auto locked = at("locked", "Permission denied");
+            std::ofstream(locked) << "{}";
+            fs::permissions(locked, fs::perms::none);
+        }
+    }
+    ~SpecialFiles() {
+        if (writer_ >= 0) ::close(writer_);
+    }
+    SpecialFiles(const SpecialFiles&) = delete;
+    SpecialFiles& operator=(const SpecialFiles&) = delete;
+
+    const std::vector<Row>& rows() const { return rows_; }
+
+private:
+    std::vector<Row> rows_;
+    int writer_ = -1;
+};
+
+}  // namespace platform::testing
