@@ -19,4 +19,8 @@ Pcm shardback_strike_back();
 Pcm shardback_damage();
 Pcm shardback_destroyed();
 
+// The void stage map's music: its title and battle themes.
+Pcm void_title_theme();
+Pcm void_battle_theme();
+
 }  // namespace zorv_sound::void_stage

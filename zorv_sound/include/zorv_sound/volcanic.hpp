@@ -19,4 +19,8 @@ Pcm magma_toad_splash();
 Pcm magma_toad_damage();
 Pcm magma_toad_destroyed();
 
+// The volcanic map's music: its title and battle themes.
+Pcm volcanic_title_theme();
+Pcm volcanic_battle_theme();
+
 }  // namespace zorv_sound::volcanic
