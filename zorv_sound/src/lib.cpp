@@ -46,7 +46,8 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
     float phase = 0.0f;
     for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
-        float f = f0 * std::pow(ratio, std::fmin(t / glide, 1.0f));
+        // pow(1, y) is exactly 1, so a steady tone skips the power.
+        float f = ratio == 1.0f ? f0 : f0 * std::pow(ratio, std::fmin(t / glide, 1.0f));
         if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * std::sin(34.55752f * t));
         const float value = detail::oscillate(phase, f, wave);
         samples[first + i] += value * shaper.level(t) * gain;

@@ -6,56 +6,12 @@
 #include <numbers>
 #include <vector>
 
+#include "music_check.hpp"
 #include "zorv_sound/lib.hpp"
 #include "zorv_sound/music_stems.hpp"
 
 namespace zorv_sound {
 namespace {
-
-// A 64-bit FNV-1a digest of a WAV image.
-std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-int loudest(const Pcm& pcm) {
-    int out = 0;
-    for (std::int16_t v : pcm.samples) out = std::max(out, std::abs(static_cast<int>(v)));
-    return out;
-}
-
-float loudest(const std::vector<float>& x, std::size_t from, std::size_t to) {
-    float out = 0.0f;
-    for (std::size_t i = from; i < to && i < x.size(); ++i) out = std::max(out, std::fabs(x[i]));
-    return out;
-}
-
-// Energy of the samples in [from, to) at one frequency (Goertzel).
-double energy_at(const std::vector<float>& x, std::size_t from, std::size_t to, double hz) {
-    const double w = 2.0 * std::numbers::pi * hz / kSampleRate;
-    const double c = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (std::size_t i = from; i < to; ++i) {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
-}
-
-// Length, loudest sample and WAV digest of a whole theme; the digests were taken once from
-// this code and hold in every build, so a fused multiply-add or a reordered sum shows here.
-void expect_theme(Music music, const Pcm& pcm, std::size_t samples, float peak, std::uint64_t wav_digest) {
-    EXPECT_EQ(pcm.samples.size(), samples) << id(music);
-    const int expected = engine::saturating_cast<int>(peak * 32767.0f);
-    EXPECT_LE(loudest(pcm), expected) << id(music);
-    EXPECT_GE(loudest(pcm), expected - 1) << id(music);
-    EXPECT_EQ(digest(pcm.wav()), wav_digest) << id(music);
-}
 
 TEST(MusicIds, DiscriminantsFollowTheMaps) {
     struct Case {
@@ -120,11 +76,7 @@ TEST(PhrasePlayer, ShortNotesSoundForAttackAndDecay) {
     constexpr Note kPhrase[] = {{1, 1, 69}};
     Mix mix(1.0f);
     play_phrase(mix, 0.0f, 0.1f, kPhrase, Wave::pulse(0.25f), kLead, 1.0f);
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < mix.samples.size(); ++i) {
-        if (mix.samples[i] != 0.0f) last = i;
-    }
-    EXPECT_EQ(last + 1, voice_samples(0.09f, kLead));
+    EXPECT_EQ(sounding_end(mix.samples), voice_samples(0.09f, kLead));
     EXPECT_EQ(voice_samples(0.09f, kLead), sample_index(0.23f + 0.2f));
 }
 
@@ -255,8 +207,8 @@ TEST(Themes, NotYetComposedKeepTheirLengthsInSilence) {
         std::size_t samples;
     };
     constexpr Case kCases[] = {
-        {Music::VolcanicTitle, 3840000}, {Music::VolcanicBattle, 3730285}, {Music::TundraTitle, 3840000},
-        {Music::TundraBattle, 3840000},  {Music::VoidTitle, 3840000},      {Music::VoidBattle, 3784347},
+        {Music::VoidTitle, 3840000},
+        {Music::VoidBattle, 3784347},
     };
     for (const auto& c : kCases) {
         const Pcm pcm = render(c.music);

@@ -4,6 +4,7 @@
 // every theme shares. Tests and the benchmark include this; players call `render(Music)`.
 
 #include <cstddef>
+#include <optional>
 
 #include "zorv_sound/lib.hpp"
 
@@ -30,5 +31,26 @@ Pcm finish(Stems&& stems, const Finish& how);
 Stems evergreen_title();
 Stems evergreen_battle();
 Stems match_finished();
+Stems tundra_title();
+Stems tundra_battle();
+Stems volcanic_title();
+Stems volcanic_battle();
+
+// The tundra title's pad on chord i: one pad over each run of equal chords, lasting the
+// run less a second; none on a chord that repeats the one before.
+std::optional<float> tundra_title_pad(std::size_t chord);
+
+// The volcanic title's scattered hits, pure functions of their number.
+struct Thump {
+    float start = 0.0f;  // s
+    float hz = 0.0f;     // rising to 2.2 times this
+};
+Thump volcanic_thump(std::uint32_t k);  // k < 70
+struct Crackle {
+    float start = 0.0f;  // s
+    float clock = 0.0f;  // Hz
+    float gain = 0.0f;
+};
+Crackle volcanic_crackle(std::uint32_t k);  // k < 160
 
 }  // namespace zorv_sound::stems
