@@ -201,21 +201,5 @@ TEST(Themes, MatchFinishedPlaysOnceAndKeepsItsTail) {
     EXPECT_GT(after, 0);
 }
 
-TEST(Themes, NotYetComposedKeepTheirLengthsInSilence) {
-    struct Case {
-        Music music;
-        std::size_t samples;
-    };
-    constexpr Case kCases[] = {
-        {Music::VoidTitle, 3840000},
-        {Music::VoidBattle, 3784347},
-    };
-    for (const auto& c : kCases) {
-        const Pcm pcm = render(c.music);
-        EXPECT_EQ(pcm.samples.size(), c.samples) << id(c.music);
-        EXPECT_EQ(loudest(pcm), 0) << id(c.music);
-    }
-}
-
 }  // namespace
 }  // namespace zorv_sound

@@ -53,4 +53,28 @@ struct Crackle {
 };
 Crackle volcanic_crackle(std::uint32_t k);  // k < 160
 
+Stems void_title();
+Stems void_battle();
+
+// The void title's pad on chord c: its duration Y, or none on a chord tied to the one before.
+std::optional<float> void_title_pad(std::size_t chord);
+// Whether the chord bell at step position q of chord c sounds.
+bool void_title_bell(std::size_t chord, std::uint32_t position);
+// The ending of chord c: a drum fill, a reverse swell, or neither.
+enum class VoidEnding : std::uint8_t { None, Fill, Swell };
+VoidEnding void_title_ending(std::size_t chord);
+// A noise and a falling tone played backwards so they swell up to `end` s, then a low thud.
+void void_reverse_swell(Mix& main, float end);
+struct Twinkle {
+    float start = 0.0f;  // s
+    float hz = 0.0f;     // chirping up to 1.5 times this
+    float gain = 0.0f;
+};
+Twinkle void_twinkle(std::uint32_t j);  // j < 110
+
+// The void battle bass line of a bar in sections 0, 1 and 5, one MIDI note per step.
+std::array<std::int32_t, 16> void_battle_bass(const Chord& chord);
+// Adds bar b's arrangement (everything but the lead) into the main stem.
+void void_battle_bar(Mix& main, std::size_t bar);
+
 }  // namespace zorv_sound::stems
