@@ -42,18 +42,16 @@ constexpr float kBattleStep = 0.11363637f;
 constexpr float kHalf = 0.90909094f;
 constexpr float kQuarter = 0.45454547f;
 
-constexpr Chord in(Chord c, std::uint8_t section) { return {c.root, c.minor, section}; }
-
 constexpr Chord kBattleChords[64] = {
-    in(kDm, 0), in(kDm, 0), in(kBb, 0), in(kC, 0),                                                 //
-    in(kDm, 1), in(kBb, 1), in(kF, 1),  in(kC, 1),  in(kDm, 1), in(kBb, 1), in(kF, 1), in(kC, 1),  //
-    in(kDm, 1), in(kBb, 1), in(kF, 1),  in(kC, 1),  in(kDm, 1), in(kBb, 1), in(kF, 1), in(kC, 1),  //
-    in(kGm, 2), in(kGm, 2), in(kDm, 2), in(kDm, 2), in(kBb, 2), in(kC, 2),  in(kA, 2), in(kA, 2),  //
-    in(kDm, 3), in(kBb, 3), in(kF, 3),  in(kC, 3),  in(kDm, 3), in(kBb, 3), in(kF, 3), in(kC, 3),  //
-    in(kDm, 3), in(kBb, 3), in(kF, 3),  in(kC, 3),  in(kDm, 3), in(kBb, 3), in(kF, 3), in(kC, 3),  //
-    in(kBb, 4), in(kF, 4),  in(kGm, 4), in(kDm, 4), in(kBb, 4), in(kF, 4),  in(kA, 4), in(kA, 4),  //
-    in(kDm, 5), in(kBb, 5), in(kF, 5),  in(kC, 5),  in(kDm, 5), in(kBb, 5), in(kF, 5), in(kC, 5),  //
-    in(kGm, 5), in(kA, 5),  in(kDm, 5), in(kA, 5),
+    kDm.in(0), kDm.in(0), kBb.in(0), kC.in(0),                                             //
+    kDm.in(1), kBb.in(1), kF.in(1),  kC.in(1),  kDm.in(1), kBb.in(1), kF.in(1), kC.in(1),  //
+    kDm.in(1), kBb.in(1), kF.in(1),  kC.in(1),  kDm.in(1), kBb.in(1), kF.in(1), kC.in(1),  //
+    kGm.in(2), kGm.in(2), kDm.in(2), kDm.in(2), kBb.in(2), kC.in(2),  kA.in(2), kA.in(2),  //
+    kDm.in(3), kBb.in(3), kF.in(3),  kC.in(3),  kDm.in(3), kBb.in(3), kF.in(3), kC.in(3),  //
+    kDm.in(3), kBb.in(3), kF.in(3),  kC.in(3),  kDm.in(3), kBb.in(3), kF.in(3), kC.in(3),  //
+    kBb.in(4), kF.in(4),  kGm.in(4), kDm.in(4), kBb.in(4), kF.in(4),  kA.in(4), kA.in(4),  //
+    kDm.in(5), kBb.in(5), kF.in(5),  kC.in(5),  kDm.in(5), kBb.in(5), kF.in(5), kC.in(5),  //
+    kGm.in(5), kA.in(5),  kDm.in(5), kA.in(5),
 };
 
 // Phrases A (records 0-15), B (16-32), C (33-44) and D (45-57).

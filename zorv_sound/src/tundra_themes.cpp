@@ -64,21 +64,13 @@ constexpr float kTitleStep = 0.20833333f;
 
 constexpr Chord kFsm{54, 1}, kE{52, 0}, kB{47, 0}, kA{57, 0}, kCsm{49, 1};
 
-constexpr Chord in(Chord c, std::uint8_t section) { return {c.root, c.minor, section}; }
-
 constexpr Chord kTitleChords[36] = {
-    in(kFsm, 0), in(kFsm, 0), in(kE, 0),   in(kE, 0),  //
-    in(kFsm, 1), in(kFsm, 1), in(kB, 1),   in(kB, 1),
-    in(kFsm, 1), in(kFsm, 1), in(kE, 1),   in(kE, 1),  //
-    in(kA, 2),   in(kA, 2),   in(kE, 2),   in(kE, 2),
-    in(kB, 2),   in(kB, 2),   in(kCsm, 2), in(kCsm, 2),  //
-    in(kA, 3),   in(kB, 3),   in(kCsm, 3), in(kCsm, 3),
-    in(kA, 3),   in(kB, 3),   in(kE, 3),   in(kE, 3),  //
-    in(kFsm, 4), in(kFsm, 4), in(kB, 4),   in(kB, 4),
-    in(kFsm, 4), in(kFsm, 4), in(kE, 4),   in(kE, 4),
+    kFsm.in(0), kFsm.in(0), kE.in(0),   kE.in(0),                                                    //
+    kFsm.in(1), kFsm.in(1), kB.in(1),   kB.in(1),   kFsm.in(1), kFsm.in(1), kE.in(1),   kE.in(1),    //
+    kA.in(2),   kA.in(2),   kE.in(2),   kE.in(2),   kB.in(2),   kB.in(2),   kCsm.in(2), kCsm.in(2),  //
+    kA.in(3),   kB.in(3),   kCsm.in(3), kCsm.in(3), kA.in(3),   kB.in(3),   kE.in(3),   kE.in(3),    //
+    kFsm.in(4), kFsm.in(4), kB.in(4),   kB.in(4),   kFsm.in(4), kFsm.in(4), kE.in(4),   kE.in(4),
 };
-
-bool same_chord(const Chord& a, const Chord& b) { return a.root == b.root && a.minor == b.minor; }
 
 constexpr Note kTA1[] = {
     {12, 1, 73}, {4, 1, 71}, {8, 1, 69}, {8, 1, 66}, {16, 1, 75}, {8, 1, 78}, {8, 1, 75},
@@ -101,16 +93,16 @@ constexpr float kBattleStep = 0.104166664f;
 constexpr Chord kBm{47, 1}, kFs{54, 0}, kD{50, 0};
 
 constexpr Chord kBattleChords[72] = {
-    in(kBm, 0),  in(kBm, 0),  in(kA, 0),  in(kFs, 0),                                                  //
-    in(kBm, 1),  in(kE, 1),   in(kBm, 1), in(kA, 1),  in(kD, 1),  in(kA, 1),  in(kE, 1),  in(kFs, 1),  //
-    in(kBm, 1),  in(kE, 1),   in(kBm, 1), in(kA, 1),  in(kD, 1),  in(kA, 1),  in(kE, 1),  in(kFs, 1),  //
-    in(kCsm, 2), in(kCsm, 2), in(kBm, 2), in(kBm, 2), in(kD, 2),  in(kD, 2),  in(kFs, 2), in(kFs, 2),  //
-    in(kD, 3),   in(kA, 3),   in(kE, 3),  in(kE, 3),  in(kD, 3),  in(kA, 3),  in(kFs, 3), in(kFs, 3),  //
-    in(kD, 3),   in(kA, 3),   in(kE, 3),  in(kE, 3),  in(kD, 3),  in(kA, 3),  in(kFs, 3), in(kFs, 3),  //
-    in(kBm, 4),  in(kBm, 4),  in(kD, 4),  in(kD, 4),  in(kBm, 4), in(kBm, 4), in(kA, 4),  in(kFs, 4),  //
-    in(kBm, 5),  in(kE, 5),   in(kBm, 5), in(kA, 5),  in(kD, 5),  in(kA, 5),  in(kE, 5),  in(kFs, 5),  //
-    in(kBm, 5),  in(kE, 5),   in(kBm, 5), in(kA, 5),  in(kD, 5),  in(kA, 5),  in(kE, 5),  in(kFs, 5),  //
-    in(kBm, 5),  in(kA, 5),   in(kFs, 5), in(kFs, 5),
+    kBm.in(0),  kBm.in(0),  kA.in(0),  kFs.in(0),                                              //
+    kBm.in(1),  kE.in(1),   kBm.in(1), kA.in(1),  kD.in(1),  kA.in(1),  kE.in(1),  kFs.in(1),  //
+    kBm.in(1),  kE.in(1),   kBm.in(1), kA.in(1),  kD.in(1),  kA.in(1),  kE.in(1),  kFs.in(1),  //
+    kCsm.in(2), kCsm.in(2), kBm.in(2), kBm.in(2), kD.in(2),  kD.in(2),  kFs.in(2), kFs.in(2),  //
+    kD.in(3),   kA.in(3),   kE.in(3),  kE.in(3),  kD.in(3),  kA.in(3),  kFs.in(3), kFs.in(3),  //
+    kD.in(3),   kA.in(3),   kE.in(3),  kE.in(3),  kD.in(3),  kA.in(3),  kFs.in(3), kFs.in(3),  //
+    kBm.in(4),  kBm.in(4),  kD.in(4),  kD.in(4),  kBm.in(4), kBm.in(4), kA.in(4),  kFs.in(4),  //
+    kBm.in(5),  kE.in(5),   kBm.in(5), kA.in(5),  kD.in(5),  kA.in(5),  kE.in(5),  kFs.in(5),  //
+    kBm.in(5),  kE.in(5),   kBm.in(5), kA.in(5),  kD.in(5),  kA.in(5),  kE.in(5),  kFs.in(5),  //
+    kBm.in(5),  kA.in(5),   kFs.in(5), kFs.in(5),
 };
 
 constexpr Note kTB1[] = {
@@ -265,9 +257,9 @@ namespace stems {
 
 std::optional<float> tundra_title_pad(std::size_t i) {
     if (i >= std::size(kTitleChords)) return std::nullopt;
-    if (i > 0 && same_chord(kTitleChords[i], kTitleChords[i - 1])) return std::nullopt;
+    if (i > 0 && kTitleChords[i].sounds_like(kTitleChords[i - 1])) return std::nullopt;
     std::size_t run = 1;
-    while (i + run < std::size(kTitleChords) && same_chord(kTitleChords[i + run], kTitleChords[i])) ++run;
+    while (i + run < std::size(kTitleChords) && kTitleChords[i + run].sounds_like(kTitleChords[i])) ++run;
     return static_cast<float>(run) * kTitleChord - 1.0f;
 }
 

@@ -82,8 +82,6 @@ using void_stage::fm_voice;
 
 constexpr Envelope kE18 = {0.002f, 0.18f, 0.0f, 0.02f};
 
-bool same_chord(const Chord& a, const Chord& b) { return a.root == b.root && a.minor == b.minor; }
-
 // Six detuned triangles: root, third and fifth an octave up, each a little flat and sharp.
 void detuned_pad(Mix& main, float start, float duration, const Chord& c, const Envelope& envelope,
                  float gain) {
@@ -151,20 +149,18 @@ constexpr float kBattleStep = 0.10869565f;
 constexpr float kEighth = 0.8695652f;  // 8 steps
 constexpr float kShortNote = 0.7826086f;
 
-constexpr Chord in(Chord c, std::uint8_t section) { return {c.root, c.minor, section}; }
-
 constexpr Chord kGm{55, 1}, kFm{53, 1}, kBb{58, 0}, kEb{51, 0}, kF{53, 0}, kD{50, 0};
 
 constexpr Chord kBattleChords[68] = {
-    in(kGm, 0), in(kAb, 0), in(kGm, 0), in(kDb, 0),                                                  //
-    in(kGm, 1), in(kAb, 1), in(kGm, 1), in(kFm, 1), in(kGm, 1), in(kAb, 1), in(kBb, 1), in(kDb, 1),  //
-    in(kGm, 1), in(kAb, 1), in(kGm, 1), in(kFm, 1), in(kGm, 1), in(kAb, 1), in(kBb, 1), in(kDb, 1),  //
-    in(kCm, 2), in(kCm, 2), in(kAb, 2), in(kAb, 2), in(kCm, 2), in(kCm, 2), in(kDb, 2), in(kDb, 2),  //
-    in(kEb, 3), in(kF, 3),  in(kGm, 3), in(kGm, 3), in(kEb, 3), in(kF, 3),  in(kDb, 3), in(kDb, 3),  //
-    in(kEb, 3), in(kF, 3),  in(kGm, 3), in(kGm, 3), in(kEb, 3), in(kF, 3),  in(kD, 3),  in(kD, 3),   //
-    in(kGm, 4), in(kGm, 4), in(kAb, 4), in(kAb, 4), in(kGm, 4), in(kGm, 4), in(kAb, 4), in(kDb, 4),  //
-    in(kGm, 5), in(kAb, 5), in(kGm, 5), in(kFm, 5), in(kGm, 5), in(kAb, 5), in(kBb, 5), in(kDb, 5),  //
-    in(kGm, 5), in(kAb, 5), in(kGm, 5), in(kFm, 5), in(kGm, 5), in(kAb, 5), in(kDb, 5), in(kDb, 5),
+    kGm.in(0), kAb.in(0), kGm.in(0), kDb.in(0),                                              //
+    kGm.in(1), kAb.in(1), kGm.in(1), kFm.in(1), kGm.in(1), kAb.in(1), kBb.in(1), kDb.in(1),  //
+    kGm.in(1), kAb.in(1), kGm.in(1), kFm.in(1), kGm.in(1), kAb.in(1), kBb.in(1), kDb.in(1),  //
+    kCm.in(2), kCm.in(2), kAb.in(2), kAb.in(2), kCm.in(2), kCm.in(2), kDb.in(2), kDb.in(2),  //
+    kEb.in(3), kF.in(3),  kGm.in(3), kGm.in(3), kEb.in(3), kF.in(3),  kDb.in(3), kDb.in(3),  //
+    kEb.in(3), kF.in(3),  kGm.in(3), kGm.in(3), kEb.in(3), kF.in(3),  kD.in(3),  kD.in(3),   //
+    kGm.in(4), kGm.in(4), kAb.in(4), kAb.in(4), kGm.in(4), kGm.in(4), kAb.in(4), kDb.in(4),  //
+    kGm.in(5), kAb.in(5), kGm.in(5), kFm.in(5), kGm.in(5), kAb.in(5), kBb.in(5), kDb.in(5),  //
+    kGm.in(5), kAb.in(5), kGm.in(5), kFm.in(5), kGm.in(5), kAb.in(5), kDb.in(5), kDb.in(5),
 };
 
 constexpr Note kPhraseA[] = {
@@ -235,9 +231,9 @@ namespace stems {
 std::optional<float> void_title_pad(std::size_t c) {
     if (c >= std::size(kTitleChords)) return std::nullopt;
     const std::size_t p = c % 8;
-    if (p > 0 && same_chord(kTitleChords[c - 1], kTitleChords[c])) return std::nullopt;
+    if (p > 0 && kTitleChords[c - 1].sounds_like(kTitleChords[c])) return std::nullopt;
     std::size_t b = 1;
-    while (p + b < 8 && same_chord(kTitleChords[c + b], kTitleChords[c])) ++b;
+    while (p + b < 8 && kTitleChords[c + b].sounds_like(kTitleChords[c])) ++b;
     return static_cast<float>(b) * kTitleChord - 1.2f;
 }
 

@@ -57,8 +57,6 @@ void volcanic_crash(Mix& mix, float t) {
     mix.noise(t, 0.0f, 22000.0f, 0.8f, {0.001f, 1.2f, 0.0f, 0.01f}, 0.18f, false);
 }
 
-constexpr Chord in(Chord c, std::uint8_t section) { return {c.root, c.minor, section}; }
-
 // ---- title ----
 
 constexpr float kTitleChord = 3.0f;
@@ -94,15 +92,15 @@ constexpr float kBattleStep = 0.107142858f;
 constexpr Chord kEm{52, 1}, kB{59, 0}, kC{48, 0}, kD{50, 0};
 
 constexpr Chord kBattleChords[68] = {
-    in(kEm, 0), in(kF, 0),  in(kEm, 0), in(kB, 0),                                                 //
-    in(kEm, 1), in(kF, 1),  in(kEm, 1), in(kDm, 1), in(kEm, 1), in(kF, 1),  in(kG, 1), in(kB, 1),  //
-    in(kEm, 1), in(kF, 1),  in(kEm, 1), in(kDm, 1), in(kEm, 1), in(kF, 1),  in(kG, 1), in(kB, 1),  //
-    in(kAm, 2), in(kAm, 2), in(kF, 2),  in(kF, 2),  in(kAm, 2), in(kAm, 2), in(kB, 2), in(kB, 2),  //
-    in(kC, 3),  in(kD, 3),  in(kEm, 3), in(kEm, 3), in(kC, 3),  in(kD, 3),  in(kB, 3), in(kB, 3),  //
-    in(kC, 3),  in(kD, 3),  in(kEm, 3), in(kEm, 3), in(kC, 3),  in(kD, 3),  in(kB, 3), in(kB, 3),  //
-    in(kEm, 4), in(kEm, 4), in(kF, 4),  in(kF, 4),  in(kEm, 4), in(kEm, 4), in(kF, 4), in(kB, 4),  //
-    in(kEm, 5), in(kF, 5),  in(kEm, 5), in(kDm, 5), in(kEm, 5), in(kF, 5),  in(kG, 5), in(kB, 5),  //
-    in(kEm, 5), in(kF, 5),  in(kEm, 5), in(kDm, 5), in(kEm, 5), in(kF, 5),  in(kB, 5), in(kB, 5),
+    kEm.in(0), kF.in(0),  kEm.in(0), kB.in(0),                                             //
+    kEm.in(1), kF.in(1),  kEm.in(1), kDm.in(1), kEm.in(1), kF.in(1),  kG.in(1), kB.in(1),  //
+    kEm.in(1), kF.in(1),  kEm.in(1), kDm.in(1), kEm.in(1), kF.in(1),  kG.in(1), kB.in(1),  //
+    kAm.in(2), kAm.in(2), kF.in(2),  kF.in(2),  kAm.in(2), kAm.in(2), kB.in(2), kB.in(2),  //
+    kC.in(3),  kD.in(3),  kEm.in(3), kEm.in(3), kC.in(3),  kD.in(3),  kB.in(3), kB.in(3),  //
+    kC.in(3),  kD.in(3),  kEm.in(3), kEm.in(3), kC.in(3),  kD.in(3),  kB.in(3), kB.in(3),  //
+    kEm.in(4), kEm.in(4), kF.in(4),  kF.in(4),  kEm.in(4), kEm.in(4), kF.in(4), kB.in(4),  //
+    kEm.in(5), kF.in(5),  kEm.in(5), kDm.in(5), kEm.in(5), kF.in(5),  kG.in(5), kB.in(5),  //
+    kEm.in(5), kF.in(5),  kEm.in(5), kDm.in(5), kEm.in(5), kF.in(5),  kB.in(5), kB.in(5),
 };
 
 constexpr Note kVB1[] = {

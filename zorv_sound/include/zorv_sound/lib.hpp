@@ -238,6 +238,11 @@ struct Chord {
     std::int32_t root = 0;
     std::uint8_t minor = 0;
     std::uint8_t section = 0;
+
+    // The same chord placed in a section, as progressions are written.
+    constexpr Chord in(std::uint8_t s) const { return {root, minor, s}; }
+    // Same root and third, whatever the section.
+    constexpr bool sounds_like(const Chord& other) const { return root == other.root && minor == other.minor; }
 };
 
 // A chord of the closing piece, placed by its own start and length in steps.
