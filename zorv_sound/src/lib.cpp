@@ -46,7 +46,8 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
     float phase = 0.0f;
     for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
-        float f = f0 * std::pow(ratio, std::fmin(t / glide, 1.0f));
+        // pow(1, y) is exactly 1, so a steady tone skips the power.
+        float f = ratio == 1.0f ? f0 : f0 * std::pow(ratio, std::fmin(t / glide, 1.0f));
         if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * std::sin(34.55752f * t));
         const float value = detail::oscillate(phase, f, wave);
         samples[first + i] += value * shaper.level(t) * gain;
@@ -55,7 +56,7 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
 
 void Mix::note(float start, float duration, std::int32_t midi, Wave wave, const Envelope& envelope,
                float gain) {
-    const float f = 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
+    const float f = midi_hz(midi);
     bend(
         start, duration, [f](float) { return f; }, wave, envelope, gain);
 }
@@ -145,14 +146,17 @@ void snare(Mix& mix, float start, float gain) {
     mix.tone(start, 0.0f, 200.0f, 160.0f, Wave::pulse(0.5f), {0.001f, 0.05f, 0.0f, 0.01f}, 0.4f * gain);
 }
 
-float hash_unit(std::uint32_t n) {
-    std::uint32_t h = n * 0x9E3779B9u;
-    h ^= 0x85EBCA6Bu;
+float unit_hash(std::uint32_t seed) {
+    std::uint32_t h = seed ^ 0x85EBCA6Bu;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return static_cast<float>(h % 10000u) / 10000.0f;
 }
+
+float hash_unit(std::uint32_t n) { return unit_hash(n * 0x9E3779B9u); }
+
+float midi_hz(std::int32_t midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
 
 void chime(Mix& mix, float start, float frequency, float decay, float gain) {
     mix.tone(start, 0.0f, frequency, frequency, Wave::pulse(0.125f), {0.001f, decay, 0.0f, 0.01f}, gain);

@@ -4,6 +4,7 @@
 // Everything is pure: the noise register starts from a fixed seed and recipes take their
 // jitter from `hash_unit`, so the same calls give the same samples on every run.
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -134,8 +135,13 @@ void Mix::bend(float start, float duration, Frequency&& frequency, Wave wave, co
 void kick(Mix& mix, float start, float gain);
 void snare(Mix& mix, float start, float gain);
 
-// Fixed jitter in [0, 1) in steps of 0.0001.
+// Fixed jitter in [0, 1) in steps of 0.0001: `unit_hash` of n × 0x9E3779B9 (wrapping).
 float hash_unit(std::uint32_t n);
+// The same formula on the seed itself; the themes walk their own seeds.
+float unit_hash(std::uint32_t seed);
+
+// Equal-tempered frequency of a MIDI note (69 is 440 Hz), in single precision.
+float midi_hz(std::int32_t midi);
 
 // A bright pulse ping with a softer triangle an octave above that dies sooner.
 void chime(Mix& mix, float start, float frequency, float decay, float gain);
@@ -194,5 +200,75 @@ static_assert(static_cast<std::size_t>(Effect::WindGust) + 1 == kEffectCount);
 std::string_view id(Effect effect);
 // Synthesises the effect afresh; equal calls give equal samples.
 Pcm render(Effect effect);
+
+// ---- Music ----------------------------------------------------------------------------------
+
+// The nine themes: a map's title theme is 2 × map, its battle theme 2 × map + 1.
+enum class Music : std::uint8_t {
+    EvergreenTitle,
+    EvergreenBattle,
+    VolcanicTitle,
+    VolcanicBattle,
+    TundraTitle,
+    TundraBattle,
+    VoidTitle,
+    VoidBattle,
+    MatchFinished,
+};
+inline constexpr std::size_t kMusicCount = 9;
+
+// The theme's snake_case name, as the tools name its file.
+std::string_view id(Music music);
+// Composes and synthesises the theme afresh: a pure function of the variant.
+Pcm render(Music music);
+
+// One entry of a note table: a length in steps, on = 1 for a sounding note (0 for a rest,
+// whose midi is 0) and the MIDI note.
+struct Note {
+    std::uint32_t steps = 0;
+    std::int32_t on = 0;
+    std::int32_t midi = 0;
+    friend bool operator==(const Note&, const Note&) = default;
+};
+using Phrase = std::span<const Note>;
+
+// One chord of a progression; `section` numbers the arrangement block where sections differ
+// in length, and stays 0 where the theme derives it from the chord's index.
+struct Chord {
+    std::int32_t root = 0;
+    std::uint8_t minor = 0;
+    std::uint8_t section = 0;
+
+    // The same chord placed in a section, as progressions are written.
+    constexpr Chord in(std::uint8_t s) const { return {root, minor, s}; }
+    // Same root and third, whatever the section.
+    constexpr bool sounds_like(const Chord& other) const { return root == other.root && minor == other.minor; }
+};
+
+// A chord of the closing piece, placed by its own start and length in steps.
+struct PadChord {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    std::array<std::int32_t, 3> notes{};
+};
+
+// Plays a phrase from `start`, each note a tone gated at 0.9 of its length, with vibrato
+// exactly when the length exceeds 0.3 s; rests only advance the time. Returns the time
+// reached after the last record, accumulated in single precision.
+float play_phrase(Mix& mix, float start, float step, Phrase phrase, Wave wave, const Envelope& envelope,
+                  float gain);
+// The phrase with every sounding note moved by `semitones`; steps and rests unchanged.
+std::vector<Note> transposed(Phrase phrase, std::int32_t semitones);
+
+// The melody's echo: three steps of the theme's tempo, fed back.
+void echo_three_steps(Mix& melody, float step, float feedback);
+// Adds a stem into the main stem, sample by sample, unscaled.
+void add_stem(Mix& main, const Mix& stem);
+// Adds everything past `loop` samples onto the start and keeps `loop` samples, so the
+// releases at the loop's end sound as the next repetition begins.
+void fold_loop(Mix& mix, std::size_t loop);
+
+// A short falling triangle thump, 12,864 samples.
+void low_drum(Mix& mix, float start, float gain);
 
 }  // namespace zorv_sound

@@ -23,4 +23,8 @@ Pcm snow_hare_kick();
 Pcm snow_hare_damage();
 Pcm snow_hare_destroyed();
 
+// The tundra map's music: its title and battle themes.
+Pcm tundra_title_theme();
+Pcm tundra_battle_theme();
+
 }  // namespace zorv_sound::tundra

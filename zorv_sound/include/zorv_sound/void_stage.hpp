@@ -19,4 +19,19 @@ Pcm shardback_strike_back();
 Pcm shardback_damage();
 Pcm shardback_destroyed();
 
+// The void stage map's music: its title and battle themes.
+Pcm void_title_theme();
+Pcm void_battle_theme();
+
+// A two-operator phase-modulation voice with a 6-bit output: carrier fc and modulator fm in
+// Hz, index scale k, note-on `on` s; writes trunc((on + release) × 32000) samples from
+// `start`, cut at the end. Returns how many it wrote.
+std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, float k,
+                     const Envelope& envelope, float on, float gain);
+// One bell per sounding record, decaying over its length (2.5 s at most); time advances for
+// rests too.
+void bells(std::span<float> samples, float start, float step, Phrase notes, float gain);
+// A metallic hit: two noises and an inharmonic FM ring.
+void clang(Mix& mix, float start, float gain);
+
 }  // namespace zorv_sound::void_stage

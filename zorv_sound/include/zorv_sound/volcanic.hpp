@@ -19,4 +19,11 @@ Pcm magma_toad_splash();
 Pcm magma_toad_damage();
 Pcm magma_toad_destroyed();
 
+// The volcanic map's music: its title and battle themes.
+Pcm volcanic_title_theme();
+Pcm volcanic_battle_theme();
+// One anvil strike: four inharmonic pulse partials gliding down to 0.995 of their pitch over
+// 0.001 + decay s, and a short noise tick.
+void anvil(Mix& mix, float start, float decay, float gain);
+
 }  // namespace zorv_sound::volcanic
