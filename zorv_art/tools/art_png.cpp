@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sample_rig.hpp"
+#include "zorv_art/bots.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
@@ -55,6 +56,19 @@ Image dither_picture() {
     });
 }
 
+// Robot body pictures by kind name; "robots" puts all of them on one sheet.
+const Picture kRobots[] = {
+    {"laser", zorv_art::bots::laser},
+};
+
+Image contact_sheet(const std::vector<Image>& images);
+
+Image robot_sheet() {
+    std::vector<std::function<Image()>> jobs;
+    for (const Picture& p : kRobots) jobs.push_back(p.make);
+    return contact_sheet(zorv_art::chassis::render_all(jobs, 4));
+}
+
 const std::vector<Picture>& pictures() {
     static const std::vector<Picture> all = {
         {"value_noise", [] { return noise_picture(733, 14.0f); }},
@@ -75,7 +89,13 @@ const std::vector<Picture>& pictures() {
         {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
         {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
     };
-    return all;
+    static const std::vector<Picture> with_robots = [] {
+        std::vector<Picture> out = all;
+        out.insert(out.end(), std::begin(kRobots), std::end(kRobots));
+        out.push_back({"robots", robot_sheet});
+        return out;
+    }();
+    return with_robots;
 }
 
 Image contact_sheet(const std::vector<Image>& images) {
