@@ -20,7 +20,29 @@ struct Golden {
 };
 
 const Golden kRobots[] = {
+    {"artillery", bots::artillery, 210790058862596501ull},
+    {"shield", bots::shield, 3545349461781821701ull},
+    {"nail", bots::nail, 5373601015142249749ull},
+    {"smoke", bots::smoke, 1761329619073708741ull},
+    {"torch", bots::torch, 16017169095837797517ull},
+    {"smack", bots::smack, 18248268652660431749ull},
+    {"dagger", bots::dagger, 10275671434943972533ull},
+    {"grapple", bots::grapple, 17513721754214680701ull},
+    {"boulder", bots::boulder, 15272522469632056613ull},
     {"laser", bots::laser, 7887318781458534813ull},
+    {"freeze", bots::freeze, 11136573877100345533ull},
+    {"storm", bots::storm, 14848754898207639869ull},
+    {"fireball", bots::fireball, 11265785182947108005ull},
+    {"berserker", bots::berserker, 9155568581436559597ull},
+    {"taser", bots::taser, 261773749355551805ull},
+    {"care_package", bots::care_package, 5469794524481009349ull},
+    {"lava_bomb", bots::lava_bomb, 16073438660992741885ull},
+    {"ice_bomb", bots::ice_bomb, 16997563889521263637ull},
+    {"ram", bots::ram, 4410112868664452077ull},
+    {"frost_cannon", bots::frost_cannon, 17741732785138872965ull},
+    {"shield_mortar", bots::shield_mortar, 7871304377040330461ull},
+    {"siphon", bots::siphon, 17994043769457129813ull},
+    {"flamethrower", bots::flamethrower, 4461460698598964149ull},
 };
 
 bool shows(const Image& image, std::span<const Rgb> shades) {
@@ -58,5 +80,20 @@ TEST_P(RobotPicture, OpaqueTintedAndGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Builders, RobotPicture, testing::Range<std::size_t>(0, std::size(kRobots)),
                          [](const testing::TestParamInfo<std::size_t>& info) { return std::string(kRobots[info.param].name); });
+
+// The recolouring builders paint their own colours over part of one piece.
+TEST(RobotPictures, MossAndStrapArePainted) {
+    struct Case { Image (*build)(); Rgb colour; std::span<const Rgb> kept; };
+    const Case kCases[] = {
+        {bots::boulder, bots::kMoss, chassis::STONE},
+        {bots::care_package, bots::kStrap, chassis::HULL},
+    };
+    if (kEvery != 1) GTEST_SKIP() << "left to the optimised builds";
+    for (const Case& c : kCases) {
+        const Image body = c.build();
+        EXPECT_TRUE(shows(body, std::span<const Rgb>(&c.colour, 1)));
+        EXPECT_TRUE(shows(body, c.kept));
+    }
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "solid_rows.hpp"
@@ -120,6 +122,186 @@ TEST(LaserRig, EverySolidInOrder) {
     ASSERT_EQ(rig.solids.size(), std::size(kRows));
     for (std::size_t k = 0; k < std::size(kRows); ++k) EXPECT_EQ(mismatch(rig.solids[k], kRows[k]), "") << "solid " << k;
     EXPECT_EQ(shape_mix(rig), (std::array<int, 5>{12, 10, 6, 19, 2}));
+}
+
+struct Build {
+    const char* name;
+    Rig (*rig)();
+    float scale;
+    std::array<int, 5> mix;                 // ellipsoids, boxes, round cones, capped cones, tori
+    std::vector<std::size_t> joined;        // solids that take the part of the solid before them
+    std::uint64_t pinned;                   // rig_digest of every solid
+};
+
+const std::vector<Build>& builds() {
+    static const std::vector<Build> all = {
+        {"artillery", bots::artillery_rig, 1, {0, 12, 12, 7, 4}, {19, 20, 21}, 16724757418665288702ull},
+        {"shield", bots::shield_rig, 1, {8, 19, 2, 5, 0}, {8, 9, 10}, 10480162633079949998ull},
+        {"nail", bots::nail_rig, 1, {7, 19, 3, 10, 0}, {18, 19, 20}, 14706295816407498441ull},
+        {"smoke", bots::smoke_rig, 1, {1, 6, 0, 27, 2}, {15}, 12104232992437658838ull},
+        {"torch", bots::torch_rig, 1, {7, 14, 10, 9, 0}, {4, 8, 14, 15, 16}, 14577643323506326789ull},
+        {"smack", bots::smack_rig, 0.92f, {6, 12, 5, 6, 8}, {11, 12, 13, 33, 34}, 7424253822447120676ull},
+        {"dagger", bots::dagger_rig, 1.08f, {10, 21, 10, 2, 1}, {18, 19, 20}, 406857378659024329ull},
+        {"grapple", bots::grapple_rig, 1.12f, {0, 11, 8, 19, 0}, {13, 14, 15, 27, 29, 31}, 15988513213726215259ull},
+        {"boulder", bots::boulder_rig, 0.86f, {5, 16, 4, 2, 0}, {12, 13, 14}, 10960243800102221195ull},
+        {"laser", bots::laser_rig, 0.9f, {12, 10, 6, 19, 2}, {}, 3322827938045907536ull},
+        {"freeze", bots::freeze_rig, 1, {3, 10, 5, 8, 3}, {7, 8, 9}, 13947895440000411109ull},
+        {"storm", bots::storm_rig, 0.84f, {11, 4, 3, 3, 6}, {23, 24, 25, 26}, 17713596192905144687ull},
+        {"fireball", bots::fireball_rig, 1, {5, 9, 7, 12, 2}, {10}, 6781530777751645169ull},
+        {"berserker", bots::berserker_rig, 0.94f, {7, 22, 19, 2, 0}, {15, 16, 17, 36, 38}, 5569563666711134806ull},
+        {"taser", bots::taser_rig, 1, {6, 14, 8, 10, 5}, {12, 13, 14}, 6725072402054624639ull},
+        {"care_package", bots::care_package_rig, 1.1f, {1, 15, 8, 5, 0}, {}, 11812117463708352091ull},
+        {"lava_bomb", bots::lava_bomb_rig, 1, {5, 5, 7, 4, 1}, {12}, 13856765139913831979ull},
+        {"ice_bomb", bots::ice_bomb_rig, 1, {7, 8, 6, 6, 2}, {1, 7, 24}, 13043620408396766487ull},
+        {"ram", bots::ram_rig, 1, {0, 19, 2, 9, 2}, {11, 12, 13}, 604978422707423095ull},
+        {"frost_cannon", bots::frost_cannon_rig, 1, {1, 9, 0, 13, 4}, {13, 14, 15}, 12369535550344531483ull},
+        {"shield_mortar", bots::shield_mortar_rig, 1, {7, 13, 4, 7, 0}, {}, 7054183663279636843ull},
+        {"siphon", bots::siphon_rig, 1, {6, 13, 16, 7, 0}, {18, 19, 20}, 3489282002812130761ull},
+        {"flamethrower", bots::flamethrower_rig, 1, {6, 13, 6, 10, 6}, {7, 12, 18, 19, 20}, 10856024312453704594ull},
+    };
+    return all;
+}
+
+TEST(RobotRigs, ScaleShapeMixAndPinnedSolids) {
+    for (const Build& b : builds()) {
+        const Rig rig = b.rig();
+        EXPECT_EQ(rig.scale, b.scale) << b.name;
+        EXPECT_EQ(shape_mix(rig), b.mix) << b.name;
+        EXPECT_EQ(rig_digest(rig), b.pinned) << b.name;
+    }
+}
+
+// Attached pieces and grille bars share the part of the solid before them; every other
+// solid is a part of its own.
+TEST(RobotRigs, OnlyAttachedPiecesShareParts) {
+    for (const Build& b : builds()) {
+        const Rig rig = b.rig();
+        std::vector<std::size_t> joined;
+        for (std::size_t k = 0; k < rig.solids.size(); ++k) {
+            if (rig.solids[k].part == k) continue;
+            joined.push_back(k);
+            EXPECT_TRUE(k > 0 && rig.solids[k].part == rig.solids[k - 1].part) << b.name << " solid " << k;
+        }
+        EXPECT_EQ(joined, b.joined) << b.name;
+    }
+}
+
+chassis::Vec3 first_point(const chassis::Solid& s) {
+    const auto p = parameters(s.shape);
+    return {p[0], p[1], p[2]};
+}
+chassis::Vec3 second_point(const chassis::Solid& s) {
+    const auto p = parameters(s.shape);
+    return {p[3], p[4], p[5]};
+}
+
+std::array<std::uint32_t, 3> bits(const chassis::Vec3& v) {
+    return {std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y), std::bit_cast<std::uint32_t>(v.z)};
+}
+
+// Points the builders derive in single precision (from angles, fractions along a barrel or
+// steps back along its axis) land on the exact floats below.
+TEST(RobotRigs, DerivedPointsBitForBit) {
+    using chassis::Vec3;
+    enum End { First, Second };
+    struct Case { const char* name; Rig (*rig)(); std::size_t solid; End end; Vec3 at; };
+    const Case kCases[] = {
+        {"lava leg 2.6 hip", bots::lava_bomb_rig, 0, First, {-5.141332f, 3.0930085f, 8}},
+        {"lava leg 2.6 knee", bots::lava_bomb_rig, 1, Second, {-9.425776f, 5.670516f, 2}},
+        {"lava leg 2.6 toe", bots::lava_bomb_rig, 2, Second, {-12.424887f, 7.474771f, 0.6f}},
+        // -0.17519727 and -0.42339343 are -0.1751973 and -0.4233934 written out to full float
+        // precision, as 6·cos(-1.6) and 14.5·cos(-1.6) give them.
+        {"lava leg -1.6 hip", bots::lava_bomb_rig, 3, First, {-0.17519727f, -5.9974413f, 8}},
+        {"lava leg -1.6 knee", bots::lava_bomb_rig, 4, Second, {-0.321195f, -10.99531f, 2}},
+        {"lava leg -1.6 toe", bots::lava_bomb_rig, 5, Second, {-0.42339343f, -14.493817f, 0.6f}},
+        {"lava leg 0.6 hip", bots::lava_bomb_rig, 19, First, {4.952014f, 3.387855f, 8}},
+        {"lava leg 0.6 knee", bots::lava_bomb_rig, 20, Second, {9.0786915f, 6.211067f, 2}},
+        {"lava leg 0.6 toe", bots::lava_bomb_rig, 21, Second, {11.967366f, 8.187316f, 0.6f}},
+        {"frost ring 0.35", bots::frost_cannon_rig, 19, First, {4.6000004f, 0, 27.05f}},
+        {"frost ring 0.55", bots::frost_cannon_rig, 20, First, {11.800001f, 0, 27.650002f}},
+        {"frost ring 0.75", bots::frost_cannon_rig, 21, First, {19, 0, 28.25f}},
+        {"frost muzzle", bots::frost_cannon_rig, 22, First, {25.010363f, 0, 28.750864f}},
+        {"frost bore start", bots::frost_cannon_rig, 23, First, {27.402073f, 0, 28.950172f}},
+        {"frost bore end", bots::frost_cannon_rig, 23, Second, {28.199308f, 0, 29.01661f}},
+        {"mortar ring", bots::shield_mortar_rig, 19, First, {5.2385006f, 0, 31.150644f}},
+        {"mortar bore start", bots::shield_mortar_rig, 20, First, {5.4669504f, 0, 31.70545f}},
+        {"mortar bore end", bots::shield_mortar_rig, 20, Second, {6.07615f, 0, 33.184937f}},
+        {"siphon rod 0.4", bots::siphon_rig, 13, First, {-6.0262704f, 2.102859f, 18}},
+        {"siphon rod 2.5", bots::siphon_rig, 14, First, {-15.326176f, 3.2317495f, 18}},
+        {"siphon rod 4.6", bots::siphon_rig, 15, First, {-11.605624f, -5.3659315f, 18}},
+    };
+    for (const Case& c : kCases) {
+        const Rig rig = c.rig();
+        ASSERT_LT(c.solid, rig.solids.size()) << c.name;
+        const Vec3 got = c.end == First ? first_point(rig.solids[c.solid]) : second_point(rig.solids[c.solid]);
+        EXPECT_EQ(bits(got), bits(c.at))
+            << c.name << ": " << got.x << ", " << got.y << ", " << got.z;
+    }
+}
+
+TEST(RobotRigs, SmackWheelFacesTheViewer) {
+    const Rig rig = bots::smack_rig();
+    // Tyre, rim and hub follow the hand and the far fork leg.
+    ASSERT_EQ(mismatch(rig.solids[4], {3, {0, 0.01f - 2.5f, 10, 0, 0.01f + 2.5f, 10, 10, 10}, &TREAD, 4}), "");
+    EXPECT_GT(first_point(rig.solids[5]).y, 0.0f);
+    EXPECT_GT(first_point(rig.solids[6]).y, 0.0f);
+}
+
+TEST(RobotRigs, BoulderQuaternionIsTheProductOfItsTurns) {
+    const auto about = [](float x, float y, float z, float t) {
+        return chassis::Quat{x * std::sin(t / 2), y * std::sin(t / 2), z * std::sin(t / 2), std::cos(t / 2)};
+    };
+    const auto times = [](const chassis::Quat& a, const chassis::Quat& b) {
+        return chassis::Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    };
+    const chassis::Quat q = times(times(about(1, 0, 0, 0.35f), about(0, 1, 0, 0.3f)), about(0, 0, 1, 0.2f));
+    const Rig rig = bots::boulder_rig();
+    const auto p = parameters(rig.solids.back().shape);
+    EXPECT_TRUE(same_material(rig.solids.back(), STONE));
+    EXPECT_NEAR(p[7], q.x, 1e-6f);
+    EXPECT_NEAR(p[8], q.y, 1e-6f);
+    EXPECT_NEAR(p[9], q.z, 1e-6f);
+    EXPECT_NEAR(p[10], q.w, 1e-6f);
+}
+
+TEST(RecolourRules, MossOnlyHighOnTheRock) {
+    constexpr std::uint64_t rock = 26;
+    struct Case { chassis::Vec3 point; std::uint64_t part; bool moss; };
+    const Case kCases[] = {
+        {{2, 4, 58}, rock, true},
+        {{2, 4, 56.001f}, rock, true},
+        {{2, 4, 56}, rock, false},   // must exceed 56
+        {{2, 4, 50}, rock, false},
+        {{2, 4, 58}, 25, false},     // another part above 56
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(bots::boulder_moss(c.point, c.part, rock).has_value(), c.moss) << c.point.z << " part " << c.part;
+    }
+    EXPECT_EQ(bots::boulder_rig().solids.size(), rock + 1);
+    EXPECT_EQ(bots::boulder_moss({0, 0, 60}, rock, rock), bots::kMoss);
+}
+
+TEST(RecolourRules, StrapRoundThePackageSidesNotOnItsTop) {
+    struct Case { chassis::Vec3 point; std::uint64_t part; bool strap; };
+    const Case kCases[] = {
+        {{3, 6.5f, 8.5f}, 16, true},     // side, mid-height band
+        {{-3, -6.5f, 9.7f}, 16, true},
+        {{6.5f, 3, 5}, 16, false},       // side, outside every band
+        {{6.5f, 0.5f, 5}, 16, true},     // side, down its middle
+        {{0.5f, -6.5f, 12}, 16, true},
+        {{0.5f, 2, 13.5f}, 16, false},   // flat top on the centre line
+        {{5.6f, 0, 13.5f}, 16, false},   // top, still inside 5.7
+        {{5.8f, 0, 13.4f}, 16, true},    // rounded top edge
+        {{3, 6.5f, 8.5f}, 17, false},    // another part in the band
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(bots::care_package_strap(c.point, c.part).has_value(), c.strap)
+            << c.point.x << ", " << c.point.y << ", " << c.point.z << " part " << c.part;
+    }
+    const Rig rig = bots::care_package_rig();
+    EXPECT_EQ(mismatch(rig.solids[bots::kPackagePart], {1, {0, 0, 8.5f, 6.5f, 6.5f, 5, 0.8f, 0, 0, 0, 1}, &HULL, 16}), "");
+    EXPECT_EQ(bots::care_package_strap({6.5f, 0, 8.5f}, 16), bots::kStrap);
 }
 
 }  // namespace

@@ -58,7 +58,29 @@ Image dither_picture() {
 
 // Robot body pictures by kind name; "robots" puts all of them on one sheet.
 const Picture kRobots[] = {
+    {"artillery", zorv_art::bots::artillery},
+    {"shield", zorv_art::bots::shield},
+    {"nail", zorv_art::bots::nail},
+    {"smoke", zorv_art::bots::smoke},
+    {"torch", zorv_art::bots::torch},
+    {"smack", zorv_art::bots::smack},
+    {"dagger", zorv_art::bots::dagger},
+    {"grapple", zorv_art::bots::grapple},
+    {"boulder", zorv_art::bots::boulder},
     {"laser", zorv_art::bots::laser},
+    {"freeze", zorv_art::bots::freeze},
+    {"storm", zorv_art::bots::storm},
+    {"fireball", zorv_art::bots::fireball},
+    {"berserker", zorv_art::bots::berserker},
+    {"taser", zorv_art::bots::taser},
+    {"care_package", zorv_art::bots::care_package},
+    {"lava_bomb", zorv_art::bots::lava_bomb},
+    {"ice_bomb", zorv_art::bots::ice_bomb},
+    {"ram", zorv_art::bots::ram},
+    {"frost_cannon", zorv_art::bots::frost_cannon},
+    {"shield_mortar", zorv_art::bots::shield_mortar},
+    {"siphon", zorv_art::bots::siphon},
+    {"flamethrower", zorv_art::bots::flamethrower},
 };
 
 Image contact_sheet(const std::vector<Image>& images);
