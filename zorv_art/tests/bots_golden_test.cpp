@@ -43,6 +43,17 @@ const Golden kRobots[] = {
     {"shield_mortar", bots::shield_mortar, 7871304377040330461ull},
     {"siphon", bots::siphon, 17994043769457129813ull},
     {"flamethrower", bots::flamethrower, 4461460698598964149ull},
+    {"shockwave", bots::shockwave, 2073659346527492093ull},
+    {"scythe", bots::scythe, 2047258910382703701ull},
+    {"barricade", bots::barricade, 12763841770734151181ull},
+    {"crossbow", bots::marksmen::crossbow, 13259115472882011109ull},
+    {"sniper", bots::marksmen::sniper, 11151048313733318829ull},
+    {"dual_cannon", bots::dual_cannon, 5158058978970976949ull},
+    {"wind_tunnel", bots::wind_tunnel, 8676843431948823165ull},
+    {"swap", bots::displacers::swap, 1279550779465716645ull},
+    {"toss", bots::displacers::toss, 11242660493595783637ull},
+    {"chain_lightning", bots::bolt::chain_lightning, 665467969608107197ull},
+    {"yoyo", bots::bolt::yoyo, 12323641216907670493ull},
 };
 
 bool shows(const Image& image, std::span<const Rgb> shades) {
@@ -75,7 +86,7 @@ TEST_P(RobotPicture, OpaqueTintedAndGolden) {
     EXPECT_TRUE(alpha_ok);
     EXPECT_TRUE(shows(body, zorv_art::TRIM));
     EXPECT_TRUE(shows(body, chassis::LAMP));
-    EXPECT_EQ(digest(body), g.digest);
+    EXPECT_EQ(digest(body), g.digest) << g.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, RobotPicture, testing::Range<std::size_t>(0, std::size(kRobots)),

@@ -158,6 +158,17 @@ const std::vector<Build>& builds() {
         {"shield_mortar", bots::shield_mortar_rig, 1, {7, 13, 4, 7, 0}, {}, 7054183663279636843ull},
         {"siphon", bots::siphon_rig, 1, {6, 13, 16, 7, 0}, {18, 19, 20}, 3489282002812130761ull},
         {"flamethrower", bots::flamethrower_rig, 1, {6, 13, 6, 10, 6}, {7, 12, 18, 19, 20}, 10856024312453704594ull},
+        {"shockwave", bots::shockwave_rig, 1, {10, 4, 13, 4, 5}, {}, 1700406110901238025ull},
+        {"scythe", bots::scythe_rig, 1, {6, 19, 7, 4, 1}, {13, 14, 15, 32, 33, 34, 35, 36}, 13099469778111867848ull},
+        {"barricade", bots::barricade_rig, 1, {2, 19, 2, 6, 0}, {}, 14594685712257127515ull},
+        {"crossbow", bots::marksmen::crossbow_rig, 1, {9, 20, 15, 4, 1}, {15, 16, 17}, 18117471189457059912ull},
+        {"sniper", bots::marksmen::sniper_rig, 0.96f, {7, 15, 9, 12, 0}, {}, 11170229099980227287ull},
+        {"dual_cannon", bots::dual_cannon_rig, 0.96f, {1, 11, 0, 16, 5}, {9}, 3943565142506125369ull},
+        {"wind_tunnel", bots::wind_tunnel_rig, 0.98f, {9, 13, 8, 7, 2}, {9, 10, 11}, 5388621022536798167ull},
+        {"swap", bots::displacers::swap_rig, 0.96f, {9, 14, 8, 6, 10}, {24, 25, 26}, 1273798389570393200ull},
+        {"toss", bots::displacers::toss_rig, 1.02f, {11, 18, 10, 7, 0}, {20, 21, 22}, 10673394963935381328ull},
+        {"chain_lightning", bots::bolt::chain_lightning_rig, 1, {6, 14, 5, 4, 11}, {20, 21, 22}, 4390349259638232808ull},
+        {"yoyo", bots::bolt::yoyo_rig, 1, {4, 12, 4, 14, 1}, {8, 9, 10}, 1394556993216222333ull},
     };
     return all;
 }
@@ -237,6 +248,81 @@ TEST(RobotRigs, DerivedPointsBitForBit) {
         EXPECT_EQ(bits(got), bits(c.at))
             << c.name << ": " << got.x << ", " << got.y << ", " << got.z;
     }
+}
+
+// The arm is appended once per side, ten solids each: the far arm after the plate (solids 6
+// to 15), the near one last of all; the near arm is the far one mirrored.
+TEST(TossRig, ArmsAreTenSolidsEachAndMirrored) {
+    const Rig rig = bots::displacers::toss_rig();
+    ASSERT_EQ(rig.solids.size(), 46u);
+    for (std::size_t k = 0; k < 10; ++k) {
+        const chassis::Solid& far = rig.solids[6 + k];
+        const chassis::Solid& near = rig.solids[36 + k];
+        auto p = parameters(far.shape);
+        p[1] = -p[1];
+        if (far.shape.index() != 0) p[4] = -p[4];
+        EXPECT_EQ(mismatch(near, {static_cast<int>(far.shape.index()), p, nullptr, 36 + k}), "") << k;
+        EXPECT_TRUE(far.palette.data() == near.palette.data() && far.detail == near.detail) << k;
+    }
+    // The pistons end 0.65 of the way from shoulder to elbow, moved forward by 1.6.
+    for (const auto& [solid, s] : {std::pair<std::size_t, float>{8, -1}, {38, 1}}) {
+        EXPECT_EQ(bits(second_point(rig.solids[solid])), bits({-1.7f, 8.825f * s, 31.1f})) << solid;
+    }
+    EXPECT_TRUE(same_material(rig.solids[8], TRIM));
+}
+
+TEST(ScytheRig, BladeBendsFromJointToJoint) {
+    const Rig rig = bots::scythe_rig();
+    const float bends[] = {0.3f, 0.05f, -0.3f, -0.65f, -1.0f};
+    chassis::Vec3 joint{8, 11, 50};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const chassis::Solid& s = rig.solids[32 + k];
+        ASSERT_TRUE(same_material(s, BLADE)) << k;
+        const auto p = parameters(s.shape);
+        const float h = 3.4f - 0.35f * k, b = bends[k];
+        const chassis::Vec3 centre{joint.x + h * std::cos(b), joint.y, joint.z - h * std::sin(b)};
+        EXPECT_NEAR(p[0], centre.x, 1e-4f) << k;
+        EXPECT_EQ(p[1], 11.0f) << k;
+        EXPECT_NEAR(p[2], centre.z, 1e-4f) << k;
+        EXPECT_NEAR(p[3], h, 1e-6f) << k;
+        EXPECT_NEAR(p[5], 2.6f - 0.45f * k, 1e-6f) << k;
+        EXPECT_NEAR(p[8], std::sin(b / 2), 1e-6f) << k;   // a turn about y alone
+        EXPECT_EQ(p[7], 0.0f);
+        EXPECT_EQ(p[9], 0.0f);
+        joint = {centre.x + 0.9f * h * std::cos(b), joint.y, centre.z - 0.9f * h * std::sin(b)};
+    }
+    EXPECT_EQ(rig.solids[32].part, 31u);  // the collar's
+}
+
+TEST(ShockwaveRig, SixEmittersRoundTheDrum) {
+    const Rig rig = bots::shockwave_rig();
+    for (std::size_t k = 0; k < 6; ++k) {
+        const chassis::Vec3 c = first_point(rig.solids[9 + 2 * k]);
+        ASSERT_TRUE(same_material(rig.solids[9 + 2 * k], PLASMA)) << k;
+        const float a = 0.3f + static_cast<float>(k) * 3.14159265f / 3;
+        EXPECT_NEAR(c.x, 12 * std::cos(a), 1e-4f) << k;
+        EXPECT_NEAR(c.y, 12 * std::sin(a), 1e-4f) << k;
+        EXPECT_EQ(c.z, 16.0f);
+        EXPECT_TRUE(same_material(rig.solids[8 + 2 * k], STEEL)) << k;
+    }
+}
+
+// A head is a hull box turned like the face; these two carry the face on their drum.
+TEST(RobotRigs, FaceWithoutAHead) {
+    const auto turned = [](const Rig& rig, const Material& m) {
+        int n = 0;
+        for (const auto& s : rig.solids) {
+            const auto* b = std::get_if<chassis::RoundedBox>(&s.shape);
+            n += b && b->rotation == chassis::kFaceTurn && same_material(s, m);
+        }
+        return n;
+    };
+    for (Rig (*build)() : {bots::shockwave_rig, bots::wind_tunnel_rig}) {
+        const Rig rig = build();
+        EXPECT_EQ(turned(rig, HULL), 0);
+        EXPECT_EQ(turned(rig, VISOR), 1);
+    }
+    EXPECT_EQ(turned(bots::scythe_rig(), HULL), 1);
 }
 
 TEST(RobotRigs, SmackWheelFacesTheViewer) {

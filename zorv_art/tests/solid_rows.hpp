@@ -13,7 +13,7 @@
 struct SolidRow {
     int kind = 0;                   // 0 ellipsoid, 1 box, 2 round cone, 3 capped cone, 4 torus
     std::array<float, 11> p{};      // unused trailing parameters are 0
-    const zorv_art::chassis::Material* material = nullptr;
+    const zorv_art::chassis::Material* material = nullptr;  // null: not compared
     std::uint64_t part = 0;
 };
 
@@ -50,7 +50,7 @@ inline std::string mismatch(const zorv_art::chassis::Solid& s, const SolidRow& r
             out += " p" + std::to_string(k) + "=" + std::to_string(p[k]);
         }
     }
-    if (!same_material(s, *row.material)) out += " material";
+    if (row.material && !same_material(s, *row.material)) out += " material";
     if (s.part != row.part) out += " part " + std::to_string(s.part);
     return out;
 }

@@ -81,6 +81,17 @@ const Picture kRobots[] = {
     {"shield_mortar", zorv_art::bots::shield_mortar},
     {"siphon", zorv_art::bots::siphon},
     {"flamethrower", zorv_art::bots::flamethrower},
+    {"shockwave", zorv_art::bots::shockwave},
+    {"scythe", zorv_art::bots::scythe},
+    {"barricade", zorv_art::bots::barricade},
+    {"crossbow", zorv_art::bots::marksmen::crossbow},
+    {"sniper", zorv_art::bots::marksmen::sniper},
+    {"dual_cannon", zorv_art::bots::dual_cannon},
+    {"wind_tunnel", zorv_art::bots::wind_tunnel},
+    {"swap", zorv_art::bots::displacers::swap},
+    {"toss", zorv_art::bots::displacers::toss},
+    {"chain_lightning", zorv_art::bots::bolt::chain_lightning},
+    {"yoyo", zorv_art::bots::bolt::yoyo},
 };
 
 Image contact_sheet(const std::vector<Image>& images);

@@ -56,6 +56,37 @@ chassis::Rig siphon_rig();
 Image siphon();
 chassis::Rig flamethrower_rig();
 Image flamethrower();
+chassis::Rig shockwave_rig();
+Image shockwave();
+chassis::Rig scythe_rig();
+Image scythe();
+chassis::Rig barricade_rig();
+Image barricade();
+chassis::Rig dual_cannon_rig();
+Image dual_cannon();
+chassis::Rig wind_tunnel_rig();
+Image wind_tunnel();
+
+namespace marksmen {
+chassis::Rig crossbow_rig();
+Image crossbow();
+chassis::Rig sniper_rig();
+Image sniper();
+}  // namespace marksmen
+
+namespace displacers {
+chassis::Rig swap_rig();
+Image swap();
+chassis::Rig toss_rig();
+Image toss();
+}  // namespace displacers
+
+namespace bolt {
+chassis::Rig chain_lightning_rig();
+Image chain_lightning();
+chassis::Rig yoyo_rig();
+Image yoyo();
+}  // namespace bolt
 
 // The boulder's moss: a sample of the rock's part above model height 56.
 inline constexpr Rgb kMoss{0x60, 0x84, 0x46};
