@@ -92,19 +92,4 @@ TEST_P(RobotPicture, OpaqueTintedAndGolden) {
 INSTANTIATE_TEST_SUITE_P(Builders, RobotPicture, testing::Range<std::size_t>(0, std::size(kRobots)),
                          [](const testing::TestParamInfo<std::size_t>& info) { return std::string(kRobots[info.param].name); });
 
-// The recolouring builders paint their own colours over part of one piece.
-TEST(RobotPictures, MossAndStrapArePainted) {
-    struct Case { Image (*build)(); Rgb colour; std::span<const Rgb> kept; };
-    const Case kCases[] = {
-        {bots::boulder, bots::kMoss, chassis::STONE},
-        {bots::care_package, bots::kStrap, chassis::HULL},
-    };
-    if (kEvery != 1) GTEST_SKIP() << "left to the optimised builds";
-    for (const Case& c : kCases) {
-        const Image body = c.build();
-        EXPECT_TRUE(shows(body, std::span<const Rgb>(&c.colour, 1)));
-        EXPECT_TRUE(shows(body, c.kept));
-    }
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "solid_rows.hpp"
@@ -388,6 +389,48 @@ TEST(RecolourRules, StrapRoundThePackageSidesNotOnItsTop) {
     const Rig rig = bots::care_package_rig();
     EXPECT_EQ(mismatch(rig.solids[bots::kPackagePart], {1, {0, 0, 8.5f, 6.5f, 6.5f, 5, 0.8f, 0, 0, 0, 1}, &HULL, 16}), "");
     EXPECT_EQ(bots::care_package_strap({6.5f, 0, 8.5f}, 16), bots::kStrap);
+}
+
+// Every surface sample of the picture is its shade, or the rule's colour where the rule
+// applies; outlines stay as they are.
+struct Painted { int recoloured = 0, kept_on_part = 0, kept_elsewhere = 0; };
+template <class Rule>
+Painted check_painted(const Rig& rig, const zorv_art::Image& body, std::uint64_t part, Rule rule) {
+    const chassis::Shading s = rig.shade();
+    Painted n;
+    for (std::uint32_t k = 0; k < zorv_art::kGridCells; ++k) {
+        const zorv_art::LayerSample& sample = s.samples[k];
+        const zorv_art::Rgba shade{sample.r, sample.g, sample.b, sample.a};
+        const zorv_art::Rgba got = body.at(2 * (k % 128), 2 * (k / 128));
+        if (s.mask[k] != 2) {
+            if (s.mask[k] == 1 && sample.tag == zorv_art::LayerSample::Body) {
+                EXPECT_EQ(got, shade) << k;
+            }
+            continue;
+        }
+        if (const std::optional<Rgb> c = rule(s.model_points[k], s.parts[k])) {
+            EXPECT_EQ(got, (zorv_art::Rgba{(*c)[0], (*c)[1], (*c)[2], 255})) << k;
+            ++n.recoloured;
+        } else {
+            EXPECT_EQ(got, shade) << k;
+            ++(s.parts[k] == part ? n.kept_on_part : n.kept_elsewhere);
+        }
+    }
+    return n;
+}
+
+TEST(RecolourRules, PicturesFollowTheirRules) {
+    const Rig boulder = bots::boulder_rig();
+    const std::uint64_t rock = boulder.solids.back().part;
+    const Painted moss = check_painted(boulder, bots::boulder(), rock, [rock](const chassis::Vec3& p, std::uint64_t part) {
+        return bots::boulder_moss(p, part, rock);
+    });
+    EXPECT_GT(moss.recoloured, 20);
+    EXPECT_GT(moss.kept_on_part, 20);  // the rock's lower sides keep their stone
+    const Painted strap = check_painted(bots::care_package_rig(), bots::care_package(), bots::kPackagePart,
+                                        bots::care_package_strap);
+    EXPECT_GT(strap.recoloured, 20);
+    EXPECT_GT(strap.kept_on_part, 20);  // the top and the box's corners
 }
 
 }  // namespace
