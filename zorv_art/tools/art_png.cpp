@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "sample_rig.hpp"
-#include "zorv_art/bots.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
+#include "zorv_art/bots.hpp"
 #include "zorv_art/sculpt.hpp"
 
 namespace {
@@ -29,32 +29,6 @@ struct Picture {
     std::string_view name;
     std::function<Image()> make;
 };
-
-Image noise_picture(std::uint32_t seed, float scale) {
-    return zorv_art::effect_frame(128, [=](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
-        const float n = zorv_art::value_noise(dx / scale, dy / scale, seed);
-        const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
-        return Rgba{v, v, v, 255};
-    });
-}
-
-// Two-layer art as it looks drawn: the accent multiplied by a tint, the body over it.
-Image flattened(const zorv_art::Layers& layers, zorv_art::Rgb tint) {
-    Image out = layers.accent;
-    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
-        for (std::size_t k = 0; k < 3; ++k) out.pixels[i + k] = static_cast<std::uint8_t>(out.pixels[i + k] * tint[k] / 255);
-        if (layers.body.pixels[i + 3] != 0) {
-            for (std::size_t k = 0; k < 4; ++k) out.pixels[i + k] = layers.body.pixels[i + k];
-        }
-    }
-    return out;
-}
-
-Image dither_picture() {
-    return zorv_art::effect_frame(128, [](float dx, float, std::uint32_t x, std::uint32_t y) -> std::optional<Rgba> {
-        return zorv_art::dithered(zorv_art::COBALT, (dx + 64.0f) / 128.0f, x, y);
-    });
-}
 
 // Robot body pictures by kind name; "robots" puts all of them on one sheet.
 const Picture kRobots[] = {
@@ -100,6 +74,32 @@ Image robot_sheet() {
     std::vector<std::function<Image()>> jobs;
     for (const Picture& p : kRobots) jobs.push_back(p.make);
     return contact_sheet(zorv_art::chassis::render_all(jobs, 4));
+}
+
+Image noise_picture(std::uint32_t seed, float scale) {
+    return zorv_art::effect_frame(128, [=](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
+        const float n = zorv_art::value_noise(dx / scale, dy / scale, seed);
+        const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
+        return Rgba{v, v, v, 255};
+    });
+}
+
+// Two-layer art as it looks drawn: the accent multiplied by a tint, the body over it.
+Image flattened(const zorv_art::Layers& layers, zorv_art::Rgb tint) {
+    Image out = layers.accent;
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        for (std::size_t k = 0; k < 3; ++k) out.pixels[i + k] = static_cast<std::uint8_t>(out.pixels[i + k] * tint[k] / 255);
+        if (layers.body.pixels[i + 3] != 0) {
+            for (std::size_t k = 0; k < 4; ++k) out.pixels[i + k] = layers.body.pixels[i + k];
+        }
+    }
+    return out;
+}
+
+Image dither_picture() {
+    return zorv_art::effect_frame(128, [](float dx, float, std::uint32_t x, std::uint32_t y) -> std::optional<Rgba> {
+        return zorv_art::dithered(zorv_art::COBALT, (dx + 64.0f) / 128.0f, x, y);
+    });
 }
 
 const std::vector<Picture>& pictures() {
