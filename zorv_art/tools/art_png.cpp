@@ -20,6 +20,7 @@
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
+#include "zorv_art/bots.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/upgrades.hpp"
 
@@ -32,6 +33,52 @@ struct Picture {
     std::string_view name;
     std::function<Image()> make;
 };
+
+// Robot body pictures by kind name; "robots" puts all of them on one sheet.
+const Picture kRobots[] = {
+    {"artillery", zorv_art::bots::artillery},
+    {"shield", zorv_art::bots::shield},
+    {"nail", zorv_art::bots::nail},
+    {"smoke", zorv_art::bots::smoke},
+    {"torch", zorv_art::bots::torch},
+    {"smack", zorv_art::bots::smack},
+    {"dagger", zorv_art::bots::dagger},
+    {"grapple", zorv_art::bots::grapple},
+    {"boulder", zorv_art::bots::boulder},
+    {"laser", zorv_art::bots::laser},
+    {"freeze", zorv_art::bots::freeze},
+    {"storm", zorv_art::bots::storm},
+    {"fireball", zorv_art::bots::fireball},
+    {"berserker", zorv_art::bots::berserker},
+    {"taser", zorv_art::bots::taser},
+    {"care_package", zorv_art::bots::care_package},
+    {"lava_bomb", zorv_art::bots::lava_bomb},
+    {"ice_bomb", zorv_art::bots::ice_bomb},
+    {"ram", zorv_art::bots::ram},
+    {"frost_cannon", zorv_art::bots::frost_cannon},
+    {"shield_mortar", zorv_art::bots::shield_mortar},
+    {"siphon", zorv_art::bots::siphon},
+    {"flamethrower", zorv_art::bots::flamethrower},
+    {"shockwave", zorv_art::bots::shockwave},
+    {"scythe", zorv_art::bots::scythe},
+    {"barricade", zorv_art::bots::barricade},
+    {"crossbow", zorv_art::bots::marksmen::crossbow},
+    {"sniper", zorv_art::bots::marksmen::sniper},
+    {"dual_cannon", zorv_art::bots::dual_cannon},
+    {"wind_tunnel", zorv_art::bots::wind_tunnel},
+    {"swap", zorv_art::bots::displacers::swap},
+    {"toss", zorv_art::bots::displacers::toss},
+    {"chain_lightning", zorv_art::bots::bolt::chain_lightning},
+    {"yoyo", zorv_art::bots::bolt::yoyo},
+};
+
+Image contact_sheet(const std::vector<Image>& images);
+
+Image robot_sheet() {
+    std::vector<std::function<Image()>> jobs;
+    for (const Picture& p : kRobots) jobs.push_back(p.make);
+    return contact_sheet(zorv_art::chassis::render_all(jobs, 4));
+}
 
 Image noise_picture(std::uint32_t seed, float scale) {
     return zorv_art::effect_frame(128, [=](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
@@ -258,7 +305,13 @@ const std::vector<Picture>& pictures() {
         {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
         {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
     };
-    return all;
+    static const std::vector<Picture> with_robots = [] {
+        std::vector<Picture> out = all;
+        out.insert(out.end(), std::begin(kRobots), std::end(kRobots));
+        out.push_back({"robots", robot_sheet});
+        return out;
+    }();
+    return with_robots;
 }
 
 Image contact_sheet(const std::vector<Image>& images) {

@@ -56,4 +56,19 @@ void Rig::grille(const Vec3& c, float w, float h, const Quat& q) {
     }
 }
 
+std::uint64_t Rig::push(Shape shape, const Material& material) {
+    return push(shape, material.palette, material.detail);
+}
+
+std::uint64_t Rig::attach(Shape shape, const Material& material) {
+    const std::uint64_t part = solids.empty() ? 0 : solids.back().part;
+    return push_in(part, shape, material.palette, material.detail);
+}
+
+void Rig::limb(const Vec3& from, const Vec3& to, float r) {
+    const float ball = 1.2f * r;
+    push(Ellipsoid{from, {ball, ball, ball}}, materials::TRIM);
+    push(RoundCone{from, to, r, r}, materials::STEEL);
+}
+
 }  // namespace zorv_art::chassis
