@@ -18,6 +18,8 @@
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/terrain.hpp"
+#include "terrain_pictures.hpp"
 
 namespace {
 
@@ -66,6 +68,40 @@ const std::vector<Picture>& pictures() {
              });
          }},
         {"dither_cobalt", dither_picture},
+        {"tile_forest_0", [] { return zorv_art::terrain_image(0, 0); }},
+        {"tile_forest_1", [] { return zorv_art::terrain_image(0, 1); }},
+        {"tile_forest_2", [] { return zorv_art::terrain_image(0, 2); }},
+        {"tile_forest_3", [] { return zorv_art::terrain_image(0, 3); }},
+        {"tile_forest_4", [] { return zorv_art::terrain_image(0, 4); }},
+        {"tile_forest_5", [] { return zorv_art::terrain_image(0, 5); }},
+        {"tile_forest_6", [] { return zorv_art::terrain_image(0, 6); }},
+        {"tile_forest_7", [] { return zorv_art::terrain_image(0, 7); }},
+        {"tile_volcanic_0", [] { return zorv_art::terrain_image(1, 0); }},
+        {"tile_volcanic_1", [] { return zorv_art::terrain_image(1, 1); }},
+        {"tile_volcanic_2", [] { return zorv_art::terrain_image(1, 2); }},
+        {"tile_volcanic_3", [] { return zorv_art::terrain_image(1, 3); }},
+        {"tile_volcanic_4", [] { return zorv_art::terrain_image(1, 4); }},
+        {"tile_volcanic_5", [] { return zorv_art::terrain_image(1, 5); }},
+        {"tile_volcanic_6", [] { return zorv_art::terrain_image(1, 6); }},
+        {"tile_volcanic_7", [] { return zorv_art::terrain_image(1, 7); }},
+        {"tile_tundra_0", [] { return zorv_art::terrain_image(2, 0); }},
+        {"tile_tundra_1", [] { return zorv_art::terrain_image(2, 1); }},
+        {"tile_tundra_2", [] { return zorv_art::terrain_image(2, 2); }},
+        {"tile_tundra_3", [] { return zorv_art::terrain_image(2, 3); }},
+        {"tile_tundra_4", [] { return zorv_art::terrain_image(2, 4); }},
+        {"tile_tundra_5", [] { return zorv_art::terrain_image(2, 5); }},
+        {"tile_tundra_6", [] { return zorv_art::terrain_image(2, 6); }},
+        {"tile_tundra_7", [] { return zorv_art::terrain_image(2, 7); }},
+        {"tile_void_0", [] { return zorv_art::terrain_image(3, 0); }},
+        {"tile_void_1", [] { return zorv_art::terrain_image(3, 1); }},
+        {"tile_void_2", [] { return zorv_art::terrain_image(3, 2); }},
+        {"tile_void_3", [] { return zorv_art::terrain_image(3, 3); }},
+        {"tile_void_4", [] { return zorv_art::terrain_image(3, 4); }},
+        {"tile_void_5", [] { return zorv_art::terrain_image(3, 5); }},
+        {"tile_void_6", [] { return zorv_art::terrain_image(3, 6); }},
+        {"tile_void_7", [] { return zorv_art::terrain_image(3, 7); }},
+        {"mask_fill", [] { return zorv_art::terrain_mask(false); }},
+        {"mask_ring", [] { return zorv_art::terrain_mask(true); }},
         {"sample_rig", [] { return sample_rig().model(); }},
         {"slime_body", [] { return zorv_art::slime_layers().body; }},
         {"slime_accent", [] { return zorv_art::slime_layers().accent; }},

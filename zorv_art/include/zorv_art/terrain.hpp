@@ -1,0 +1,73 @@
+#pragma once
+// The board tile and what every terrain picture shares: the 88 by 44 isometric diamond on the
+// board lattice, the per-pixel record the biome rules take, the grassland rules, and the
+// crack lines that the volcanic and void ground draw.
+//
+// Biome byte: 1 volcanic, 2 tundra, 3 void stage, any other value the grassland.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "zorv_art/lib.hpp"
+
+namespace zorv_art {
+
+inline constexpr std::uint32_t kTileWidth = 88;
+inline constexpr std::uint32_t kTileHeight = 44;
+// Neighbouring cells sit this many pixels apart across and down.
+inline constexpr float kCellStepX = 42.0f;
+inline constexpr float kCellStepY = 22.0f;
+
+// One pixel of a tile as the cell rules see it.
+struct TilePoint {
+    std::uint32_t x = 0, y = 0;  // pixel column 0..87, row 0..43
+    float dy = 0;                // (y + 0.5) - 22: negative on the upper half
+    float d = 0;                 // diamond distance: the tile is painted where d <= 1
+};
+
+// The record of tile pixel (x, y).
+TilePoint tile_point(std::uint32_t x, std::uint32_t y);
+
+// A crack or rune line in tile pixels; fewer than two points draw nothing.
+struct Polyline {
+    std::array<Point, 7> points{};
+    std::uint8_t count = 0;
+
+    // Smallest distance from p to a segment; +infinity without a segment. Segments that lie
+    // clearly farther than `reach` are skipped, so a result at or above reach is only a bound.
+    float distance(Point p, float reach = std::numeric_limits<float>::infinity()) const;
+};
+
+// The two to four cracks of one crack seed, built once per picture and handed to the pixels.
+struct Cracks {
+    std::array<Polyline, 4> lines{};
+    std::uint8_t count = 0;
+
+    float distance(Point p, float reach = std::numeric_limits<float>::infinity()) const;  // to the nearest crack
+};
+
+Cracks crack_lines(std::uint32_t seed);
+
+// The cell rule of one biome and variant with its lines already built, for painters that ask
+// for many pixels (the tiles, the stream ground). Holds no state beyond those lines.
+struct CellGround {
+    std::uint8_t biome = 0, variant = 0;
+    Cracks cracks;  // volcanic and void
+    Polyline rune;  // void variants 2 and 5
+
+    Rgba color(const TilePoint& point) const;
+};
+
+CellGround cell_ground(std::uint8_t biome, std::uint8_t variant);
+
+// The 88 by 44 tile of a biome in variant 0..7.
+Image terrain_image(std::uint8_t biome, std::uint8_t variant);
+
+// The grassland cell rule.
+Rgba forest_cell_color(const TilePoint& point, std::uint8_t variant);
+
+// White over d <= 0.98; with ring set only the band 0.85 <= d <= 0.98.
+Image terrain_mask(bool ring);
+
+}  // namespace zorv_art

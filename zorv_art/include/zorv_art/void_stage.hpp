@@ -1,0 +1,21 @@
+#pragma once
+// The void stage (C++ cannot name a namespace `void`): its ground colours.
+
+#include <cstdint>
+
+#include "zorv_art/lib.hpp"
+#include "zorv_art/terrain.hpp"
+
+namespace zorv_art::void_stage {
+
+// The crack lines of a tile variant.
+Cracks cell_cracks(std::uint8_t variant);
+
+// The glowing rune of variants 2 and 5; no points for every other variant.
+Polyline rune_line(std::uint8_t variant);
+
+// The cell rule, with the variant's lines built once by the caller, or here.
+Rgba cell_color(const TilePoint& point, std::uint8_t variant, const Cracks& cracks, const Polyline& rune);
+Rgba cell_color(const TilePoint& point, std::uint8_t variant);
+
+}  // namespace zorv_art::void_stage
