@@ -23,4 +23,11 @@ void biome_tiles(benchmark::State& state) {
 }
 BENCHMARK(biome_tiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The largest board's plateau, made the first time such a board is shown.
+void plateau_18x18(benchmark::State& state) {
+    const auto biome = static_cast<std::uint8_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(zorv_art::plateau_image(18, 18, biome));
+}
+BENCHMARK(plateau_18x18)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 }  // namespace

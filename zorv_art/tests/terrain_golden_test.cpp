@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "digest.hpp"
 #include "zorv_art/terrain.hpp"
@@ -26,6 +27,24 @@ TEST(TerrainGolden, Tiles) {
 TEST(TerrainGolden, Masks) {
     EXPECT_EQ(digest(terrain_mask(false)), 3745965979203172033ull);
     EXPECT_EQ(digest(terrain_mask(true)), 18101285085042953105ull);
+}
+
+// Per biome: 1 by 1 raised, 1 by 1 flat, 4 by 3 raised, 4 by 3 flat.
+constexpr std::uint64_t kPlateaus[4][4] = {
+    {9610593229587270873ull, 16377494446936462469ull, 6677743403997118730ull, 2624600345883969218ull},
+    {10930223495919581444ull, 2597827571838326619ull, 2543330203781447098ull, 13006388253266105746ull},
+    {13977345362307069513ull, 14964029684809092604ull, 3293146304457660737ull, 15415487112153891806ull},
+    {8624386035404740039ull, 18166586950325955795ull, 7687339444256365030ull, 7830877426412748847ull},
+};
+
+TEST(TerrainGolden, Plateaus) {
+    for (std::uint8_t biome = 0; biome < 4; ++biome) {
+        int k = 0;
+        for (const auto& [a, b] : {std::pair<std::int8_t, std::int8_t>{1, 1}, {4, 3}})
+            for (bool raised : {true, false})
+                EXPECT_EQ(digest(plateau_art(a, b, biome, raised)), kPlateaus[biome][k++])
+                    << int(biome) << " " << int(a) << "x" << int(b) << (raised ? " raised" : "");
+    }
 }
 
 }  // namespace

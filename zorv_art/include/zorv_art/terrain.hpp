@@ -70,4 +70,31 @@ Rgba forest_cell_color(const TilePoint& point, std::uint8_t variant);
 // White over d <= 0.98; with ring set only the band 0.85 <= d <= 0.98.
 Image terrain_mask(bool ring);
 
+// One pixel of a plateau picture as the cliff rules see it.
+struct CliffPoint {
+    std::int32_t x = 0, y = 0;
+    float fx = 0;      // x + 0.5
+    float depth = 0;   // below the face's top edge, in pixels; negative above it
+    float height = 0;  // of the face at this column
+    float corner = 0;  // fx minus the x of the face's vertical corner edge
+    float across = 0;  // -1 and 1 at the block's side corners
+    float shadow = 0;  // in the drop shadow where at most 1
+    bool top = false;    // on the block's top face
+    bool span = false;   // within the block's horizontal extent: a face can be here
+    bool left = false;   // on a face looking down and to the left (shaded)
+    bool scree = false;  // in the loose band at the cliff foot
+    bool raised = false; // on the higher ground behind and beside the block
+};
+
+// The grassland cliff rule.
+Rgba forest_cliff_color(const CliffPoint& point);
+
+// A block of a by b cells (each at least 1) seen from the board's camera: its top face, the
+// cliffs below its front edges, scree, glow and drop shadow; with `raised` also the higher
+// ground that walls it in at the back. (a + b) * 42 + 88 pixels wide.
+Image plateau_art(std::int8_t a, std::int8_t b, std::uint8_t biome, bool raised);
+
+// The board's plateau: raised ground on every biome but the floating void stage.
+Image plateau_image(std::int8_t a, std::int8_t b, std::uint8_t biome);
+
 }  // namespace zorv_art

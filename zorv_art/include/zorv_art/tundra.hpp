@@ -1,5 +1,5 @@
 #pragma once
-// The wild tundra: its ground colours.
+// The wild tundra: its ground and cliff colours.
 
 #include <cstdint>
 
@@ -9,5 +9,8 @@
 namespace zorv_art::tundra {
 
 Rgba cell_color(const TilePoint& point, std::uint8_t variant);
+
+// The cliff rule of the plateau pictures.
+Rgba cliff_color(const CliffPoint& point);
 
 }  // namespace zorv_art::tundra

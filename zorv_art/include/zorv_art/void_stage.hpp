@@ -1,5 +1,5 @@
 #pragma once
-// The void stage (C++ cannot name a namespace `void`): its ground colours.
+// The void stage (C++ cannot name a namespace `void`): its ground and cliff colours.
 
 #include <cstdint>
 
@@ -17,5 +17,8 @@ Polyline rune_line(std::uint8_t variant);
 // The cell rule, with the variant's lines built once by the caller, or here.
 Rgba cell_color(const TilePoint& point, std::uint8_t variant, const Cracks& cracks, const Polyline& rune);
 Rgba cell_color(const TilePoint& point, std::uint8_t variant);
+
+// The cliff rule of the plateau pictures.
+Rgba cliff_color(const CliffPoint& point);
 
 }  // namespace zorv_art::void_stage

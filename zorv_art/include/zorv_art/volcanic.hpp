@@ -1,5 +1,5 @@
 #pragma once
-// The volcanic edge: its ground colours.
+// The volcanic edge: its ground and cliff colours.
 
 #include <cstdint>
 
@@ -14,5 +14,8 @@ Cracks cell_cracks(std::uint8_t variant);
 // The cell rule, with the variant's cracks built once by the caller, or here.
 Rgba cell_color(const TilePoint& point, std::uint8_t variant, const Cracks& cracks);
 Rgba cell_color(const TilePoint& point, std::uint8_t variant);
+
+// The cliff rule of the plateau pictures.
+Rgba cliff_color(const CliffPoint& point);
 
 }  // namespace zorv_art::volcanic

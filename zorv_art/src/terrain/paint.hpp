@@ -28,6 +28,9 @@ inline float hash(std::uint32_t seed, std::int64_t i, std::int64_t j) {
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(j)));
 }
 
+// A colour byte from a float: clamped to 0..255 and truncated.
+inline std::uint8_t byte(float v) { return engine::saturating_cast<std::uint8_t>(v); }
+
 // One colour byte times k, clamped to 0..255 and truncated.
 inline std::uint8_t scale_byte(std::uint8_t c, float k) {
     return engine::saturating_cast<std::uint8_t>(static_cast<float>(c) * k);
