@@ -5,6 +5,9 @@
 
 #include "digest.hpp"
 #include "zorv_art/terrain.hpp"
+#include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
+#include "zorv_art/volcanic.hpp"
 
 namespace {
 
@@ -44,6 +47,31 @@ TEST(TerrainGolden, Plateaus) {
             for (bool raised : {true, false})
                 EXPECT_EQ(digest(plateau_art(a, b, biome, raised)), kPlateaus[biome][k++])
                     << int(biome) << " " << int(a) << "x" << int(b) << (raised ? " raised" : "");
+    }
+}
+
+// Intact, then damaged.
+constexpr std::uint64_t kObstacles[3][2] = {
+    {11112901097541557595ull, 16196436415461220195ull},
+    {6283103718530563277ull, 5994086960214552663ull},
+    {7319693687162099594ull, 18281791952410159334ull},
+};
+constexpr std::uint64_t kCrystal[2][8] = {
+    {6159074308708752594ull, 12086847729481108517ull, 2353114671563792414ull, 3934124278461645671ull, 4925289885764719242ull, 3934124278461645671ull, 2353114671563792414ull, 12086847729481108517ull},
+    {1023413592220476858ull, 12508725269289113987ull, 13405249594718205213ull, 11549639562597594238ull, 18180388658087607677ull, 11549639562597594238ull, 13405249594718205213ull, 12508725269289113987ull},
+};
+
+TEST(TerrainGolden, Obstacles) {
+    Image (*const make[3])(bool) = {boulder_image, volcanic::volcanic_rock_image, tundra::ice_block_image};
+    for (int k = 0; k < 3; ++k)
+        for (int damaged = 0; damaged < 2; ++damaged)
+            EXPECT_EQ(digest(make[k](damaged)), kObstacles[k][damaged]) << k << " " << damaged;
+}
+
+TEST(TerrainGolden, CrystalFrames) {
+    for (int damaged = 0; damaged < 2; ++damaged) {
+        const auto frames = void_stage::void_crystal_frames(damaged);
+        for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(digest(frames[i]), kCrystal[damaged][i]) << damaged << " " << i;
     }
 }
 

@@ -19,6 +19,9 @@
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/terrain.hpp"
+#include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
+#include "zorv_art/volcanic.hpp"
 #include "terrain_pictures.hpp"
 
 namespace {
@@ -118,6 +121,28 @@ const std::vector<Picture>& pictures() {
         {"plateau_void_1x1", [] { return zorv_art::plateau_art(1, 1, 3, false); }},
         {"plateau_void_4x3_raised", [] { return zorv_art::plateau_art(4, 3, 3, true); }},
         {"plateau_void_4x3", [] { return zorv_art::plateau_art(4, 3, 3, false); }},
+        {"boulder", [] { return zorv_art::boulder_image(false); }},
+        {"volcanic_rock", [] { return zorv_art::volcanic::volcanic_rock_image(false); }},
+        {"ice_block", [] { return zorv_art::tundra::ice_block_image(false); }},
+        {"void_crystal_0", [] { return zorv_art::void_stage::void_crystal_frame(false, 0); }},
+        {"void_crystal_1", [] { return zorv_art::void_stage::void_crystal_frame(false, 1); }},
+        {"void_crystal_2", [] { return zorv_art::void_stage::void_crystal_frame(false, 2); }},
+        {"void_crystal_3", [] { return zorv_art::void_stage::void_crystal_frame(false, 3); }},
+        {"void_crystal_4", [] { return zorv_art::void_stage::void_crystal_frame(false, 4); }},
+        {"void_crystal_5", [] { return zorv_art::void_stage::void_crystal_frame(false, 5); }},
+        {"void_crystal_6", [] { return zorv_art::void_stage::void_crystal_frame(false, 6); }},
+        {"void_crystal_7", [] { return zorv_art::void_stage::void_crystal_frame(false, 7); }},
+        {"boulder_damaged", [] { return zorv_art::boulder_image(true); }},
+        {"volcanic_rock_damaged", [] { return zorv_art::volcanic::volcanic_rock_image(true); }},
+        {"ice_block_damaged", [] { return zorv_art::tundra::ice_block_image(true); }},
+        {"void_crystal_damaged_0", [] { return zorv_art::void_stage::void_crystal_frame(true, 0); }},
+        {"void_crystal_damaged_1", [] { return zorv_art::void_stage::void_crystal_frame(true, 1); }},
+        {"void_crystal_damaged_2", [] { return zorv_art::void_stage::void_crystal_frame(true, 2); }},
+        {"void_crystal_damaged_3", [] { return zorv_art::void_stage::void_crystal_frame(true, 3); }},
+        {"void_crystal_damaged_4", [] { return zorv_art::void_stage::void_crystal_frame(true, 4); }},
+        {"void_crystal_damaged_5", [] { return zorv_art::void_stage::void_crystal_frame(true, 5); }},
+        {"void_crystal_damaged_6", [] { return zorv_art::void_stage::void_crystal_frame(true, 6); }},
+        {"void_crystal_damaged_7", [] { return zorv_art::void_stage::void_crystal_frame(true, 7); }},
         {"sample_rig", [] { return sample_rig().model(); }},
         {"slime_body", [] { return zorv_art::slime_layers().body; }},
         {"slime_accent", [] { return zorv_art::slime_layers().accent; }},

@@ -97,4 +97,10 @@ Image plateau_art(std::int8_t a, std::int8_t b, std::uint8_t biome, bool raised)
 // The board's plateau: raised ground on every biome but the floating void stage.
 Image plateau_image(std::int8_t a, std::int8_t b, std::uint8_t biome);
 
+// The forest map's boulder, 64 by 56, intact or damaged (chipped and cracked).
+Image boulder_image(bool damaged);
+
+// The light level 0..4 of each of the boulder's eleven facets.
+std::array<std::uint32_t, 11> boulder_facet_levels();
+
 }  // namespace zorv_art

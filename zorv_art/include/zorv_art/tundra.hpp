@@ -10,6 +10,9 @@ namespace zorv_art::tundra {
 
 Rgba cell_color(const TilePoint& point, std::uint8_t variant);
 
+// The tundra map's obstacle, 64 by 56: a bevelled ice block, intact or damaged.
+Image ice_block_image(bool damaged);
+
 // The cliff rule of the plateau pictures.
 Rgba cliff_color(const CliffPoint& point);
 

@@ -2,6 +2,7 @@
 // The void stage (C++ cannot name a namespace `void`): its ground and cliff colours.
 
 #include <cstdint>
+#include <vector>
 
 #include "zorv_art/lib.hpp"
 #include "zorv_art/terrain.hpp"
@@ -17,6 +18,14 @@ Polyline rune_line(std::uint8_t variant);
 // The cell rule, with the variant's lines built once by the caller, or here.
 Rgba cell_color(const TilePoint& point, std::uint8_t variant, const Cracks& cracks, const Polyline& rune);
 Rgba cell_color(const TilePoint& point, std::uint8_t variant);
+
+// The void stage's obstacle, 64 by 56: a cluster of crystals whose light pulses over eight
+// frames; frame i + 8 is frame i.
+Image void_crystal_frame(bool damaged, std::uint32_t frame);
+std::vector<Image> void_crystal_frames(bool damaged);
+
+// The brightness of the pulse at a frame, 0 at frame 0 and 1 at frame 4.
+float crystal_pulse(std::uint32_t frame);
 
 // The cliff rule of the plateau pictures.
 Rgba cliff_color(const CliffPoint& point);

@@ -45,7 +45,13 @@ inline Rgba cold(Rgba c, float s) {
     return {scale_byte(c[0], s), scale_byte(c[1], s), scale_byte(c[2], b), c[3]};
 }
 
-inline float f(std::uint32_t v) { return static_cast<float>(v); }
-inline float f(std::int32_t v) { return static_cast<float>(v); }
+// Distance from p to the segment a-b: the projection clamped to the segment's ends.
+inline float segment_distance(Point p, Point a, Point b) {
+    const float bx = b.x - a.x, by = b.y - a.y;
+    float t = ((p.x - a.x) * bx + (p.y - a.y) * by) / (bx * bx + by * by);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float ex = (a.x + t * bx) - p.x, ey = (a.y + t * by) - p.y;
+    return std::sqrt(ex * ex + ey * ey);
+}
 
 }  // namespace zorv_art::paint

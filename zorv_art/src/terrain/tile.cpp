@@ -36,11 +36,7 @@ float Polyline::distance(Point p, float reach) const {
             p.y + margin < std::min(a.y, b.y) || p.y - margin > std::max(a.y, b.y)) {
             continue;
         }
-        const float bx = b.x - a.x, by = b.y - a.y;
-        float t = ((p.x - a.x) * bx + (p.y - a.y) * by) / (bx * bx + by * by);
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        const float ex = (a.x + t * bx) - p.x, ey = (a.y + t * by) - p.y;
-        best = std::min(best, std::sqrt(ex * ex + ey * ey));
+        best = std::min(best, paint::segment_distance(p, a, b));
     }
     return best;
 }
