@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "zorv_art/lib.hpp"
+#include "zorv_art/preview.hpp"
+#include "zorv_art/stream.hpp"
 
 namespace terrain_pictures {
 
@@ -22,6 +24,20 @@ inline zorv_art::Image strip(const std::vector<zorv_art::Image>& frames, std::ui
             for (std::uint32_t x = 0; x < frames[k].width; ++x) out.set(ox + x, oy + y, frames[k].at(x, y));
     }
     return out;
+}
+
+// The stream tile of a lone cell of the given kind, as the map art makes it.
+inline zorv_art::stream::StreamTile lone_tile(std::uint8_t biome, std::uint8_t kind) {
+    const std::uint8_t grid[9] = {0, 0, 0, 0, kind, 0, 0, 0, 0};
+    return zorv_art::stream::stream_tiles(biome, 3, 3, grid).at(0);
+}
+
+// Frame 0 of every tile of a biome's preview grid, in grid order.
+inline zorv_art::Image preview_streams(std::uint8_t biome) {
+    const auto grid = zorv_art::preview::stream_kinds(biome);
+    std::vector<zorv_art::Image> frames;
+    for (const auto& t : zorv_art::stream::stream_tiles(biome, 4, 3, grid)) frames.push_back(t.frame(0));
+    return strip(frames);
 }
 
 }  // namespace terrain_pictures
