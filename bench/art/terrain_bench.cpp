@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "zorv_art/preview.hpp"
 #include "zorv_art/stream.hpp"
 #include "zorv_art/terrain.hpp"
 
@@ -68,5 +69,19 @@ void falls_and_sources(benchmark::State& state) {
     }
 }
 BENCHMARK(falls_and_sources)->Unit(benchmark::kMillisecond);
+
+void lowland(benchmark::State& state) {
+    const auto biome = static_cast<std::uint8_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(zorv_art::lowland_image(biome));
+}
+BENCHMARK(lowland)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The preview as start-up makes it, with the biome's valley already made.
+void preview_with_valley(benchmark::State& state) {
+    const auto biome = static_cast<std::uint8_t>(state.range(0));
+    const zorv_art::Image valley = zorv_art::lowland_image(biome);
+    for (auto _ : state) benchmark::DoNotOptimize(zorv_art::preview::map_preview_image(biome, valley));
+}
+BENCHMARK(preview_with_valley)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

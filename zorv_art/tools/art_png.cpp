@@ -18,6 +18,7 @@
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/preview.hpp"
 #include "zorv_art/stream.hpp"
 #include "zorv_art/terrain.hpp"
 #include "zorv_art/tundra.hpp"
@@ -207,6 +208,26 @@ const std::vector<Picture>& pictures() {
         {"lava_burst", [] { return terrain_pictures::strip(zorv_art::stream::lava_burst_frames()); }},
         {"melt", [] { return terrain_pictures::strip(zorv_art::stream::melt_frames()); }},
         {"glaze", [] { return terrain_pictures::strip(zorv_art::stream::glaze_frames()); }},
+        {"lowland_forest", [] { return zorv_art::lowland_image(0); }},
+        {"lowland_forest_seams", [] { return terrain_pictures::tiled(zorv_art::lowland_image(0)); }},
+        {"lowland_volcanic", [] { return zorv_art::lowland_image(1); }},
+        {"lowland_volcanic_seams", [] { return terrain_pictures::tiled(zorv_art::lowland_image(1)); }},
+        {"lowland_tundra", [] { return zorv_art::lowland_image(2); }},
+        {"lowland_tundra_seams", [] { return terrain_pictures::tiled(zorv_art::lowland_image(2)); }},
+        {"lowland_void", [] { return zorv_art::lowland_image(3); }},
+        {"lowland_void_seams", [] { return terrain_pictures::tiled(zorv_art::lowland_image(3)); }},
+        {"vignette", [] { return zorv_art::vignette_image(); }},
+        {"cloud_shadow", [] { return zorv_art::cloud_shadow_image(); }},
+        {"void_haze", [] { return zorv_art::void_stage::void_haze_image(); }},
+        {"void_vignette", [] { return zorv_art::void_stage::void_vignette_image(); }},
+        {"preview_forest", [] { return zorv_art::preview::map_preview_image(0); }},
+        {"badge_forest", [] { return zorv_art::preview::avatar_backdrop_image(0); }},
+        {"preview_volcanic", [] { return zorv_art::preview::map_preview_image(1); }},
+        {"badge_volcanic", [] { return zorv_art::preview::avatar_backdrop_image(1); }},
+        {"preview_tundra", [] { return zorv_art::preview::map_preview_image(2); }},
+        {"badge_tundra", [] { return zorv_art::preview::avatar_backdrop_image(2); }},
+        {"preview_void", [] { return zorv_art::preview::map_preview_image(3); }},
+        {"badge_void", [] { return zorv_art::preview::avatar_backdrop_image(3); }},
         {"sample_rig", [] { return sample_rig().model(); }},
         {"slime_body", [] { return zorv_art::slime_layers().body; }},
         {"slime_accent", [] { return zorv_art::slime_layers().accent; }},

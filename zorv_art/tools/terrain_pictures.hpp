@@ -26,6 +26,14 @@ inline zorv_art::Image strip(const std::vector<zorv_art::Image>& frames, std::ui
     return out;
 }
 
+// 2 by 2 copies of a picture side by side, to show its seams.
+inline zorv_art::Image tiled(const zorv_art::Image& image) {
+    zorv_art::Image out = zorv_art::Image::blank(image.width * 2, image.height * 2);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        for (std::uint32_t x = 0; x < out.width; ++x) out.set(x, y, image.at(x % image.width, y % image.height));
+    return out;
+}
+
 // The stream tile of a lone cell of the given kind, as the map art makes it.
 inline zorv_art::stream::StreamTile lone_tile(std::uint8_t biome, std::uint8_t kind) {
     const std::uint8_t grid[9] = {0, 0, 0, 0, kind, 0, 0, 0, 0};

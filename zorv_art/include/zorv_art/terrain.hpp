@@ -103,4 +103,15 @@ Image boulder_image(bool damaged);
 // The light level 0..4 of each of the boulder's eleven facets.
 std::array<std::uint32_t, 11> boulder_facet_levels();
 
+// The low ground far below the plateau, 384 by 192, tiling seamlessly in both directions.
+// Biomes 1 to 3 come from their modules; any other value paints the grassland.
+Image lowland_image(std::uint8_t biome);
+
+// The grassland lowland's ground before its bushes, at pixel (x, y); repeats every 384 by 192.
+Rgba forest_lowland_color(std::uint32_t x, std::uint32_t y);
+
+// Translucent overlays drawn repeated over other art: one colour, alpha by position.
+Image vignette_image();      // 160 by 100, dark green toward the corners
+Image cloud_shadow_image();  // 140 by 75, one soft blob
+
 }  // namespace zorv_art

@@ -27,6 +27,16 @@ std::vector<Image> void_crystal_frames(bool damaged);
 // The brightness of the pulse at a frame, 0 at frame 0 and 1 at frame 4.
 float crystal_pulse(std::uint32_t frame);
 
+// The biome's lowland, 384 by 192, tiling seamlessly; and its ground before the props, at
+// pixel (x, y), repeating every 384 by 192.
+Image lowland_image();
+Rgba lowland_color(std::uint32_t x, std::uint32_t y);
+
+// The void stage's repeated overlays: a violet haze (160 by 90) and a near-black vignette
+// (160 by 100).
+Image void_haze_image();
+Image void_vignette_image();
+
 // The cliff rule of the plateau pictures.
 Rgba cliff_color(const CliffPoint& point);
 

@@ -34,6 +34,11 @@ struct Column {
 // The volcanic map's obstacle, 64 by 56: three basalt columns, intact or damaged.
 Image volcanic_rock_image(bool damaged);
 
+// The biome's lowland, 384 by 192, tiling seamlessly; and its ground before the props, at
+// pixel (x, y), repeating every 384 by 192.
+Image lowland_image();
+Rgba lowland_color(std::uint32_t x, std::uint32_t y);
+
 // The cliff rule of the plateau pictures.
 Rgba cliff_color(const CliffPoint& point);
 

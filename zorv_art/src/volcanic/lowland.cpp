@@ -1,0 +1,98 @@
+#include "terrain/lowland.hpp"
+#include "zorv_art/volcanic.hpp"
+
+namespace zorv_art::volcanic {
+
+using lowland::periodic;
+using paint::hash;
+using paint::hex;
+
+namespace {
+
+constexpr Rgb kAsh[] = {paint::hex3(0x1b171a), paint::hex3(0x231d1f), paint::hex3(0x2c2424), paint::hex3(0x362c29)};
+constexpr Rgb kRock[] = {paint::hex3(0x322e2f), paint::hex3(0x3c3838), paint::hex3(0x46413f), paint::hex3(0x504b47)};
+
+struct Prop {
+    float x, y, length;
+    bool cone;  // else a dead tree
+};
+
+}  // namespace
+
+Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
+    // Reduced first, so the specks repeat with the noise.
+    const std::uint32_t x = column % lowland::kWidth, y = row % lowland::kHeight;
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const auto river = [](float px, float py) { return periodic(px / 48.0f, py / 24.0f, 8, 166); };
+    const auto vein = [](float px, float py) { return periodic(px / 24.0f, py / 12.0f, 16, 165); };
+    const float w = periodic(fx / 96.0f, fy / 48.0f, 4, 164);
+    const float v = periodic(fx / 96.0f, fy / 48.0f, 4, 167);
+    if (v > 0.64f && w > 0.4f) {
+        const float dr = contour(river, fx, fy);
+        if (dr < 0.5f) return hex(0xec9648);
+        if (dr < 1.2f) return hex(0xbc4e24);
+        if (dr < 3.0f) return hex(0x48221c);
+    }
+    const float dk = contour(vein, fx, fy);
+    if (w > 0.6f && dk < 0.5f) return dk < 0.2f && hash(168, x, y) < 0.6f ? hex(0xb04a24) : hex(0x68281c);
+    const float c = periodic(fx / 96.0f, fy / 48.0f, 4, 162);
+    const float d = periodic(fx / 24.0f, fy / 12.0f, 16, 163);
+    const float e = periodic(fx / 12.0f, fy / 6.0f, 32, 163);
+    const float g = c * 0.55f + d * 0.3f + e * 0.15f;
+    if (g < 0.58f && dk < 0.35f) return hex(0x130f12);
+    const float a = periodic(fx / 48.0f, fy / 24.0f, 8, 160);
+    const float b = periodic(fx / 12.0f, fy / 6.0f, 32, 161);
+    const float m = a * 0.55f + b * 0.45f;
+    if (g > 0.6f || (g > 0.57f && (x + y) % 2 == 0)) {
+        return dithered(kRock, m * 0.3f + std::fmin((g - 0.57f) * 4.0f, 1.0f) * 0.7f, x, y);
+    }
+    if (hash(169, x, y) < 0.02f) return hex(0x463c38);
+    return dithered(kAsh, m, x, y);
+}
+
+Image lowland_image() {
+    Image image = lowland::ground_picture(lowland_color);
+    std::vector<Prop> props;
+    for (std::int64_t k = 0; k < 16; ++k) {
+        for (std::int64_t l = 0; l < 24; ++l) {
+            const float pn = periodic(static_cast<float>(l) * 0.25f, static_cast<float>(k) * 0.375f, 6, 170);
+            if (!(pn >= 0.5f && hash(171, l, k) <= 0.9f * pn)) continue;
+            float x = 8.0f * hash(172, l, k) + 16.0f * static_cast<float>(l);
+            if (k % 2 == 1) x = x + 8.0f;
+            const float y = std::floor(6.0f * hash(173, l, k) + 12.0f * static_cast<float>(k) + 10.0f);
+            props.push_back({std::floor(x), y, std::floor(6.0f * hash(174, l, k) + 5.0f), hash(175, l, k) < 0.55f});
+        }
+    }
+    lowland::sort_by_y(props);
+    for (const Prop& p : props) {
+        const int n = engine::saturating_cast<int>(p.length), s = p.cone ? 2 : 0;
+        for (int j = 0; j < n; ++j) {
+            const float fj = static_cast<float>(j);
+            const float y = 0.45f * fj + p.y;
+            for (int k = -s; k <= s; ++k) lowland::put(image, ((static_cast<float>(k) + p.x) + 0.9f * fj) + 1.0f, y, hex(0x0e0a0c));
+        }
+    }
+    for (const Prop& p : props) {
+        const int n = engine::saturating_cast<int>(p.length);
+        if (p.cone) {
+            for (int l = 0; l < n; ++l) {
+                const float fl = static_cast<float>(l);
+                const int m = engine::saturating_cast<int>(std::round((fl / p.length * -0.6f + 1.0f) * 2.5f));
+                for (int t = -m; t <= m; ++t) {
+                    Rgba c = t < 0 ? hex(0x5c565a) : (t == 0 ? hex(0x423d42) : hex(0x2a262c));
+                    if (t == m || (t == -m && l == n - 1)) c = hex(0x120e12);
+                    lowland::put(image, static_cast<float>(t) + p.x, p.y - fl, c);
+                }
+            }
+            continue;
+        }
+        for (int j = 0; j < n; ++j) lowland::put(image, p.x, p.y - static_cast<float>(j), hex(0x140f0f));
+        const float yb = p.y - std::floor(p.length * 0.55f);
+        const float branches[4][2] = {{-1, 0}, {-2, -1}, {1, -2}, {2, -3}};
+        for (const auto& b : branches) lowland::put(image, p.x + b[0], yb + b[1], hex(0x140f0f));
+        lowland::put(image, p.x, p.y - p.length, hex(0x963a20));  // a glowing ember at the top
+    }
+    return image;
+}
+
+}  // namespace zorv_art::volcanic
