@@ -11,11 +11,12 @@
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
+#include "colours.hpp"
+
 namespace {
 
 using namespace zorv_art;
 
-std::uint32_t rgb(Rgba c) { return (c[0] << 16) | (c[1] << 8) | c[2]; }
 
 using GroundRule = Rgba (*)(std::uint32_t, std::uint32_t);
 const GroundRule kGround[4] = {forest_lowland_color, volcanic::lowland_color, tundra::lowland_color,

@@ -8,13 +8,12 @@
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
+#include "colours.hpp"
+
 namespace {
 
 using namespace zorv_art;
 
-constexpr Rgba hex(std::uint32_t rgb, std::uint8_t a = 255) {
-    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb), a};
-}
 
 using CliffRule = Rgba (*)(const CliffPoint&);
 struct CliffLook {

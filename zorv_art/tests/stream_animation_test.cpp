@@ -6,15 +6,13 @@
 
 #include "zorv_art/stream.hpp"
 
+#include "colours.hpp"
+
 namespace {
 
 using namespace zorv_art;
 using namespace zorv_art::stream;
 
-constexpr Rgba hex(std::uint32_t rgb, std::uint8_t a = 255) {
-    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb), a};
-}
-std::uint32_t rgb(Rgba c) { return (c[0] << 16) | (c[1] << 8) | c[2]; }
 
 int count(const Image& image, const std::function<bool(std::uint32_t, std::uint32_t, Rgba)>& where) {
     int n = 0;

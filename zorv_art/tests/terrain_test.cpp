@@ -10,13 +10,12 @@
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
+#include "colours.hpp"
+
 namespace {
 
 using namespace zorv_art;
 
-constexpr Rgba hex(std::uint32_t rgb) {
-    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb), 255};
-}
 
 struct BiomeLook {
     std::uint8_t biome;

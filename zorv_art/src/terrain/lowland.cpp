@@ -40,16 +40,13 @@ Image lowland_image(std::uint8_t biome) {
     }
     Image image = lowland::ground_picture(forest_lowland_color);
     std::vector<Bush> bushes;
-    for (std::int64_t k = 0; k < 16; ++k) {
-        for (std::int64_t l = 0; l < 24; ++l) {
-            const float pn = periodic(static_cast<float>(l) * 0.25f, static_cast<float>(k) * 0.375f, 6, 64);
-            if (!(pn >= 0.52f && hash(65, l, k) <= pn)) continue;
-            float x = 16.0f * static_cast<float>(l) + 8.0f * hash(66, l, k);
-            if (k % 2 == 1) x = x + 8.0f;
-            const float y = 12.0f * static_cast<float>(k) + 6.0f * hash(67, l, k);
-            bushes.push_back({x, y, 3.5f + 2.5f * hash(68, l, k)});
-        }
-    }
+    lowland::each_site(64, [&](std::int64_t l, std::int64_t k, float pn) {
+        if (!(pn >= 0.52f && hash(65, l, k) <= pn)) return;
+        float x = 16.0f * static_cast<float>(l) + 8.0f * hash(66, l, k);
+        if (k % 2 == 1) x = x + 8.0f;
+        const float y = 12.0f * static_cast<float>(k) + 6.0f * hash(67, l, k);
+        bushes.push_back({x, y, 3.5f + 2.5f * hash(68, l, k)});
+    });
     lowland::sort_by_y(bushes);
     for (const Bush& b : bushes) {
         const int c = engine::saturating_cast<int>(std::ceil(b.r));

@@ -36,6 +36,24 @@ void sort_by_y(std::vector<Prop>& props) {
                      [](const Prop& a, const Prop& b) { return std::strong_order(a.y, b.y) < 0; });
 }
 
+// The staggered grid of prop sites, 16 rows by 24 columns: visit(l, k, pn) with the site's
+// column l, row k and its periodic noise value pn.
+template <class Visit>
+void each_site(std::uint32_t seed, Visit&& visit) {
+    for (std::int64_t k = 0; k < 16; ++k)
+        for (std::int64_t l = 0; l < 24; ++l)
+            visit(l, k, periodic(static_cast<float>(l) * 0.25f, static_cast<float>(k) * 0.375f, 6, seed));
+}
+
+// The foot of a cinder cone, dead tree or pine at site (l, k): jittered inside its 16 by 12
+// pixel cell, odd rows 8 pixels to the right, on whole pixels.
+inline Point site_foot(std::uint32_t seed_x, std::uint32_t seed_y, std::int64_t l, std::int64_t k) {
+    float x = 8.0f * paint::hash(seed_x, l, k) + 16.0f * static_cast<float>(l);
+    if (k % 2 == 1) x = x + 8.0f;
+    const float y = 6.0f * paint::hash(seed_y, l, k) + 12.0f * static_cast<float>(k) + 10.0f;
+    return {std::floor(x), std::floor(y)};
+}
+
 // Every pixel of the picture from a ground rule ground(x, y) -> Rgba.
 template <class Ground>
 Image ground_picture(Ground&& ground) {

@@ -50,16 +50,11 @@ Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
 Image lowland_image() {
     Image image = lowland::ground_picture(lowland_color);
     std::vector<Pine> pines;
-    for (std::int64_t k = 0; k < 16; ++k) {
-        for (std::int64_t l = 0; l < 24; ++l) {
-            const float pn = periodic(static_cast<float>(l) * 0.25f, static_cast<float>(k) * 0.375f, 6, 211);
-            if (!(pn >= 0.5f && hash(212, l, k) <= pn)) continue;
-            float x = 8.0f * hash(213, l, k) + 16.0f * static_cast<float>(l);
-            if (k % 2 == 1) x = x + 8.0f;
-            const float y = std::floor(6.0f * hash(214, l, k) + 12.0f * static_cast<float>(k) + 10.0f);
-            pines.push_back({std::floor(x), y, std::floor(6.0f * hash(215, l, k) + 7.0f)});
-        }
-    }
+    lowland::each_site(211, [&](std::int64_t l, std::int64_t k, float pn) {
+        if (!(pn >= 0.5f && hash(212, l, k) <= pn)) return;
+        const Point foot = lowland::site_foot(213, 214, l, k);
+        pines.push_back({foot.x, foot.y, std::floor(6.0f * hash(215, l, k) + 7.0f)});
+    });
     lowland::sort_by_y(pines);
     for (const Pine& p : pines) {
         const int h = engine::saturating_cast<int>(p.h);

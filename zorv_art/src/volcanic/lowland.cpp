@@ -53,16 +53,11 @@ Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
 Image lowland_image() {
     Image image = lowland::ground_picture(lowland_color);
     std::vector<Prop> props;
-    for (std::int64_t k = 0; k < 16; ++k) {
-        for (std::int64_t l = 0; l < 24; ++l) {
-            const float pn = periodic(static_cast<float>(l) * 0.25f, static_cast<float>(k) * 0.375f, 6, 170);
-            if (!(pn >= 0.5f && hash(171, l, k) <= 0.9f * pn)) continue;
-            float x = 8.0f * hash(172, l, k) + 16.0f * static_cast<float>(l);
-            if (k % 2 == 1) x = x + 8.0f;
-            const float y = std::floor(6.0f * hash(173, l, k) + 12.0f * static_cast<float>(k) + 10.0f);
-            props.push_back({std::floor(x), y, std::floor(6.0f * hash(174, l, k) + 5.0f), hash(175, l, k) < 0.55f});
-        }
-    }
+    lowland::each_site(170, [&](std::int64_t l, std::int64_t k, float pn) {
+        if (!(pn >= 0.5f && hash(171, l, k) <= 0.9f * pn)) return;
+        const Point foot = lowland::site_foot(172, 173, l, k);
+        props.push_back({foot.x, foot.y, std::floor(6.0f * hash(174, l, k) + 5.0f), hash(175, l, k) < 0.55f});
+    });
     lowland::sort_by_y(props);
     for (const Prop& p : props) {
         const int n = engine::saturating_cast<int>(p.length), s = p.cone ? 2 : 0;
