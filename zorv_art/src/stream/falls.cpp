@@ -41,17 +41,19 @@ float blend_noise(const Flow& flow, float along, float across_term, std::uint32_
 
 std::optional<Rgba> fall_pixel(std::uint8_t biome, std::uint8_t kind, std::uint32_t i, const Flow& flow,
                                std::uint32_t px, std::uint32_t py, float f, float g) {
-    const float v = blend_noise(flow, g / 24.0f, (f + f) * 7.0f, 380, 381);
-    const float m = blend_noise(flow, g / 40.0f, (f * 5.0f) * 7.0f, 390, 391);
+    // The flow noises of lava and water, asked for only where a rule reads them.
+    const auto v = [&] { return blend_noise(flow, g / 24.0f, (f + f) * 7.0f, 380, 381); };
+    const auto m = [&] { return blend_noise(flow, g / 40.0f, (f * 5.0f) * 7.0f, 390, 391); };
     if (kind == 2) {
         if (g < 2.0f) return hex(0xfcd87a);
         if (g > 54.0f) {  // the foot, where the fall breaks up
             if (hash(395 + i, px, py) < 0.5f) return hex(0xfcd87a);
             return std::nullopt;
         }
-        if (m > 0.7f) return hex(0xfcd87a);
-        if (v > 0.68f) return dithered(kCrust, 0.6f, px, py);
-        return dithered(kLava, 0.35f + 0.6f * (v - 0.3f), px, py);
+        if (m() > 0.7f) return hex(0xfcd87a);
+        const float flow_v = v();
+        if (flow_v > 0.68f) return dithered(kCrust, 0.6f, px, py);
+        return dithered(kLava, 0.35f + 0.6f * (flow_v - 0.3f), px, py);
     }
     if (kind == 3) return icefall_color(px, py, g, flow.s);
     if (kind == 4) {
@@ -76,9 +78,10 @@ std::optional<Rgba> fall_pixel(std::uint8_t biome, std::uint8_t kind, std::uint3
         if (hash(396 + i, px, py) > (g - 54.0f) / 10.0f) return w.bright;
         return std::nullopt;
     }
-    if (m > 0.68f) return w.bright;
-    if (v > 0.62f) return w.pale;
-    return dithered(w.palette, 0.45f + 0.5f * (v - 0.3f), px, py);
+    if (m() > 0.68f) return w.bright;
+    const float flow_v = v();
+    if (flow_v > 0.62f) return w.pale;
+    return dithered(w.palette, 0.45f + 0.5f * (flow_v - 0.3f), px, py);
 }
 
 std::optional<Rgba> source_pixel(std::uint8_t biome, std::uint8_t kind, std::uint8_t side, const Flow& flow,

@@ -101,8 +101,8 @@ Rgba water(const Frame& fr, const StreamSample& p, Rgba ground) {
     const float m = noise_pair(fr, p.along, 1.0f, 7.0f * p.across, 310, 311);
     if (e < 0.095f) return m > 0.42f ? hex(0xceeade) : dithered(kWaterRamp, 0.85f, p.px, p.py);
     const float q = clamp01((e - 0.095f) / 0.32f);
-    const float streak = noise_pair(fr, p.along, 0.7f, (p.across * 1.6f) * 7.0f, 330, 331);
-    if (streak > 0.74f && q > 0.15f) return hex(0x9cd8de);
+    // The streak noise only matters past the shallows.
+    if (q > 0.15f && noise_pair(fr, p.along, 0.7f, (p.across * 1.6f) * 7.0f, 330, 331) > 0.74f) return hex(0x9cd8de);
     if (q > 0.25f && hash(fr.fr + 340u, p.wx, p.wy) < 0.006f) return hex(0xf0fcf6);
     const float t = ((0.78f - 0.5f * q) + 0.28f * (m - 0.5f)) +
                     0.12f * (value_noise(1.3f * p.along, 2.0f * p.across, 320) - 0.5f);

@@ -33,13 +33,14 @@ Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
         if (dr < 1.2f) return hex(0xbc4e24);
         if (dr < 3.0f) return hex(0x48221c);
     }
-    const float dk = contour(vein, fx, fy);
+    // The vein distance is read by the glowing veins and the crevices only.
+    const float dk = w > 0.6f ? contour(vein, fx, fy) : 0.0f;
     if (w > 0.6f && dk < 0.5f) return dk < 0.2f && hash(168, x, y) < 0.6f ? hex(0xb04a24) : hex(0x68281c);
     const float c = periodic(fx / 96.0f, fy / 48.0f, 4, 162);
     const float d = periodic(fx / 24.0f, fy / 12.0f, 16, 163);
     const float e = periodic(fx / 12.0f, fy / 6.0f, 32, 163);
     const float g = c * 0.55f + d * 0.3f + e * 0.15f;
-    if (g < 0.58f && dk < 0.35f) return hex(0x130f12);
+    if (g < 0.58f && (w > 0.6f ? dk : contour(vein, fx, fy)) < 0.35f) return hex(0x130f12);
     const float a = periodic(fx / 48.0f, fy / 24.0f, 8, 160);
     const float b = periodic(fx / 12.0f, fy / 6.0f, 32, 161);
     const float m = a * 0.55f + b * 0.45f;
