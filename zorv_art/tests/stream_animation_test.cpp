@@ -52,6 +52,12 @@ TEST(StreamAnimations, CountsAndSizes) {
     }
 }
 
+TEST(Falls, OneFrameIsTheSameAsTheList) {
+    const auto frames = fall_frames(2, 3, 1);
+    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(fall_frame(2, 3, 1, i), frames[i]) << i;
+    EXPECT_EQ(fall_frame(3, 4, 0, 5), fall_frames(3, 4, 0)[5]);
+}
+
 TEST(Falls, TopEdgesMirrorAcrossTheSides) {
     const auto first_rows = [](const Image& f) {
         std::vector<int> rows(44, -1);

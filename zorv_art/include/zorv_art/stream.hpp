@@ -79,6 +79,8 @@ std::optional<Rgba> snow_bank(const StreamSample& sample, const CellGround& grou
 // A stream pouring down the cliff (44 by 90) and welling out of a cave (44 by 68): 12 frames
 // each. Side 1's top edge descends to the right, side 0 is its mirror.
 std::vector<Image> fall_frames(std::uint8_t biome, std::uint8_t kind, std::uint8_t side);
+// Fall frame i (0..11) alone, the same pixels as fall_frames(...)[i].
+Image fall_frame(std::uint8_t biome, std::uint8_t kind, std::uint8_t side, std::uint32_t i);
 std::vector<Image> source_frames(std::uint8_t biome, std::uint8_t kind, std::uint8_t side);
 // A frozen fall's pixel at depth g below the top edge, for frame phase s.
 std::optional<Rgba> icefall_color(std::uint32_t x, std::uint32_t y, float g, float s);

@@ -98,11 +98,11 @@ Image map_preview_image(std::uint8_t biome, const Image& valley) {
     canvas.draw(plateau_art(4, 3, biome, biome != 3), 0.0f, 0.0f);
     const auto kinds = stream_kinds(biome);
     const auto tiles = stream::stream_tiles(biome, 4, 3, kinds);
-    // The falls go first, so the front row's stream tiles cover their tops.
+    // The falls go first, so the front row's stream tiles cover their tops. Only the first
+    // frame of a fall, a stream tile or the crystal is shown, so only that one is made.
     for (const stream::StreamTile& t : tiles) {
         if (t.row != 2) continue;
-        const auto falls = stream::fall_frames(biome, t.kind, 1);
-        canvas.draw(falls.at(0), cell_x(t.column, 2) - 43.0f, cell_y(t.column, 2));
+        canvas.draw(stream::fall_frame(biome, t.kind, 1, 0), cell_x(t.column, 2) - 43.0f, cell_y(t.column, 2));
     }
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {

@@ -140,24 +140,26 @@ std::optional<Rgba> icefall_color(std::uint32_t x, std::uint32_t y, float g, flo
     return dithered(kIce, t, x, y);
 }
 
-std::vector<Image> fall_frames(std::uint8_t biome, std::uint8_t kind, std::uint8_t side) {
-    return frame_list(12, [&](std::uint32_t i) {
-        const Flow flow = Flow::at(static_cast<float>(i) / 12.0f);
-        Image image = Image::blank(44, 90);
-        for (std::uint32_t py = 0; py < 90; ++py) {
-            for (std::uint32_t px = 0; px < 44; ++px) {
-                const float f = across(px);
-                if (!(0.0f <= f && f <= 1.0f)) continue;
-                const float g = (static_cast<float>(py) + 0.5f) - edge_top(f, side);
-                if (g < 0.0f || g > 64.0f) continue;
-                std::optional<Rgba> c = fall_pixel(biome, kind, i, flow, px, py, f, g);
-                if (!c) continue;
-                if (side == 1) *c = paint::shaded(*c, 0.84f);
-                image.set(px, py, *c);
-            }
+Image fall_frame(std::uint8_t biome, std::uint8_t kind, std::uint8_t side, std::uint32_t i) {
+    const Flow flow = Flow::at(static_cast<float>(i) / 12.0f);
+    Image image = Image::blank(44, 90);
+    for (std::uint32_t py = 0; py < 90; ++py) {
+        for (std::uint32_t px = 0; px < 44; ++px) {
+            const float f = across(px);
+            if (!(0.0f <= f && f <= 1.0f)) continue;
+            const float g = (static_cast<float>(py) + 0.5f) - edge_top(f, side);
+            if (g < 0.0f || g > 64.0f) continue;
+            std::optional<Rgba> c = fall_pixel(biome, kind, i, flow, px, py, f, g);
+            if (!c) continue;
+            if (side == 1) *c = paint::shaded(*c, 0.84f);
+            image.set(px, py, *c);
         }
-        return image;
-    });
+    }
+    return image;
+}
+
+std::vector<Image> fall_frames(std::uint8_t biome, std::uint8_t kind, std::uint8_t side) {
+    return frame_list(12, [&](std::uint32_t i) { return fall_frame(biome, kind, side, i); });
 }
 
 std::vector<Image> source_frames(std::uint8_t biome, std::uint8_t kind, std::uint8_t side) {
