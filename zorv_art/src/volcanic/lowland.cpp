@@ -17,14 +17,13 @@ struct Prop {
     bool cone;  // else a dead tree
 };
 
-}  // namespace
+float vein_field(float px, float py) { return periodic(px / 24.0f, py / 12.0f, 16, 165); }
 
-Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
-    // Reduced first, so the specks repeat with the noise.
-    const std::uint32_t x = column % lowland::kWidth, y = row % lowland::kHeight;
+// The ground at a pixel of the picture; vein(px, py) is the vein field at whole pixels.
+template <class Vein>
+Rgba ground(std::uint32_t x, std::uint32_t y, Vein&& vein) {
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     const auto river = [](float px, float py) { return periodic(px / 48.0f, py / 24.0f, 8, 166); };
-    const auto vein = [](float px, float py) { return periodic(px / 24.0f, py / 12.0f, 16, 165); };
     const float w = periodic(fx / 96.0f, fy / 48.0f, 4, 164);
     const float v = periodic(fx / 96.0f, fy / 48.0f, 4, 167);
     if (v > 0.64f && w > 0.4f) {
@@ -51,8 +50,25 @@ Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
     return dithered(kAsh, m, x, y);
 }
 
+}  // namespace
+
+Rgba lowland_color(std::uint32_t column, std::uint32_t row) {
+    // Reduced first, so the specks repeat with the noise.
+    return ground(column % lowland::kWidth, row % lowland::kHeight, vein_field);
+}
+
 Image lowland_image() {
-    Image image = lowland::ground_picture(lowland_color);
+    // The vein field's contour reads each whole pixel three times: read it once into a table
+    // (one column and one row more than the picture).
+    constexpr std::uint32_t kColumns = lowland::kWidth + 1;
+    std::vector<float> veins(static_cast<std::size_t>(kColumns) * (lowland::kHeight + 1));
+    for (std::uint32_t y = 0; y <= lowland::kHeight; ++y)
+        for (std::uint32_t x = 0; x < kColumns; ++x)
+            veins[static_cast<std::size_t>(y) * kColumns + x] = vein_field(static_cast<float>(x), static_cast<float>(y));
+    const auto vein = [&](float px, float py) {
+        return veins[static_cast<std::size_t>(py) * kColumns + static_cast<std::size_t>(px)];
+    };
+    Image image = lowland::ground_picture([&](std::uint32_t x, std::uint32_t y) { return ground(x, y, vein); });
     std::vector<Prop> props;
     lowland::each_site(170, [&](std::int64_t l, std::int64_t k, float pn) {
         if (!(pn >= 0.5f && hash(171, l, k) <= 0.9f * pn)) return;
