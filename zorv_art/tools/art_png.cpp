@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
-#include "sample_rig.hpp"
-#include "zorv_art/chassis.hpp"
-#include "zorv_art/effect_frame.hpp"
-#include "zorv_art/lib.hpp"
-#include "zorv_art/sculpt.hpp"
+#include "terrain_pictures.hpp"
 #include "zorv_art/preview.hpp"
 #include "zorv_art/stream.hpp"
 #include "zorv_art/terrain.hpp"
 #include "zorv_art/tundra.hpp"
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
-#include "terrain_pictures.hpp"
+#include "sample_rig.hpp"
+#include "zorv_art/chassis.hpp"
+#include "zorv_art/effect_frame.hpp"
+#include "zorv_art/lib.hpp"
+#include "zorv_art/sculpt.hpp"
 
 namespace {
 
@@ -64,15 +64,6 @@ Image dither_picture() {
 
 const std::vector<Picture>& pictures() {
     static const std::vector<Picture> all = {
-        {"value_noise", [] { return noise_picture(733, 14.0f); }},
-        {"periodic_noise", [] {
-             return zorv_art::effect_frame(128, [](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
-                 const float n = zorv_art::periodic_noise(dx / 8.0f, dy / 8.0f, 4, 5);
-                 const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
-                 return Rgba{v, v, v, 255};
-             });
-         }},
-        {"dither_cobalt", dither_picture},
         {"tile_forest_0", [] { return zorv_art::terrain_image(0, 0); }},
         {"tile_forest_1", [] { return zorv_art::terrain_image(0, 1); }},
         {"tile_forest_2", [] { return zorv_art::terrain_image(0, 2); }},
@@ -123,28 +114,28 @@ const std::vector<Picture>& pictures() {
         {"plateau_void_1x1", [] { return zorv_art::plateau_art(1, 1, 3, false); }},
         {"plateau_void_4x3_raised", [] { return zorv_art::plateau_art(4, 3, 3, true); }},
         {"plateau_void_4x3", [] { return zorv_art::plateau_art(4, 3, 3, false); }},
-        {"boulder", [] { return zorv_art::boulder_image(false); }},
-        {"volcanic_rock", [] { return zorv_art::volcanic::volcanic_rock_image(false); }},
-        {"ice_block", [] { return zorv_art::tundra::ice_block_image(false); }},
-        {"void_crystal_0", [] { return zorv_art::void_stage::void_crystal_frame(false, 0); }},
-        {"void_crystal_1", [] { return zorv_art::void_stage::void_crystal_frame(false, 1); }},
-        {"void_crystal_2", [] { return zorv_art::void_stage::void_crystal_frame(false, 2); }},
-        {"void_crystal_3", [] { return zorv_art::void_stage::void_crystal_frame(false, 3); }},
-        {"void_crystal_4", [] { return zorv_art::void_stage::void_crystal_frame(false, 4); }},
-        {"void_crystal_5", [] { return zorv_art::void_stage::void_crystal_frame(false, 5); }},
-        {"void_crystal_6", [] { return zorv_art::void_stage::void_crystal_frame(false, 6); }},
-        {"void_crystal_7", [] { return zorv_art::void_stage::void_crystal_frame(false, 7); }},
-        {"boulder_damaged", [] { return zorv_art::boulder_image(true); }},
-        {"volcanic_rock_damaged", [] { return zorv_art::volcanic::volcanic_rock_image(true); }},
-        {"ice_block_damaged", [] { return zorv_art::tundra::ice_block_image(true); }},
-        {"void_crystal_damaged_0", [] { return zorv_art::void_stage::void_crystal_frame(true, 0); }},
-        {"void_crystal_damaged_1", [] { return zorv_art::void_stage::void_crystal_frame(true, 1); }},
-        {"void_crystal_damaged_2", [] { return zorv_art::void_stage::void_crystal_frame(true, 2); }},
-        {"void_crystal_damaged_3", [] { return zorv_art::void_stage::void_crystal_frame(true, 3); }},
-        {"void_crystal_damaged_4", [] { return zorv_art::void_stage::void_crystal_frame(true, 4); }},
-        {"void_crystal_damaged_5", [] { return zorv_art::void_stage::void_crystal_frame(true, 5); }},
-        {"void_crystal_damaged_6", [] { return zorv_art::void_stage::void_crystal_frame(true, 6); }},
-        {"void_crystal_damaged_7", [] { return zorv_art::void_stage::void_crystal_frame(true, 7); }},
+        {"obstacle_boulder", [] { return zorv_art::boulder_image(false); }},
+        {"obstacle_volcanic_rock", [] { return zorv_art::volcanic::volcanic_rock_image(false); }},
+        {"obstacle_ice_block", [] { return zorv_art::tundra::ice_block_image(false); }},
+        {"obstacle_void_crystal_0", [] { return zorv_art::void_stage::void_crystal_frame(false, 0); }},
+        {"obstacle_void_crystal_1", [] { return zorv_art::void_stage::void_crystal_frame(false, 1); }},
+        {"obstacle_void_crystal_2", [] { return zorv_art::void_stage::void_crystal_frame(false, 2); }},
+        {"obstacle_void_crystal_3", [] { return zorv_art::void_stage::void_crystal_frame(false, 3); }},
+        {"obstacle_void_crystal_4", [] { return zorv_art::void_stage::void_crystal_frame(false, 4); }},
+        {"obstacle_void_crystal_5", [] { return zorv_art::void_stage::void_crystal_frame(false, 5); }},
+        {"obstacle_void_crystal_6", [] { return zorv_art::void_stage::void_crystal_frame(false, 6); }},
+        {"obstacle_void_crystal_7", [] { return zorv_art::void_stage::void_crystal_frame(false, 7); }},
+        {"obstacle_boulder_damaged", [] { return zorv_art::boulder_image(true); }},
+        {"obstacle_volcanic_rock_damaged", [] { return zorv_art::volcanic::volcanic_rock_image(true); }},
+        {"obstacle_ice_block_damaged", [] { return zorv_art::tundra::ice_block_image(true); }},
+        {"obstacle_void_crystal_damaged_0", [] { return zorv_art::void_stage::void_crystal_frame(true, 0); }},
+        {"obstacle_void_crystal_damaged_1", [] { return zorv_art::void_stage::void_crystal_frame(true, 1); }},
+        {"obstacle_void_crystal_damaged_2", [] { return zorv_art::void_stage::void_crystal_frame(true, 2); }},
+        {"obstacle_void_crystal_damaged_3", [] { return zorv_art::void_stage::void_crystal_frame(true, 3); }},
+        {"obstacle_void_crystal_damaged_4", [] { return zorv_art::void_stage::void_crystal_frame(true, 4); }},
+        {"obstacle_void_crystal_damaged_5", [] { return zorv_art::void_stage::void_crystal_frame(true, 5); }},
+        {"obstacle_void_crystal_damaged_6", [] { return zorv_art::void_stage::void_crystal_frame(true, 6); }},
+        {"obstacle_void_crystal_damaged_7", [] { return zorv_art::void_stage::void_crystal_frame(true, 7); }},
         {"stream_forest_water", [] { return terrain_pictures::lone_tile(0, 1).frame(0); }},
         {"stream_forest_water_frames", [] { return terrain_pictures::strip(terrain_pictures::lone_tile(0, 1).frames()); }},
         {"stream_forest_lava", [] { return terrain_pictures::lone_tile(0, 2).frame(0); }},
@@ -228,6 +219,15 @@ const std::vector<Picture>& pictures() {
         {"badge_tundra", [] { return zorv_art::preview::avatar_backdrop_image(2); }},
         {"preview_void", [] { return zorv_art::preview::map_preview_image(3); }},
         {"badge_void", [] { return zorv_art::preview::avatar_backdrop_image(3); }},
+        {"value_noise", [] { return noise_picture(733, 14.0f); }},
+        {"periodic_noise", [] {
+             return zorv_art::effect_frame(128, [](float dx, float dy, std::uint32_t, std::uint32_t) -> std::optional<Rgba> {
+                 const float n = zorv_art::periodic_noise(dx / 8.0f, dy / 8.0f, 4, 5);
+                 const auto v = engine::saturating_cast<std::uint8_t>(n * 255.0f);
+                 return Rgba{v, v, v, 255};
+             });
+         }},
+        {"dither_cobalt", dither_picture},
         {"sample_rig", [] { return sample_rig().model(); }},
         {"slime_body", [] { return zorv_art::slime_layers().body; }},
         {"slime_accent", [] { return zorv_art::slime_layers().accent; }},
