@@ -24,7 +24,7 @@ bool ready_or_watched(const online::MatchJob& job) {
 }
 
 // A command other than a ready or a watched mark is in flight or waiting to be sent.
-bool command_outstanding(const online::OnlineMatch& online) {
+bool outstanding(const online::OnlineMatch& online) {
     if (online.sent && !ready_or_watched(*online.sent)) return true;
     return std::any_of(online.pending.begin(), online.pending.end(),
                        [](const online::MatchJob& job) { return !ready_or_watched(job); });
@@ -86,8 +86,10 @@ bool State::player_turn() const {
     if (autoplay[squad]) return false;
     if (!online) return true;
     if (online->remote.at(squad)) return false;
-    return !command_outstanding(*online);
+    return !command_outstanding();
 }
+
+bool State::command_outstanding() const { return online && outstanding(*online); }
 
 std::vector<rules::Team> State::collect_player_seats() const {
     std::vector<rules::Team> seats;

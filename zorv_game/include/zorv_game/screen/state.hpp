@@ -143,6 +143,37 @@ struct State {
     bool can_repair() const;
     void step_lob(std::int8_t step);
 
+    // ---- Orders; an online match queues them for the server instead ----
+    bool place(std::size_t robot, std::int8_t x, std::int8_t y);
+    void confirm_placement();
+    void pass();
+    bool buy(std::size_t robot, std::size_t node);
+    // buy, unless the robot's squad is not the player's to upgrade.
+    void upgrade(std::size_t robot, std::size_t node);
+    void focus(rules::Unit unit);
+    // The focused unit while its queued action is still to come.
+    std::optional<rules::Unit> plan_focus() const;
+    void select_next();
+    // Selects the robot whose order an undo took back.
+    void reselect_undone(const rules::Match& previous);
+    // Keeps the copy taken before a placement, pass or order of the current squad's run.
+    void keep_for_undo(rules::Match copy);
+    void undo();
+    // Online: a command other than a ready or a watched mark is in flight or waiting.
+    bool command_outstanding() const;
+
+    // ---- Resolution ----
+    // Resolves the next event on the live match and stages it with its duration.
+    void resolve_next();
+    void ready();
+    void begin_local_resolution();
+    // A volley, gale, round end or repair is being shown.
+    bool staged() const;
+    // Clears everything staged.
+    void clear_staged();
+    // The replay controls; nothing outside a replay.
+    void control_replay(const Action& action);
+
     // The selected robot; stops the program when the index names none.
     const rules::Bot* selected_bot() const;
 };
