@@ -124,6 +124,42 @@ TEST(GamePlugin, TheDemonstrationStartsOnTheFirstFrameOfTheTitlePage) {
     EXPECT_EQ(app.world().resource<State>().match.phase, Phase::Command);
 }
 
+// The restarter (slot 8) builds the demonstration before the demonstration group (slot 10)
+// runs in the same frame, so the computer's first wait starts on frame 1 and its first move
+// lands on frame 54.
+TEST(GamePlugin, LaterSlotsSeeEarlierOnesInTheSameFrame) {
+    fresh_data_root();
+    engine::App app;
+    app.insert_resource(engine::TimeStep{engine::Duration{16'666'667}});
+    app.add_plugins(GamePlugin{});
+    app.update();
+    const rules::Match built = app.world().resource<State>().match;
+    int frame = 1;
+    while (app.world().resource<State>().match == built && frame < 200) {
+        app.update();
+        ++frame;
+    }
+    EXPECT_EQ(frame, 54);
+}
+
+// On the Online page the match group plays the State's computer seats; the demonstration
+// restarter, a menu system, leaves the State alone.
+TEST(GamePlugin, TheOnlinePageRunsTheMatchGroup) {
+    fresh_data_root();
+    engine::App app;
+    app.insert_resource(engine::TimeStep{engine::Duration{16'666'667}});
+    app.insert_resource(Screen::Online);
+    State shown = State::new_match(9, Seats{{true, true, false, false, false, false}});
+    shown.default_kind();
+    app.insert_resource(std::move(shown));
+    app.add_plugins(GamePlugin{});
+    const rules::Match start = app.world().resource<State>().match;
+    for (int i = 0; i < 54; ++i) app.update();
+    EXPECT_EQ(app.world().resource<State>().number, 9u);
+    EXPECT_NE(app.world().resource<State>().match, start);
+    EXPECT_FALSE(app.world().resource<demo::Demo>().match_number);
+}
+
 }  // namespace
 }  // namespace zorv_game::screen
 
