@@ -160,6 +160,9 @@ void segfault() {
 }
 
 TEST(CrashLogDeath, AFatalSignal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer handles fatal signals itself";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path root = fresh_root("signal");
     EXPECT_EXIT(segfault(), ::testing::KilledBySignal(SIGSEGV), "Wrote the crash log to ");
