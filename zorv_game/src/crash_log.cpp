@@ -170,8 +170,9 @@ bool claim() {
     return false;
 }
 
-// The report outside a signal handler: in memory, then written atomically.
-void report(std::string_view message, std::string_view location) {
+// The report outside a signal handler: in memory, then written atomically. It never throws: a
+// report that cannot be made must not stop the failure it reports.
+void report(std::string_view message, std::string_view location) noexcept try {
     if (!claim()) return;
     if (!prepared.folder.empty()) {
         const std::int64_t seconds = now_seconds();
@@ -196,6 +197,8 @@ void report(std::string_view message, std::string_view location) {
             print_outcome(path.view(), nullptr);
         }
     }
+    report_state = 2;
+} catch (...) {
     report_state = 2;
 }
 
@@ -259,7 +262,7 @@ void on_signal(int signal) {
 }
 
 void on_terminate() {
-    std::string message = "(none)";
+    const char* message = "(none)";
     if (const std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);

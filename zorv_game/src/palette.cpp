@@ -40,6 +40,16 @@ float nearest(const NamedColor& c, std::span<const ColorScheme> taken) {
     return key;
 }
 
+// The entry with the greatest key; strictly greater only, so the earliest entry wins a tie.
+template <class Key>
+NamedColor greatest(const std::vector<NamedColor>& list, Key key) {
+    NamedColor best = list.front();
+    float best_key = key(best);
+    for (const NamedColor& c : list)
+        if (const float k = key(c); k > best_key) best = c, best_key = k;
+    return best;
+}
+
 NamedColor pick_primary(std::span<const ColorScheme> taken) {
     std::vector<NamedColor> candidates;
     for (const float threshold : {45.0f, 30.0f, 18.0f}) {
@@ -48,12 +58,7 @@ NamedColor pick_primary(std::span<const ColorScheme> taken) {
         if (!candidates.empty()) break;
     }
     if (candidates.empty()) candidates.assign(PRIMARY.begin(), PRIMARY.end());
-    // Strictly greater only: the earliest entry wins a tie.
-    NamedColor best = candidates.front();
-    float best_key = nearest(best, taken);
-    for (const NamedColor& c : candidates)
-        if (const float key = nearest(c, taken); key > best_key) best = c, best_key = key;
-    return best;
+    return greatest(candidates, [&](const NamedColor& c) { return nearest(c, taken); });
 }
 
 NamedColor pick_secondary(const NamedColor& primary, std::span<const ColorScheme> taken) {
@@ -76,11 +81,7 @@ NamedColor pick_secondary(const NamedColor& primary, std::span<const ColorScheme
     if (list.empty()) list = pick([&](const NamedColor& c) { return far_from_primary(c) && unused(c); });
     if (list.empty()) list = pick(far_from_primary);
     if (list.empty()) list.assign(SECONDARY.begin(), SECONDARY.end());
-    NamedColor best = list.front();
-    float best_distance = distance(best, primary);
-    for (const NamedColor& c : list)
-        if (const float d = distance(c, primary); d > best_distance) best = c, best_distance = d;
-    return best;
+    return greatest(list, [&](const NamedColor& c) { return distance(c, primary); });
 }
 
 }  // namespace

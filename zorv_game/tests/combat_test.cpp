@@ -371,6 +371,40 @@ TEST(Staged, ARobotToppledWithItsTower) {
     EXPECT_FALSE(toppled(staged(live, std::nullopt, v, 0.0f), 3));
 }
 
+TEST(VolleyTiming, SettlingAfterAGustWaitsForTheLastBlowOnThePiece) {
+    rules::GustEvent gust;
+    gust.kind = Kind::WindTunnel;
+    gust.origin = {3, 7};
+    const AttackEvent on_0 = strike_on(Piece::creature(0), {3, 7}, {3, 4});
+    const AttackEvent on_1 = strike_on(Piece::creature(1), {3, 7}, {3, 2});
+    gust.blows = {{on_0, on_1}, {on_0}};
+    const Volley v = volley_of(gust);
+    const float wind = 0.608f;
+    EXPECT_FALSE(v.strike_settles(0, on_0, Piece::creature(0)));  // struck again by the second gust
+    EXPECT_EQ(v.strike_settles(2, on_0, Piece::creature(0)), wind + 0.5f * 1.0f + 0.12f);
+    EXPECT_EQ(v.strike_settles(1, on_1, Piece::creature(1)), wind + 0.0f + 0.12f);
+    EXPECT_FALSE(v.strike_settles(std::nullopt, on_1, Piece::creature(1)));
+    const Volley plain = punch_volley({on_0});
+    EXPECT_EQ(plain.strike_settles(std::nullopt, on_0, Piece::creature(0)), kPunch + 0.12f);
+}
+
+TEST(Staged, CarriedFlagAndEffectsUntilTheImpact) {
+    rules::Match before = empty_board();
+    before.robots[3].flag = 0;
+    before.effects.push_back({2, rules::EffectKind::Fire, {1, 1}, 0});
+    rules::Match live = before;
+    live.robots[3].flag.reset();
+    live.effects.clear();
+    const Volley v = punch_volley({strike_on(Piece::robot(3), {3, 6}, {3, 5})});
+    EXPECT_EQ(staged_bot(staged(live, before, v, kPunch - 0.01f), 3).flag, 0);
+    EXPECT_EQ(staged_effects(staged(live, before, v, kPunch - 0.01f)).size(), 1u);
+    EXPECT_FALSE(staged_bot(staged(live, before, v, kPunch), 3).flag);
+    EXPECT_TRUE(staged_effects(staged(live, before, v, kPunch)).empty());
+    State round_end = staged(live, before, std::nullopt, 0.5f);
+    round_end.round_end = rules::RoundEndEvent{};
+    EXPECT_EQ(staged_effects(round_end).size(), 1u);  // the round end's burns show on the old effects
+}
+
 // ---- Against the rules' own events ----
 
 struct Fixture {

@@ -173,6 +173,35 @@ TEST(Orders, OnlineOrdersAreQueuedAndTheMatchWaitsForTheServer) {
     EXPECT_EQ(s.online->pending, (std::vector{online::MatchJob::ready(std::nullopt)}));
 }
 
+TEST(Orders, OnlinePurchasesAreQueuedWithTheNodeId) {
+    State s = showing(deployed());
+    s.match.phase = Phase::Upgrade;
+    s.match.energy = {50, 50};
+    s.online = online::OnlineMatch{};
+    s.online->remote = {false, true, false, false, false, false};
+    std::size_t node = 0;
+    while (!s.match.can_upgrade(0, node)) ++node;
+    const rules::Match before = s.match;
+    apply_action(s, Action::BuyUpgrade(0, node));
+    ASSERT_EQ(s.online->pending.size(), 1u);
+    EXPECT_EQ(s.online->pending[0],
+              online::MatchJob::upgrade_node(0, std::string(rules::node(s.match.robots[0].kind, node).id)));
+    EXPECT_EQ(s.match, before);
+    apply_action(s, Action::BuyUpgrade(0, node));  // a purchase waits for the server's answer
+    EXPECT_EQ(s.online->pending.size(), 1u);
+    apply_action(s, Action::BuyUpgrade(3, 0));  // squad 1 is played elsewhere
+    EXPECT_EQ(s.online->pending.size(), 1u);
+
+    // Taking a purchase back: the server is asked for the squad's.
+    s.online->pending.clear();
+    ASSERT_TRUE(s.match.upgrade(0, node));
+    s.confirmed_purchase = ConfirmedPurchase{0, node, 1.0f};
+    apply_action(s, Action::UndoUpgrade());
+    EXPECT_EQ(s.online->pending, (std::vector{online::MatchJob::undo_team(0)}));
+    EXPECT_FALSE(s.confirmed_purchase);
+    EXPECT_EQ(s.upgrade_bot, 0u);
+}
+
 TEST(Orders, MenuActionsAndHigherDiscriminantsAreIgnored) {
     State s = showing(deployed());
     const State before = s;
