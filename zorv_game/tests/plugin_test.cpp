@@ -109,6 +109,16 @@ TEST(GamePlugin, KeepsResourcesThatExistAndRegistersTheMessages) {
     EXPECT_EQ(read, 2u);
 }
 
+TEST(GamePlugin, TheHangarTakesTheStoredSort) {
+    fresh_data_root();
+    const hangar::BotSort stored{hangar::SortKey::Damage, true};
+    device::Device::update(stored);
+    engine::App app;
+    app.insert_resource(hangar::Hangar{.rating = 5});
+    app.add_plugins(GamePlugin{});
+    EXPECT_EQ(app.world().resource<hangar::Hangar>(), hangar::Hangar{.sort = stored});
+}
+
 TEST(GamePlugin, TheDemonstrationStartsOnTheFirstFrameOfTheTitlePage) {
     fresh_data_root();
     engine::App app;

@@ -74,7 +74,8 @@ void GamePlugin::build(engine::App& app) const {
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
                                           // 11 Lobby, 12 Matchmaking, 13 account Form, 14 Online, 15 Next,
                                           // 16 StripWidth
-    // 4: the hangar with the stored sort, with the hangar page.
+    // 4: the hangar with the stored sort, replacing any earlier one.
+    app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
 
     // 6: the game messages.

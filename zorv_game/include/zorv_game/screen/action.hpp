@@ -21,11 +21,6 @@ enum class OrderMode : std::uint8_t { Move, Attack };
 namespace account {
 enum class Field : std::uint8_t { Email, Password, Handle, SquadName };
 }
-namespace hangar {
-enum class Page : std::uint8_t { Bots, Pilot, Squads };
-enum class Menu : std::uint8_t { Sort, Filter };
-enum class RatingFilter : std::uint8_t { AtLeast, AtMost, Exactly };
-}  // namespace hangar
 namespace history {
 enum class Tab : std::uint8_t { Recent, Saved };
 }
