@@ -8,7 +8,11 @@
 namespace engine {
 namespace {
 std::mutex hook_mutex;
-FailHook current_hook;
+// The first hook logs the failure; a hook installed later hands the failure on to the one it
+// replaced, so its own report comes before the log line.
+FailHook current_hook = [](std::string_view message, const std::source_location& where) {
+    log::error("engine", "{} ({}:{})", message, where.file_name(), where.line());
+};
 }  // namespace
 
 FailHook set_fail_hook(FailHook hook) {
@@ -18,7 +22,6 @@ FailHook set_fail_hook(FailHook hook) {
 }
 
 void fail(std::string_view message, const std::source_location& where) {
-    log::error("engine", "{} ({}:{})", message, where.file_name(), where.line());
     FailHook hook;
     {
         std::lock_guard lock(hook_mutex);

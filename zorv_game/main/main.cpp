@@ -1,11 +1,14 @@
-// Program entry of the ZORV client. Until the window and the screens exist, the program plays
-// the demonstration match between computer squads headlessly and logs how it goes.
+// Program entry of the ZORV client: the game window, or with --headless the demonstration match
+// between computer squads played without a window and logged round by round (for CI).
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/log.hpp"
+#include "zorv_game/program.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/rules.hpp"
@@ -52,10 +55,7 @@ bool step(Match& m) {
     return false;
 }
 
-}  // namespace
-
-int main() {
-    engine::log::info("zorv", "ZORV client: the window and the game screens are not built yet");
+int headless() {
     const auto seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine::log::info("zorv", "demonstration match between computer squads, board seed {}", seed);
     Match m = demonstration_match(seed);
@@ -70,4 +70,13 @@ int main() {
     else
         engine::log::info("zorv", "no squad won; the match ended in round {} ({})", m.round, debug_name(*m.ending));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1) return zorv_game::run_windowed();
+    if (argc == 2 && std::string_view(argv[1]) == "--headless") return headless();
+    std::fputs("usage: zorv [--headless]\n", stderr);
+    return 2;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The hangar's sort order, as the preference file stores it.
+// The hangar page's state, and its sort order as the preference file stores it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server_records/json.hpp"
 
@@ -30,6 +33,40 @@ bool read_json(zorv_server_api::json::Reader& in, SortKey& out);
 // Keys `key`, then `highest_first`; every key has its default, so a short array or an empty
 // object reads.
 bool read_json(zorv_server_api::json::Reader& in, BotSort& out);
+
+// How the rating filter compares a robot's half-stars.
+enum class RatingFilter : std::uint8_t { AtLeast, AtMost, Exactly };
+enum class Page : std::uint8_t { Bots, Pilot, Squads };
+// The roster bar's drop-down menus.
+enum class Menu : std::uint8_t { Sort, Filter };
+
+// The just-unlocked robot being celebrated.
+struct Celebration {
+    std::string definition_id;
+    std::int32_t coins_before = 0;
+    std::int32_t coins_after = 0;
+    float started = 0.0f;  // frame-clock seconds
+    friend bool operator==(const Celebration&, const Celebration&) = default;
+};
+
+// The hangar page's resource; the game plugin inserts it with the stored sort.
+struct Hangar {
+    std::optional<std::size_t> selected = 0;  // catalogue index
+    std::optional<std::vector<std::string>> draft{};
+    std::optional<std::string> for_seat{};
+    std::optional<std::string> editing_squad{};
+    std::optional<std::string> deleting_squad{};
+    std::optional<std::string> purchase{};
+    std::optional<Celebration> celebration{};
+    std::int32_t rating = 0;  // half-stars; 0 is no filter
+    RatingFilter rating_filter = RatingFilter::AtLeast;
+    BotSort sort{};
+    bool editing_squads = false;
+    bool choosing_default = false;
+    Page page = Page::Bots;
+    std::optional<Menu> menu{};
+    friend bool operator==(const Hangar&, const Hangar&) = default;
+};
 
 inline std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text) {
     return zorv_server_api::json::read<BotSort>(text);

@@ -1,0 +1,18 @@
+#pragma once
+// Names and numbers of the program's threads, for reports that say which thread stopped.
+// Numbers are process-unique and handed out on first use; the program entry asks first, so
+// the main thread is number 1. Reading both is safe inside a signal handler.
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine::thread {
+
+// Names the calling thread (cut to 63 bytes).
+void set_name(std::string_view name);
+// The calling thread's name, or "unnamed".
+std::string_view name();
+// The calling thread's number, from 1.
+std::uint64_t number();
+
+}  // namespace engine::thread

@@ -1,0 +1,25 @@
+#pragma once
+// The crash log: when the program stops on a broken expectation, an uncaught exception or a
+// fatal signal, one report file is written under the per-user data root ("Vantreth"/"Logs")
+// for the player to send in, and the stop then goes on as it would have.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorv_game::crash_log {
+
+// Installs the report before the failure hook, the terminate handler and the handlers of
+// SIGSEGV, SIGBUS, SIGFPE and SIGABRT that were there, each of which still runs after it.
+// Names the calling thread "main".
+void install();
+// The same with the data root given; none writes nothing.
+void install(const std::optional<std::filesystem::path>& data_root);
+
+// "2026-12-14T14:05:09" for whole seconds since the epoch; 0 before it.
+std::string time_text(std::int64_t seconds);
+// "crash-2026-12-14T140509.log"
+std::string file_name(std::int64_t seconds);
+
+}  // namespace zorv_game::crash_log

@@ -1,0 +1,326 @@
+#include "zorv_game/crash_log.hpp"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "engine/check.hpp"
+#include "engine/thread_name.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "zorv_game/net/install.hpp"
+
+namespace zorv_game::crash_log {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+constexpr std::size_t kFrames = 64;
+
+// Everything a report needs that cannot be made inside a signal handler, prepared at install.
+struct Prepared {
+    std::string folder;  // empty: this user has no data root, nothing is written
+    std::string build = "none (run from the repository)";
+    engine::FailHook previous_hook;
+    std::terminate_handler previous_terminate = nullptr;
+    struct sigaction previous_actions[std::size(kSignals)] = {};
+};
+Prepared prepared;
+
+// One report per process: a failure's abort raises SIGABRT, whose report would otherwise
+// replace the first one under the same file name. 0 none yet, 1 being written, 2 done.
+std::atomic<int> report_state{0};
+std::atomic<std::uint64_t> reporting_thread{0};
+
+// A fixed buffer filled without allocating, so the signal path can use it.
+struct Text {
+    char data[8192];
+    std::size_t size = 0;
+    void put(std::string_view s) {
+        const std::size_t n = std::min(s.size(), sizeof data - size);
+        std::memcpy(data + size, s.data(), n);
+        size += n;
+    }
+    void put_number(std::uint64_t v, int width = 1) {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        for (int i = n; i < width; ++i) put("0");
+        while (n > 0) put(std::string_view(&digits[--n], 1));
+    }
+    std::string_view view() const { return {data, size}; }
+};
+
+struct Civil {
+    std::int64_t year;
+    unsigned month, day, hour, minute, second;
+};
+
+// Days-to-civil over 400-year eras of 146,097 days.
+Civil civil(std::int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    const std::int64_t days = seconds / 86400, rest = seconds % 86400;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const auto day = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+    const auto month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day, static_cast<unsigned>(rest / 3600),
+            static_cast<unsigned>(rest / 60 % 60), static_cast<unsigned>(rest % 60)};
+}
+
+void put_time(Text& t, std::int64_t seconds, bool colons) {
+    const Civil c = civil(seconds);
+    t.put_number(static_cast<std::uint64_t>(c.year), 4);
+    t.put("-");
+    t.put_number(c.month, 2);
+    t.put("-");
+    t.put_number(c.day, 2);
+    t.put("T");
+    t.put_number(c.hour, 2);
+    if (colons) t.put(":");
+    t.put_number(c.minute, 2);
+    if (colons) t.put(":");
+    t.put_number(c.second, 2);
+}
+
+std::int64_t now_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec > 0 ? ts.tv_sec : 0;
+}
+
+// Lines 1 to 8 of the report.
+void put_header(Text& t, std::int64_t seconds, std::string_view message, std::string_view location) {
+    t.put("Vantreth crashed.\nTime: ");
+    put_time(t, seconds, true);
+    t.put(" UTC\nBuild: ");
+    t.put(prepared.build);
+    t.put("\nThread: ");
+    t.put(engine::thread::name());
+    t.put(" (ThreadId(");
+    t.put_number(engine::thread::number());
+    t.put("))\nMessage: ");
+    t.put(message);
+    t.put("\nLocation: ");
+    t.put(location);
+    t.put("\n\nBacktrace:\n");
+}
+
+void put_path(Text& t, std::int64_t seconds) {
+    t.put(prepared.folder);
+    t.put("/crash-");
+    put_time(t, seconds, false);
+    t.put(".log");
+}
+
+void to_stderr(std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void print_outcome(std::string_view path, const char* error) {
+    Text line;
+    if (error) {
+        line.put("Could not write the crash log to ");
+        line.put(path);
+        line.put(": ");
+        line.put(error);
+    } else {
+        line.put("Wrote the crash log to ");
+        line.put(path);
+    }
+    line.put("\n");
+    to_stderr(line.view());
+}
+
+// Claims the one report of the process; false when it is taken (after waiting for it to be
+// finished, unless this very thread is the one writing it).
+bool claim() {
+    int expected = 0;
+    if (report_state.compare_exchange_strong(expected, 1)) {
+        reporting_thread = engine::thread::number();
+        return true;
+    }
+    if (reporting_thread == engine::thread::number()) return false;
+    while (report_state.load() != 2) {
+        const timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+// The report outside a signal handler: in memory, then written atomically. It never throws: a
+// report that cannot be made must not stop the failure it reports.
+void report(std::string_view message, std::string_view location) noexcept try {
+    if (!claim()) return;
+    if (!prepared.folder.empty()) {
+        const std::int64_t seconds = now_seconds();
+        Text head;
+        put_header(head, seconds, message, location);
+        std::string text(head.view());
+        void* frames[kFrames];
+        const int count = backtrace(frames, static_cast<int>(kFrames));
+        if (char** symbols = backtrace_symbols(frames, count)) {
+            for (int i = 0; i < count; ++i) (text += symbols[i]) += '\n';
+            std::free(symbols);
+        }
+        Text path;
+        put_path(path, seconds);
+        std::error_code error;
+        std::filesystem::create_directories(prepared.folder, error);
+        if (error) {
+            print_outcome(path.view(), error.message().c_str());
+        } else if (const auto written = platform::write_file_atomically(std::string(path.view()), text); !written) {
+            print_outcome(path.view(), written.error().c_str());
+        } else {
+            print_outcome(path.view(), nullptr);
+        }
+    }
+    report_state = 2;
+} catch (...) {
+    report_state = 2;
+}
+
+// The same steps with only what a signal handler may use: write(2), mkdir(2), rename(2) and
+// backtrace_symbols_fd onto the file.
+void report_in_signal() {
+    if (!claim()) return;
+    if (!prepared.folder.empty()) {
+        const std::int64_t seconds = now_seconds();
+        Text path, temporary;
+        put_path(path, seconds);
+        temporary.put(path.view());
+        temporary.put(".tmp");
+        path.put(std::string_view("\0", 1));
+        temporary.put(std::string_view("\0", 1));
+        const std::string_view shown(path.data, path.size - 1);
+        // The folder and its parents, one level at a time.
+        char folder[4096];
+        const std::size_t n = std::min(prepared.folder.size(), sizeof folder - 1);
+        std::memcpy(folder, prepared.folder.data(), n);
+        folder[n] = '\0';
+        int error = 0;
+        for (std::size_t i = 1; i <= n && error == 0; ++i) {
+            if (folder[i] != '/' && folder[i] != '\0') continue;
+            const char kept = folder[i];
+            folder[i] = '\0';
+            if (::mkdir(folder, 0755) != 0 && errno != EEXIST) error = errno;
+            folder[i] = kept;
+        }
+        const int fd = error == 0 ? ::open(temporary.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        if (fd < 0 && error == 0) error = errno;
+        if (fd >= 0) {
+            Text head;
+            put_header(head, seconds, "(none)", "(unknown)");
+            std::string_view rest = head.view();
+            while (!rest.empty()) {
+                const ssize_t w = ::write(fd, rest.data(), rest.size());
+                if (w <= 0) {
+                    error = errno;
+                    break;
+                }
+                rest.remove_prefix(static_cast<std::size_t>(w));
+            }
+            void* frames[kFrames];
+            backtrace_symbols_fd(frames, backtrace(frames, static_cast<int>(kFrames)), fd);
+            if (::fsync(fd) != 0 && error == 0) error = errno;
+            ::close(fd);
+            if (error == 0 && ::rename(temporary.data, path.data) != 0) error = errno;
+            if (error != 0) ::unlink(temporary.data);
+        }
+        print_outcome(shown, error != 0 ? strerrordesc_np(error) : nullptr);
+    }
+    report_state = 2;
+}
+
+void on_signal(int signal) {
+    report_in_signal();
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (kSignals[i] == signal) sigaction(signal, &prepared.previous_actions[i], nullptr);
+    raise(signal);
+}
+
+void on_terminate() {
+    const char* message = "(none)";
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            message = e.what();
+        } catch (...) {
+        }
+    }
+    report(message, "(unknown)");
+    if (prepared.previous_terminate) prepared.previous_terminate();
+    std::abort();
+}
+
+}  // namespace
+
+std::string time_text(std::int64_t seconds) {
+    Text t;
+    put_time(t, seconds, true);
+    return std::string(t.view());
+}
+
+std::string file_name(std::int64_t seconds) {
+    Text t;
+    t.put("crash-");
+    put_time(t, seconds, false);
+    t.put(".log");
+    return std::string(t.view());
+}
+
+void install() { install(platform::user_data_root()); }
+
+void install(const std::optional<std::filesystem::path>& data_root) {
+    engine::thread::set_name("main");
+    (void)engine::thread::number();
+    if (data_root) prepared.folder = (*data_root / "Vantreth" / "Logs").string();
+    if (auto build = net::install::bundle_text("version.txt")) prepared.build = std::move(*build);
+    // The first call loads the unwinder, which must not happen inside a signal handler.
+    void* frames[4];
+    (void)backtrace(frames, 4);
+
+    prepared.previous_hook = engine::set_fail_hook([](std::string_view message, const std::source_location& where) {
+        Text location;
+        location.put(where.file_name());
+        location.put(":");
+        location.put_number(where.line());
+        location.put(":");
+        location.put_number(where.column());
+        report(message, location.view());
+        if (prepared.previous_hook) prepared.previous_hook(message, where);
+    });
+    prepared.previous_terminate = std::set_terminate(on_terminate);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = on_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_NODEFER;
+        sigaction(kSignals[i], &action, &prepared.previous_actions[i]);
+    }
+}
+
+}  // namespace zorv_game::crash_log

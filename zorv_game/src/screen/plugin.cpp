@@ -1,0 +1,124 @@
+#include "zorv_game/screen/plugin.hpp"
+
+#include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/trailer/demo.hpp"
+
+namespace zorv_game::screen {
+
+using engine::chain;
+using engine::system;
+using engine::unordered;
+using title::Screen;
+
+namespace when {
+
+bool match_screen(Screen page) { return page == Screen::Online || page == Screen::Replay; }
+
+bool menus(Screen page) { return !match_screen(page); }
+
+bool demonstration(const demo::Demo& demo, Screen page, const State& state) {
+    return demo.switched_on && demo::shows_demonstration(page) && demo.match_number == state.number;
+}
+
+bool demo_may_act(const State& state, bool setup_active) {
+    const rules::Phase phase = state.match.phase;
+    if (phase == rules::Phase::Upgrade) return setup_active;
+    return phase != rules::Phase::Finished;
+}
+
+}  // namespace when
+
+bool match_screen(engine::Res<Screen> page) { return when::match_screen(*page); }
+bool menus(engine::Res<Screen> page) { return when::menus(*page); }
+bool demonstration(engine::Res<demo::Demo> demo, engine::Res<Screen> page, engine::Res<State> state) {
+    return when::demonstration(*demo, *page, *state);
+}
+bool demo_may_act(engine::Res<State> state) { return when::demo_may_act(*state, trailer::demo_setup().has_value()); }
+
+namespace replay {
+
+float speed_for(Screen page, const State& state) {
+    if (page != Screen::Replay || !state.playback) return 1.0f;
+    constexpr float kSpeeds[] = {1.0f, 2.0f, 4.0f};
+    return state.playback->speed < std::size(kSpeeds) ? kSpeeds[state.playback->speed] : 1.0f;
+}
+
+void apply_speed(engine::Res<Screen> page, engine::Res<State> state, engine::ResMut<engine::Time> time) {
+    const float speed = speed_for(*page, *state);
+    if (time->relative_speed() != speed) time.write().set_relative_speed(speed);
+}
+
+}  // namespace replay
+
+namespace {
+
+// Creates the resource only when the app does not hold it yet.
+template <class T, class Make>
+void create(engine::App& app, Make&& make) {
+    if (!app.world().contains_resource<T>()) app.insert_resource(make());
+}
+
+}  // namespace
+
+void GamePlugin::build(engine::App& app) const {
+    // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
+
+    // 3: resources 1 to 16 in order; the places of those still to come are marked.
+    app.init_resource<State>();          // 1
+                                          // 2 Hover, 3 HoveredButton, 4 Plateaus, 5 Streams, 6 AreaShown
+    app.init_resource<Screen>();          // 7, starts at Title
+                                          // 8 MenuFocus
+    create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
+    create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
+                                          // 11 Lobby, 12 Matchmaking, 13 account Form, 14 Online, 15 Next,
+                                          // 16 StripWidth
+    // 4: the hangar with the stored sort, replacing any earlier one.
+    app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
+    // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+
+    // 6: the game messages.
+    app.add_message<hangar::Unlocked>();
+    app.add_message<ItemPickedUp>();
+    app.add_message<FlagScored>();
+    app.add_message<RobotRedeployed>();
+    app.add_message<RedeployCalled>();
+    app.add_message<BurnCaught>();
+    app.add_message<BurnCleared>();
+    app.add_message<HoldCleared>();
+
+    // 7: the start-up chain (setup, online::spawn_indicator, tooltip::spawn_tooltip) comes with
+    // the sprite bank, the link indicator and the tooltip.
+
+    // 8: the per-frame sequence, one slot a line.
+    app.add_systems(
+        engine::Update,
+        chain(chain().run_if(match_screen).named("0 board keys"),
+              chain().named("1 pointer input"),
+              chain().named("2 slider dispatch"),
+              unordered().named("3 settings-file dialogs"),
+              chain().run_if(menus).named("4 menu keys"),
+              chain().named("5 online sync"),
+              chain().named("6 saved files and replay start"),
+              chain().named("7 page switch"),
+              system(start_local_match).run_if(menus).named("8 demonstration restarter"),
+              chain().run_if(menus).named("9 menu group"),
+              chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
+                    step_resolution)                             // 10.2; 10.3-10.8 with the board
+                  .run_if(demonstration)
+                  .named("10 demonstration group"),
+              chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
+                    chain(step_resolution, open_pending_upgrades))      // 11.5; 11.1-11.3, 11.6-11.20 to come
+                  .run_if(match_screen)
+                  .named("11 match group"),
+              unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
+              chain().named("13 hover outline"),
+              chain().named("14 tooltip"),
+              chain().named("15 slider display"),
+              chain().named("16 stream frames"),
+              chain().named("17 looping frames"),
+              chain().named("18 void sky")));
+}
+
+}  // namespace zorv_game::screen

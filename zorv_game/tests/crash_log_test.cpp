@@ -1,0 +1,188 @@
+// The crash log: one report per crash with its exact lines, the file name from the date, and
+// what is printed when nothing can be written. Each crash runs in a child process with the
+// per-user data root pointed at a folder of its own.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/check.hpp"
+#include "zorv_game/crash_log.hpp"
+
+namespace zorv_game::crash_log {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+TEST(CrashLog, DatesAndFileNames) {
+    struct Case {
+        std::int64_t seconds;
+        const char* text;
+    };
+    constexpr Case kCases[] = {
+        {0, "1970-01-01T00:00:00"},
+        {-5, "1970-01-01T00:00:00"},
+        {951782400, "2000-02-29T00:00:00"},  // a leap day
+        {951868800, "2000-03-01T00:00:00"},
+        {4107456000, "2100-02-28T00:00:00"},  // no leap day in 2100
+        {4107542400, "2100-03-01T00:00:00"},
+        {1797257109, "2026-12-14T14:05:09"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(time_text(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(file_name(1797257109), "crash-2026-12-14T140509.log");
+}
+
+// A fresh data root for one crash; the same path in the parent and in the re-run child.
+fs::path fresh_root(const char* name) {
+    const fs::path root = fs::path(::testing::TempDir()) / "zorv-crash-log" / name;
+    std::error_code error;
+    fs::remove_all(root, error);
+    fs::create_directories(root);
+    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    return root;
+}
+
+std::vector<fs::path> reports(const fs::path& root) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(root / "Vantreth" / "Logs", error)) found.push_back(entry.path());
+    return found;
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+constexpr int kFailLine = __LINE__ + 3;
+void fail_with_x() {
+    install();
+    engine::fail("x");
+}
+
+void fail_without_a_root() {
+    install(std::nullopt);
+    engine::fail("x");
+}
+
+TEST(CrashLogDeath, AFailureWritesOneReportThenStopsAsBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("fail");
+    EXPECT_DEATH(fail_with_x(), MatchesRegex("(.|\n)*Wrote the crash log to [^\n]*crash-[0-9-]+T[0-9]{6}\\.log\n"
+                                             "(.|\n)*ERROR engine: x(.|\n)*"));
+    const auto found = reports(root);
+    ASSERT_EQ(found.size(), 1u);  // the abort that follows adds none
+    EXPECT_THAT(found[0].filename().string(), MatchesRegex("crash-[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}\\.log"));
+    const auto lines = lines_of(found[0]);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "Vantreth crashed.");
+    EXPECT_THAT(lines[1], MatchesRegex("Time: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2} UTC"));
+    EXPECT_EQ(lines[2], "Build: none (run from the repository)");
+    EXPECT_EQ(lines[3], "Thread: main (ThreadId(1))");
+    EXPECT_EQ(lines[4], "Message: x");
+    EXPECT_THAT(lines[5], MatchesRegex("Location: .*crash_log_test\\.cpp:" + std::to_string(kFailLine) + ":[0-9]+"));
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "Backtrace:");
+    EXPECT_FALSE(lines[8].empty());
+}
+
+TEST(CrashLogDeath, WithoutADataRootNothingIsWrittenOrPrinted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("no-root");
+    EXPECT_DEATH(fail_without_a_root(), AllOf(HasSubstr("ERROR engine: x"), Not(HasSubstr("crash log"))));
+    EXPECT_TRUE(reports(root).empty());
+}
+
+void fail_on_a_worker() {
+    install();
+    std::thread([] { engine::fail("from a worker"); }).join();
+}
+
+TEST(CrashLogDeath, AnUnnamedWorkerThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("worker");
+    EXPECT_DEATH(fail_on_a_worker(), "from a worker");
+    const auto found = reports(root);
+    ASSERT_EQ(found.size(), 1u);
+    const auto lines = lines_of(found[0]);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_THAT(lines[3], MatchesRegex("Thread: unnamed \\(ThreadId\\([2-9][0-9]*\\)\\)"));
+    EXPECT_EQ(lines[4], "Message: from a worker");
+}
+
+// Thrown out of a thread's function: nothing catches it and terminate runs.
+void throw_a_number() {
+    install();
+    std::thread([] { throw 42; }).join();
+}
+
+void throw_a_standard_error() {
+    install();
+    std::thread([] { throw std::runtime_error("bad state"); }).join();
+}
+
+// An uncaught exception's message: what() of a standard one, "(none)" for anything else.
+void expect_terminate_report(const char* name, void (*crash)(), const char* message) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root(name);
+    EXPECT_DEATH(crash(), "Wrote the crash log to (.|\n)*terminate called");
+    const auto found = reports(root);
+    ASSERT_EQ(found.size(), 1u);
+    const auto lines = lines_of(found[0]);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[4], message);
+    EXPECT_EQ(lines[5], "Location: (unknown)");
+}
+
+TEST(CrashLogDeath, AnUncaughtNumber) { expect_terminate_report("number", throw_a_number, "Message: (none)"); }
+TEST(CrashLogDeath, AnUncaughtStandardError) {
+    expect_terminate_report("standard", throw_a_standard_error, "Message: bad state");
+}
+
+void segfault() {
+    install();
+    std::raise(SIGSEGV);
+}
+
+TEST(CrashLogDeath, AFatalSignal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer handles fatal signals itself";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("signal");
+    EXPECT_EXIT(segfault(), ::testing::KilledBySignal(SIGSEGV), "Wrote the crash log to ");
+    const auto found = reports(root);
+    ASSERT_EQ(found.size(), 1u);
+    const auto lines = lines_of(found[0]);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "Vantreth crashed.");
+    EXPECT_EQ(lines[3], "Thread: main (ThreadId(1))");
+    EXPECT_EQ(lines[4], "Message: (none)");
+    EXPECT_EQ(lines[5], "Location: (unknown)");
+    EXPECT_FALSE(lines[8].empty());
+}
+
+TEST(CrashLogDeath, AFolderThatCannotBeMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("blocked");
+    std::ofstream(root / "Vantreth") << "a file where the folder should be";
+    EXPECT_DEATH(fail_with_x(), "Could not write the crash log to [^\n]*: (.|\n)*ERROR engine: x");
+}
+
+}  // namespace
+}  // namespace zorv_game::crash_log

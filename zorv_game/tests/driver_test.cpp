@@ -1,0 +1,250 @@
+// The match moving on its own: resolution steps paced by their durations, the computer's waits,
+// the demonstration restarting, and the redeploy callout.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <variant>
+
+#include "match_fixture.hpp"
+#include "zorv_game/screen/combat/staged.hpp"
+#include "zorv_game/screen/driver.hpp"
+
+namespace zorv_game::screen {
+namespace {
+
+using rules::Phase;
+using namespace std::chrono_literals;
+
+constexpr engine::Duration kFrame{16'666'667};
+
+TEST(Demo, DrawsFeedTheMixedValueBack) {
+    std::uint64_t state = 0;
+    EXPECT_EQ(demo::draw(state), 0xe220a8397b1dcdafULL);
+    EXPECT_EQ(demo::draw(state), 0xa706dd2f4d197e6fULL);
+    EXPECT_EQ(demo::draw(state), 0x238275bc38fcbe91ULL);
+}
+
+TEST(Demo, KindsFromTheHangar) {
+    const std::vector<std::string> unknown{"robot", "PUNCH", ""};
+    EXPECT_EQ(demo::kinds_to_draw(unknown), (std::vector<rules::Kind>{rules::Kind{0}, rules::Kind{1}, rules::Kind{2}}));
+    const std::vector<std::string> some{"laser", "nonsense", "yoyo"};
+    EXPECT_EQ(demo::kinds_to_draw(some), (std::vector{rules::Kind::Laser, rules::Kind::Yoyo}));
+    demo::Demo d{.counter = 41};
+    const State s = demo::build(d, 3, unknown, std::nullopt);
+    for (const rules::Bot& b : s.match.robots) EXPECT_LE(static_cast<int>(b.kind), 2);
+    EXPECT_EQ(d.counter, 42u);
+    EXPECT_EQ(s.number, 4u);
+    EXPECT_EQ(d.match_number, 4u);
+    EXPECT_EQ(s.autoplay.flags, (std::array<bool, 6>{true, true, false, false, false, false}));
+    EXPECT_EQ(s.match.size, (rules::Size{8, 8}));
+}
+
+TEST(Demo, RestartsAfterTheEndAndIsForgottenOnOtherPages) {
+    demo::Demo d{.counter = 5};
+    State s;
+    demo::follow(d, s, title::Screen::Title, 0.0f, {}, std::nullopt);
+    ASSERT_EQ(d.match_number, 1u);
+    const std::uint64_t seed = s.match.seed;
+    s.match.phase = Phase::Upgrade;
+    float waited = 0.0f;
+    while (s.number == 1 && waited < 3.0f) {
+        demo::follow(d, s, title::Screen::Title, 1.0f / 60.0f, {}, std::nullopt);
+        waited += 1.0f / 60.0f;
+    }
+    EXPECT_EQ(s.number, 2u);
+    EXPECT_NEAR(waited, 2.5f, 1.5f / 60.0f);
+    EXPECT_EQ(d.counter, 7u);
+    EXPECT_NE(s.match.seed, seed);
+
+    demo::follow(d, s, title::Screen::Hangar, 0.1f, {}, std::nullopt);
+    EXPECT_FALSE(d.match_number);
+    EXPECT_EQ(s.number, 2u);
+    demo::follow(d, s, title::Screen::Settings, 0.1f, {}, std::nullopt);
+    EXPECT_EQ(s.number, 3u);  // a fresh one on coming back
+    d.switched_on = false;
+    demo::follow(d, s, title::Screen::Title, 0.1f, {}, std::nullopt);
+    EXPECT_FALSE(d.match_number);
+}
+
+// The demonstration group on an app without a window, each frame stepped by a fixed 1/60 s.
+struct Recording {
+    std::vector<std::string> problems;
+    std::vector<std::size_t> move_frames;  // frames on which the computer changed the match
+    std::size_t frame = 0;
+    std::optional<rules::Match> last;
+    bool reached_upgrade = false;
+    std::size_t steps = 0, volleys = 0, pauses = 0;
+};
+
+void check_frame(engine::Res<State> state, engine::ResMut<Recording> rec) {
+    Recording& r = *rec;
+    ++r.frame;
+    const State& s = *state;
+    const float k = combat::clock(s);
+    const bool fresh = s.step_timer.elapsed() == engine::Duration{0} && !s.step_timer.finished();
+    if (fresh && !s.staged() && s.match.phase == Phase::Resolving && r.steps > 0) ++r.pauses;
+    if (fresh && s.step_start && k == 0.0f && s.staged()) {
+        ++r.steps;
+        r.volleys += s.volley.has_value();
+        float want = 0.5f;
+        if (s.repair) want = 0.9f;
+        if (s.round_end) {
+            const bool hits = !s.round_end->burns.empty(), scores = !s.round_end->scorers.empty();
+            want = hits && scores ? 1.75f : hits ? 0.8f : scores ? 1.12f : 0.5f;
+        }
+        if (s.volley) want = combat::volley_seconds(s.match, *s.volley);
+        if (s.step_timer.duration() != engine::from_seconds(want) &&
+            s.step_timer.duration() != engine::Timer::from_seconds(want, engine::TimerMode::Once).duration())
+            r.problems.push_back(fmt::format("frame {}: step shown for the wrong time", r.frame));
+    }
+    const bool choosing = s.match.phase == Phase::Deploy || s.match.phase == Phase::Command ||
+                          s.match.phase == Phase::AwaitAct;
+    if (r.last && choosing && *r.last != s.match && r.last->phase != Phase::Resolving) r.move_frames.push_back(r.frame);
+    r.last = s.match;
+    if (s.match.phase == Phase::Upgrade) r.reached_upgrade = true;
+}
+
+TEST(Driver, HeadlessDemonstrationPlaysToTheFirstUpgrade) {
+    engine::App app;
+    app.insert_resource(engine::TimeStep{kFrame});
+    app.insert_resource(State{});
+    app.insert_resource(demo::Demo{.counter = 12345});
+    app.insert_resource(title::Screen::Title);
+    app.init_resource<Recording>();
+    const auto demonstration = [](engine::Res<demo::Demo> d, engine::Res<State> s) {
+        return d->switched_on && d->match_number == s->number;
+    };
+    const auto computer_turn = [](engine::Res<State> s) { return s->match.phase < Phase::Upgrade; };
+    app.add_systems(engine::Update,
+                    engine::chain(start_local_match,
+                                  engine::chain(engine::system(run_bot_turn).run_if(computer_turn), step_resolution)
+                                      .run_if(demonstration),
+                                  check_frame));
+    for (int i = 0; i < 20000 && !app.world().resource<Recording>().reached_upgrade; ++i) app.update();
+    const Recording& r = app.world().resource<Recording>();
+    ASSERT_TRUE(r.reached_upgrade);
+    EXPECT_EQ(app.world().resource<State>().match.round, 1u);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_GE(r.steps, 1u) << r.volleys << " " << r.pauses;
+    // A 0.5 s pause separates two acting units.
+    if (r.volleys >= 2) {
+        EXPECT_GE(r.pauses, r.volleys - 1);
+    }
+    // Each computer move comes on the first frame its wait reaches 0.9 s: 54 frames of 1/60 s.
+    ASSERT_GT(r.move_frames.size(), 6u);
+    for (std::size_t i = 1; i < r.move_frames.size(); ++i)
+        EXPECT_EQ(r.move_frames[i] - r.move_frames[i - 1], 54u) << i;
+    // In the Upgrade phase the demonstration stops moving.
+    const rules::Match at_upgrade = app.world().resource<State>().match;
+    for (int i = 0; i < 120; ++i) app.update();
+    EXPECT_EQ(app.world().resource<State>().match, at_upgrade);
+}
+
+TEST(Driver, PacingOfARound) {
+    // A round in which nobody acts goes straight to the round end.
+    State quiet = testing::showing(testing::deployed());
+    while (quiet.match.phase == Phase::Command) ASSERT_TRUE(quiet.match.pass());
+    ASSERT_EQ(quiet.match.phase, Phase::AwaitAct);
+    quiet.ready();
+    EXPECT_NE(quiet.match.phase, Phase::Resolving);
+    EXPECT_FALSE(quiet.volley);
+    EXPECT_TRUE(quiet.round_start);
+
+    // A repair is shown once: the next step stages none.
+    State s = testing::showing(testing::deployed());
+    s.match.phase = Phase::Resolving;
+    s.match.resolution = s.match.actions.size();
+    s.repair = rules::RepairEvent{};
+    s.step_timer = engine::Timer::from_seconds(0.9f, engine::TimerMode::Once);
+    driver::step(s, 1s);
+    EXPECT_FALSE(s.repair);
+
+    // A match to restore waits until nothing is staged.
+    State r = testing::showing(testing::deployed());
+    r.match.phase = Phase::Upgrade;
+    r.volley = combat::Volley{};
+    r.step_timer = engine::Timer::from_seconds(0.5f, engine::TimerMode::Once);
+    rules::Match server = r.match;
+    server.round = 9;
+    r.restore = server;
+    driver::step(r, 100ms);
+    EXPECT_TRUE(r.restore);
+    EXPECT_NE(r.match, server);
+    driver::step(r, 500ms);
+    EXPECT_FALSE(r.volley);
+    EXPECT_FALSE(r.restore);
+    EXPECT_EQ(r.match, server);
+
+    // The order timer runs out by itself.
+    r.order_timer = engine::Timer::from_seconds(0.28f, engine::TimerMode::Once);
+    driver::step(r, 200ms);
+    EXPECT_TRUE(r.order_timer);
+    driver::step(r, 100ms);
+    EXPECT_FALSE(r.order_timer);
+}
+
+TEST(Driver, TheUpgradeScreenOpensOncePerRound) {
+    State s = testing::showing(testing::deployed());
+    s.match.phase = Phase::Upgrade;
+    s.match.energy = {50, 50};
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> handled;
+    driver::pending_upgrades(s, handled);
+    EXPECT_TRUE(s.upgrades_shown);
+    s.upgrades_shown = false;
+    driver::pending_upgrades(s, handled);
+    EXPECT_FALSE(s.upgrades_shown);
+    s.autoplay.flags = {true, true, false, false, false, false};  // no seat of the player's
+    s.match.round = 2;
+    driver::pending_upgrades(s, handled);
+    EXPECT_FALSE(s.upgrades_shown);
+}
+
+struct Called {
+    std::size_t count = 0;
+};
+
+TEST(Driver, RedeployIsCalledOncePerForcedRedeploy) {
+    engine::App app;
+    app.add_message<RedeployCalled>();
+    State s = testing::showing(testing::deployed());
+    const rules::Team squad = s.match.active_team();
+    std::size_t fallen = 0;
+    while (s.match.robots[fallen].team != squad) ++fallen;
+    const auto knock_out = [&](State& state) {
+        rules::Bot& bot = state.match.robots[fallen];
+        bot.hp = 0;
+        bot.position.reset();
+        bot.respawn_round = state.match.round;
+    };
+    knock_out(s);
+    ASSERT_TRUE(s.match.can_redeploy(fallen));
+    app.insert_resource(std::move(s));
+    app.init_resource<Called>();
+    app.add_systems(engine::Startup, [](engine::Commands c) { c.spawn(BoardViewport{}); });
+    app.add_systems(engine::Update,
+                    engine::chain(lead_with_redeploy,
+                                  [](engine::MessageReader<RedeployCalled> m, engine::ResMut<Called> called) {
+                                      called->count += m.read().size();
+                                  }));
+    app.update();
+    EXPECT_EQ(engine::query<const RedeployCallout&>(app.world()).count(), 1u);
+    EXPECT_EQ(app.world().resource<Called>().count, 1u);
+    EXPECT_EQ(app.world().resource<State>().selected, fallen);
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().resource<Called>().count, 1u);
+    State& live = *app.world().resource_mut<State>();
+    live.match.robots[fallen].respawn_round.reset();  // back on the board
+    live.match.robots[fallen].hp = 3;
+    live.match.robots[fallen].position = rules::Pos{0, 0};
+    app.update();
+    EXPECT_EQ(engine::query<const RedeployCallout&>(app.world()).count(), 0u);
+    knock_out(*app.world().resource_mut<State>());
+    app.update();
+    EXPECT_EQ(app.world().resource<Called>().count, 2u);
+}
+
+}  // namespace
+}  // namespace zorv_game::screen
