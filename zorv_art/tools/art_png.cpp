@@ -17,6 +17,7 @@
 #include "zorv_art/board_objects.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/effects.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
@@ -257,6 +258,26 @@ const std::vector<Picture>& pictures() {
         {"splat_1", [] { return flattened(zorv_art::splat_frames()[1], {120, 200, 90}); }},
         {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
         {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
+        {"effect_pow", [] { return contact_sheet(zorv_art::pow_frames()); }},
+        {"effect_blast", [] { return contact_sheet(zorv_art::blast_frames()); }},
+        {"effect_muzzle", [] { return contact_sheet(zorv_art::muzzle_frames()); }},
+        {"effect_shell", [] { return contact_sheet(zorv_art::shell_frames()); }},
+        {"effect_puff", [] { return contact_sheet(zorv_art::puff_frames()); }},
+        {"effect_gust", [] { return contact_sheet(zorv_art::gust_frames()); }},
+        {"effect_slash", [] { return contact_sheet(zorv_art::slash_frames()); }},
+        {"effect_rubble", [] { return contact_sheet(zorv_art::rubble_frames()); }},
+        {"effect_shockwave", [] { return contact_sheet(zorv_art::shockwave_frames()); }},
+        {"effect_smears", [] {
+             const auto smears = zorv_art::smear_images();
+             std::vector<Image> all;
+             for (const Image& i : smears) all.push_back(enlarged(i, 4));
+             return contact_sheet(all);
+         }},
+        {"effect_pickup", [] { return contact_sheet(zorv_art::pickup_frames()); }},
+        {"effect_repair", [] { return contact_sheet(zorv_art::repair_frames()); }},
+        {"effect_shield_up", [] { return contact_sheet(zorv_art::shield_up_frames()); }},
+        {"effect_shield_bubble", [] { return zorv_art::shield_bubble_image(); }},
+        {"effect_shield_break", [] { return contact_sheet(zorv_art::shield_break_frames()); }},
     };
     return all;
 }

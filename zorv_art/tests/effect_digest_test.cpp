@@ -1,0 +1,48 @@
+// Golden digests of the effect art. The pictures hang on exact single-precision results,
+// so these must match in every build, the unoptimised one included.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "digest.hpp"
+#include "zorv_art/effects.hpp"
+
+using namespace zorv_art;
+
+namespace {
+
+struct Golden {
+    const char* name;
+    std::function<std::vector<Image>()> make;
+    std::uint64_t digest;
+};
+
+void check(std::span<const Golden> goldens) {
+    for (const Golden& g : goldens) EXPECT_EQ(digest(g.make()), g.digest) << g.name;
+}
+
+const Golden kGeneral[] = {
+    {"pow", pow_frames, 3001180793765891819ull},
+    {"blast", blast_frames, 15625991252579178759ull},
+    {"muzzle", muzzle_frames, 1211789996480259671ull},
+    {"shell", shell_frames, 13072663135605519464ull},
+    {"puff", puff_frames, 15910364210786157064ull},
+    {"gust", gust_frames, 6535578754929381080ull},
+    {"slash", slash_frames, 8853256689333486905ull},
+    {"rubble", rubble_frames, 11888992005268888675ull},
+    {"shockwave", shockwave_frames, 8127097997850117926ull},
+    {"smears", [] { const auto s = smear_images(); return std::vector<Image>(s.begin(), s.end()); }, 17102143782557545981ull},
+    {"pickup", pickup_frames, 1327426148463774159ull},
+    {"repair", repair_frames, 9879985236910029476ull},
+    {"shield up", shield_up_frames, 17033520935607011521ull},
+    {"shield bubble", [] { return std::vector<Image>{shield_bubble_image()}; }, 14309760124391926664ull},
+    {"shield break", shield_break_frames, 16401512293786849255ull},
+};
+
+TEST(EffectDigest, GeneralEffects) { check(kGeneral); }
+
+}  // namespace
