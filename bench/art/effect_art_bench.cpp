@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "sample_body.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/statuses.hpp"
 
 namespace {
 
@@ -27,5 +29,25 @@ void GeneralEffects(benchmark::State& state) {
     state.SetLabel("all 15 general generators");
 }
 BENCHMARK(GeneralEffects)->Unit(benchmark::kMillisecond);
+
+void StatusEffects(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zorv_art::statuses::frozen_image());
+        benchmark::DoNotOptimize(zorv_art::statuses::freeze_frames());
+        benchmark::DoNotOptimize(zorv_art::statuses::thaw_frames());
+        benchmark::DoNotOptimize(zorv_art::statuses::angry_frames());
+        benchmark::DoNotOptimize(zorv_art::statuses::discharge_frames());
+        benchmark::DoNotOptimize(zorv_art::statuses::paralyzed_frames());
+    }
+    state.SetLabel("the six fixed status generators");
+}
+BENCHMARK(StatusEffects)->Unit(benchmark::kMillisecond);
+
+void AngryAura(benchmark::State& state) {
+    const zorv_art::Image body = sample_body();
+    for (auto _ : state) benchmark::DoNotOptimize(zorv_art::statuses::angry_aura_frames(body));
+    state.SetLabel("one 256 by 256 body");
+}
+BENCHMARK(AngryAura)->Unit(benchmark::kMillisecond);
 
 }  // namespace

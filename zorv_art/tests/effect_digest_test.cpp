@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "digest.hpp"
+#include "sample_body.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/statuses.hpp"
 
 using namespace zorv_art;
 
@@ -44,5 +46,17 @@ const Golden kGeneral[] = {
 };
 
 TEST(EffectDigest, GeneralEffects) { check(kGeneral); }
+
+const Golden kStatuses[] = {
+    {"frozen", [] { return std::vector<Image>{statuses::frozen_image()}; }, 6750415032672488652ull},
+    {"freeze", statuses::freeze_frames, 10260790646242900507ull},
+    {"thaw", statuses::thaw_frames, 3556492538709695388ull},
+    {"angry", statuses::angry_frames, 282509544223985599ull},
+    {"discharge", statuses::discharge_frames, 14786419325408071611ull},
+    {"paralyzed", statuses::paralyzed_frames, 3227034830021241129ull},
+    {"aura", [] { return statuses::angry_aura_frames(sample_body()); }, 4069620005193103370ull},
+};
+
+TEST(EffectDigest, Statuses) { check(kStatuses); }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sample_body.hpp"
 #include "sample_rig.hpp"
 #include "zorv_art/board_objects.hpp"
 #include "zorv_art/chassis.hpp"
@@ -22,6 +23,7 @@
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/statuses.hpp"
 #include "zorv_art/upgrades.hpp"
 
 namespace {
@@ -278,6 +280,24 @@ const std::vector<Picture>& pictures() {
         {"effect_shield_up", [] { return contact_sheet(zorv_art::shield_up_frames()); }},
         {"effect_shield_bubble", [] { return zorv_art::shield_bubble_image(); }},
         {"effect_shield_break", [] { return contact_sheet(zorv_art::shield_break_frames()); }},
+        {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
+        {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
+        {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},
+        {"status_angry", [] { return contact_sheet(zorv_art::statuses::angry_frames()); }},
+        {"status_discharge", [] { return contact_sheet(zorv_art::statuses::discharge_frames()); }},
+        {"status_paralyzed", [] { return contact_sheet(zorv_art::statuses::paralyzed_frames()); }},
+        {"status_angry_aura", [] {
+             const Image body = sample_body();
+             std::vector<Image> all;
+             for (const Image& f : zorv_art::statuses::angry_aura_frames(body)) {
+                 Image shown = body;  // the aura drawn behind the body it hugs
+                 for (std::size_t i = 0; i < shown.pixels.size(); i += 4) {
+                     if (shown.pixels[i + 3] == 0) std::copy_n(f.pixels.begin() + i, 4, shown.pixels.begin() + i);
+                 }
+                 all.push_back(shown);
+             }
+             return contact_sheet(all);
+         }},
     };
     return all;
 }
