@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "sample_body.hpp"
+#include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
 #include "zorv_art/statuses.hpp"
 
@@ -49,5 +50,18 @@ void AngryAura(benchmark::State& state) {
     state.SetLabel("one 256 by 256 body");
 }
 BENCHMARK(AngryAura)->Unit(benchmark::kMillisecond);
+
+void MeleeBreathAndBursts(benchmark::State& state) {
+    using namespace zorv_art::attacks;
+    for (auto _ : state) {
+        for (const auto make : {smack_frames, cleave_frames, whip_frames, spin_frames, flame_frames, frost_blast_frames,
+                                fireball_burst_frames, magma_burst_frames, ice_burst_frames, smoke_burst_frames,
+                                boulder_thud_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+    }
+    state.SetLabel("the eleven melee, breath and burst generators");
+}
+BENCHMARK(MeleeBreathAndBursts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

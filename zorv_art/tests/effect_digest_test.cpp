@@ -10,6 +10,7 @@
 
 #include "digest.hpp"
 #include "sample_body.hpp"
+#include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
 #include "zorv_art/statuses.hpp"
 
@@ -58,5 +59,21 @@ const Golden kStatuses[] = {
 };
 
 TEST(EffectDigest, Statuses) { check(kStatuses); }
+
+const Golden kAttacks[] = {
+    {"smack", attacks::smack_frames, 17006823523654906577ull},
+    {"cleave", attacks::cleave_frames, 9137809917684088220ull},
+    {"whip", attacks::whip_frames, 3760067029305273566ull},
+    {"spin", attacks::spin_frames, 4996043258016327497ull},
+    {"flame", attacks::flame_frames, 7105157051516731128ull},
+    {"frost_blast", attacks::frost_blast_frames, 10082217974089829170ull},
+    {"fireball_burst", attacks::fireball_burst_frames, 1797983736667346838ull},
+    {"magma_burst", attacks::magma_burst_frames, 16483133575102470710ull},
+    {"ice_burst", attacks::ice_burst_frames, 2148022658572311403ull},
+    {"smoke_burst", attacks::smoke_burst_frames, 11434407057403181888ull},
+    {"boulder_thud", attacks::boulder_thud_frames, 5191003048739681584ull},
+};
+
+TEST(EffectDigest, Attacks) { check(kAttacks); }
 
 }  // namespace

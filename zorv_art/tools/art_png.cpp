@@ -15,6 +15,7 @@
 
 #include "sample_body.hpp"
 #include "sample_rig.hpp"
+#include "zorv_art/attacks.hpp"
 #include "zorv_art/board_objects.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
@@ -280,6 +281,17 @@ const std::vector<Picture>& pictures() {
         {"effect_shield_up", [] { return contact_sheet(zorv_art::shield_up_frames()); }},
         {"effect_shield_bubble", [] { return zorv_art::shield_bubble_image(); }},
         {"effect_shield_break", [] { return contact_sheet(zorv_art::shield_break_frames()); }},
+        {"attack_smack", [] { return contact_sheet(zorv_art::attacks::smack_frames()); }},
+        {"attack_cleave", [] { return contact_sheet(zorv_art::attacks::cleave_frames()); }},
+        {"attack_whip", [] { return contact_sheet(zorv_art::attacks::whip_frames()); }},
+        {"attack_spin", [] { return contact_sheet(zorv_art::attacks::spin_frames()); }},
+        {"attack_flame", [] { return contact_sheet(zorv_art::attacks::flame_frames()); }},
+        {"attack_frost_blast", [] { return contact_sheet(zorv_art::attacks::frost_blast_frames()); }},
+        {"attack_fireball_burst", [] { return contact_sheet(zorv_art::attacks::fireball_burst_frames()); }},
+        {"attack_magma_burst", [] { return contact_sheet(zorv_art::attacks::magma_burst_frames()); }},
+        {"attack_ice_burst", [] { return contact_sheet(zorv_art::attacks::ice_burst_frames()); }},
+        {"attack_smoke_burst", [] { return contact_sheet(zorv_art::attacks::smoke_burst_frames()); }},
+        {"attack_boulder_thud", [] { return contact_sheet(zorv_art::attacks::boulder_thud_frames()); }},
         {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
         {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
         {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},
