@@ -6,6 +6,7 @@
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
 #include "zorv_art/statuses.hpp"
+#include "zorv_art/volleys.hpp"
 
 namespace {
 
@@ -63,5 +64,30 @@ void MeleeBreathAndBursts(benchmark::State& state) {
     state.SetLabel("the eleven melee, breath and burst generators");
 }
 BENCHMARK(MeleeBreathAndBursts)->Unit(benchmark::kMillisecond);
+
+void VolleysAndNails(benchmark::State& state) {
+    using namespace zorv_art;
+    for (auto _ : state) {
+        for (const auto make : {volleys::bolt_frames, volleys::tracer_frames, volleys::bolt_hit_frames, volleys::round_hit_frames,
+                                volleys::bolt_stuck_frames, volleys::scope_glint_frames, volleys::sniper_flash_frames,
+                                attacks::nail_frames, attacks::nail_hit_frames, attacks::nail_stuck_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+    }
+    state.SetLabel("the ten volley and nail generators");
+}
+BENCHMARK(VolleysAndNails)->Unit(benchmark::kMillisecond);
+
+void ThrownDropAndBoulder(benchmark::State& state) {
+    using namespace zorv_art::attacks;
+    for (auto _ : state) {
+        for (const auto make : {fireball_frames, ice_bomb_frames, magma_bomb_frames, canister_frames, parachute_frames,
+                                package_land_frames, boulder_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+    }
+    state.SetLabel("the seven thrown, air-drop and boulder generators");
+}
+BENCHMARK(ThrownDropAndBoulder)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
 #include "zorv_art/statuses.hpp"
+#include "zorv_art/volleys.hpp"
 
 using namespace zorv_art;
 
@@ -75,5 +76,27 @@ const Golden kAttacks[] = {
 };
 
 TEST(EffectDigest, Attacks) { check(kAttacks); }
+
+const Golden kProjectiles[] = {
+    {"bolt", volleys::bolt_frames, 14659986124520935428ull},
+    {"tracer", volleys::tracer_frames, 14755781169810045892ull},
+    {"bolt_hit", volleys::bolt_hit_frames, 6380862697989731447ull},
+    {"round_hit", volleys::round_hit_frames, 4894843084457529468ull},
+    {"bolt_stuck", volleys::bolt_stuck_frames, 1718860919693172858ull},
+    {"scope_glint", volleys::scope_glint_frames, 7679163748332333639ull},
+    {"sniper_flash", volleys::sniper_flash_frames, 5438691824707070981ull},
+    {"nail", attacks::nail_frames, 16019949564961407818ull},
+    {"nail_hit", attacks::nail_hit_frames, 9507425784699293768ull},
+    {"nail_stuck", attacks::nail_stuck_frames, 8165226924176229076ull},
+    {"fireball", attacks::fireball_frames, 3097383792599477611ull},
+    {"ice_bomb", attacks::ice_bomb_frames, 12635112723257216198ull},
+    {"magma_bomb", attacks::magma_bomb_frames, 9209921438422424001ull},
+    {"canister", attacks::canister_frames, 1791452330708894217ull},
+    {"parachute", attacks::parachute_frames, 10578935539926803169ull},
+    {"package_land", attacks::package_land_frames, 14188820866913814667ull},
+    {"boulder", attacks::boulder_frames, 12590266150487098065ull},
+};
+
+TEST(EffectDigest, Projectiles) { check(kProjectiles); }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/upgrades.hpp"
+#include "zorv_art/volleys.hpp"
 
 namespace {
 
@@ -292,6 +293,23 @@ const std::vector<Picture>& pictures() {
         {"attack_ice_burst", [] { return contact_sheet(zorv_art::attacks::ice_burst_frames()); }},
         {"attack_smoke_burst", [] { return contact_sheet(zorv_art::attacks::smoke_burst_frames()); }},
         {"attack_boulder_thud", [] { return contact_sheet(zorv_art::attacks::boulder_thud_frames()); }},
+        {"volley_bolt", [] { return contact_sheet(zorv_art::volleys::bolt_frames()); }},
+        {"volley_tracer", [] { return contact_sheet(zorv_art::volleys::tracer_frames()); }},
+        {"volley_bolt_hit", [] { return contact_sheet(zorv_art::volleys::bolt_hit_frames()); }},
+        {"volley_round_hit", [] { return contact_sheet(zorv_art::volleys::round_hit_frames()); }},
+        {"volley_bolt_stuck", [] { return contact_sheet(zorv_art::volleys::bolt_stuck_frames()); }},
+        {"volley_scope_glint", [] { return contact_sheet(zorv_art::volleys::scope_glint_frames()); }},
+        {"volley_sniper_flash", [] { return contact_sheet(zorv_art::volleys::sniper_flash_frames()); }},
+        {"attack_nail", [] { return contact_sheet(zorv_art::attacks::nail_frames()); }},
+        {"attack_nail_hit", [] { return contact_sheet(zorv_art::attacks::nail_hit_frames()); }},
+        {"attack_nail_stuck", [] { return contact_sheet(zorv_art::attacks::nail_stuck_frames()); }},
+        {"attack_fireball", [] { return contact_sheet(zorv_art::attacks::fireball_frames()); }},
+        {"attack_ice_bomb", [] { return contact_sheet(zorv_art::attacks::ice_bomb_frames()); }},
+        {"attack_magma_bomb", [] { return contact_sheet(zorv_art::attacks::magma_bomb_frames()); }},
+        {"attack_canister", [] { return contact_sheet(zorv_art::attacks::canister_frames()); }},
+        {"attack_parachute", [] { return contact_sheet(zorv_art::attacks::parachute_frames()); }},
+        {"attack_package_land", [] { return contact_sheet(zorv_art::attacks::package_land_frames()); }},
+        {"attack_boulder", [] { return contact_sheet(zorv_art::attacks::boulder_frames()); }},
         {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
         {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
         {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},

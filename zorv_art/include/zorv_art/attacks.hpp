@@ -50,4 +50,29 @@ struct SmokePuff {
 // later one of equal height winning. p is the pixel's offset from the rising point.
 std::optional<Rgba> smoke_cloud_pixel(std::span<const SmokePuff> puffs, float t, Point p, std::uint32_t x, std::uint32_t y);
 
+// ---- Nails ----
+
+std::vector<Image> nail_frames();        // 2 x 48²: a nail in flight with its trail
+std::vector<Image> nail_hit_frames();    // 5 x 40²: sparks where it strikes, then dust
+std::vector<Image> nail_stuck_frames();  // 8 x 32²: the nail wobbling in its target, fading
+
+// ---- Thrown projectiles (flying right, trails to the left) ----
+
+std::vector<Image> fireball_frames();    // 4 x 48²: a flickering fireball with sparks
+std::vector<Image> ice_bomb_frames();    // 4 x 32²: a tumbling strapped ice bomb
+std::vector<Image> magma_bomb_frames();  // 4 x 32²: a tumbling cracked magma bomb
+std::vector<Image> canister_frames();    // 4 x 28²: a tumbling canister venting sparks
+
+// ---- The air drop ----
+
+// The crate's pixel at (px, py) for a crate placed at (cx, cy): an isometric box 16 wide
+// with its outline, lid, straps and two faces.
+std::optional<Rgba> falling_crate(float px, float py, float cx, float cy);
+std::vector<Image> parachute_frames();     // 4 x 96²: the crate swinging under its canopy
+std::vector<Image> package_land_frames();  // 6 x 96²: landing, the chute collapsing, dust
+
+// ---- The rolling boulder ----
+
+std::vector<Image> boulder_frames();  // 8 x 36²: a faceted rock rolling an eighth turn a frame
+
 }  // namespace zorv_art::attacks

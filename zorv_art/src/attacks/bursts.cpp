@@ -14,6 +14,7 @@ namespace zorv_art::attacks {
 using fx::kPi;
 using fx::kTau;
 using fx::len;
+using fx::in_square;
 using fx::Pixel;
 
 namespace {
@@ -28,10 +29,6 @@ constexpr std::uint32_t kFrames = 7;
 
 std::int32_t signed_of(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 float f32(std::uint32_t v) { return static_cast<float>(v); }
-
-bool in_square(float dx, float dy, float cx, float cy, float h) {
-    return std::max(std::fabs(dx - cx), std::fabs(dy - cy)) < h;
-}
 
 // A plus sign of half-thickness 0.6 and the given arm at (sx, sy).
 bool on_plus(float dx, float dy, float sx, float sy, float arm) {

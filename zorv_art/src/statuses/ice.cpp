@@ -82,18 +82,7 @@ std::uint8_t brighter(std::uint8_t v, int by) { return static_cast<std::uint8_t>
 }  // namespace
 
 std::optional<float> polyline_distance(Point p, std::span<const Point> polyline) {
-    if (polyline.size() < 2) return std::nullopt;
-    float best = 0.0f;
-    for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
-        const Point a = polyline[i], b = polyline[i + 1];
-        const float ex = b.x - a.x, ey = b.y - a.y;
-        const float ee = ex * ex + ey * ey;
-        // A segment of no length is its point.
-        const float c = ee == 0.0f ? 0.0f : std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / ee, 0.0f, 1.0f);
-        const float d = len(a.x + c * ex - p.x, a.y + c * ey - p.y);
-        if (i == 0 || d < best) best = d;
-    }
-    return best;
+    return fx::polyline_distance(p, polyline);
 }
 
 std::optional<std::uint8_t> ice_face(float x, float y) {
