@@ -90,4 +90,16 @@ void ThrownDropAndBoulder(benchmark::State& state) {
 }
 BENCHMARK(ThrownDropAndBoulder)->Unit(benchmark::kMillisecond);
 
+void BeamsAndLightning(benchmark::State& state) {
+    using namespace zorv_art::attacks;
+    for (auto _ : state) {
+        for (const auto make : {beam_frames, beam_hit_frames, laser_charge_frames, jolt_frames, storm_cloud_frames,
+                                lightning_frames, bolt::yoyo_frames, bolt::yoyo_string_frames, bolt::chain_arc_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+    }
+    state.SetLabel("the nine beam, lightning, yo-yo and arc generators");
+}
+BENCHMARK(BeamsAndLightning)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -99,4 +99,18 @@ const Golden kProjectiles[] = {
 
 TEST(EffectDigest, Projectiles) { check(kProjectiles); }
 
+const Golden kElectric[] = {
+    {"beam", attacks::beam_frames, 351125978786625993ull},
+    {"beam_hit", attacks::beam_hit_frames, 10411965179225747393ull},
+    {"laser_charge", attacks::laser_charge_frames, 4923174078953756361ull},
+    {"jolt", attacks::jolt_frames, 11407076890541609955ull},
+    {"storm_cloud", attacks::storm_cloud_frames, 15523148113192613680ull},
+    {"lightning", attacks::lightning_frames, 16680226967433596242ull},
+    {"yoyo", attacks::bolt::yoyo_frames, 14522227406688414778ull},
+    {"yoyo_string", attacks::bolt::yoyo_string_frames, 9839817241630994104ull},
+    {"chain_arc", attacks::bolt::chain_arc_frames, 17982558318387919705ull},
+};
+
+TEST(EffectDigest, Electric) { check(kElectric); }
+
 }  // namespace

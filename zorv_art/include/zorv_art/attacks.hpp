@@ -75,4 +75,33 @@ std::vector<Image> package_land_frames();  // 6 x 96²: landing, the chute colla
 
 std::vector<Image> boulder_frames();  // 8 x 36²: a faceted rock rolling an eighth turn a frame
 
+// ---- Laser beam and charge ----
+
+std::vector<Image> beam_frames();          // 8 x 32²: a horizontal beam tile, one colour per row
+std::vector<Image> beam_hit_frames();      // 6 x 48²: spray streaks and a fading core
+std::vector<Image> laser_charge_frames();  // 8 x 40²: a ball gathering motes, then the flash
+
+// ---- Jolt, storm and lightning ----
+
+// A zigzag from start to end in n segments: n + 1 points, the inner ones pushed sideways by
+// (2 h - 1) x amplitude with h the lattice hash of (seed, k, 0); the ends are kept exactly,
+// and a line of no length gets no sideways push.
+std::vector<Point> jagged(Point start, Point end, std::uint32_t n, float amplitude, std::uint32_t seed);
+
+// The storm cloud's colour at one pixel, spread s from 0 (squeezed) to 1, the underside lit
+// by lightning when asked; key picks the radius jitter. Nothing outside the cloud.
+std::optional<Rgb> storm_cloud(float dx, float dy, float s, bool lit, std::uint32_t key);
+
+std::vector<Image> jolt_frames();         // 5 x 64²: two zigzag bolts to the target, sparks
+std::vector<Image> storm_cloud_frames();  // 8 x 160²: the cloud gathering, one flash
+std::vector<Image> lightning_frames();    // 7 x 160²: a strike from the cloud to the ground
+
 }  // namespace zorv_art::attacks
+
+namespace zorv_art::attacks::bolt {
+
+std::vector<Image> yoyo_frames();         // 4 x 24²: the yo-yo with its glint circling
+std::vector<Image> yoyo_string_frames();  // 1 x 4²: the string, stretched by the board
+std::vector<Image> chain_arc_frames();    // 6 x 64²: three jagged strands to the target
+
+}  // namespace zorv_art::attacks::bolt
