@@ -5,6 +5,7 @@
 #include "sample_body.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/hazards.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -101,5 +102,31 @@ void BeamsAndLightning(benchmark::State& state) {
     state.SetLabel("the nine beam, lightning, yo-yo and arc generators");
 }
 BENCHMARK(BeamsAndLightning)->Unit(benchmark::kMillisecond);
+
+void HazardLoops(benchmark::State& state) {
+    using namespace zorv_art::hazards;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frames(TileEffect::Smoke));
+        benchmark::DoNotOptimize(frames(TileEffect::Fire));
+    }
+    state.SetLabel("both hazard loops");
+}
+BENCHMARK(HazardLoops)->Unit(benchmark::kMillisecond);
+
+void HazardsAndBurning(benchmark::State& state) {
+    using namespace zorv_art::hazards;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frames(TileEffect::Smoke));
+        benchmark::DoNotOptimize(frames(TileEffect::Fire));
+        for (const TileEffect kind : {TileEffect::Smoke, TileEffect::Fire}) {
+            for (std::uint8_t n = 1; n <= 6; ++n) benchmark::DoNotOptimize(tile_effect_pips_image(kind, n));
+        }
+        for (const auto make : {burn_frames, douse_frames, steam_frames, ignite_frames, burn_tick_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+    }
+    state.SetLabel("hazard loops, the twelve pip strips and the five burn effects");
+}
+BENCHMARK(HazardsAndBurning)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sample_body.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/hazards.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -112,5 +113,32 @@ const Golden kElectric[] = {
 };
 
 TEST(EffectDigest, Electric) { check(kElectric); }
+
+std::vector<Image> layers(hazards::TileEffect kind) {
+    std::vector<Image> all;
+    for (const hazards::HazardFrame& f : hazards::frames(kind)) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+std::vector<Image> pips() {
+    std::vector<Image> all;
+    for (const auto kind : {hazards::TileEffect::Smoke, hazards::TileEffect::Fire}) {
+        for (std::uint8_t n = 0; n <= 6; ++n) all.push_back(hazards::tile_effect_pips_image(kind, n));
+    }
+    return all;
+}
+
+const Golden kHazards[] = {
+    {"smoke", [] { return layers(hazards::TileEffect::Smoke); }, 4798580890468610981ull},
+    {"fire", [] { return layers(hazards::TileEffect::Fire); }, 2815906151001566739ull},
+    {"pips", pips, 3869610689907603030ull},
+    {"burn", hazards::burn_frames, 9899250242346266031ull},
+    {"douse", hazards::douse_frames, 4990068685075174067ull},
+    {"steam", hazards::steam_frames, 16050392670049966719ull},
+    {"ignite", hazards::ignite_frames, 3294597277126885730ull},
+    {"burn_tick", hazards::burn_tick_frames, 12858684661747708073ull},
+};
+
+TEST(EffectDigest, Hazards) { check(kHazards); }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/hazards.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
@@ -85,6 +86,13 @@ Image icon_sheet() {
         zorv_art::star_icon(0), zorv_art::star_icon(1), zorv_art::star_icon(2),
     };
     for (Image& i : all) i = enlarged(i, 8);
+    return contact_sheet(all);
+}
+
+// One layer (0 back, 1 front) of a hazard's loop, the frames side by side.
+Image hazard_layer_sheet(zorv_art::hazards::TileEffect kind, std::size_t layer) {
+    std::vector<Image> all;
+    for (const zorv_art::hazards::HazardFrame& f : zorv_art::hazards::frames(kind)) all.push_back(f[layer]);
     return contact_sheet(all);
 }
 
@@ -319,6 +327,22 @@ const std::vector<Picture>& pictures() {
         {"attack_yoyo", [] { return contact_sheet(zorv_art::attacks::bolt::yoyo_frames()); }},
         {"attack_yoyo_string", [] { return enlarged(zorv_art::attacks::bolt::yoyo_string_frames()[0], 8); }},
         {"attack_chain_arc", [] { return contact_sheet(zorv_art::attacks::bolt::chain_arc_frames()); }},
+        {"hazard_smoke_back", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Smoke, 0); }},
+        {"hazard_smoke_front", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Smoke, 1); }},
+        {"hazard_fire_back", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Fire, 0); }},
+        {"hazard_fire_front", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Fire, 1); }},
+        {"hazard_pips", [] {
+             std::vector<Image> all;
+             for (const auto kind : {zorv_art::hazards::TileEffect::Smoke, zorv_art::hazards::TileEffect::Fire}) {
+                 for (std::uint8_t n = 1; n <= 6; ++n) all.push_back(enlarged(zorv_art::hazards::tile_effect_pips_image(kind, n), 6));
+             }
+             return contact_sheet(all);
+         }},
+        {"hazard_burn", [] { return contact_sheet(zorv_art::hazards::burn_frames()); }},
+        {"hazard_douse", [] { return contact_sheet(zorv_art::hazards::douse_frames()); }},
+        {"hazard_steam", [] { return contact_sheet(zorv_art::hazards::steam_frames()); }},
+        {"hazard_ignite", [] { return contact_sheet(zorv_art::hazards::ignite_frames()); }},
+        {"hazard_burn_tick", [] { return contact_sheet(zorv_art::hazards::burn_tick_frames()); }},
         {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
         {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
         {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},
