@@ -4,8 +4,12 @@
 
 #include "sample_body.hpp"
 #include "zorv_art/attacks.hpp"
+#include "zorv_art/capture.hpp"
+#include "zorv_art/displacements.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/gusts.hpp"
 #include "zorv_art/hazards.hpp"
+#include "zorv_art/hooks.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -128,5 +132,25 @@ void HazardsAndBurning(benchmark::State& state) {
     state.SetLabel("hazard loops, the twelve pip strips and the five burn effects");
 }
 BENCHMARK(HazardsAndBurning)->Unit(benchmark::kMillisecond);
+
+void MoversAndCapture(benchmark::State& state) {
+    using namespace zorv_art;
+    for (auto _ : state) {
+        for (const auto make : {gusts::gust_front_frames, gusts::twin_shell_frames, gusts::wind_streak_frames, hooks::hook_frames,
+                                hooks::rope_frames, hooks::stab_frames, hooks::hook_bite_frames, displacements::swap_gate_frames,
+                                displacements::toss_slam_frames, capture::plus_one_frames}) {
+            benchmark::DoNotOptimize(make());
+        }
+        for (unsigned m = 0; m < 16; ++m) {
+            const CaptureEdges edges{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0};
+            benchmark::DoNotOptimize(capture::area_tile_frames(edges, capture::kGreyPalette));
+        }
+        for (const auto tag : {capture::PennantTag::Whole, capture::PennantTag::EmptyCloth, capture::PennantTag::ClothInside}) {
+            benchmark::DoNotOptimize(capture::area_pennant_frames({tag, capture::kGreyPalette}));
+        }
+    }
+    state.SetLabel("gusts, hooks, displacements, the 16 tiles and 3 pennants");
+}
+BENCHMARK(MoversAndCapture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

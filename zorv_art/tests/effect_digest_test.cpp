@@ -11,8 +11,12 @@
 #include "digest.hpp"
 #include "sample_body.hpp"
 #include "zorv_art/attacks.hpp"
+#include "zorv_art/capture.hpp"
+#include "zorv_art/displacements.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/gusts.hpp"
 #include "zorv_art/hazards.hpp"
+#include "zorv_art/hooks.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -140,5 +144,40 @@ const Golden kHazards[] = {
 };
 
 TEST(EffectDigest, Hazards) { check(kHazards); }
+
+std::vector<Image> every_area_tile() {
+    std::vector<Image> all;
+    for (unsigned m = 0; m < 16; ++m) {
+        const CaptureEdges edges{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0};
+        for (Image& f : capture::area_tile_frames(edges, capture::kGreyPalette)) all.push_back(std::move(f));
+    }
+    return all;
+}
+
+std::vector<Image> every_pennant() {
+    const capture::CapturePalette red = {{{90, 20, 20}, {150, 40, 40}, {210, 70, 60}, {250, 130, 110}}};
+    std::vector<Image> all;
+    for (const auto tag : {capture::PennantTag::Whole, capture::PennantTag::EmptyCloth, capture::PennantTag::ClothInside}) {
+        for (Image& f : capture::area_pennant_frames({tag, red})) all.push_back(std::move(f));
+    }
+    return all;
+}
+
+const Golden kMovers[] = {
+    {"gust_front", gusts::gust_front_frames, 13883391610804784975ull},
+    {"twin_shell", gusts::twin_shell_frames, 13037836645400190139ull},
+    {"wind_streak", gusts::wind_streak_frames, 11009610582352933695ull},
+    {"hook", hooks::hook_frames, 7760190935188007618ull},
+    {"rope", hooks::rope_frames, 7907762405266129999ull},
+    {"stab", hooks::stab_frames, 270863246322470578ull},
+    {"hook_bite", hooks::hook_bite_frames, 18170319361900768616ull},
+    {"swap_gate", displacements::swap_gate_frames, 18190434286931185935ull},
+    {"toss_slam", displacements::toss_slam_frames, 16666356625202350789ull},
+    {"plus_one", capture::plus_one_frames, 8385120851663424523ull},
+    {"area_tiles", every_area_tile, 8790799882295690427ull},
+    {"pennants", every_pennant, 2198196503268178498ull},
+};
+
+TEST(EffectDigest, Movers) { check(kMovers); }
 
 }  // namespace

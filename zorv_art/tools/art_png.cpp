@@ -17,10 +17,14 @@
 #include "sample_rig.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/board_objects.hpp"
+#include "zorv_art/capture.hpp"
+#include "zorv_art/displacements.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/effects.hpp"
+#include "zorv_art/gusts.hpp"
 #include "zorv_art/hazards.hpp"
+#include "zorv_art/hooks.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
@@ -343,6 +347,41 @@ const std::vector<Picture>& pictures() {
         {"hazard_steam", [] { return contact_sheet(zorv_art::hazards::steam_frames()); }},
         {"hazard_ignite", [] { return contact_sheet(zorv_art::hazards::ignite_frames()); }},
         {"hazard_burn_tick", [] { return contact_sheet(zorv_art::hazards::burn_tick_frames()); }},
+        {"gust_gust_front", [] { return contact_sheet(zorv_art::gusts::gust_front_frames()); }},
+        {"gust_twin_shell", [] { return contact_sheet(zorv_art::gusts::twin_shell_frames()); }},
+        {"gust_wind_streak", [] { return contact_sheet(zorv_art::gusts::wind_streak_frames()); }},
+        {"hook_hook", [] { return contact_sheet(zorv_art::hooks::hook_frames()); }},
+        {"hook_rope", [] { return contact_sheet(zorv_art::hooks::rope_frames()); }},
+        {"hook_stab", [] { return contact_sheet(zorv_art::hooks::stab_frames()); }},
+        {"hook_hook_bite", [] { return contact_sheet(zorv_art::hooks::hook_bite_frames()); }},
+        {"displace_swap_gate", [] { return contact_sheet(zorv_art::displacements::swap_gate_frames()); }},
+        {"displace_toss_slam", [] { return contact_sheet(zorv_art::displacements::toss_slam_frames()); }},
+        {"capture_plus_one", [] { return contact_sheet(zorv_art::capture::plus_one_frames()); }},
+        {"capture_area_tiles", [] {
+             // Every combination of bordered edges, one row of eight pulse frames each.
+             std::vector<Image> rows;
+             for (unsigned m = 0; m < 16; ++m) {
+                 const zorv_art::CaptureEdges edges{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0};
+                 const std::vector<Image> frames = zorv_art::capture::area_tile_frames(edges, zorv_art::capture::kGreyPalette);
+                 Image row = Image::blank(8 * 92, 44);
+                 for (std::uint32_t f = 0; f < 8; ++f) {
+                     for (std::uint32_t y = 0; y < 44; ++y) {
+                         for (std::uint32_t x = 0; x < 88; ++x) row.set(f * 92 + x, y, frames[f].at(x, y));
+                     }
+                 }
+                 rows.push_back(row);
+             }
+             return contact_sheet(rows);
+         }},
+        {"capture_pennants", [] {
+             std::vector<Image> all;
+             const zorv_art::capture::CapturePalette red = {{{90, 20, 20}, {150, 40, 40}, {210, 70, 60}, {250, 130, 110}}};
+             for (const auto tag : {zorv_art::capture::PennantTag::Whole, zorv_art::capture::PennantTag::EmptyCloth,
+                                    zorv_art::capture::PennantTag::ClothInside}) {
+                 for (const Image& f : zorv_art::capture::area_pennant_frames({tag, red})) all.push_back(enlarged(f, 4));
+             }
+             return contact_sheet(all);
+         }},
         {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
         {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
         {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},
