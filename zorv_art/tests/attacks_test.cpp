@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/attacks.hpp"
 
 using namespace zorv_art;
@@ -14,56 +15,22 @@ using namespace zorv_art::attacks;
 
 namespace {
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t size;
-};
-
-const Shape kShapes[] = {
-    {"smack", smack_frames, 5, 64},
-    {"cleave", cleave_frames, 5, 80},
-    {"whip", whip_frames, 4, 64},
-    {"spin", spin_frames, 8, 48},
-    {"flame", flame_frames, 6, 96},
-    {"frost blast", frost_blast_frames, 6, 96},
-    {"fireball burst", fireball_burst_frames, 7, 96},
-    {"magma burst", magma_burst_frames, 7, 96},
-    {"ice burst", ice_burst_frames, 7, 96},
-    {"smoke burst", smoke_burst_frames, 7, 96},
-    {"boulder thud", boulder_thud_frames, 7, 96},
+const FrameShape kShapes[] = {
+    {"smack", smack_frames, 5, 64, 64},
+    {"cleave", cleave_frames, 5, 80, 80},
+    {"whip", whip_frames, 4, 64, 64},
+    {"spin", spin_frames, 8, 48, 48},
+    {"flame", flame_frames, 6, 96, 96},
+    {"frost blast", frost_blast_frames, 6, 96, 96},
+    {"fireball burst", fireball_burst_frames, 7, 96, 96},
+    {"magma burst", magma_burst_frames, 7, 96, 96},
+    {"ice burst", ice_burst_frames, 7, 96, 96},
+    {"smoke burst", smoke_burst_frames, 7, 96, 96},
+    {"boulder thud", boulder_thud_frames, 7, 96, 96},
 };
 
 TEST(Attacks, FrameCountsAndSizes) {
-    for (const Shape& s : kShapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(f.width, s.size) << s.name;
-            EXPECT_EQ(f.height, s.size) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-        }
-    }
-}
-
-float centre(std::uint32_t v, std::uint32_t size) { return (static_cast<float>(v) + 0.5f) - static_cast<float>(size) * 0.5f; }
-
-// Calls visit(x, y, dx, dy, colour) for every drawn pixel of a frame.
-template <class Visit>
-void each_drawn(const Image& f, Visit&& visit) {
-    for (std::uint32_t y = 0; y < f.height; ++y) {
-        for (std::uint32_t x = 0; x < f.width; ++x) {
-            const Rgba c = f.at(x, y);
-            if (c[3] != 0) visit(x, y, centre(x, f.width), centre(y, f.height), c);
-        }
-    }
-}
-
-bool has(const Image& f, Rgba colour) {
-    bool found = false;
-    each_drawn(f, [&](auto, auto, float, float, Rgba c) { found = found || c == colour; });
-    return found;
+    expect_shapes(kShapes);
 }
 
 TEST(Attacks, SmackDiscStarAndPuffs) {

@@ -10,22 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/effects.hpp"
 
 using namespace zorv_art;
 
 namespace {
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t width, height;
-};
-
 std::vector<Image> one(Image i) { return {std::move(i)}; }
 
-const Shape kShapes[] = {
+const FrameShape kShapes[] = {
     {"pow", pow_frames, 3, 36, 36},
     {"blast", blast_frames, 4, 40, 40},
     {"muzzle", muzzle_frames, 3, 32, 32},
@@ -44,20 +38,7 @@ const Shape kShapes[] = {
     {"shield break", shield_break_frames, 4, 128, 128},
 };
 
-TEST(GeneralEffects, FrameCountsAndSizes) {
-    for (const Shape& s : kShapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(f.width, s.width) << s.name;
-            EXPECT_EQ(f.height, s.height) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-            EXPECT_EQ(f.pixels.size(), std::size_t{s.width} * s.height * 4) << s.name;
-        }
-    }
-}
-
-float centre(std::uint32_t v, std::uint32_t size) { return (static_cast<float>(v) + 0.5f) - static_cast<float>(size) * 0.5f; }
+TEST(GeneralEffects, FrameCountsAndSizes) { expect_shapes(kShapes); }
 
 TEST(GeneralEffects, SmearsAreWhiteWithFiveAlphasAndInSeedOrder) {
     const auto smears = smear_images();

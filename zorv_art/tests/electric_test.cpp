@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/attacks.hpp"
 
 using namespace zorv_art;
@@ -14,53 +15,20 @@ using namespace zorv_art::attacks;
 
 namespace {
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t size;
-};
-
-const Shape kShapes[] = {
-    {"beam", beam_frames, 8, 32},
-    {"beam hit", beam_hit_frames, 6, 48},
-    {"laser charge", laser_charge_frames, 8, 40},
-    {"jolt", jolt_frames, 5, 64},
-    {"storm cloud", storm_cloud_frames, 8, 160},
-    {"lightning", lightning_frames, 7, 160},
-    {"yoyo", bolt::yoyo_frames, 4, 24},
-    {"yoyo string", bolt::yoyo_string_frames, 1, 4},
-    {"chain arc", bolt::chain_arc_frames, 6, 64},
+const FrameShape kShapes[] = {
+    {"beam", beam_frames, 8, 32, 32},
+    {"beam hit", beam_hit_frames, 6, 48, 48},
+    {"laser charge", laser_charge_frames, 8, 40, 40},
+    {"jolt", jolt_frames, 5, 64, 64},
+    {"storm cloud", storm_cloud_frames, 8, 160, 160},
+    {"lightning", lightning_frames, 7, 160, 160},
+    {"yoyo", bolt::yoyo_frames, 4, 24, 24},
+    {"yoyo string", bolt::yoyo_string_frames, 1, 4, 4},
+    {"chain arc", bolt::chain_arc_frames, 6, 64, 64},
 };
 
 TEST(Electric, FrameCountsAndSizes) {
-    for (const Shape& s : kShapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(f.width, s.size) << s.name;
-            EXPECT_EQ(f.height, s.size) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-        }
-    }
-}
-
-float centre(std::uint32_t v, std::uint32_t size) { return (static_cast<float>(v) + 0.5f) - static_cast<float>(size) * 0.5f; }
-
-template <class Visit>
-void each_drawn(const Image& f, Visit&& visit) {
-    for (std::uint32_t y = 0; y < f.height; ++y) {
-        for (std::uint32_t x = 0; x < f.width; ++x) {
-            const Rgba c = f.at(x, y);
-            if (c[3] != 0) visit(x, y, centre(x, f.width), centre(y, f.height), c);
-        }
-    }
-}
-
-bool has(const Image& f, Rgba colour) {
-    bool found = false;
-    each_drawn(f, [&](auto, auto, float, float, Rgba c) { found = found || c == colour; });
-    return found;
+    expect_shapes(kShapes);
 }
 
 TEST(Electric, BeamRowsAreSolidAndGlowAtAThird) {

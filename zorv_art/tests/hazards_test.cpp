@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/hazards.hpp"
 
 using namespace zorv_art;
@@ -33,26 +34,12 @@ TEST(Hazards, EightPairsOfEveryKind) {
     static_assert(sizeof(TileEffect) == 1);
 }
 
-struct Sized {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t width, height;
-};
-
 TEST(Hazards, BurnEffectSizes) {
-    const Sized all[] = {
+    const FrameShape all[] = {
         {"burn", burn_frames, 6, 60, 30},     {"douse", douse_frames, 7, 60, 60},  {"steam", steam_frames, 6, 48, 48},
         {"ignite", ignite_frames, 6, 96, 96}, {"tick", burn_tick_frames, 5, 48, 48},
     };
-    for (const Sized& s : all) {
-        const std::vector<Image> f = s.make();
-        ASSERT_EQ(f.size(), s.frames) << s.name;
-        for (const Image& i : f) {
-            EXPECT_EQ(std::pair(i.width, i.height), std::pair(s.width, s.height)) << s.name;
-            EXPECT_FALSE(i.wrap);
-        }
-    }
+    expect_shapes(all);
 }
 
 float hx(std::uint32_t x) { return static_cast<float>(x) + 0.5f - 44.0f; }
@@ -154,14 +141,6 @@ TEST(Hazards, PipStrips) {
     }
     EXPECT_EQ(tile_effect_pips_image(TileEffect::Fire, 2), tile_effect_pips_image(static_cast<TileEffect>(7), 2));
     EXPECT_NE(tile_effect_pips_image(TileEffect::Fire, 2), tile_effect_pips_image(TileEffect::Smoke, 2));
-}
-
-std::set<Rgba> colours(const Image& f) {
-    std::set<Rgba> all;
-    for (std::size_t o = 0; o < f.pixels.size(); o += 4) {
-        if (f.pixels[o + 3] != 0) all.insert({f.pixels[o], f.pixels[o + 1], f.pixels[o + 2], f.pixels[o + 3]});
-    }
-    return all;
 }
 
 TEST(Hazards, BurnTonguesFrontFirst) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/capture.hpp"
 #include "zorv_art/displacements.hpp"
 #include "zorv_art/gusts.hpp"
@@ -18,16 +19,9 @@ namespace {
 
 constexpr Rgba kClear = {0, 0, 0, 0};
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t width, height;
-};
-
 TEST(Movers, FrameCountsAndSizes) {
     const capture::CapturePalette grey = capture::kGreyPalette;
-    std::vector<Shape> shapes = {
+    std::vector<FrameShape> shapes = {
         {"gust front", gusts::gust_front_frames, 4, 56, 56},
         {"twin shell", gusts::twin_shell_frames, 2, 18, 18},
         {"wind streak", gusts::wind_streak_frames, 4, 48, 48},
@@ -46,32 +40,7 @@ TEST(Movers, FrameCountsAndSizes) {
     for (const auto tag : {capture::PennantTag::Whole, capture::PennantTag::EmptyCloth, capture::PennantTag::ClothInside}) {
         shapes.push_back({"pennant", [=] { return capture::area_pennant_frames({tag, grey}); }, 4, 22, 40});
     }
-    for (const Shape& s : shapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(std::pair(f.width, f.height), std::pair(s.width, s.height)) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-        }
-    }
-}
-
-float centre(std::uint32_t v, std::uint32_t size) { return (static_cast<float>(v) + 0.5f) - static_cast<float>(size) * 0.5f; }
-
-template <class Visit>
-void each_drawn(const Image& f, Visit&& visit) {
-    for (std::uint32_t y = 0; y < f.height; ++y) {
-        for (std::uint32_t x = 0; x < f.width; ++x) {
-            const Rgba c = f.at(x, y);
-            if (c[3] != 0) visit(x, y, centre(x, f.width), centre(y, f.height), c);
-        }
-    }
-}
-
-bool has(const Image& f, Rgba colour) {
-    bool found = false;
-    each_drawn(f, [&](auto, auto, float, float, Rgba c) { found = found || c == colour; });
-    return found;
+    expect_shapes(shapes);
 }
 
 TEST(Movers, RopeHookAndStab) {

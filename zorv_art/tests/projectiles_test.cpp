@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "frame_checks.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -14,61 +15,28 @@ using namespace zorv_art;
 
 namespace {
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t size;
-};
-
-const Shape kShapes[] = {
-    {"bolt", volleys::bolt_frames, 2, 48},
-    {"tracer", volleys::tracer_frames, 2, 64},
-    {"bolt hit", volleys::bolt_hit_frames, 5, 40},
-    {"round hit", volleys::round_hit_frames, 6, 48},
-    {"bolt stuck", volleys::bolt_stuck_frames, 8, 40},
-    {"scope glint", volleys::scope_glint_frames, 5, 24},
-    {"sniper flash", volleys::sniper_flash_frames, 4, 40},
-    {"nail", attacks::nail_frames, 2, 48},
-    {"nail hit", attacks::nail_hit_frames, 5, 40},
-    {"nail stuck", attacks::nail_stuck_frames, 8, 32},
-    {"fireball", attacks::fireball_frames, 4, 48},
-    {"ice bomb", attacks::ice_bomb_frames, 4, 32},
-    {"magma bomb", attacks::magma_bomb_frames, 4, 32},
-    {"canister", attacks::canister_frames, 4, 28},
-    {"parachute", attacks::parachute_frames, 4, 96},
-    {"package land", attacks::package_land_frames, 6, 96},
-    {"boulder", attacks::boulder_frames, 8, 36},
+const FrameShape kShapes[] = {
+    {"bolt", volleys::bolt_frames, 2, 48, 48},
+    {"tracer", volleys::tracer_frames, 2, 64, 64},
+    {"bolt hit", volleys::bolt_hit_frames, 5, 40, 40},
+    {"round hit", volleys::round_hit_frames, 6, 48, 48},
+    {"bolt stuck", volleys::bolt_stuck_frames, 8, 40, 40},
+    {"scope glint", volleys::scope_glint_frames, 5, 24, 24},
+    {"sniper flash", volleys::sniper_flash_frames, 4, 40, 40},
+    {"nail", attacks::nail_frames, 2, 48, 48},
+    {"nail hit", attacks::nail_hit_frames, 5, 40, 40},
+    {"nail stuck", attacks::nail_stuck_frames, 8, 32, 32},
+    {"fireball", attacks::fireball_frames, 4, 48, 48},
+    {"ice bomb", attacks::ice_bomb_frames, 4, 32, 32},
+    {"magma bomb", attacks::magma_bomb_frames, 4, 32, 32},
+    {"canister", attacks::canister_frames, 4, 28, 28},
+    {"parachute", attacks::parachute_frames, 4, 96, 96},
+    {"package land", attacks::package_land_frames, 6, 96, 96},
+    {"boulder", attacks::boulder_frames, 8, 36, 36},
 };
 
 TEST(Projectiles, FrameCountsAndSizes) {
-    for (const Shape& s : kShapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(f.width, s.size) << s.name;
-            EXPECT_EQ(f.height, s.size) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-        }
-    }
-}
-
-float centre(std::uint32_t v, std::uint32_t size) { return (static_cast<float>(v) + 0.5f) - static_cast<float>(size) * 0.5f; }
-
-template <class Visit>
-void each_drawn(const Image& f, Visit&& visit) {
-    for (std::uint32_t y = 0; y < f.height; ++y) {
-        for (std::uint32_t x = 0; x < f.width; ++x) {
-            const Rgba c = f.at(x, y);
-            if (c[3] != 0) visit(x, y, centre(x, f.width), centre(y, f.height), c);
-        }
-    }
-}
-
-std::set<Rgba> rgb_set(const Image& f) {
-    std::set<Rgba> all;
-    each_drawn(f, [&](auto, auto, float, float, Rgba c) { all.insert({c[0], c[1], c[2], 0}); });
-    return all;
+    expect_shapes(kShapes);
 }
 
 Image with_alpha(Image f, std::uint8_t a) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "sample_body.hpp"
+#include "frame_checks.hpp"
 #include "zorv_art/statuses.hpp"
 
 using namespace zorv_art;
@@ -17,39 +19,24 @@ namespace {
 
 constexpr Rgba kClear = {0, 0, 0, 0};
 
-struct Shape {
-    const char* name;
-    std::function<std::vector<Image>()> make;
-    std::size_t frames;
-    std::uint32_t size;
-};
-
-const Shape kShapes[] = {
-    {"frozen", [] { return std::vector<Image>{frozen_image()}; }, 1, 96},
-    {"freeze", freeze_frames, 6, 96},
-    {"thaw", thaw_frames, 7, 128},
-    {"angry", angry_frames, 6, 96},
-    {"discharge", discharge_frames, 6, 96},
-    {"paralyzed", paralyzed_frames, 12, 96},
+const FrameShape kShapes[] = {
+    {"frozen", [] { return std::vector<Image>{frozen_image()}; }, 1, 96, 96},
+    {"freeze", freeze_frames, 6, 96, 96},
+    {"thaw", thaw_frames, 7, 128, 128},
+    {"angry", angry_frames, 6, 96, 96},
+    {"discharge", discharge_frames, 6, 96, 96},
+    {"paralyzed", paralyzed_frames, 12, 96, 96},
 };
 
 TEST(Statuses, FrameCountsAndSizes) {
-    for (const Shape& s : kShapes) {
-        const std::vector<Image> frames = s.make();
-        ASSERT_EQ(frames.size(), s.frames) << s.name;
-        for (const Image& f : frames) {
-            EXPECT_EQ(f.width, s.size) << s.name;
-            EXPECT_EQ(f.height, s.size) << s.name;
-            EXPECT_FALSE(f.wrap) << s.name;
-        }
-    }
+    expect_shapes(kShapes);
     const std::vector<Image> aura = angry_aura_frames(sample_body());
     ASSERT_EQ(aura.size(), 4u);
     for (const Image& f : aura) EXPECT_EQ(std::pair(f.width, f.height), std::pair(256u, 256u));
 }
 
 TEST(Statuses, CellSampledImagesKeepOneColourPerCell) {
-    for (const Shape& s : kShapes) {
+    for (const FrameShape& s : kShapes) {
         if (std::string_view(s.name) == "angry") continue;  // plain pixels
         for (const Image& f : s.make()) {
             for (std::uint32_t y = 0; y < f.height; y += 2) {
@@ -224,10 +211,11 @@ TEST(Statuses, ParalysisLoopHasItsQuietFrames) {
 
 // ---- The angry aura ----
 
+// The straight distance to the nearest solid cell within 12 cells (1e9 if none is that near).
 float nearest_solid(const std::vector<bool>& solid, int cx, int cy) {
     float best = 1e9f;
-    for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 128; ++x) {
+    for (int y = std::max(0, cy - 12); y < std::min(128, cy + 13); ++y) {
+        for (int x = std::max(0, cx - 12); x < std::min(128, cx + 13); ++x) {
             if (solid[y * 128 + x]) best = std::min(best, std::hypot(float(x - cx), float(y - cy)));
         }
     }

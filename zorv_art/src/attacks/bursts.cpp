@@ -8,6 +8,7 @@
 #include "effects/effect_math.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/hazards.hpp"
 
 namespace zorv_art::attacks {
 
@@ -107,30 +108,12 @@ Pixel magma_pixel(const Magma& mg, std::uint32_t i, float t, float dx, float dy,
     }
     const float rise = 2.0f * t - 0.5f;
     const float hgt = 30.0f * std::max(1.0f - rise * rise, 0.0f);
-    const float b = 8.0f - dy;  // height above the ground line
-    if (b >= -2.0f) {
-        constexpr float columns[] = {-8, 0, 8};
-        for (std::int32_t k = 0; k < 3; ++k) {
-            const float h = (0.3f * lattice_hash(897, k, signed_of(i)) + 0.7f) * hgt;
-            if (!(b < h)) continue;
-            const float s = std::max(b / h, 0.0f);
-            const float w = std::fabs(dx - columns[k] - (lattice_hash(898, k, signed_of(i)) - 0.5f) * 4.0f * (s * s));
-            const float half = (1.0f - std::pow(s, 1.4f)) * 6.0f * (1.0f - 0.5f * std::exp((b + 2.0f) / -1.5f));
-            if (!(w <= half)) continue;
-            if (i == 0) return std::nullopt;
-            const float q = w / std::max(half, 0.5f);
-            Rgb c = {255, 244, 190};
-            if (q > 0.8f) {
-                c = {112, 30, 22};
-            } else if (s > 0.7f || q > 0.6f) {
-                c = {214, 72, 36};
-            } else if (s > 0.45f || q > 0.35f) {
-                c = {248, 140, 48};
-            } else if (s > 0.2f) {
-                c = {255, 204, 96};
-            }
-            return fx::with_alpha(c, 255);
-        }
+    constexpr float columns[] = {-8, 0, 8};
+    for (std::int32_t k = 0; k < 3; ++k) {
+        // A jet is a flame tongue rising from the ground line 8 below the centre, bending as it rises.
+        const float h = (0.3f * lattice_hash(897, k, signed_of(i)) + 0.7f) * hgt;
+        const hazards::FlameTongue jet = {columns[k], 8.0f, h, 6.0f, (lattice_hash(898, k, signed_of(i)) - 0.5f) * 4.0f};
+        if (const auto c = hazards::tongue_colour(jet, dx, dy)) return i == 0 ? std::nullopt : c;
     }
     if (i == 0) return std::nullopt;
     const float m = 2.4f * (dy - 8.0f);
