@@ -20,16 +20,26 @@
 #include "zorv_art/tundra.hpp"
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
+#include "sample_body.hpp"
 #include "sample_rig.hpp"
+#include "zorv_art/attacks.hpp"
 #include "zorv_art/board_objects.hpp"
+#include "zorv_art/capture.hpp"
+#include "zorv_art/displacements.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/effects.hpp"
+#include "zorv_art/gusts.hpp"
+#include "zorv_art/hazards.hpp"
+#include "zorv_art/hooks.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/bots.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/statuses.hpp"
 #include "zorv_art/upgrades.hpp"
+#include "zorv_art/volleys.hpp"
 
 namespace {
 
@@ -134,6 +144,13 @@ Image icon_sheet() {
         zorv_art::star_icon(0), zorv_art::star_icon(1), zorv_art::star_icon(2),
     };
     for (Image& i : all) i = enlarged(i, 8);
+    return contact_sheet(all);
+}
+
+// One layer (0 back, 1 front) of a hazard's loop, the frames side by side.
+Image hazard_layer_sheet(zorv_art::hazards::TileEffect kind, std::size_t layer) {
+    std::vector<Image> all;
+    for (const zorv_art::hazards::HazardFrame& f : zorv_art::hazards::frames(kind)) all.push_back(f[layer]);
     return contact_sheet(all);
 }
 
@@ -466,6 +483,132 @@ const std::vector<Picture>& pictures() {
         {"splat_1", [] { return flattened(zorv_art::splat_frames()[1], {120, 200, 90}); }},
         {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
         {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
+        {"effect_pow", [] { return contact_sheet(zorv_art::pow_frames()); }},
+        {"effect_blast", [] { return contact_sheet(zorv_art::blast_frames()); }},
+        {"effect_muzzle", [] { return contact_sheet(zorv_art::muzzle_frames()); }},
+        {"effect_shell", [] { return contact_sheet(zorv_art::shell_frames()); }},
+        {"effect_puff", [] { return contact_sheet(zorv_art::puff_frames()); }},
+        {"effect_gust", [] { return contact_sheet(zorv_art::gust_frames()); }},
+        {"effect_slash", [] { return contact_sheet(zorv_art::slash_frames()); }},
+        {"effect_rubble", [] { return contact_sheet(zorv_art::rubble_frames()); }},
+        {"effect_shockwave", [] { return contact_sheet(zorv_art::shockwave_frames()); }},
+        {"effect_smears", [] {
+             const auto smears = zorv_art::smear_images();
+             std::vector<Image> all;
+             for (const Image& i : smears) all.push_back(enlarged(i, 4));
+             return contact_sheet(all);
+         }},
+        {"effect_pickup", [] { return contact_sheet(zorv_art::pickup_frames()); }},
+        {"effect_repair", [] { return contact_sheet(zorv_art::repair_frames()); }},
+        {"effect_shield_up", [] { return contact_sheet(zorv_art::shield_up_frames()); }},
+        {"effect_shield_bubble", [] { return zorv_art::shield_bubble_image(); }},
+        {"effect_shield_break", [] { return contact_sheet(zorv_art::shield_break_frames()); }},
+        {"attack_smack", [] { return contact_sheet(zorv_art::attacks::smack_frames()); }},
+        {"attack_cleave", [] { return contact_sheet(zorv_art::attacks::cleave_frames()); }},
+        {"attack_whip", [] { return contact_sheet(zorv_art::attacks::whip_frames()); }},
+        {"attack_spin", [] { return contact_sheet(zorv_art::attacks::spin_frames()); }},
+        {"attack_flame", [] { return contact_sheet(zorv_art::attacks::flame_frames()); }},
+        {"attack_frost_blast", [] { return contact_sheet(zorv_art::attacks::frost_blast_frames()); }},
+        {"attack_fireball_burst", [] { return contact_sheet(zorv_art::attacks::fireball_burst_frames()); }},
+        {"attack_magma_burst", [] { return contact_sheet(zorv_art::attacks::magma_burst_frames()); }},
+        {"attack_ice_burst", [] { return contact_sheet(zorv_art::attacks::ice_burst_frames()); }},
+        {"attack_smoke_burst", [] { return contact_sheet(zorv_art::attacks::smoke_burst_frames()); }},
+        {"attack_boulder_thud", [] { return contact_sheet(zorv_art::attacks::boulder_thud_frames()); }},
+        {"volley_bolt", [] { return contact_sheet(zorv_art::volleys::bolt_frames()); }},
+        {"volley_tracer", [] { return contact_sheet(zorv_art::volleys::tracer_frames()); }},
+        {"volley_bolt_hit", [] { return contact_sheet(zorv_art::volleys::bolt_hit_frames()); }},
+        {"volley_round_hit", [] { return contact_sheet(zorv_art::volleys::round_hit_frames()); }},
+        {"volley_bolt_stuck", [] { return contact_sheet(zorv_art::volleys::bolt_stuck_frames()); }},
+        {"volley_scope_glint", [] { return contact_sheet(zorv_art::volleys::scope_glint_frames()); }},
+        {"volley_sniper_flash", [] { return contact_sheet(zorv_art::volleys::sniper_flash_frames()); }},
+        {"attack_nail", [] { return contact_sheet(zorv_art::attacks::nail_frames()); }},
+        {"attack_nail_hit", [] { return contact_sheet(zorv_art::attacks::nail_hit_frames()); }},
+        {"attack_nail_stuck", [] { return contact_sheet(zorv_art::attacks::nail_stuck_frames()); }},
+        {"attack_fireball", [] { return contact_sheet(zorv_art::attacks::fireball_frames()); }},
+        {"attack_ice_bomb", [] { return contact_sheet(zorv_art::attacks::ice_bomb_frames()); }},
+        {"attack_magma_bomb", [] { return contact_sheet(zorv_art::attacks::magma_bomb_frames()); }},
+        {"attack_canister", [] { return contact_sheet(zorv_art::attacks::canister_frames()); }},
+        {"attack_parachute", [] { return contact_sheet(zorv_art::attacks::parachute_frames()); }},
+        {"attack_package_land", [] { return contact_sheet(zorv_art::attacks::package_land_frames()); }},
+        {"attack_boulder", [] { return contact_sheet(zorv_art::attacks::boulder_frames()); }},
+        {"attack_beam", [] { return contact_sheet(zorv_art::attacks::beam_frames()); }},
+        {"attack_beam_hit", [] { return contact_sheet(zorv_art::attacks::beam_hit_frames()); }},
+        {"attack_laser_charge", [] { return contact_sheet(zorv_art::attacks::laser_charge_frames()); }},
+        {"attack_jolt", [] { return contact_sheet(zorv_art::attacks::jolt_frames()); }},
+        {"attack_storm_cloud", [] { return contact_sheet(zorv_art::attacks::storm_cloud_frames()); }},
+        {"attack_lightning", [] { return contact_sheet(zorv_art::attacks::lightning_frames()); }},
+        {"attack_yoyo", [] { return contact_sheet(zorv_art::attacks::bolt::yoyo_frames()); }},
+        {"attack_yoyo_string", [] { return enlarged(zorv_art::attacks::bolt::yoyo_string_frames()[0], 8); }},
+        {"attack_chain_arc", [] { return contact_sheet(zorv_art::attacks::bolt::chain_arc_frames()); }},
+        {"hazard_smoke_back", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Smoke, 0); }},
+        {"hazard_smoke_front", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Smoke, 1); }},
+        {"hazard_fire_back", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Fire, 0); }},
+        {"hazard_fire_front", [] { return hazard_layer_sheet(zorv_art::hazards::TileEffect::Fire, 1); }},
+        {"hazard_pips", [] {
+             std::vector<Image> all;
+             for (const auto kind : {zorv_art::hazards::TileEffect::Smoke, zorv_art::hazards::TileEffect::Fire}) {
+                 for (std::uint8_t n = 1; n <= 6; ++n) all.push_back(enlarged(zorv_art::hazards::tile_effect_pips_image(kind, n), 6));
+             }
+             return contact_sheet(all);
+         }},
+        {"hazard_burn", [] { return contact_sheet(zorv_art::hazards::burn_frames()); }},
+        {"hazard_douse", [] { return contact_sheet(zorv_art::hazards::douse_frames()); }},
+        {"hazard_steam", [] { return contact_sheet(zorv_art::hazards::steam_frames()); }},
+        {"hazard_ignite", [] { return contact_sheet(zorv_art::hazards::ignite_frames()); }},
+        {"hazard_burn_tick", [] { return contact_sheet(zorv_art::hazards::burn_tick_frames()); }},
+        {"gust_gust_front", [] { return contact_sheet(zorv_art::gusts::gust_front_frames()); }},
+        {"gust_twin_shell", [] { return contact_sheet(zorv_art::gusts::twin_shell_frames()); }},
+        {"gust_wind_streak", [] { return contact_sheet(zorv_art::gusts::wind_streak_frames()); }},
+        {"hook_hook", [] { return contact_sheet(zorv_art::hooks::hook_frames()); }},
+        {"hook_rope", [] { return contact_sheet(zorv_art::hooks::rope_frames()); }},
+        {"hook_stab", [] { return contact_sheet(zorv_art::hooks::stab_frames()); }},
+        {"hook_hook_bite", [] { return contact_sheet(zorv_art::hooks::hook_bite_frames()); }},
+        {"displace_swap_gate", [] { return contact_sheet(zorv_art::displacements::swap_gate_frames()); }},
+        {"displace_toss_slam", [] { return contact_sheet(zorv_art::displacements::toss_slam_frames()); }},
+        {"capture_plus_one", [] { return contact_sheet(zorv_art::capture::plus_one_frames()); }},
+        {"capture_area_tiles", [] {
+             // Every combination of bordered edges, one row of eight pulse frames each.
+             std::vector<Image> rows;
+             for (unsigned m = 0; m < 16; ++m) {
+                 const zorv_art::CaptureEdges edges{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0};
+                 const std::vector<Image> frames = zorv_art::capture::area_tile_frames(edges, zorv_art::capture::kGreyPalette);
+                 Image row = Image::blank(8 * 92, 44);
+                 for (std::uint32_t f = 0; f < 8; ++f) {
+                     for (std::uint32_t y = 0; y < 44; ++y) {
+                         for (std::uint32_t x = 0; x < 88; ++x) row.set(f * 92 + x, y, frames[f].at(x, y));
+                     }
+                 }
+                 rows.push_back(row);
+             }
+             return contact_sheet(rows);
+         }},
+        {"capture_pennants", [] {
+             std::vector<Image> all;
+             const zorv_art::capture::CapturePalette red = {{{90, 20, 20}, {150, 40, 40}, {210, 70, 60}, {250, 130, 110}}};
+             for (const auto tag : {zorv_art::capture::PennantTag::Whole, zorv_art::capture::PennantTag::EmptyCloth,
+                                    zorv_art::capture::PennantTag::ClothInside}) {
+                 for (const Image& f : zorv_art::capture::area_pennant_frames({tag, red})) all.push_back(enlarged(f, 4));
+             }
+             return contact_sheet(all);
+         }},
+        {"status_frozen", [] { return zorv_art::statuses::frozen_image(); }},
+        {"status_freeze", [] { return contact_sheet(zorv_art::statuses::freeze_frames()); }},
+        {"status_thaw", [] { return contact_sheet(zorv_art::statuses::thaw_frames()); }},
+        {"status_angry", [] { return contact_sheet(zorv_art::statuses::angry_frames()); }},
+        {"status_discharge", [] { return contact_sheet(zorv_art::statuses::discharge_frames()); }},
+        {"status_paralyzed", [] { return contact_sheet(zorv_art::statuses::paralyzed_frames()); }},
+        {"status_angry_aura", [] {
+             const Image body = sample_body();
+             std::vector<Image> all;
+             for (const Image& f : zorv_art::statuses::angry_aura_frames(body)) {
+                 Image shown = body;  // the aura drawn behind the body it hugs
+                 for (std::size_t i = 0; i < shown.pixels.size(); i += 4) {
+                     if (shown.pixels[i + 3] == 0) std::copy_n(f.pixels.begin() + i, 4, shown.pixels.begin() + i);
+                 }
+                 all.push_back(shown);
+             }
+             return contact_sheet(all);
+         }},
     };
     static const std::vector<Picture> with_robots = [] {
         std::vector<Picture> out = all;

@@ -24,8 +24,11 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 
 }  // namespace
 
+// The files beside the program hold one short line each.
+constexpr std::size_t kBundleTextCap = 4096;
+
 std::optional<std::string> bundle_text(const std::filesystem::path& folder, std::string_view name) {
-    const auto text = platform::read_file(folder / name);
+    const auto text = platform::read_file(folder / name, kBundleTextCap);
     if (!text || !valid_utf8(*text)) return std::nullopt;
     std::string_view t = *text;
     while (!t.empty() && blank(t.front())) t.remove_prefix(1);
