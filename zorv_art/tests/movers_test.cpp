@@ -75,6 +75,19 @@ TEST(Movers, RopeHookAndStab) {
     }
 }
 
+TEST(Movers, WindStreaksLoopOverFortyEightPixels) {
+    // Each frame moves the outer lanes 12 pixels right; the fourth step closes the loop.
+    const std::vector<Image> frames = gusts::wind_streak_frames();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const Image& now = frames[i];
+        const Image& next = frames[(i + 1) % 4];
+        for (const std::uint32_t y : {11u, 12u, 35u, 36u}) {
+            for (std::uint32_t x = 0; x < 48; ++x) EXPECT_EQ(next.at((x + 12) % 48, y), now.at(x, y)) << i << " " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(has(frames[0], Rgba{250, 254, 255, 250}));
+}
+
 TEST(Movers, SwapGateDashesAndBeam) {
     const std::vector<Image> gate = displacements::swap_gate_frames();
     // Frame 0: no ring and no beam, only dashes just outside radius 4.
