@@ -3,24 +3,81 @@
 //
 //   zorv_sim [matches] [first seed] [round limit] [most squads]
 //   zorv_sim computer [matches per mode and squad count] [first seed]
+//   zorv_sim mutate [mutants] [first seed] [steps per accepted state]
+//   zorv_sim mutant <seed>          prints that mutant's state and what the gate says
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <source_location>
 #include <string>
+#include <string_view>
+
+#include <engine/check.hpp>
 
 #include <fmt/format.h>
 
 #include "computer_play.hpp"
 #include "random_play.hpp"
+#include "state_mutation.hpp"
+
+namespace {
+
+// A stop inside the rules becomes an exception, so one faulty mutant is reported and the
+// sweep goes on.
+struct Stopped {
+    std::string message;
+};
+
+int mutation_sweep(std::uint64_t mutants, std::uint64_t first, std::uint64_t steps) {
+    using namespace zorv_rules;
+    engine::set_fail_hook([](std::string_view message, const std::source_location& where) {
+        throw Stopped{fmt::format("stopped: {} ({}:{})", message, where.file_name(), where.line())};
+    });
+    std::uint64_t accepted = 0, faults = 0;
+    std::map<std::string, std::uint64_t> kinds;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t seed = first; seed < first + mutants; ++seed) {
+        sim::MutantResult r;
+        try {
+            r = sim::try_mutant(seed, steps);
+        } catch (const Stopped& stop) {
+            r = {true, stop.message};
+        }
+        accepted += r.accepted;
+        if (r.fault.empty()) continue;
+        ++faults;
+        ++kinds[r.fault.substr(0, r.fault.find(" after "))];
+        if (faults <= 50) fmt::print("mutant {}: {}\n", seed, r.fault);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& [what, count] : kinds) fmt::print("{:8} {}\n", count, what);
+    fmt::print("{} mutants, {} accepted, {} faults, {:.1f} s\n", mutants, accepted, faults, seconds);
+    return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zorv_rules;
     if (argc > 1 && std::string(argv[1]) == "computer")
         return sim::computer_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100,
                                    argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
+    if (argc > 2 && std::string(argv[1]) == "mutant") {
+        const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
+        const auto state = sim::mutant_state(seed);
+        std::string text;
+        state.serialize(text);
+        const auto m = wire::from_state(state);
+        fmt::print("{}\n{}\n", text, m ? "accepted" : "refused: " + m.error());
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "mutate")
+        return mutation_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000,
+                              argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1,
+                              argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 300);
     const std::uint64_t matches = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     sim::PlayOptions options;
