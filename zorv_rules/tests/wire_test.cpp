@@ -330,11 +330,11 @@ TEST(FromState, LenientForms) {
 
     // Deploy-phase gaps: slots 0 and 2 filled leave slot 1 empty.
     auto deploying = to_state(sample::fresh());
-    deploying.deployment = {{3, 0}, {1, 2}};
+    deploying.deployment = {{3, 0}, {4, 2}};
     const auto gaps = from_state(deploying);
     ASSERT_TRUE(gaps) << gaps.error();
     EXPECT_EQ(gaps->deployment[1], std::nullopt);
-    EXPECT_EQ(gaps->deployment[2], 1u);
+    EXPECT_EQ(gaps->deployment[2], 4u);
 }
 
 TEST(FromState, EachStepRefusesWithItsSentence) {
@@ -391,7 +391,7 @@ TEST(FromState, EachStepRefusesWithItsSentence) {
         {"deployment slot 6 is out of range", [](S& s) { s.deployment.back().slot = 6; }},
         {"deployment slot 1 is out of order", [](S& s) { s.deployment = {{0, 2}, {1, 1}}; }},
         {"deployment robot 6 is out of range", [](S& s) { s.deployment[0].robot = 6; }},
-        {"command slot 0 is out of range", [](S& s) { s.phase = "deploy"; s.order.resize(6); s.commands = {{}}; }},
+        {"command slot 0 is out of range", [](S& s) { s.phase = "deploy"; s.order = {1, 0, 1, 0, 1, 0}; s.commands = {{}}; }},
         {"command slot 1 is out of order",
          [](S& s) { s.commands = {{{}, {}, {}, {}, {}, 0, 2, {}}, {{}, {}, {}, {}, {}, 0, 1, {}}}; }},
         {"command robot 9 is out of range", [](S& s) { s.commands = {{{}, {}, {}, {}, {}, 9, 0, {}}}; }},
