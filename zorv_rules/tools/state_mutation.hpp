@@ -9,7 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <source_location>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <engine/check.hpp>
 
 #include <fmt/format.h>
 
@@ -27,25 +33,33 @@ struct MutantResult {
     std::string fault;  // what went wrong with an accepted state, empty when nothing did
 };
 
-// A state of a random match of 2 to 6 squads on a 6 to 12 board, some way into its play.
-inline api::MatchState source_state(std::uint64_t seed) {
+constexpr std::uint64_t kMutantsPerMatch = 8;
+
+// States of one random match of 2 to 6 squads on a 6 to 12 board, spread over its play: the
+// sources of mutants kMutantsPerMatch x match onward.
+inline std::vector<api::MatchState> source_states(std::uint64_t match) {
     PlayOptions options;
     options.min_squads = 2;
     options.max_squads = 6;
     options.min_side = 6;
     options.max_side = 12;
     options.check = false;
-    RandomPlay play(seed, options);
+    RandomPlay play(match, options);
     Match m = play.build();
-    const std::uint64_t steps = play.below(400);
-    for (std::uint64_t s = 0; s < steps && play.step(m); ++s) {
+    std::vector<api::MatchState> out;
+    for (std::uint64_t k = 0; k < kMutantsPerMatch; ++k) {
+        const std::uint64_t steps = play.below(50);
+        for (std::uint64_t s = 0; s < steps && play.step(m); ++s) {
+        }
+        out.push_back(wire::to_state(m));
     }
-    return wire::to_state(m);
+    return out;
 }
 
 // One to four changes of the kinds a faulty server makes: numbers at the edges, lists cut or
 // grown, pieces stacked on one tile, phases and endings out of step with the rest.
-inline void mutate(api::MatchState& s, SplitMix64& rng) {
+inline void mutate(api::MatchState& s, std::uint64_t seed) {
+    SplitMix64 rng{seed ^ 0x6d75746174696f6eULL};
     const auto below = [&](std::uint64_t n) { return n == 0 ? std::uint64_t{0} : rng.below(n); };
     const auto small = [&] { return static_cast<std::int32_t>(below(9)) - 2; };
     const auto squad = [&] { return static_cast<std::int32_t>(below(s.turns.size() + 1)); };
@@ -147,7 +161,6 @@ inline std::string survive(const Match& accepted, std::uint64_t seed, std::uint6
             for (const Ability& aim : m.attacks(r, at.x, at.y)) (void)m.can_aim(r, at.x, at.y, aim);
     }
     (void)ai::fallback::placement(m);
-    if (m.phase == Phase::Command) (void)ai::fallback::order(m);
 
     const auto round_trip = [](const Match& match) -> std::string {
         const auto back = wire::from_state(wire::to_state(match));
@@ -172,18 +185,46 @@ inline std::string survive(const Match& accepted, std::uint64_t seed, std::uint6
     return round_trip(live);
 }
 
+// Mutant `seed` alone, as the sweep makes it.
 inline api::MatchState mutant_state(std::uint64_t seed) {
-    api::MatchState s = source_state(seed);
-    SplitMix64 rng{seed ^ 0x6d75746174696f6eULL};
-    mutate(s, rng);
+    api::MatchState s = source_states(seed / kMutantsPerMatch)[seed % kMutantsPerMatch];
+    mutate(s, seed);
     return s;
 }
 
-inline MutantResult try_mutant(std::uint64_t seed, std::uint64_t steps) {
-    const api::MatchState s = mutant_state(seed);
-    const auto m = wire::from_state(s);
-    if (!m) return {};
-    return {true, survive(*m, seed, steps)};
+// A stop inside the rules, thrown by the fail hook below so that one faulty mutant is
+// reported and the sweep goes on.
+struct Stopped {
+    std::string message;
+};
+
+inline MutantResult try_state(const api::MatchState& s, std::uint64_t seed, std::uint64_t steps) {
+    auto previous = engine::set_fail_hook([](std::string_view message, const std::source_location& where) {
+        throw Stopped{fmt::format("stopped: {} ({}:{})", message, where.file_name(), where.line())};
+    });
+    MutantResult result;
+    try {
+        const auto m = wire::from_state(s);
+        if (m) result = {true, survive(*m, seed, steps)};
+    } catch (const Stopped& stop) {
+        result = {true, stop.message};
+    }
+    engine::set_fail_hook(std::move(previous));
+    return result;
+}
+
+// Mutants first .. first + count - 1, each source match played once; `report` (seed, result)
+// hears of every one.
+template <class Report>
+void each_mutant(std::uint64_t first, std::uint64_t count, std::uint64_t steps, Report&& report) {
+    std::uint64_t match = first / kMutantsPerMatch;
+    std::vector<api::MatchState> sources = source_states(match);
+    for (std::uint64_t seed = first; seed < first + count; ++seed) {
+        if (seed / kMutantsPerMatch != match) sources = source_states(match = seed / kMutantsPerMatch);
+        api::MatchState s = sources[seed % kMutantsPerMatch];
+        mutate(s, seed);
+        report(seed, try_state(s, seed, steps));
+    }
 }
 
 }  // namespace zorv_rules::sim

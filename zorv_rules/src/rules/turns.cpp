@@ -214,9 +214,11 @@ bool Match::can_redeploy(std::size_t index) const {
     const Bot& bot = robots[index];
     if (bot.team != active_team() || (index < used.size() && used[index])) return false;
     if (!bot.respawn_round || bot.living() || *bot.respawn_round > round) return false;
+    // A redeploy needs a tile outside the area and away from the payload, as `can_place` asks;
+    // one that no tile would take must not hold the squad's slot (it could not pass).
     for (std::int8_t y = 0; y < size.height; ++y)
         for (std::int8_t x = 0; x < size.width; ++x)
-            if (open_to_place(x, y) && !in_area(*this, {x, y})) return true;
+            if (open_to_place(x, y) && !in_area(*this, {x, y}) && !near_payload(*this, {x, y})) return true;
     return false;
 }
 
