@@ -161,7 +161,8 @@ TEST(Placement, OnePassChoosesAsTileByTile) {
         sim::RandomPlay play(seed, options);
         Match m = play.build();
         for (int step = 0; step < 400 && play.step(m); ++step) {
-            if (m.phase != Phase::Deploy && !m.must_redeploy()) continue;
+            // Every redeploy, and one deployment step in four, against the slow scan.
+            if (m.phase == Phase::Deploy ? step % 4 != 0 : !m.must_redeploy()) continue;
             std::vector<Pos> tiles;
             for (std::int8_t y = 0; y < m.size.height; ++y)
                 for (std::int8_t x = 0; x < m.size.width; ++x)
@@ -171,7 +172,7 @@ TEST(Placement, OnePassChoosesAsTileByTile) {
             ++(m.phase == Phase::Deploy ? deployments : redeployments);
         }
     }
-    EXPECT_GT(deployments, 1000u);
+    EXPECT_GT(deployments, 250u);
     EXPECT_GT(redeployments, 50u);
 }
 

@@ -199,7 +199,11 @@ TEST(OrderBalance, SixSquadSearchesAsPinned) {
         const std::int64_t spread = spreads[sample % 4];
         for (auto& p : balance.pairs) {
             p = static_cast<std::int32_t>(static_cast<std::int64_t>(rng.below(2 * spread + 1)) - spread);
-            if (sample % 25 == 7) p = rng.below(2) ? std::numeric_limits<std::int32_t>::max() - p : std::numeric_limits<std::int32_t>::min() + p + spread;
+            // Now and then every pair lies within the spread of a 32-bit edge.
+            const std::int64_t in = p < 0 ? -static_cast<std::int64_t>(p) : p;
+            if (sample % 25 == 7)
+                p = static_cast<std::int32_t>(rng.below(2) ? std::numeric_limits<std::int32_t>::max() - in
+                                                           : std::numeric_limits<std::int32_t>::min() + in);
         }
         std::vector<Candidate> c;
         for (Team t = 0; t < 6; ++t) c.push_back({static_cast<Team>((t + sample) % 6), 3});
@@ -219,7 +223,7 @@ TEST(OrderBalance, SixSquadSearchesAsPinned) {
         const std::vector<Candidate> c = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
         for (const Team t : balance.search(c, flat)) digest = (digest ^ t) * 0x100000001b3ULL;
     }
-    EXPECT_EQ(digest, 6798358975461934097ULL);
+    EXPECT_EQ(digest, 16772856696045986875ULL);
 }
 
 TEST(OrderBalance, ExtremeBalancesFromTheServer) {
