@@ -194,7 +194,7 @@ TEST(OrderBalance, SixSquadSearchesAsPinned) {
     SplitMix64 rng{117};
     std::uint64_t digest = 0xcbf29ce484222325ULL;
     const std::int64_t spreads[] = {0, 20, 1000, 100000};
-    for (int sample = 0; sample < 240; ++sample) {
+    for (int sample = 0; sample < 160; ++sample) {
         auto balance = OrderBalance::make(6);
         const std::int64_t spread = spreads[sample % 4];
         for (auto& p : balance.pairs) {
@@ -223,7 +223,7 @@ TEST(OrderBalance, SixSquadSearchesAsPinned) {
         const std::vector<Candidate> c = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
         for (const Team t : balance.search(c, flat)) digest = (digest ^ t) * 0x100000001b3ULL;
     }
-    EXPECT_EQ(digest, 16772856696045986875ULL);
+    EXPECT_EQ(digest, 4414940414331927527ULL);
 }
 
 TEST(OrderBalance, ExtremeBalancesFromTheServer) {

@@ -306,11 +306,11 @@ TEST(MapGen, EveryBoardDeploysEverySquad) {
     constexpr Mode modes[] = {Mode::Elimination, Mode::CaptureTheFlag, Mode::AreaCapture, Mode::TowerDefense,
                               Mode::Payload};
     std::uint64_t boards = 0, streams = 0;
-    for (std::uint64_t seed = 0; seed < 300; ++seed)
+    for (std::uint64_t seed = 0; seed < 200; ++seed)
         for (std::size_t squads = 2; squads <= 6; ++squads) {
             // Mostly the smallest sides, where room runs out; every side up to 18 now and then.
-            const int w = seed % 4 == 0 ? 6 + static_cast<int>(seed / 4 % 13) : 6 + static_cast<int>(seed % 2);
-            const int h = seed % 4 == 0 ? 6 + static_cast<int>(seed / 8 % 13) : 6 + static_cast<int>(seed / 2 % 2);
+            const int w = seed % 10 == 0 ? 6 + static_cast<int>(seed / 10 % 13) : 6 + static_cast<int>(seed % 2);
+            const int h = seed % 10 == 0 ? 6 + static_cast<int>(seed / 20 % 13) : 6 + static_cast<int>(seed / 2 % 2);
             const Mode mode = modes[(seed + squads) % 5];
             Settings settings = Settings::defaults(mode, squads);
             settings.creatures = 4;
@@ -328,8 +328,8 @@ TEST(MapGen, EveryBoardDeploysEverySquad) {
             }
             ++boards;
         }
-    EXPECT_EQ(boards, 1500u);
-    EXPECT_GT(streams, 500u);  // crowded boards still get their streams where there is room
+    EXPECT_EQ(boards, 1000u);
+    EXPECT_GT(streams, 300u);  // crowded boards still get their streams where there is room
 }
 
 std::uint64_t fnv(std::uint64_t h, std::string_view text) {

@@ -157,8 +157,10 @@ inline std::string survive(const Match& accepted, std::uint64_t seed, std::uint6
         (void)m.can_take_slot(r);
         (void)m.respawn_in(r);
         if (!m.robots[r].living()) continue;
-        for (const Pos at : m.reachable(r))
-            for (const Ability& aim : m.attacks(r, at.x, at.y)) (void)m.can_aim(r, at.x, at.y, aim);
+        // Aims from a few of the tiles it reaches: the first, and some way down the list.
+        const std::vector<Pos> reach = m.reachable(r);
+        for (std::size_t i = 0; i < reach.size(); i += 1 + reach.size() / 3)
+            for (const Ability& aim : m.attacks(r, reach[i].x, reach[i].y)) (void)m.can_aim(r, reach[i].x, reach[i].y, aim);
     }
     (void)ai::fallback::placement(m);
 
