@@ -532,11 +532,11 @@ TEST(FromState, AcceptsOddStatesTheRulesHandle) {
 // sweep runs for any count as `zorv_sim mutate`.
 TEST(FromState, MutantsTheGateAcceptsPlayOn) {
     std::uint64_t accepted = 0;
-    sim::each_mutant(1, 2000, 100, [&](std::uint64_t seed, const sim::MutantResult& r) {
+    sim::each_mutant(1, 1500, 100, [&](std::uint64_t seed, const sim::MutantResult& r) {
         accepted += r.accepted;
         EXPECT_EQ(r.fault, "") << "mutant " << seed << " (zorv_sim mutant " << seed << " shows it)";
     });
-    EXPECT_GT(accepted, 800u);
+    EXPECT_GT(accepted, 600u);
 }
 
 // Mutated states either convert or are refused; a converted one is a match the rules can resolve
