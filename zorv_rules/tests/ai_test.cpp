@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,59 @@ TEST(Placement, NothingToPlaceInTheCommandPhase) {
     add_bot(m, Kind::Punch, 0, at(1, 1));
     add_bot(m, Kind::Punch, 1, at(6, 6));
     EXPECT_FALSE(fb::placement(commanding(m)));
+}
+
+// The choice as first written, asking `can_place` tile by tile; the one-pass placement must
+// choose the same robot and tile everywhere.
+std::optional<fb::Placement> placement_tile_by_tile(const Match& m) {
+    std::optional<std::size_t> robot;
+    for (std::size_t k = 0; k < kKinds && !robot; ++k) robot = m.undeployed(static_cast<Kind>(k));
+    if (!robot) return std::nullopt;
+    std::vector<Pos> enemies;
+    for (const auto& b : m.robots)
+        if (b.living() && b.team != m.active_team()) enemies.push_back(*b.position);
+    std::optional<fb::Placement> best;
+    int best_score = 0;
+    for (std::int8_t y = 0; y < m.size.height; ++y)
+        for (std::int8_t x = 0; x < m.size.width; ++x) {
+            if (!m.can_place(x, y)) continue;
+            int score = (m.size.width - 1 - x) + (m.size.height - 1 - y);
+            for (std::size_t e = 0; e < enemies.size(); ++e) {
+                const int s = std::abs(std::abs(x - enemies[e].x) + std::abs(y - enemies[e].y) - 4);
+                if (e == 0 || s < score) score = s;
+            }
+            if (!best || score < best_score) {
+                best = fb::Placement{*robot, x, y};
+                best_score = score;
+            }
+        }
+    return best;
+}
+
+TEST(Placement, OnePassChoosesAsTileByTile) {
+    sim::PlayOptions options;
+    options.min_side = 6;
+    options.max_side = 18;
+    options.max_squads = 6;
+    options.check = false;
+    std::size_t deployments = 0, redeployments = 0;
+    for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+        sim::RandomPlay play(seed, options);
+        Match m = play.build();
+        for (int step = 0; step < 400 && play.step(m); ++step) {
+            // Every redeploy, and one deployment step in four, against the slow scan.
+            if (m.phase == Phase::Deploy ? step % 4 != 0 : !m.must_redeploy()) continue;
+            std::vector<Pos> tiles;
+            for (std::int8_t y = 0; y < m.size.height; ++y)
+                for (std::int8_t x = 0; x < m.size.width; ++x)
+                    if (m.can_place(x, y)) tiles.push_back({x, y});
+            ASSERT_EQ(m.placeable(), tiles) << "seed " << seed << " step " << step;
+            ASSERT_EQ(fb::placement(m), placement_tile_by_tile(m)) << "seed " << seed << " step " << step;
+            ++(m.phase == Phase::Deploy ? deployments : redeployments);
+        }
+    }
+    EXPECT_GT(deployments, 250u);
+    EXPECT_GT(redeployments, 50u);
 }
 
 // ---- Scoring previewed attacks ----

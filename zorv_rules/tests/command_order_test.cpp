@@ -187,6 +187,45 @@ TEST(OrderBalance, SixSquadsEqualBruteForce) {
     }
 }
 
+TEST(OrderBalance, SixSquadSearchesAsPinned) {
+    // Six squads of up to three slots, as rounds and deployments, over balances near zero (many
+    // ties), wide ones and ones at the 32-bit edges, with zero pair weights among them: the
+    // orders are pinned, so a faster search must choose every one of them the same.
+    SplitMix64 rng{117};
+    std::uint64_t digest = 0xcbf29ce484222325ULL;
+    const std::int64_t spreads[] = {0, 20, 1000, 100000};
+    for (int sample = 0; sample < 160; ++sample) {
+        auto balance = OrderBalance::make(6);
+        const std::int64_t spread = spreads[sample % 4];
+        for (auto& p : balance.pairs) {
+            p = static_cast<std::int32_t>(static_cast<std::int64_t>(rng.below(2 * spread + 1)) - spread);
+            // Now and then every pair lies within the spread of a 32-bit edge.
+            const std::int64_t in = p < 0 ? -static_cast<std::int64_t>(p) : p;
+            if (sample % 25 == 7)
+                p = static_cast<std::int32_t>(rng.below(2) ? std::numeric_limits<std::int32_t>::max() - in
+                                                           : std::numeric_limits<std::int32_t>::min() + in);
+        }
+        std::vector<Candidate> c;
+        for (Team t = 0; t < 6; ++t) c.push_back({static_cast<Team>((t + sample) % 6), 3});
+        if (sample % 5 == 4) c[rng.below(6)].count = static_cast<std::uint8_t>(1 + rng.below(2));
+        const auto mode = static_cast<Mode>(rng.below(5));
+        const auto round = static_cast<std::uint32_t>(1 + rng.below(11));
+        const Teams order = sample % 8 == 3 ? balance.deployment(Teams{0, 1, 2, 3, 4, 5}, mode)
+                                            : balance.order(c, mode, round);
+        for (const Team t : order) digest = (digest ^ t) * 0x100000001b3ULL;
+        digest = (digest ^ 0xff) * 0x100000001b3ULL;
+    }
+    // Zero pair weights: only the first and last slots move the balances.
+    Weights flat{0, 0, 0, 0, 0, 0, 13, -7};
+    for (int sample = 0; sample < 12; ++sample) {
+        auto balance = OrderBalance::make(6);
+        for (auto& p : balance.pairs) p = static_cast<std::int32_t>(rng.below(41)) - 20;
+        const std::vector<Candidate> c = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
+        for (const Team t : balance.search(c, flat)) digest = (digest ^ t) * 0x100000001b3ULL;
+    }
+    EXPECT_EQ(digest, 4414940414331927527ULL);
+}
+
 TEST(OrderBalance, ExtremeBalancesFromTheServer) {
     // Squares of balances near the 32-bit limits overflow 64 bits when summed; the search still
     // finds the true minimum.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/rules.hpp"
 #include "zorv_rules/wire.hpp"
 
@@ -90,7 +91,7 @@ TEST(MapGen, StreamChoice) {
 }
 
 TEST(MapGen, NoRoomForAStream) {
-    // 5 x 5 with 6 squads, 2 creatures and light terrain: 18 + 2 + 1 + 10 + 1 = 32 > 25.
+    // 5 x 5 with 6 squads, 2 creatures and light terrain: 24 + 2 + 1 + 10 + 1 = 38 > 25.
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
         const Match m = board(Map::VolcanicEdge, 5, 5, seed, 6, 2);
         EXPECT_EQ(count_tiles(m, Tile::Lava), 0u) << seed;
@@ -297,6 +298,38 @@ void expect_sound(const Match& m, std::size_t squads, const std::string& label) 
         EXPECT_EQ(std::find(units.begin(), units.end(), i.pos), units.end()) << label;
         EXPECT_FALSE(m.terrain_at(i.pos.x, i.pos.y)) << label;
     }
+}
+
+// However crowded the board, every squad can deploy all its robots in every mode: the stream
+// leaves room for the bases or towers a mode adds.
+TEST(MapGen, EveryBoardDeploysEverySquad) {
+    constexpr Mode modes[] = {Mode::Elimination, Mode::CaptureTheFlag, Mode::AreaCapture, Mode::TowerDefense,
+                              Mode::Payload};
+    std::uint64_t boards = 0, streams = 0;
+    for (std::uint64_t seed = 0; seed < 200; ++seed)
+        for (std::size_t squads = 2; squads <= 6; ++squads) {
+            // Mostly the smallest sides, where room runs out; every side up to 18 now and then.
+            const int w = seed % 10 == 0 ? 6 + static_cast<int>(seed / 10 % 13) : 6 + static_cast<int>(seed % 2);
+            const int h = seed % 10 == 0 ? 6 + static_cast<int>(seed / 20 % 13) : 6 + static_cast<int>(seed / 2 % 2);
+            const Mode mode = modes[(seed + squads) % 5];
+            Settings settings = Settings::defaults(mode, squads);
+            settings.creatures = 4;
+            Match m = Match::generate(static_cast<Map>(seed % 4), static_cast<std::int8_t>(w), static_cast<std::int8_t>(h),
+                                      seed * 0x9e3779b97f4a7c15ULL, squads, settings,
+                                      choices(StreamChoice::Enabled, static_cast<TerrainAmount>(seed / 2 % 3)));
+            m = Match::with_mode(std::move(m), mode);
+            streams += count_tiles(m, Tile::Water) + count_tiles(m, Tile::Lava) + count_tiles(m, Tile::Ice) +
+                           count_tiles(m, Tile::Abyss) > 0;
+            const std::string label = fmt::format("seed {} {}x{} {} squads mode {}", seed, w, h, squads, debug_name(mode));
+            while (m.phase == Phase::Deploy) {
+                const auto p = zorv_rules::ai::fallback::placement(m);
+                ASSERT_TRUE(p) << label << " at slot " << m.slot << "\n" << render(m);
+                ASSERT_TRUE(m.place(p->robot, p->x, p->y)) << label;
+            }
+            ++boards;
+        }
+    EXPECT_EQ(boards, 1000u);
+    EXPECT_GT(streams, 300u);  // crowded boards still get their streams where there is room
 }
 
 std::uint64_t fnv(std::uint64_t h, std::string_view text) {

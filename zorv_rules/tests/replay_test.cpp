@@ -127,6 +127,20 @@ TEST(ReplayFile, StoredStates) {
     EXPECT_EQ(error_of(stored_states(broken)), "unknown map \"moon\"");
 }
 
+// A saved file whose first state gives one squad four deployment slots is refused when its
+// states are read, with the gate's sentence, before any place command could reach the rules.
+TEST(ReplayFile, StoredStatesRefuseAnOrderTheRulesCannotPlay) {
+    auto replay = replay_of(2);
+    auto& first = replay.initialState;
+    first.order = {0, 0, 0, 0, 1, 1};
+    first.slot = 1;
+    first.deployment = {{0, 0}};
+    first.robots[0].position = api::Position{0, 0};
+    const auto read = ReplayFile::from_json(ReplayFile::make({}, replay).serialize());
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(error_of(stored_states(read->replay)), "squad 0 has 4 deployment slots for 3 robots");
+}
+
 // ---- commands -----------------------------------------------------------------------------
 
 TEST(ApplyCommand, ActAndPass) {

@@ -187,15 +187,26 @@ TEST(Redeployment, NeedsAnOpenTileOutsideTheArea) {
     EXPECT_FALSE(m.can_place(3, 3));
     EXPECT_TRUE(m.can_place(2, 0));
 
-    // Every open tile in the area or beside the payload: every tile is refused.
+    // Every open tile in the area or beside the payload: every tile is refused, so the robot
+    // cannot redeploy yet and the squad may pass rather than wait on a redeploy it cannot make.
     Match payload = waiting(1);
     payload.mode = Mode::Payload;
     payload.tiles.assign(64, Tile{Tile::Water});
     for (const Pos p : {Pos{0, 3}, Pos{1, 3}, Pos{2, 3}}) payload.tiles[static_cast<std::size_t>(p.x + 8 * p.y)] = Tile{};
     payload.items.push_back({ItemKind{ItemKind::Payload}, {1, 3}, std::nullopt});
-    EXPECT_TRUE(payload.can_redeploy(3));
     EXPECT_FALSE(payload.can_place(0, 3));
     EXPECT_FALSE(payload.can_place(2, 3));
+    EXPECT_FALSE(payload.can_redeploy(3));
+    EXPECT_FALSE(payload.must_redeploy());
+    EXPECT_TRUE(payload.pass());
+    // One open tile three away from the payload is enough.
+    Match room = waiting(1);
+    room.mode = Mode::Payload;
+    room.tiles = payload.tiles;
+    room.tiles[4 + 8 * 3] = Tile{};
+    room.items = payload.items;
+    EXPECT_TRUE(room.can_redeploy(3));
+    EXPECT_TRUE(room.place(3, 4, 3));
 }
 
 TEST(CommandPhase, PassesRunTheSlotsOut) {

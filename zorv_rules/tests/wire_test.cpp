@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "../tools/state_mutation.hpp"
 #include "error_text.hpp"
 #include "server_records/match_state.hpp"
 #include "wire_sample.hpp"
@@ -330,11 +331,11 @@ TEST(FromState, LenientForms) {
 
     // Deploy-phase gaps: slots 0 and 2 filled leave slot 1 empty.
     auto deploying = to_state(sample::fresh());
-    deploying.deployment = {{3, 0}, {1, 2}};
+    deploying.deployment = {{3, 0}, {4, 2}};
     const auto gaps = from_state(deploying);
     ASSERT_TRUE(gaps) << gaps.error();
     EXPECT_EQ(gaps->deployment[1], std::nullopt);
-    EXPECT_EQ(gaps->deployment[2], 1u);
+    EXPECT_EQ(gaps->deployment[2], 4u);
 }
 
 TEST(FromState, EachStepRefusesWithItsSentence) {
@@ -391,7 +392,7 @@ TEST(FromState, EachStepRefusesWithItsSentence) {
         {"deployment slot 6 is out of range", [](S& s) { s.deployment.back().slot = 6; }},
         {"deployment slot 1 is out of order", [](S& s) { s.deployment = {{0, 2}, {1, 1}}; }},
         {"deployment robot 6 is out of range", [](S& s) { s.deployment[0].robot = 6; }},
-        {"command slot 0 is out of range", [](S& s) { s.phase = "deploy"; s.order.resize(6); s.commands = {{}}; }},
+        {"command slot 0 is out of range", [](S& s) { s.phase = "deploy"; s.order = {1, 0, 1, 0, 1, 0}; s.commands = {{}}; }},
         {"command slot 1 is out of order",
          [](S& s) { s.commands = {{{}, {}, {}, {}, {}, 0, 2, {}}, {{}, {}, {}, {}, {}, 0, 1, {}}}; }},
         {"command robot 9 is out of range", [](S& s) { s.commands = {{{}, {}, {}, {}, {}, 9, 0, {}}}; }},
@@ -441,6 +442,101 @@ TEST(FromState, EachStepRefusesWithItsSentence) {
         c.change(s);
         EXPECT_EQ(error_of(from_state(s)), c.error);
     }
+}
+
+// States after which the rules would stop or no step would be legal, one fault each.
+TEST(FromState, RefusesStatesThatCannotPlayOn) {
+    using S = api::MatchState;
+    struct Case {
+        const char* error;
+        bool deploying;  // changes a fresh deployment rather than a deployed match
+        std::function<void(S&)> change;
+    };
+    const Case cases[] = {
+        {"squad 0 has 4 deployment slots for 3 robots", true,
+         [](S& s) { s.order = {0, 0, 0, 0, 1, 1}; s.slot = 1; s.deployment = {{0, 0}}; }},
+        {"squad 0 has 2 deployment slots for 3 robots", true, [](S& s) { s.order = {0, 1, 1, 0, 1, 1}; }},
+        {"deployment slot 0 holds robot 0 of another squad", true, [](S& s) { s.deployment = {{0, 0}}; }},
+        {"the deploy phase has no slot left to take", true, [](S& s) { s.slot = 6; }},
+        {"squad 1 has 2 robots to place for 3 deployment slots", true,
+         [](S& s) { s.robots[3].position = api::Position{0, 0}; }},
+        {"4 open tiles for 5 robots to place", true,
+         [](S& s) {
+             // Slot 0 is filled; water leaves five tiles, one of them under robot 3.
+             s.slot = 1;
+             s.deployment = {{3, 0}};
+             s.robots[3].position = api::Position{0, 0};
+             for (std::int32_t i = 5; i < 64; ++i) s.tiles.push_back({"water", {i % 8, i / 8}, {}});
+         }},
+        {"the command phase has no slot left to take", false, [](S& s) { s.order.clear(); s.commands.clear(); }},
+        {"the command phase has no slot left to take", false, [](S& s) { s.slot = static_cast<std::int32_t>(s.order.size()); }},
+        {"energy 2147483647 is out of range", false, [](S& s) { s.energy = {2147483647, 0}; }},
+        {"energy 1000001 is out of range", false, [](S& s) { s.energy = {0, 1000001}; }},
+        {"score 2147483647 is out of range", false, [](S& s) { s.scores = {0, 2147483647}; }},
+        {"round 1000001 is out of range", false, [](S& s) { s.round = 1000001; }},
+    };
+    const auto fresh = to_state(sample::fresh());
+    const auto deployed = base_state();
+    for (const auto& c : cases) {
+        auto s = c.deploying ? fresh : deployed;
+        c.change(s);
+        EXPECT_EQ(error_of(from_state(s)), c.error);
+    }
+    // The largest counts still pass, and a round of play keeps them within the contract.
+    auto most = deployed;
+    most.energy = {1000000, 1000000};
+    most.scores = {1000000, 0};
+    most.round = 1000000;
+    const auto m = from_state(most);
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(sim::survive(*m, 1, 300), "");
+}
+
+// Odd shapes the rules play on soundly stay accepted: each plays on for a few hundred random
+// steps, resolving, redeploying and round-tripping without a stop.
+TEST(FromState, AcceptsOddStatesTheRulesHandle) {
+    using S = api::MatchState;
+    struct Case {
+        const char* shape;
+        std::function<void(S&)> change;
+    };
+    const Case cases[] = {
+        {"two robots on one tile", [](S& s) { s.robots[4].position = s.robots[0].position; }},
+        {"a robot on an abyss tile", [](S& s) { s.tiles = {{"abyss", *s.robots[0].position, {}}}; }},
+        {"a robot on a boulder", [](S& s) { s.terrain = {{2, "boulder", *s.robots[0].position, {}, 0, {}}}; }},
+        {"a robot beside a creature on its tile",
+         [](S& s) { s.creatures = {{{}, {}, {}, {}, {}, 3, "slime", s.robots[0].position}}; }},
+        {"a destroyed robot on the board", [](S& s) { s.robots[0].hp = 0; }},
+        {"health above the kind's most", [](S& s) { s.robots[0].hp = 200; }},
+        {"a winner mid-round", [](S& s) { s.winner = 1; }},
+        {"an ending mid-round", [](S& s) { s.ending = "points"; }},
+        {"finished without an ending", [](S& s) { s.phase = "finished"; }},
+        {"a command slot holding another squad's robot", [](S& s) { s.commands = {{{}, {}, {}, {}, {}, 0, 0, {}}}; }},
+        {"two flag bases for one squad",
+         [](S& s) { s.mode = "capture_the_flag"; s.tiles = {{"flag_base", {7, 7}, 0}, {"flag_base", {7, 0}, 0}}; }},
+        {"two towers for one squad",
+         [](S& s) { s.mode = "tower_defense"; s.terrain = {{4, "tower", {7, 7}, {}, 0, 1}, {4, "tower", {7, 0}, {}, 0, 1}}; }},
+        {"a squad with four command slots", [](S& s) { s.order.push_back(0); }},
+    };
+    for (std::uint64_t seed = 1; seed <= 4; ++seed)
+        for (const auto& c : cases) {
+            auto s = base_state();
+            c.change(s);
+            const auto m = from_state(s);
+            ASSERT_TRUE(m) << c.shape << ": " << m.error();
+            EXPECT_EQ(sim::survive(*m, seed, 300), "") << c.shape << ", seed " << seed;
+        }
+}
+
+// Seeded mutants of states from random play: every one the gate accepts plays on. The same
+// sweep runs for any count as `zorv_sim mutate`.
+TEST(FromState, MutantsTheGateAcceptsPlayOn) {
+    std::uint64_t accepted = 0;
+    sim::each_mutant(1, 1500, 100, [&](std::uint64_t seed, const sim::MutantResult& r) {
+        accepted += r.accepted;
+        EXPECT_EQ(r.fault, "") << "mutant " << seed << " (zorv_sim mutant " << seed << " shows it)";
+    });
+    EXPECT_GT(accepted, 600u);
 }
 
 // Mutated states either convert or are refused; a converted one is a match the rules can resolve

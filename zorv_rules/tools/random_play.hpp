@@ -134,10 +134,7 @@ public:
 
 private:
     std::optional<Pos> placeable(const Match& m) {
-        std::vector<Pos> tiles;
-        for (std::int8_t y = 0; y < m.size.height; ++y)
-            for (std::int8_t x = 0; x < m.size.width; ++x)
-                if (m.can_place(x, y)) tiles.push_back({x, y});
+        const std::vector<Pos> tiles = m.placeable();
         if (tiles.empty()) return std::nullopt;
         return tiles[below(tiles.size())];
     }

@@ -3,11 +3,17 @@
 //
 //   zorv_sim [matches] [first seed] [round limit] [most squads]
 //   zorv_sim computer [matches per mode and squad count] [first seed]
+//   zorv_sim mutate [mutants] [first seed] [steps per accepted state]
+//   zorv_sim mutant <seed>          prints that mutant's state and what the gate says
+//   zorv_sim state <file> [seed] [steps]   the gate and the mutants' checks on a saved state
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -15,12 +21,65 @@
 
 #include "computer_play.hpp"
 #include "random_play.hpp"
+#include "state_mutation.hpp"
+
+namespace {
+
+int mutation_sweep(std::uint64_t mutants, std::uint64_t first, std::uint64_t steps) {
+    using namespace zorv_rules;
+    std::uint64_t accepted = 0, faults = 0;
+    std::map<std::string, std::uint64_t> kinds;
+    const auto start = std::chrono::steady_clock::now();
+    sim::each_mutant(first, mutants, steps, [&](std::uint64_t seed, const sim::MutantResult& r) {
+        accepted += r.accepted;
+        if ((seed - first + 1) % 10000 == 0) {
+            fmt::print("{} mutants, {} faults so far\n", seed - first + 1, faults);
+            std::fflush(stdout);
+        }
+        if (r.fault.empty()) return;
+        ++faults;
+        ++kinds[r.fault.substr(0, r.fault.find(" after "))];
+        if (faults <= 50) fmt::print("mutant {}: {}\n", seed, r.fault);
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& [what, count] : kinds) fmt::print("{:8} {}\n", count, what);
+    fmt::print("{} mutants, {} accepted, {} faults, {:.1f} s\n", mutants, accepted, faults, seconds);
+    return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zorv_rules;
     if (argc > 1 && std::string(argv[1]) == "computer")
         return sim::computer_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100,
                                    argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
+    if (argc > 2 && std::string(argv[1]) == "mutant") {
+        const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
+        const auto state = sim::mutant_state(seed);
+        std::string text;
+        state.serialize(text);
+        const auto m = wire::from_state(state);
+        fmt::print("{}\n{}\n", text, m ? "accepted" : "refused: " + m.error());
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "state") {
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto state = zorv_server_api::read_match_state_json(text);
+        if (!state) {
+            fmt::print("unreadable: {}\n", state.error());
+            return 1;
+        }
+        const auto r = sim::try_state(*state, argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1,
+                                      argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 300);
+        fmt::print("{}\n", !r.accepted ? "refused: " + wire::from_state(*state).error() : r.fault.empty() ? "plays on" : r.fault);
+        return r.fault.empty() ? 0 : 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "mutate")
+        return mutation_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000,
+                              argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1,
+                              argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 300);
     const std::uint64_t matches = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     sim::PlayOptions options;

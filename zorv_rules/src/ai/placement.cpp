@@ -36,26 +36,23 @@ std::optional<Placement> placement(const Match& m) {
 
     std::optional<Placement> best;
     std::int8_t best_score = 0;
-    for (std::int8_t y = 0; y < m.size.height; ++y) {
-        for (std::int8_t x = 0; x < m.size.width; ++x) {
-            if (!m.can_place(x, y)) continue;
-            std::int8_t score = 0;
-            if (enemies.empty()) {
-                score = wrap8((m.size.width - 1 - x) + (m.size.height - 1 - y));
-            } else {
-                bool first = true;
-                for (const Pos e : enemies) {
-                    const std::int8_t d = wrap8(magnitude8(x, e.x) + magnitude8(y, e.y));
-                    const std::int8_t s = wrap8(std::abs(static_cast<int>(wrap8(d - 4))));
-                    if (first || s < score) score = s;
-                    first = false;
-                }
+    for (const Pos at : m.placeable()) {
+        std::int8_t score = 0;
+        if (enemies.empty()) {
+            score = wrap8((m.size.width - 1 - at.x) + (m.size.height - 1 - at.y));
+        } else {
+            bool first = true;
+            for (const Pos e : enemies) {
+                const std::int8_t d = wrap8(magnitude8(at.x, e.x) + magnitude8(at.y, e.y));
+                const std::int8_t s = wrap8(std::abs(static_cast<int>(wrap8(d - 4))));
+                if (first || s < score) score = s;
+                first = false;
             }
-            // Ties keep the first tile in row order.
-            if (!best || score < best_score) {
-                best = Placement{*robot, x, y};
-                best_score = score;
-            }
+        }
+        // Ties keep the first tile in row order.
+        if (!best || score < best_score) {
+            best = Placement{*robot, at.x, at.y};
+            best_score = score;
         }
     }
     return best;

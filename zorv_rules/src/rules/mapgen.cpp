@@ -154,11 +154,12 @@ Match Match::generate(Map map, std::int8_t width, std::int8_t height, std::uint6
     bool stream = choices.stream == StreamChoice::Enabled;
     if (choices.stream == StreamChoice::Random) stream = (stream_switch_stream(seed).next() & 1) == 0;
     if (stream) {
-        // Room for the squads' robots, the creatures and the obstacles besides the stream; a
-        // creature count from outside cannot wrap the sum.
+        // Room for the squads' robots, a base or tower per squad (the mode is chosen later, so
+        // every board keeps room for them), the creatures and the obstacles besides the stream;
+        // a creature count from outside cannot wrap the sum.
         const std::uint64_t c = std::clamp<std::size_t>(squads, 2, 6);
         const std::uint64_t creatures_room = std::min<std::uint64_t>(wanted, tiles + 1);
-        lay_stream(board, map, seed, 3 * c + creatures_room + obstacles + 1);
+        lay_stream(board, map, seed, 4 * c + creatures_room + obstacles + 1);
     }
 
     SplitMix64 main = main_stream(seed);

@@ -150,19 +150,55 @@ bool Match::in_territory(Team team, std::int8_t x, std::int8_t y) const {
     return territory(base_points(*this), team, {x, y});
 }
 
+namespace {
+
+// The placement tiers of the active squad: 1 is the best a tile can meet, 5 none.
+struct Tiers {
+    const Match& m;
+    Team team = m.active_team();
+    std::vector<BasePoint> points = (m.mode == Mode::CaptureTheFlag || m.mode == Mode::TowerDefense)
+                                        ? base_points(m)
+                                        : std::vector<BasePoint>{};
+
+    bool meets(int t, Pos p) const {
+        switch (t) {
+            case 1: return !in_area(m, p) && !near_payload(m, p) && !beside_enemy(m, team, p) && territory(points, team, p);
+            case 2: return !in_area(m, p) && !near_payload(m, p) && territory(points, team, p);
+            case 3: return !in_area(m, p) && !near_payload(m, p);
+            default: return m.phase == Phase::Deploy;
+        }
+    }
+    int best(Pos p) const {
+        int t = 1;
+        while (t <= 4 && !meets(t, p)) ++t;
+        return t;
+    }
+};
+
+}  // namespace
+
+std::vector<Pos> Match::placeable() const {
+    // A tile is accepted when it meets the best tier that any open tile meets.
+    const Tiers tiers{*this};
+    std::vector<std::pair<Pos, int>> open;
+    int best = 5;
+    for (std::int8_t y = 0; y < size.height; ++y)
+        for (std::int8_t x = 0; x < size.width; ++x)
+            if (open_to_place(x, y)) {
+                const int t = tiers.best({x, y});
+                open.push_back({{x, y}, t});
+                best = std::min(best, t);
+            }
+    std::vector<Pos> out;
+    for (const auto& [p, t] : open)
+        if (t == best && t <= 4) out.push_back(p);
+    return out;
+}
+
 bool Match::can_place(std::int8_t x, std::int8_t y) const {
     if (!open_to_place(x, y)) return false;
-    const Team team = active_team();
-    const auto points = (mode == Mode::CaptureTheFlag || mode == Mode::TowerDefense) ? base_points(*this)
-                                                                                      : std::vector<BasePoint>{};
-    const auto tier = [&](int t, Pos p) {
-        switch (t) {
-            case 1: return !in_area(*this, p) && !near_payload(*this, p) && !beside_enemy(*this, team, p) && territory(points, team, p);
-            case 2: return !in_area(*this, p) && !near_payload(*this, p) && territory(points, team, p);
-            case 3: return !in_area(*this, p) && !near_payload(*this, p);
-            default: return phase == Phase::Deploy;
-        }
-    };
+    const Tiers tiers{*this};
+    const auto tier = [&](int t, Pos p) { return tiers.meets(t, p); };
     for (int t = 1; t <= 4; ++t) {
         if (tier(t, {x, y})) return true;
         // The squad must take a tile of the best tier the board still offers.
@@ -178,9 +214,11 @@ bool Match::can_redeploy(std::size_t index) const {
     const Bot& bot = robots[index];
     if (bot.team != active_team() || (index < used.size() && used[index])) return false;
     if (!bot.respawn_round || bot.living() || *bot.respawn_round > round) return false;
+    // A redeploy needs a tile outside the area and away from the payload, as `can_place` asks;
+    // one that no tile would take must not hold the squad's slot (it could not pass).
     for (std::int8_t y = 0; y < size.height; ++y)
         for (std::int8_t x = 0; x < size.width; ++x)
-            if (open_to_place(x, y) && !in_area(*this, {x, y})) return true;
+            if (open_to_place(x, y) && !in_area(*this, {x, y}) && !near_payload(*this, {x, y})) return true;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -69,13 +70,43 @@ Parsed<std::vector<Team>> squad_list(const std::vector<std::int32_t>& list, std:
     return out;
 }
 
+// Counts that grow in play (energy, scores, the round) are bounded well below the contract's
+// int32: a round adds at most a few hundred to any of them, so no match outgrows the wire.
+constexpr std::uint32_t kLargestCount = 1'000'000;
+
+Parsed<std::uint32_t> count_of(std::int32_t value, std::string_view label) {
+    if (value < 0 || static_cast<std::uint32_t>(value) > kLargestCount) return Fail(out_of_range(label, value));
+    return static_cast<std::uint32_t>(value);
+}
+
+// A deploy or command phase needs a slot to take, and a deployment needs a robot and an open
+// tile for every slot left; without them no step is legal and the match cannot go on.
+Parsed<Match> playable(Match m) {
+    if ((m.phase == Phase::Deploy || m.phase == Phase::Command) && m.slot >= m.order.size())
+        return Fail(fmt::format("the {} phase has no slot left to take", rules::wire_name(m.phase)));
+    if (m.phase != Phase::Deploy) return m;
+    const auto left = std::span(m.order).subspan(m.slot);
+    for (std::size_t t = 0; t < m.turns.size(); ++t) {
+        const auto slots = std::ranges::count(left, static_cast<Team>(t));
+        const auto waiting = std::ranges::count_if(
+            m.robots, [t](const rules::Bot& b) { return b.team == t && !b.position; });
+        if (waiting < slots)
+            return Fail(fmt::format("squad {} has {} robots to place for {} deployment slots", t, waiting, slots));
+    }
+    std::size_t open = 0;
+    for (std::int8_t y = 0; y < m.size.height; ++y)
+        for (std::int8_t x = 0; x < m.size.width; ++x) open += m.open_to_place(x, y);
+    if (open < left.size()) return Fail(fmt::format("{} open tiles for {} robots to place", open, left.size()));
+    return m;
+}
+
 Parsed<std::vector<std::uint32_t>> per_squad(const std::vector<std::int32_t>& list, std::string_view counts,
                                              std::string_view label, std::size_t squads) {
     if (list.empty()) return std::vector<std::uint32_t>(squads, 0);
     if (list.size() != squads) return Fail(fmt::format("{} {} for {} squads", list.size(), counts, squads));
     std::vector<std::uint32_t> out;
     for (const auto v : list) {
-        ZORV_TRY(n, narrow<std::uint32_t>(v, label));
+        ZORV_TRY(n, count_of(v, label));
         out.push_back(n);
     }
     return out;
@@ -331,6 +362,12 @@ Parsed<Match> from_state(const api::MatchState& s) {
     const bool deploying = phase == Phase::Deploy;
     if (deploying && m.order.size() != robot_count)
         return Fail(fmt::format("{} deployment slots for {} robots", m.order.size(), robot_count));
+    // The order balance weighs a squad's deployment by its slot count, one slot per robot.
+    if (deploying)
+        for (std::size_t t = 0; t < squads; ++t) {
+            const auto slots = std::ranges::count(m.order, static_cast<Team>(t));
+            if (slots != 3) return Fail(fmt::format("squad {} has {} deployment slots for 3 robots", t, slots));
+        }
     ZORV_TRY(slot, narrow<std::size_t>(s.slot, "slot"));
     if (slot > m.order.size()) return Fail(fmt::format("slot {} is out of range", slot));
     m.slot = slot;
@@ -345,6 +382,8 @@ Parsed<Match> from_state(const api::MatchState& s) {
         if (n >= robot_count) return Fail(fmt::format("deployment slot {} is out of range", n));
         if (static_cast<std::int64_t>(n) <= previous) return Fail(fmt::format("deployment slot {} is out of order", n));
         if (robot >= robot_count) return Fail(fmt::format("deployment robot {} is out of range", robot));
+        if (deploying && m.robots[robot].team != m.order[n])
+            return Fail(fmt::format("deployment slot {} holds robot {} of another squad", n, robot));
         m.deployment[n] = robot;
         previous = static_cast<std::int64_t>(n);
     }
@@ -458,11 +497,11 @@ Parsed<Match> from_state(const api::MatchState& s) {
             return Fail(fmt::format("robot {} buys upgrade {} twice", robot, quoted_form(p.upgrade)));
         m.purchases.push_back(purchase);
     }
-    ZORV_TRY(round, narrow<std::uint32_t>(s.round, "round"));
+    ZORV_TRY(round, count_of(s.round, "round"));
     m.round = round;
     // 32.
     m.used.assign(s.used.begin(), s.used.end());
-    return m;
+    return playable(std::move(m));
 }
 
 #undef ZORV_TRY

@@ -296,6 +296,8 @@ struct Match {
     bool place(std::size_t robot, std::int8_t x, std::int8_t y);
     // Whether the active squad may put a robot on (x, y) now.
     bool can_place(std::int8_t x, std::int8_t y) const;
+    // Every tile `can_place` accepts now, in row order, from one pass over the board.
+    std::vector<Pos> placeable() const;
     // The tile is on the board, standable and empty.
     bool open_to_place(std::int8_t x, std::int8_t y) const;
     // The active squad's first robot of that kind still to place or redeploy.
