@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "zorv_game/program.hpp"
 #include "zorv_game/screen/device.hpp"
@@ -74,8 +77,9 @@ TEST(ReplaySpeed, ByTheSpeedIndexOnTheReplayPageOnly) {
 }
 
 // A data root of its own, so the preferences the plugin reads are the defaults.
+// ctest runs each test in its own process, side by side: each keeps its own data root.
 void fresh_data_root() {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "zorv-plugin-test";
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("zorv-plugin-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);

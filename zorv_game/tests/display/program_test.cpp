@@ -8,14 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+#include <string>
+
 #include "engine/window_plugin.hpp"
 #include "zorv_game/program.hpp"
 
 namespace zorv_game {
 namespace {
 
+// ctest runs each test in its own process, side by side: each keeps its own data root.
 void fresh_data_root() {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "zorv-program-test";
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("zorv-program-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
