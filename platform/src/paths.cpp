@@ -23,4 +23,11 @@ std::optional<std::filesystem::path> user_data_root() {
 #endif
 }
 
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || path.empty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace platform

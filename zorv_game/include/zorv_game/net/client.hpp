@@ -1,8 +1,20 @@
 #pragma once
-// Where the game keeps its files on this computer.
+// The one door from the game to the game server's HTTP API: a blocking client shared by the
+// online worker and the live-link threads. Every exchange ends in a reply record, no record
+// (a blank reply), or a NetError.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "account_records/secret.hpp"
+#include "server_records/json.hpp"
+#include "zorv_game/net/body.hpp"
+#include "zorv_game/net/error.hpp"
 
 namespace zorv_game::net::client {
 
@@ -10,5 +22,111 @@ namespace zorv_game::net::client {
 // then skip their writes rather than fall back to a folder other users can reach. Creates
 // nothing.
 std::optional<std::filesystem::path> data_dir();
+
+// What a client is made from. Client() reads it from the environment; tests build their own.
+struct ClientSettings {
+    std::string base_url;
+    std::optional<std::filesystem::path> data_dir;
+    std::string session = "default";
+    std::chrono::milliseconds timeout{10'000};
+    // An extra certificate (PEM) to trust, for the loopback TLS server of the tests. Nothing
+    // outside a test can set it.
+    std::optional<std::string> trust_anchor;
+};
+
+// The environment's settings: install::server_url(), data_dir(), ZORV_SESSION or "default".
+ClientSettings settings_from_environment();
+
+// A session name that keeps the session files inside "sessions": not ".", "..", and free of
+// "/", "\" and NUL.
+bool session_name_usable(std::string_view name);
+
+// data / "sessions" / "{session}.token", or none without a data folder or with a name that
+// would leave the folder.
+std::optional<std::filesystem::path> token_path(const ClientSettings& settings);
+
+// Any one JSON value, read and dropped: the replies whose content no caller uses.
+struct AnyJson {};
+bool read_json(zorv_server_api::json::Reader& in, AnyJson& out);
+
+// A reply whose status was below 400; `body` has invalid UTF-8 replaced by "?".
+struct Received {
+    std::string body;
+};
+
+class Transport;  // the libcurl handles behind every exchange
+
+struct Tokens {
+    auth_api::Secret access;
+    auth_api::Secret refresh;
+};
+
+class Client {
+public:
+    Client();
+    explicit Client(ClientSettings settings);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    const std::string& base_url() const { return settings_.base_url; }
+    const ClientSettings& settings() const { return settings_; }
+    const std::optional<std::filesystem::path>& token_path() const { return token_path_; }
+
+    // One exchange (none when the method is refused); never renews. `body` and `token` may be
+    // null. Gives the record, none for a blank reply, or the error.
+    template <class R>
+    Result<std::optional<R>> send(std::string_view method, std::string_view path, const erased::Body* body,
+                                  const auth_api::Secret* token) {
+        auto reply = exchange(method, path, body, token);
+        if (!reply) return std::unexpected(std::move(reply.error()));
+        return parse<R>(reply->body);
+    }
+
+    // With the current access token, renewed once on 401; a record is required.
+    template <class R>
+    Result<R> call_json(std::string_view method, std::string_view path, const erased::Body* body = nullptr) {
+        auto reply = authorised(method, path, body);
+        if (!reply) return std::unexpected(std::move(reply.error()));
+        auto record = parse<R>(reply->body);
+        if (!record) return std::unexpected(std::move(record.error()));
+        if (!*record) return std::unexpected(no_body(method, path));
+        return std::move(**record);
+    }
+
+    // A DELETE with the current access token, renewed once on 401. A blank reply is success; any
+    // other must be one JSON value, which is dropped.
+    Result<void> call(std::string_view path);
+
+    // A copy of the held access token; none while signed out.
+    std::optional<auth_api::Secret> access_token() const;
+
+    // The raw exchange behind send: status below 400 gives the body.
+    Result<Received> exchange(std::string_view method, std::string_view path, const erased::Body* body,
+                              const auth_api::Secret* token);
+
+    template <class R>
+    static Result<std::optional<R>> parse(const std::string& body) {
+        if (blank(body)) return std::optional<R>{};
+        auto record = zorv_server_api::json::read<R>(body);
+        if (!record) return std::unexpected(unexpected_answer(std::move(record.error())));
+        return std::optional<R>(std::move(*record));
+    }
+
+    static bool blank(std::string_view body);
+    // "{method} {path} had no body"
+    static NetError no_body(std::string_view method, std::string_view path);
+
+private:
+    // The exchange with the current token, and the one renewal.
+    Result<Received> authorised(std::string_view method, std::string_view path, const erased::Body* body);
+
+    ClientSettings settings_;
+    std::optional<std::filesystem::path> token_path_;
+    std::unique_ptr<Transport> transport_;
+
+    mutable std::mutex tokens_mutex_;
+    std::optional<Tokens> tokens_;
+};
 
 }  // namespace zorv_game::net::client
