@@ -94,8 +94,12 @@ std::optional<auth_api::Secret> Client::access_token() const {
 Result<Received> Client::authorised(std::string_view method, std::string_view path, const erased::Body* body) {
     const auto token = access_token();
     if (!token) return std::unexpected(NetError{NetError::SignedOut{}});
-    // The sign-in's renewal goes here: on SignedOut, refresh once and send again.
-    return exchange(method, path, body, &*token);
+    auto reply = exchange(method, path, body, &*token);
+    if (reply || !reply.error().is<NetError::SignedOut>()) return reply;
+    if (auto renewed = renew(token); !renewed) return std::unexpected(std::move(renewed.error()));
+    const auto fresh = access_token();
+    if (!fresh) return std::unexpected(NetError{NetError::SignedOut{}});
+    return exchange(method, path, body, &*fresh);  // the body is written again
 }
 
 Result<void> Client::call(std::string_view path) {

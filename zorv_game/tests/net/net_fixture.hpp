@@ -6,11 +6,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "zorv_game/net/client.hpp"
 #include "zorv_game/testing/server.hpp"
+
+namespace zorv_game::net::client {
+
+// Failing checks show the log text.
+inline void PrintTo(const NetError& error, std::ostream* out) { *out << error.log_text(); }
+
+}  // namespace zorv_game::net::client
 
 namespace zorv_game::net::client::test {
 

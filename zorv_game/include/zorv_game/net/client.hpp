@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "account_records/auth.hpp"
 #include "account_records/secret.hpp"
+#include "platform/lock.hpp"
 #include "server_records/json.hpp"
 #include "zorv_game/net/body.hpp"
 #include "zorv_game/net/error.hpp"
@@ -57,9 +59,12 @@ struct Received {
 class Transport;  // the libcurl handles behind every exchange
 
 struct Tokens {
-    auth_api::Secret access;
+    auth_api::Secret access;  // empty right after a resume, until the first refresh
     auth_api::Secret refresh;
 };
+
+// The server's refusals reworded for the sign-in form; only a Server error's message changes.
+NetError readable_credentials(NetError error);
 
 class Client {
 public:
@@ -101,6 +106,25 @@ public:
     // A copy of the held access token; none while signed out.
     std::optional<auth_api::Secret> access_token() const;
 
+    // ---- sign-in and the session files ---------------------------------------------------
+    // Takes this session's lock file, once for the client's life.
+    Result<void> claim_session();
+    Result<void> login(std::string_view email, const auth_api::Secret& password);
+    // Creates the account; does not sign in.
+    Result<void> register_(std::string_view email, const auth_api::Secret& password);
+    // Renews the pair with the refresh token; a refusal drops it.
+    Result<void> refresh();
+    // Signs in again from the token file: true when signed in, false without a usable saved
+    // sign-in.
+    Result<bool> resume();
+    // Tells the server and forgets the pair; does nothing when the session is another
+    // window's.
+    void sign_out();
+    // Holds the pair and writes the token file; a file that cannot be written is only lost
+    // for the next run.
+    void keep(const auth_api::AuthenticatedSession& session);
+    void forget();
+
     // The raw exchange behind send: status below 400 gives the body.
     Result<Received> exchange(std::string_view method, std::string_view path, const erased::Body* body,
                               const auth_api::Secret* token);
@@ -120,13 +144,22 @@ public:
 private:
     // The exchange with the current token, and the one renewal.
     Result<Received> authorised(std::string_view method, std::string_view path, const erased::Body* body);
+    // One refresh at a time: a caller that met a 401 with `used` skips the server when another
+    // thread renewed the pair meanwhile, since the server takes each refresh token once.
+    Result<void> renew(const std::optional<auth_api::Secret>& used);
 
     ClientSettings settings_;
     std::optional<std::filesystem::path> token_path_;
     std::unique_ptr<Transport> transport_;
 
+    // Never held across a request or a file operation.
     mutable std::mutex tokens_mutex_;
     std::optional<Tokens> tokens_;
+    // Held across the refresh request.
+    std::mutex refresh_mutex_;
+    // Held for the whole of claim_session.
+    std::mutex session_mutex_;
+    std::optional<platform::FileLock> session_lock_;
 };
 
 }  // namespace zorv_game::net::client
