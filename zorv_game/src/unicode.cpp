@@ -46,6 +46,12 @@ std::size_t sequence(std::string_view text, std::size_t at, char32_t& out) {
     return length;
 }
 
+// Where the run of ASCII bytes from `at` ends; most replies are all ASCII.
+std::size_t skip_ascii(std::string_view text, std::size_t at) {
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view text) {
@@ -64,7 +70,7 @@ std::string_view trim(std::string_view text) {
 
 bool is_utf8(std::string_view text) {
     char32_t c = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = skip_ascii(text, 0); at < text.size(); at = skip_ascii(text, at)) {
         const std::size_t n = sequence(text, at, c);
         if (n == 0) return false;
         at += n;
@@ -73,6 +79,7 @@ bool is_utf8(std::string_view text) {
 }
 
 std::string replace_invalid(std::string_view text) {
+    if (is_utf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     char32_t c = 0;
@@ -84,6 +91,23 @@ std::string replace_invalid(std::string_view text) {
         } else {
             out.append(text.substr(at, n));
             at += n;
+        }
+    }
+    return out;
+}
+
+std::u16string to_utf16(std::string_view text) {
+    std::u16string out;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = sequence(text, at, c);
+        if (n == 0) c = 0xFFFD;
+        at += n == 0 ? 1 : n;
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
         }
     }
     return out;

@@ -15,4 +15,7 @@ bool is_utf8(std::string_view text);
 // The text with every byte that is not part of a well-formed UTF-8 sequence replaced by "?".
 std::string replace_invalid(std::string_view text);
 
+// UTF-16 of a UTF-8 text; bytes outside well-formed sequences become U+FFFD.
+std::u16string to_utf16(std::string_view text);
+
 }  // namespace zorv_game::unicode

@@ -11,6 +11,14 @@
 #include "zorv_game/unicode.hpp"
 
 namespace zorv_game::net::client {
+namespace {
+
+NetError server_error(long status, std::string_view body) {
+    auto error = auth_api::Error::from_reply(static_cast<int>(status), body);
+    return {NetError::Server{static_cast<std::uint16_t>(status), std::move(error.code), std::move(error.message)}};
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> data_dir() {
     auto root = platform::user_data_root();
@@ -76,12 +84,8 @@ Result<Received> Client::exchange(std::string_view method, std::string_view path
     auto raw = transport_->perform(verb, settings_.base_url + std::string(path), with_body ? &bytes : nullptr, token);
     if (!raw) return std::unexpected(std::move(raw.error()));
     if (raw->status == 401) return std::unexpected(NetError{NetError::SignedOut{}});
-    std::string text = unicode::replace_invalid(raw->bytes);
-    if (raw->status >= 400) {
-        auto error = auth_api::Error::from_reply(static_cast<int>(raw->status), text);
-        return std::unexpected(
-            NetError{NetError::Server{static_cast<std::uint16_t>(raw->status), std::move(error.code), std::move(error.message)}});
-    }
+    std::string text = unicode::is_utf8(raw->bytes) ? std::move(raw->bytes) : unicode::replace_invalid(raw->bytes);
+    if (raw->status >= 400) return std::unexpected(server_error(raw->status, text));
     return Received{std::move(text)};
 }
 
@@ -108,6 +112,21 @@ Result<void> Client::call(std::string_view path) {
     auto value = parse<AnyJson>(reply->body);
     if (!value) return std::unexpected(std::move(value.error()));
     return {};
+}
+
+}  // namespace zorv_game::net::client
+
+namespace zorv_game::net::client {
+
+Result<std::string> fetch_bytes(std::string_view base_url, std::string_view path, const ClientSettings& settings) {
+    const Transport transport(TransportSettings{settings.timeout, settings.trust_anchor});
+    auto raw = transport.perform(Verb::Get, std::string(base_url) + std::string(path), nullptr, nullptr);
+    if (!raw) return std::unexpected(std::move(raw.error()));
+    if (raw->status == 401) return std::unexpected(NetError{NetError::SignedOut{}});
+    if (raw->status >= 400) return std::unexpected(server_error(raw->status, unicode::replace_invalid(raw->bytes)));
+    if (raw->status != 200) return std::unexpected(unexpected_answer(fmt::format("GET {} answered {}", path, raw->status)));
+    if (raw->bytes.empty()) return std::unexpected(Client::no_body("GET", path));
+    return std::move(raw->bytes);
 }
 
 }  // namespace zorv_game::net::client

@@ -1,9 +1,14 @@
 #include "zorv_game/net/install.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
+#include "net/update_key.hpp"
 #include "platform/files.hpp"
+#include "platform/installer.hpp"
 #include "platform/paths.hpp"
+#include "platform/signature.hpp"
 #include "zorv_game/unicode.hpp"
 
 namespace zorv_game::net::install {
@@ -38,6 +43,54 @@ std::optional<std::string> bundle_text(const std::filesystem::path& folder, std:
     const std::string_view trimmed = unicode::trim(*text);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
+}
+
+}  // namespace zorv_game::net::install
+
+namespace zorv_game::net::install {
+namespace {
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = (group << 8) | (i < n ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i) out += i <= n ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> installer_arguments(const std::string& script_path) {
+    std::string quoted;
+    for (const char c : script_path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    const std::u16string command = unicode::to_utf16("Start-Sleep -Seconds 1; & '" + quoted + "'");
+    std::string little_endian;
+    for (const char16_t unit : command) {
+        little_endian += static_cast<char>(unit & 0xFF);
+        little_endian += static_cast<char>(unit >> 8);
+    }
+    return {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand", base64(little_endian)};
+}
+
+bool start_update(std::string_view base_url) {
+    UpdateSettings settings;
+    settings.public_key_pem = std::string(kUpdatePublicKey);
+    settings.launcher = [](std::string_view script) { return platform::launch_installer(script, installer_arguments); };
+    return start_update(base_url, settings);
+}
+
+bool start_update(std::string_view base_url, const UpdateSettings& settings) {
+    const auto script = client::fetch_bytes(base_url, "/downloads/zorv/install.ps1", settings.client);
+    if (!script) return false;
+    const auto signature = client::fetch_bytes(base_url, "/downloads/zorv/install.ps1.sig", settings.client);
+    if (!signature) return false;
+    if (!platform::verify_ed25519(*script, *signature, settings.public_key_pem)) return false;
+    return settings.launcher && settings.launcher(*script);  // exactly the bytes that verified
 }
 
 }  // namespace zorv_game::net::install

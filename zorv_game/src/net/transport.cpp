@@ -19,6 +19,7 @@ void init_curl() {
 }
 
 struct Body {
+    CURL* easy = nullptr;
     std::string bytes;
     bool too_long = false;
 };
@@ -26,6 +27,14 @@ struct Body {
 size_t on_data(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<Body*>(user);
     const size_t n = size * count;
+    if (body->bytes.empty() && body->easy) {
+        // One allocation for a body whose length the server announced.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(body->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<std::size_t>(length) <= kMaxBody) {
+            body->bytes.reserve(static_cast<std::size_t>(length));
+        }
+    }
     if (body->bytes.size() + n > kMaxBody) {
         body->too_long = true;
         return 0;  // libcurl ends the transfer with a write error
@@ -104,7 +113,7 @@ Result<Raw> Transport::perform(Verb verb, const std::string& url, const std::str
     CURL* easy = curl_easy_init();
     if (!easy) return std::unexpected(offline("the HTTP client could not start a request"));
     std::array<char, CURL_ERROR_SIZE> error{};
-    Body received;
+    Body received{easy, {}, false};
     Headers headers;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

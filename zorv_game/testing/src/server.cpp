@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -227,9 +228,10 @@ struct LoopbackServer::State {
         auto& socket = beast::get_lowest_layer(stream);
         switch (reply.delivery) {
             case Delivery::Whole: {
-                std::string bytes = head_of(reply, reply.body.size(), keep_alive) + reply.body;
+                const std::string head = head_of(reply, reply.body.size(), keep_alive);
+                const std::array<asio::const_buffer, 2> bytes = {asio::buffer(head), asio::buffer(reply.body)};
                 socket.expires_after(kDeadline);
-                co_await asio::async_write(stream, asio::buffer(bytes), asio::redirect_error(use_awaitable, ec));
+                co_await asio::async_write(stream, bytes, asio::redirect_error(use_awaitable, ec));
                 keep = keep_alive && !ec;
                 co_return;
             }

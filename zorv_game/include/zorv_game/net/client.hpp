@@ -10,11 +10,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "account_records/auth.hpp"
+#include "account_records/hangar.hpp"
+#include "account_records/history.hpp"
+#include "account_records/profile.hpp"
+#include "account_records/replay.hpp"
+#include "account_records/session.hpp"
 #include "account_records/secret.hpp"
 #include "platform/lock.hpp"
 #include "server_records/json.hpp"
+#include "server_records/lobby.hpp"
+#include "server_records/match.hpp"
+#include "server_records/matchmaking.hpp"
+#include "server_records/playlist.hpp"
+#include "server_records/requests.hpp"
 #include "zorv_game/net/body.hpp"
 #include "zorv_game/net/error.hpp"
 
@@ -62,6 +74,15 @@ struct Tokens {
     auth_api::Secret access;  // empty right after a resume, until the first refresh
     auth_api::Secret refresh;
 };
+
+// A match command; its type names the verb of the request.
+using Command = std::variant<zorv_server_api::PlaceCommand, zorv_server_api::OrderCommand, zorv_server_api::PassCommand,
+                             zorv_server_api::UndoCommand, zorv_server_api::UpgradeCommand>;
+
+// One GET of base_url + path without a token, on the client's libcurl set-up (time-out, size
+// limit, verified TLS, no redirects, plain http only to this computer), keeping the bytes
+// exactly as sent. Anything but status 200 with a body is an error.
+Result<std::string> fetch_bytes(std::string_view base_url, std::string_view path, const ClientSettings& settings);
 
 // The server's refusals reworded for the sign-in form; only a Server error's message changes.
 NetError readable_credentials(NetError error);
@@ -124,6 +145,46 @@ public:
     // for the next run.
     void keep(const auth_api::AuthenticatedSession& session);
     void forget();
+
+    // ---- the server's endpoints: one exchange each, two when the renewal applies ---------
+    Result<zorv_server_api::GameSession> game_session();
+    Result<zorv_server_api::Hangar> hangar();
+    Result<zorv_server_api::MatchmakingSearch> search(std::string_view playlist_id, std::optional<std::string> squad_id,
+                                                      bool leave_current_lobby);
+    Result<std::vector<zorv_server_api::Playlist>> playlists();
+    // The first open lobby with the code, or none; a further page is never asked for.
+    Result<std::optional<zorv_server_api::Lobby>> find_lobby(std::string_view code);
+    Result<zorv_server_api::Lobby> create_lobby(bool leave_current_lobby);
+    Result<zorv_server_api::Lobby> update_lobby(std::string_view lobby_id, const zorv_server_api::LobbyUpdate& update);
+    Result<void> delete_lobby(std::string_view lobby_id);
+    Result<zorv_server_api::Lobby> join_lobby(std::string_view lobby_id, std::string_view code, bool leave_current_lobby);
+    Result<zorv_server_api::Lobby> return_to_lobby(std::string_view lobby_id);
+    Result<zorv_server_api::Lobby> add_seat(std::string_view lobby_id, zorv_server_api::SeatKind kind);
+    Result<zorv_server_api::Lobby> remove_seat(std::string_view lobby_id, std::string_view seat_id);
+    Result<zorv_server_api::Lobby> set_seat_squad(std::string_view lobby_id, std::string_view seat_id,
+                                                  std::string_view squad_id);
+    Result<zorv_server_api::Lobby> set_seat_random_squad(std::string_view lobby_id, std::string_view seat_id);
+    // "novice", "intermediate" or "expert"
+    Result<zorv_server_api::Lobby> set_seat_difficulty(std::string_view lobby_id, std::string_view seat_id,
+                                                       std::string_view difficulty);
+    // Both volumes are left out of the body.
+    Result<zorv_server_api::Profile> create_profile(std::string_view handle, std::string_view primary_color,
+                                                    std::string_view secondary_color);
+    Result<zorv_server_api::Squad> update_squad(std::string_view profile_id, std::string_view squad_id,
+                                                const zorv_server_api::SquadUpdate& update);
+    Result<void> delete_squad(std::string_view profile_id, std::string_view squad_id);
+    Result<zorv_server_api::Squad> make_default_squad(std::string_view profile_id, std::string_view squad_id);
+    Result<zorv_server_api::BotPurchaseResult> purchase_bot(std::string_view profile_id, std::string_view bot_definition_id);
+    Result<zorv_server_api::MatchHistoryList> match_history(std::string_view profile_id, std::uint64_t page_size,
+                                                            const std::optional<std::string>& page_token);
+    Result<zorv_server_api::Match> start_tutorial();
+    Result<zorv_server_api::Match> play_against_ai();
+    Result<zorv_server_api::MatchReplay> match_replay(std::string_view match_id);
+    Result<zorv_server_api::MatchCommandResult> submit(std::string_view match_id, const Command& command);
+    Result<zorv_server_api::Match> ready(std::string_view match_id, std::optional<std::int64_t> expected_version);
+    Result<zorv_server_api::Match> watched(std::string_view match_id);
+    // The newest published build's label: no token, no renewal; 404 and a blank reply give none.
+    Result<std::optional<std::string>> latest_build();
 
     // The raw exchange behind send: status below 400 gives the body.
     Result<Received> exchange(std::string_view method, std::string_view path, const erased::Body* body,
