@@ -35,13 +35,13 @@ void add_extension(X509* cert, int nid, const char* value) {
     X509_EXTENSION_free(ext);
 }
 
-std::string drain(BIO* bio) {
+}  // namespace
+
+std::string memory_bio_text(BIO* bio) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     return std::string(data, static_cast<std::size_t>(size));
 }
-
-}  // namespace
 
 CertificatePair make_localhost_certificate() {
     Key key(EVP_EC_gen("P-256"));
@@ -63,10 +63,10 @@ CertificatePair make_localhost_certificate() {
     CertificatePair pair;
     Bio cert_out(BIO_new(BIO_s_mem()));
     check(PEM_write_bio_X509(cert_out.get(), cert.get()) == 1, "write certificate");
-    pair.certificate_pem = drain(cert_out.get());
+    pair.certificate_pem = memory_bio_text(cert_out.get());
     Bio key_out(BIO_new(BIO_s_mem()));
     check(PEM_write_bio_PrivateKey(key_out.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "write key");
-    pair.key_pem = drain(key_out.get());
+    pair.key_pem = memory_bio_text(key_out.get());
     return pair;
 }
 

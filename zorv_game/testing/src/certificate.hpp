@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct bio_st;
+
 namespace zorv_game::testing {
 
 struct CertificatePair {
@@ -12,5 +14,8 @@ struct CertificatePair {
 };
 
 CertificatePair make_localhost_certificate();
+
+// The bytes written so far into an OpenSSL memory BIO.
+std::string memory_bio_text(bio_st* bio);
 
 }  // namespace zorv_game::testing

@@ -517,6 +517,18 @@ bool is_live_path(std::string_view target) {
     return false;
 }
 
+namespace {
+
+Reply delivered(Delivery how, std::size_t size = 0, std::string body = {}) {
+    Reply r;
+    r.delivery = how;
+    r.size = size;
+    r.body = std::move(body);
+    return r;
+}
+
+}  // namespace
+
 Reply Reply::json(std::string body, int status) {
     Reply r;
     r.status = status;
@@ -539,29 +551,12 @@ Reply Reply::text(int status, std::string body) {
     r.content_type = "text/plain";
     return r;
 }
-Reply Reply::stall() {
-    Reply r;
-    r.delivery = Delivery::Stall;
-    return r;
-}
-Reply Reply::oversize(std::size_t bytes) {
-    Reply r;
-    r.delivery = Delivery::Stream;
-    r.size = bytes;
-    return r;
-}
+Reply Reply::stall() { return delivered(Delivery::Stall); }
+Reply Reply::oversize(std::size_t bytes) { return delivered(Delivery::Stream, bytes); }
 Reply Reply::cut_short(std::string body, std::size_t declared) {
-    Reply r;
-    r.body = std::move(body);
-    r.delivery = Delivery::CutShort;
-    r.size = declared;
-    return r;
+    return delivered(Delivery::CutShort, declared, std::move(body));
 }
-Reply Reply::close() {
-    Reply r;
-    r.delivery = Delivery::Close;
-    return r;
-}
+Reply Reply::close() { return delivered(Delivery::Close); }
 Reply Reply::redirect(std::string location) {
     Reply r;
     r.status = 302;

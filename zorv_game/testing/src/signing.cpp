@@ -7,17 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "certificate.hpp"
+
 namespace zorv_game::testing {
 namespace {
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
-
-std::string drain(BIO* bio) {
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<std::size_t>(size));
-}
 
 }  // namespace
 
@@ -27,10 +23,10 @@ SigningKey make_signing_key() {
     SigningKey pair;
     Bio pub(BIO_new(BIO_s_mem()), BIO_free);
     PEM_write_bio_PUBKEY(pub.get(), key.get());
-    pair.public_pem = drain(pub.get());
+    pair.public_pem = memory_bio_text(pub.get());
     Bio priv(BIO_new(BIO_s_mem()), BIO_free);
     PEM_write_bio_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    pair.private_pem = drain(priv.get());
+    pair.private_pem = memory_bio_text(priv.get());
     return pair;
 }
 
