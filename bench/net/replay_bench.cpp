@@ -26,13 +26,19 @@ struct TempFolder {
     ~TempFolder() { std::filesystem::remove_all(path); }
 };
 
-// The process's peak resident size so far, in bytes.
-double peak_resident() {
+// A line of /proc/self/status ("VmHWM:", "VmRSS:") in bytes.
+double status_bytes(std::string_view key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+        if (line.starts_with(key)) return std::stod(line.substr(key.size())) * 1024.0;
     return 0.0;
+}
+
+// Starts a new peak at the present resident size, and gives that size.
+double reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return status_bytes("VmRSS:");
 }
 
 void BM_ReplayNearTheLimit(benchmark::State& state) {
@@ -46,7 +52,7 @@ void BM_ReplayNearTheLimit(benchmark::State& state) {
     settings.data_dir = folder.path / "ZORV";
     Client client(settings);
     if (!client.login("ann@example.com", auth_api::Secret("bench-password"))) state.SkipWithError("login failed");
-    const double before = peak_resident();
+    const double before = reset_peak();
     for (auto _ : state) {
         auto replay = client.match_replay("m-1");
         if (!replay) state.SkipWithError(replay.error().log_text().c_str());
@@ -54,9 +60,9 @@ void BM_ReplayNearTheLimit(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
     state.counters["body_bytes"] = static_cast<double>(body.size());
-    // Growth of the peak over the set-up, as a multiple of the body: the reply text, its
-    // repaired copy and the record.
-    state.counters["peak_growth_x_body"] = (peak_resident() - before) / static_cast<double>(body.size());
+    // Peak growth over the set-up as a multiple of the body. It counts the peer's copy of the
+    // reply too, since the server runs in this process.
+    state.counters["peak_growth_x_body"] = (status_bytes("VmHWM:") - before) / static_cast<double>(body.size());
 }
 BENCHMARK(BM_ReplayNearTheLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 

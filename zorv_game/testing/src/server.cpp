@@ -336,7 +336,9 @@ struct LoopbackServer::State {
         beast::get_lowest_layer(*ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = kDeadline;
-        timeouts.idle_timeout = websocket::stream_base::none();
+        // A link that hears nothing from its client for this long is closed; live clients ping
+        // every 2 s.
+        timeouts.idle_timeout = kDeadline;
         timeouts.keep_alive_pings = false;
         ws->set_option(timeouts);
         ws->read_message_max(kMaxFrame);

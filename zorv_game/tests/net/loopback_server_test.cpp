@@ -328,6 +328,41 @@ TEST(LoopbackServer, LiveLinkHandshakePingsPushesDropsAndCloses) {
     EXPECT_EQ(server.link_count(kLobbyLive), 2);
 }
 
+TEST(LoopbackServer, LiveLinkScriptedAnswersAndFrames) {
+    LoopbackServer server;
+    const std::vector<Header> upgrade = {{"Upgrade", "websocket"}, {"Connection", "Upgrade"},
+                                         {"Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ=="},
+                                         {"Sec-WebSocket-Version", "13"}, {"authorization", "Bearer t"}};
+    server.redirect_next_handshake("/v1/app/lobbies/other/live");
+    EXPECT_EQ(Client(server.port()).exchange(http::verb::get, kLobbyLive, {}, upgrade).result_int(), 302);
+
+    Live live;
+    ASSERT_EQ(live.open(server.port(), kLobbyLive, "token"), 101);
+    ASSERT_TRUE(server.wait_for_links(kLobbyLive, 1));
+    struct Case { PingAnswer answer; std::string pong; };
+    const Case cases[] = {
+        {PingAnswer::OtherNonce, R"({"nonce":"not-yours","type":"pong"})"},
+        {PingAnswer::NoNonce, R"({"type":"pong"})"},
+        {PingAnswer::Off, ""},
+    };
+    for (const auto& c : cases) {
+        server.set_ping_answer(c.answer);
+        live.ws.write(asio::buffer(std::string(R"({"type":"ping","nonce":"2"})")));
+        if (!c.pong.empty()) {
+            EXPECT_EQ(live.read().first, c.pong);
+        }
+    }
+    // Nothing came for the unanswered ping: the next frame is the push.
+    server.push_binary(kLobbyLive, std::string("\x00\x01", 2));
+    EXPECT_EQ(live.read().first, std::string("\x00\x01", 2));
+    EXPECT_TRUE(live.ws.got_binary());
+    live.ws.read_message_max(32u << 20);
+    server.push(kLobbyLive, std::string(10'485'761, 'x'));
+    EXPECT_EQ(live.read().first.size(), 10'485'761u);
+    server.close_links(kLobbyLive);
+    EXPECT_EQ(live.read().second, websocket::error::closed);
+}
+
 int thread_count() {
     int n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
