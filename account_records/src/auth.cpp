@@ -45,6 +45,22 @@ bool read_json(Reader& in, AuthenticatedSession& out) {
 }
 bool read_json(Reader& in, Error& out) { return read_record(in, out, kError); }
 
+std::string EmailCredentials::json() const {
+    std::string out = "{\"email\":";
+    write_string(out, email);
+    out += ",\"password\":";
+    write_string(out, password.reveal());
+    out += '}';
+    return out;
+}
+
+std::string RefreshTokenRequest::json() const {
+    std::string out = "{\"refreshToken\":";
+    write_string(out, refreshToken.reveal());
+    out += '}';
+    return out;
+}
+
 Error Error::from_reply(int status, std::string_view body) {
     if (auto error = read_error_json(body)) return std::move(*error);
     return {"internal_error", fmt::format("The server answered {}.", status)};

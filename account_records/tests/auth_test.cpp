@@ -214,5 +214,16 @@ TEST(Secret, ReadErrorsNeverQuoteTheToken) {
     EXPECT_EQ(broken.error().find("secret-value"), std::string::npos) << broken.error();
 }
 
+TEST(RequestBodies, CredentialsAndRefreshAreCompactAndEscaped) {
+    struct Case { std::string written, expected; };
+    const Case cases[] = {
+        {EmailCredentials{"ann@example.com", Secret("pa\"ss\\1")}.json(),
+         R"({"email":"ann@example.com","password":"pa\"ss\\1"})"},
+        {EmailCredentials{" Ann@Example.com ", Secret("")}.json(), R"({"email":" Ann@Example.com ","password":""})"},
+        {RefreshTokenRequest{Secret("ref-1\n")}.json(), R"({"refreshToken":"ref-1\n"})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
+}
+
 }  // namespace
 }  // namespace auth_api

@@ -69,4 +69,11 @@ std::expected<void, std::string> check_private_folder(const std::filesystem::pat
     return {};
 }
 
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || path.empty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace platform

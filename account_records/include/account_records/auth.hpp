@@ -1,7 +1,7 @@
 #pragma once
-// The sign-in service's replies: the session of a sign-in or a token refresh with its account,
-// and the error body that every failed server call carries. Read only; the client never
-// writes them.
+// The sign-in service's replies, read only: the session of a sign-in or a token refresh with its
+// account, and the error body that every failed server call carries. Also the two bodies the
+// client sends to it.
 
 #include <cstdint>
 #include <expected>
@@ -50,6 +50,20 @@ struct Error {
     // the body as read, or "internal_error" with "The server answered {status}." when it does
     // not read.
     static Error from_reply(int status, std::string_view body);
+};
+
+// The body of a sign-in or a registration: "email", then "password".
+struct EmailCredentials {
+    std::string email;
+    Secret password;
+    // Compact JSON; the password's text is taken only here.
+    std::string json() const;
+};
+
+// The body of a token refresh and of a sign-out.
+struct RefreshTokenRequest {
+    Secret refreshToken;
+    std::string json() const;
 };
 
 // "Bearer", or its object form {"Bearer": null}.

@@ -24,4 +24,8 @@ std::expected<void, std::string> create_private_folders(const std::filesystem::p
 // folder and what is wrong with it.
 std::expected<void, std::string> check_private_folder(const std::filesystem::path& folder);
 
+// The running program's own file (here the link "/proc/self/exe"), or none when the system
+// cannot tell.
+std::optional<std::filesystem::path> executable_path();
+
 }  // namespace platform

@@ -1,47 +1,98 @@
 #include "zorv_game/net/install.hpp"
 
-#include <system_error>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
+#include "net/update_key.hpp"
 #include "platform/files.hpp"
+#include "platform/installer.hpp"
+#include "platform/paths.hpp"
+#include "platform/signature.hpp"
+#include "zorv_game/unicode.hpp"
 
 namespace zorv_game::net::install {
-
 namespace {
 
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += len;
-    }
-    return true;
-}
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
+constexpr std::string_view kDefaultServer = "http://127.0.0.1:9008";
 
 // The files beside the program hold one short line each.
 constexpr std::size_t kBundleTextCap = 4096;
 
-std::optional<std::string> bundle_text(const std::filesystem::path& folder, std::string_view name) {
-    const auto text = platform::read_file(folder / name, kBundleTextCap);
-    if (!text || !valid_utf8(*text)) return std::nullopt;
-    std::string_view t = *text;
-    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-    if (t.empty()) return std::nullopt;
-    return std::string(t);
+std::string from_environment_or(std::optional<std::string> file) {
+    if (const char* value = std::getenv("ZORV_SERVER"); value && unicode::is_utf8(value)) return value;
+    if (file) return std::move(*file);
+    return std::string(kDefaultServer);
+}
+
+}  // namespace
+
+std::string server_url() { return from_environment_or(bundle_text("server.txt")); }
+
+std::string server_url(const std::filesystem::path& folder) {
+    return from_environment_or(bundle_text(folder, "server.txt"));
 }
 
 std::optional<std::string> bundle_text(std::string_view name) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !program.has_parent_path()) return std::nullopt;
-    return bundle_text(program.parent_path(), name);
+    const auto program = platform::executable_path();
+    if (!program || !program->has_parent_path()) return std::nullopt;
+    return bundle_text(program->parent_path(), name);
+}
+
+std::optional<std::string> bundle_text(const std::filesystem::path& folder, std::string_view name) {
+    auto text = platform::read_file(folder / name, kBundleTextCap);
+    if (!text || !unicode::is_utf8(*text)) return std::nullopt;
+    const std::string_view trimmed = unicode::trim(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+}  // namespace zorv_game::net::install
+
+namespace zorv_game::net::install {
+namespace {
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = (group << 8) | (i < n ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i) out += i <= n ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> installer_arguments(const std::string& script_path) {
+    std::string quoted;
+    for (const char c : script_path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    const std::u16string command = unicode::to_utf16("Start-Sleep -Seconds 1; & '" + quoted + "'");
+    std::string little_endian;
+    for (const char16_t unit : command) {
+        little_endian += static_cast<char>(unit & 0xFF);
+        little_endian += static_cast<char>(unit >> 8);
+    }
+    return {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand", base64(little_endian)};
+}
+
+bool start_update(std::string_view base_url) {
+    UpdateSettings settings;
+    settings.public_key_pem = std::string(kUpdatePublicKey);
+    settings.launcher = [](std::string_view script) { return platform::launch_installer(script, installer_arguments); };
+    return start_update(base_url, settings);
+}
+
+bool start_update(std::string_view base_url, const UpdateSettings& settings) {
+    const auto script = client::fetch_bytes(base_url, "/downloads/zorv/install.ps1", settings.client);
+    if (!script) return false;
+    const auto signature = client::fetch_bytes(base_url, "/downloads/zorv/install.ps1.sig", settings.client);
+    if (!signature) return false;
+    if (!platform::verify_ed25519(*script, *signature, settings.public_key_pem)) return false;
+    return settings.launcher && settings.launcher(*script);  // exactly the bytes that verified
 }
 
 }  // namespace zorv_game::net::install

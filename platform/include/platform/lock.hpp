@@ -1,0 +1,29 @@
+#pragma once
+// An exclusive lock on a file, held between processes while the value lives. Here flock(2) on a
+// descriptor closed across exec, so child processes never inherit it; on Windows LockFileEx
+// (exclusive, fail immediately, the largest range), where ERROR_LOCK_VIOLATION means in use.
+
+#include <expected>
+#include <filesystem>
+
+namespace platform {
+
+class FileLock {
+public:
+    explicit FileLock(int fd) : fd_(fd) {}
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    int fd_ = -1;
+};
+
+enum class LockRefusal { InUse, Unavailable };
+
+// Opens (creating, never truncating, never through a symbolic link) and locks without waiting.
+std::expected<FileLock, LockRefusal> lock_file_exclusive(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/installer.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <random>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+bool launch_installer(std::string_view script, const InstallerArguments& arguments) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD temp_length = GetTempPathW(MAX_PATH + 1, temp);
+    if (temp_length == 0 || temp_length > MAX_PATH) return false;
+    std::random_device device;
+    std::wstring hex;
+    for (int i = 0; i < 16; ++i) hex += L"0123456789abcdef"[device() % 16];
+    const std::wstring path = std::wstring(temp) + L"zorv-install-" + hex + L".ps1";
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!wrote || written != script.size()) {
+        DeleteFileW(path.c_str());
+        return false;
+    }
+
+    // By absolute path: a bare name is looked up in the game's folder and the current folder
+    // first.
+    wchar_t system[MAX_PATH];
+    const UINT system_length = GetSystemDirectoryW(system, MAX_PATH);
+    if (system_length == 0 || system_length >= MAX_PATH) return false;
+    const std::wstring shell = std::wstring(system) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+    std::wstring command = L"\"" + shell + L"\"";
+    for (const auto& argument : arguments(narrow(path))) command += L" " + wide(argument);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // all three null: connected to nothing
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(shell.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, temp,
+                        &startup, &process)) {
+        DeleteFileW(path.c_str());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+#else
+
+bool launch_installer(std::string_view, const InstallerArguments&) { return false; }
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/protect.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/files.hpp"
+#include "platform/private_folder.hpp"
+
+namespace platform {
+namespace {
+
+constexpr unsigned char kVersion = 1;
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+constexpr const char* kKeyFile = "user.key";
+
+using Key = std::array<unsigned char, kKeySize>;
+using Cipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The key file as it must be: a regular file of this user, closed to others, 32 bytes.
+std::expected<Key, std::string> read_key(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_error("the protection key cannot be opened"));
+    struct stat info {};
+    Key key{};
+    std::string fault;
+    if (::fstat(fd, &info) != 0) {
+        fault = os_error("the protection key cannot be read");
+    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        fault = "the protection key is not a private file of this user";
+    } else if (info.st_size != static_cast<off_t>(kKeySize) || ::read(fd, key.data(), kKeySize) != static_cast<ssize_t>(kKeySize)) {
+        fault = "the protection key is damaged";
+    }
+    ::close(fd);
+    if (!fault.empty()) return std::unexpected(fault);
+    return key;
+}
+
+std::expected<Key, std::string> create_key(const std::filesystem::path& path) {
+    Key key{};
+    if (RAND_bytes(key.data(), static_cast<int>(kKeySize)) != 1) return std::unexpected("no random bytes for a key");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return read_key(path);  // made meanwhile by another window
+        return std::unexpected(os_error("the protection key cannot be created"));
+    }
+    const bool written = ::write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        return std::unexpected("the protection key cannot be written");
+    }
+    return key;
+}
+
+std::expected<Key, std::string> key_in(const std::filesystem::path& folder, bool create) {
+    if (auto ok = make_private_folder(folder, folder.parent_path()); !ok) return std::unexpected(ok.error());
+    const auto path = folder / kKeyFile;
+    if (create) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return create_key(path);
+    }
+    return read_key(path);
+}
+
+// Ties the text to this computer and this user.
+std::string additional_data() {
+    std::string data = "zorv protected v1";
+    data += '\0';
+    if (auto id = read_file("/etc/machine-id", 4096)) data += *id;
+    data += '\0';
+    data += std::to_string(::getuid());
+    return data;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> protect_for_user(std::string_view bytes,
+                                                         const std::filesystem::path& key_folder) {
+    auto key = key_in(key_folder, true);
+    if (!key) return std::unexpected(key.error());
+    std::string out(1 + kNonceSize + bytes.size() + kTagSize, '\0');
+    auto* raw = reinterpret_cast<unsigned char*>(out.data());
+    raw[0] = kVersion;
+    unsigned char* nonce = raw + 1;
+    if (RAND_bytes(nonce, static_cast<int>(kNonceSize)) != 1) return std::unexpected("no random bytes for a nonce");
+    const std::string aad = additional_data();
+    Cipher ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int n = 0;
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key->data(), nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+                          static_cast<int>(aad.size())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &n, reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), nonce + kNonceSize + n, &n) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
+                            nonce + kNonceSize + bytes.size()) == 1;
+    if (!ok) return std::unexpected("the bytes could not be protected");
+    return out;
+}
+
+std::expected<std::string, std::string> unprotect_for_user(std::string_view bytes,
+                                                           const std::filesystem::path& key_folder) {
+    if (bytes.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(bytes[0]) != kVersion) {
+        return std::unexpected("the protected text is damaged");
+    }
+    auto key = key_in(key_folder, false);
+    if (!key) return std::unexpected(key.error());
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* nonce = raw + 1;
+    const std::size_t length = bytes.size() - 1 - kNonceSize - kTagSize;
+    std::array<unsigned char, kTagSize> tag{};
+    std::memcpy(tag.data(), nonce + kNonceSize + length, kTagSize);
+    std::string out(length, '\0');
+    const std::string aad = additional_data();
+    Cipher ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int n = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key->data(), nonce) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+                          static_cast<int>(aad.size())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, nonce + kNonceSize,
+                          static_cast<int>(length)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &n) == 1;
+    if (!ok) return std::unexpected("the protected text does not open with this user's key");
+    return out;
+}
+
+}  // namespace platform

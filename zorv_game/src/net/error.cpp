@@ -1,0 +1,41 @@
+#include "zorv_game/net/error.hpp"
+
+namespace zorv_game::net::client {
+namespace {
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+
+}  // namespace
+
+std::string NetError::message() const {
+    return std::visit(
+        Overload{
+            [](const Offline&) -> std::string { return "Can't reach the game server."; },
+            [](const Server& e) -> std::string { return e.message; },
+            [](const SignedOut&) -> std::string { return "Sign in again."; },
+            [](const SessionInUse&) -> std::string {
+                return "This session is open in another game window. Close that window, then sign in here.";
+            },
+            [](const SessionUnavailable&) -> std::string { return "Can't open the saved sign-in on this computer."; },
+            [](const Unexpected&) -> std::string { return "The game server sent something unexpected."; },
+        },
+        value);
+}
+
+std::string NetError::log_text() const {
+    return std::visit(
+        Overload{
+            [](const Offline& e) { return fmt::format("offline: {}", e.description); },
+            [](const Server& e) { return fmt::format("{} {}: {}", e.status, e.code, e.message); },
+            [](const SignedOut&) -> std::string { return "signed out"; },
+            [](const SessionInUse&) -> std::string { return "session already open in another window"; },
+            [](const SessionUnavailable&) -> std::string { return "saved session unavailable"; },
+            [](const Unexpected& e) { return fmt::format("unexpected answer: {}", e.text); },
+        },
+        value);
+}
+
+}  // namespace zorv_game::net::client
