@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/app.hpp"
+#include "engine/audio.hpp"
 #include "engine/input.hpp"
 #include "engine/ui_plugin.hpp"
 #include "engine/window.hpp"
@@ -62,9 +63,11 @@ struct WindowPlugin {
     void build(App& app);
 };
 
-// The engine's standard set: the window layer with this primary window, and the UI layer.
+// The engine's standard set: the window layer with this primary window, the UI layer and the
+// audio output.
 struct DefaultPlugins {
     WindowPlugin window;
+    AudioPlugin audio;
     void build(App& app);
 };
 
