@@ -1,0 +1,27 @@
+#pragma once
+// The recipe notation in code, shared by the catalogue and the family files, and the shaping
+// steps that are not a tremolo.
+
+#include <numbers>
+
+#include "zorv_sound/lib.hpp"
+
+namespace zorv_sound::recipe {
+
+inline constexpr bool kShort = true;
+inline constexpr bool kLong = false;
+inline constexpr bool kVibrato = true;
+inline constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
+
+constexpr Wave pulse(float duty) { return Wave::pulse(duty); }
+inline constexpr Wave tri = Wave::triangle();
+
+inline float at(int k) { return static_cast<float>(k); }
+
+// +1 from 0 up, -1 below.
+inline float sgn(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
+
+// Plays the layer backwards: what began its voices now ends it.
+void reverse(Mix& layer);
+
+}  // namespace zorv_sound::recipe
