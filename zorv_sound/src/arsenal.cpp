@@ -27,12 +27,6 @@ namespace arsenal {
 
 using namespace recipe;
 
-namespace {
-
-float jitter(std::uint32_t seed, int k) { return hash_unit(seed + static_cast<std::uint32_t>(k)); }
-
-}  // namespace
-
 float lava_pop_start(int k) { return 0.07f + 0.08f * at(k) + 0.02f * jitter(3130, k); }
 
 Pcm freeze_attack() {

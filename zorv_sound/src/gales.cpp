@@ -10,17 +10,6 @@ namespace zorv_sound::gales {
 
 using namespace recipe;
 
-namespace {
-
-// Every layer sample i times floor + swing·|sin((i/32000)·rate)|: the level never inverts.
-void swell(Mix& layer, float floor, float swing, float rate) {
-    for (std::size_t i = 0; i < layer.samples.size(); ++i) {
-        layer.samples[i] *= floor + swing * std::fabs(std::sin(static_cast<float>(i) / 32000.0f * rate));
-    }
-}
-
-}  // namespace
-
 Pcm dual_cannon_attack() {
     Mix m(0.6f);
     constexpr std::array<std::array<float, 4>, 2> kShots = {{{0.0f, 150.0f, 46.0f, 0.55f}, {0.035f, 120.0f, 38.0f, 0.5f}}};

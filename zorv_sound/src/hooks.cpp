@@ -19,12 +19,6 @@ namespace hooks {
 
 using namespace recipe;
 
-namespace {
-
-float jitter(std::uint32_t seed, int k) { return hash_unit(seed + static_cast<std::uint32_t>(k)); }
-
-}  // namespace
-
 float grapple_click(int k) { return 0.05f + 0.024f * at(k); }
 
 std::vector<float> ratchet_clicks() {

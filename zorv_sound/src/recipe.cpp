@@ -1,8 +1,15 @@
 #include "recipe.hpp"
 
+#include <cmath>
 #include <utility>
 
 namespace zorv_sound::recipe {
+
+void swell(Mix& layer, float floor, float swing, float rate) {
+    for (std::size_t i = 0; i < layer.samples.size(); ++i) {
+        layer.samples[i] *= floor + swing * std::fabs(std::sin(static_cast<float>(i) / 32000.0f * rate));
+    }
+}
 
 void reverse(Mix& layer) {
     const std::size_t n = layer.samples.size();

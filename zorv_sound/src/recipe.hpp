@@ -21,6 +21,13 @@ inline float at(int k) { return static_cast<float>(k); }
 // +1 from 0 up, -1 below.
 inline float sgn(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 
+// The recipe jitter for a fixed key plus a loop counter.
+inline float jitter(std::uint32_t key, int k) { return hash_unit(key + static_cast<std::uint32_t>(k)); }
+
+// Every sample i times floor + swing·|sin((i/32000)·rate)|, rate in radians per second: a
+// swell that never inverts the layer.
+void swell(Mix& layer, float floor, float swing, float rate);
+
 // Plays the layer backwards: what began its voices now ends it.
 void reverse(Mix& layer);
 

@@ -12,12 +12,6 @@ namespace zorv_sound::tactics {
 
 using namespace recipe;
 
-namespace {
-
-float jitter(std::uint32_t seed, int k) { return hash_unit(seed + static_cast<std::uint32_t>(k)); }
-
-}  // namespace
-
 float sparkle_start(int k) { return 0.56f + 0.05f * at(k); }
 
 Pcm nail_attack() {
