@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../src/voices.hpp"
+#include "recipe_tables.hpp"
 #include "zorv_sound/forest.hpp"
 #include "zorv_sound/tundra.hpp"
 #include "zorv_sound/void_stage.hpp"
@@ -155,28 +156,17 @@ TEST(CreatureSounds, JitterFacts) {
 }
 
 TEST(CreatureSounds, VoiceStartsLandOnTheirSamples) {
-    struct Case {
-        const char* name;
-        float start;
-        std::size_t sample;
-    };
-    const Case cases[] = {
+    const Start starts[] = {
         {"puffcap_destroyed last spore", forest::puffcap_spore(15), 30640},
         {"paralyzed_cleared second note", 0.26f + 0.07f, 10559},
         {"lava_form bubble 0", statuses::lava_bubble_start(0), 10445},
         {"lava_form bubble 5", statuses::lava_bubble_start(5), 24240},
     };
-    for (const auto& c : cases) EXPECT_EQ(sample_index(c.start), c.sample) << c.name;
+    expect_starts(starts);
 }
 
 TEST(CreatureSounds, VoiceExtents) {
-    struct Case {
-        const char* name;
-        float duration;
-        Envelope envelope;
-        std::size_t samples;
-    };
-    constexpr Case kCases[] = {
+    constexpr Extent kExtents[] = {
         {"quillhog_fling note", 0.0f, {0.002f, 0.05f, 0.0f, 0.02f}, 2304},
         {"quillhog_destroyed note", 0.0f, {0.002f, 0.08f, 0.0f, 0.02f}, 3264},
         {"quillhog_strike bend, 0.303 s and its release", 0.0f, {0.003f, 0.3f, 0.0f, 0.02f}, 10336},
@@ -186,7 +176,7 @@ TEST(CreatureSounds, VoiceExtents) {
         {"lava_form bubble (the last ends at 26319)", 0.0f, {0.005f, 0.04f, 0.3f, 0.02f}, 2080},
         {"care_package_pickup note", 0.06f, {0.003f, 0.2f, 0.25f, 0.2f}, 12896},
     };
-    for (const auto& c : kCases) EXPECT_EQ(voice_samples(c.duration, c.envelope), c.samples) << c.name;
+    expect_extents(kExtents);
 }
 
 TEST(CreatureSounds, ParalysisChopMutesItsSegments) {

@@ -8,6 +8,7 @@
 
 #include "../src/recipe.hpp"
 #include "../src/voices.hpp"
+#include "recipe_tables.hpp"
 #include "zorv_sound/lib.hpp"
 
 namespace zorv_sound {
@@ -83,14 +84,9 @@ TEST(Recipes, BendPitchesStayPositiveOverTheirVoices) {
 }
 
 TEST(Recipes, VoiceStartsLandOnTheirSamples) {
-    struct Case {
-        const char* name;
-        float start;
-        std::size_t sample;
-    };
     const std::vector<float> reel = hooks::ratchet_clicks();
     ASSERT_EQ(reel.size(), 13u);
-    const Case cases[] = {
+    const Start starts[] = {
         {"splash droplet 0", stream::droplet_start(0), 4548},
         {"lava_bomb_attack pop 0", arsenal::lava_pop_start(0), 2507},
         {"lava_bomb_attack pop 1", arsenal::lava_pop_start(1), 5142},
@@ -105,7 +101,7 @@ TEST(Recipes, VoiceStartsLandOnTheirSamples) {
         {"sparkle 3", tactics::sparkle_start(3), 22720},
         {"grapple reel click 0", reel[0], 1600},
     };
-    for (const auto& c : cases) EXPECT_EQ(sample_index(c.start), c.sample) << c.name;
+    expect_starts(starts);
 
     const std::size_t clicks[] = {1600, 2368, 3136, 3903, 4672, 5440, 6207, 6976, 7744};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(sample_index(hooks::grapple_click(k)), clicks[k]) << "grapple_fire click " << k;
@@ -117,13 +113,7 @@ TEST(Recipes, VoiceStartsLandOnTheirSamples) {
 }
 
 TEST(Recipes, VoiceExtents) {
-    struct Case {
-        const char* name;
-        float duration;
-        Envelope envelope;
-        std::size_t samples;
-    };
-    constexpr Case kCases[] = {
+    constexpr Extent kExtents[] = {
         {"swap_attack bend", 0.18f, {0.01f, 0.05f, 0.6f, 0.02f}, 6400},
         {"swap_attack layer noise (cut at 5760)", 0.0f, {0.001f, 0.18f, 0.0f, 0.01f}, 6112},
         {"swap_attack layer tone (cut at 5760)", 0.18f, {0.005f, 0.05f, 0.7f, 0.02f}, 6400},
@@ -136,7 +126,7 @@ TEST(Recipes, VoiceExtents) {
         {"smack_attack bend", 0.16f, {0.003f, 0.15f, 0.5f, 0.05f}, 6720},
         {"wind_tunnel_attack whistle", 0.3f, {0.06f, 0.1f, 0.8f, 0.06f}, 11520},
     };
-    for (const auto& c : kCases) EXPECT_EQ(voice_samples(c.duration, c.envelope), c.samples) << c.name;
+    expect_extents(kExtents);
     EXPECT_EQ(Mix(0.18f).samples.size(), 5760u);  // the swap layer
 }
 

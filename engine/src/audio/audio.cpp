@@ -8,6 +8,7 @@
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
+#include "engine/saturate.hpp"
 
 namespace engine {
 
@@ -74,8 +75,7 @@ void mix_voices(std::vector<Voice>& voices, std::span<std::int16_t> out) {
         const std::size_t n = std::min(kChunk, out.size() - start);
         std::fill_n(sum.begin(), n, 0.0f);
         for (Voice& voice : voices) advance(voice, n, sum.data());
-        for (std::size_t k = 0; k < n; ++k)
-            out[start + k] = static_cast<std::int16_t>(std::clamp(sum[k], -32768.0f, 32767.0f));
+        for (std::size_t k = 0; k < n; ++k) out[start + k] = saturating_cast<std::int16_t>(sum[k]);
     }
 }
 
