@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/app.hpp"
 #include "engine/audio.hpp"
@@ -66,6 +67,9 @@ struct WindowPlugin {
 // The engine's standard set: the window layer with this primary window, the UI layer and the
 // audio output.
 struct DefaultPlugins {
+    DefaultPlugins() = default;
+    explicit DefaultPlugins(WindowPlugin window, AudioPlugin audio = {}) : window(std::move(window)), audio(audio) {}
+
     WindowPlugin window;
     AudioPlugin audio;
     void build(App& app);
