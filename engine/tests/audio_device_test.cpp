@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/audio.hpp"
@@ -53,19 +56,30 @@ Played play_square_until_despawned() {
     return played;
 }
 
-struct Driver {
-    explicit Driver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
-    ~Driver() {
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
+// Sets SDL's driver variables for one test and puts back what the process had.
+class Driver {
+public:
+    explicit Driver(const char* name, const char* file = nullptr) {
+        set("SDL_AUDIODRIVER", name);
+        set("SDL_DISKAUDIOFILE", file);
     }
+    ~Driver() {
+        for (const auto& [key, value] : saved_) value ? setenv(key, value->c_str(), 1) : unsetenv(key);
+    }
+
+private:
+    void set(const char* key, const char* value) {
+        const char* old = std::getenv(key);
+        saved_.emplace_back(key, old ? std::optional<std::string>(old) : std::nullopt);
+        value ? setenv(key, value, 1) : unsetenv(key);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST(AudioDevice, DiskDriverRecordsTheMixedVoice) {
     const fs::path file = fs::path(testing::TempDir()) / "zorv_audio_disk.raw";
     fs::remove(file);
-    const Driver driver("disk");
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const Driver driver("disk", file.c_str());
     const Played played = play_square_until_despawned();
     EXPECT_TRUE(played.despawned);
     EXPECT_EQ(played.starts, 1u);
