@@ -61,12 +61,9 @@ Pcm chain_lightning_leap() {
     m.noise(0.0f, 0.0f, 24000.0f, 1.0f, {0.001f, 0.015f, 0.0f, 0.01f}, 0.45f, kLong);
     // A falling buzz that flips by ±120 Hz 140 times a second.
     m.bend(0.0f, 0.1f, pitch::leap_buzz, pulse(0.125f), {0.002f, 0.04f, 0.5f, 0.04f}, 0.2f);
-    constexpr std::array<std::pair<float, float>, 5> kSparks = {
+    constexpr std::array<Burst, 5> kSparks = {
         {{0.014866f, 19180.4f}, {0.043307f, 18990.2f}, {0.06384f, 16933.4f}, {0.091533f, 15775.4f}, {0.11312f, 17417.0f}}};
-    for (int k = 0; k < 5; ++k) {
-        const auto [s, c] = kSparks[k];
-        m.noise(s, 0.0f, c, 1.0f, {0.001f, 0.008f, 0.0f, 0.005f}, 0.2f * (1.0f - at(k) / 6.0f), kShort);
-    }
+    bursts(m, kSparks, 1.0f, kShort, {0.001f, 0.008f, 0.0f, 0.005f}, [](int k) { return 0.2f * (1.0f - at(k) / 6.0f); });
     return std::move(m).render(0.7f);
 }
 

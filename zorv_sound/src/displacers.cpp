@@ -27,9 +27,9 @@ Pcm swap_attack() {
     m.noise(0.18f, 0.0f, 12000.0f, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f}, 0.35f, kShort);
     m.tone(0.18f, 0.0f, 1320.0f, 1320.0f, pulse(0.125f), {0.001f, 0.08f, 0.0f, 0.01f}, 0.22f);
     m.tone(0.25f, 0.0f, 1980.0f, 1980.0f, pulse(0.125f), {0.001f, 0.12f, 0.0f, 0.01f}, 0.2f);
-    constexpr std::array<std::pair<float, float>, 5> kTicks = {
+    constexpr std::array<Burst, 5> kTicks = {
         {{0.219952f, 8526.3f}, {0.261426f, 8296.8f}, {0.29672f, 7485.3f}, {0.349576f, 8732.4f}, {0.375952f, 6274.2f}}};
-    for (const auto& [s, c] : kTicks) m.noise(s, 0.0f, c, 1.0f, {0.001f, 0.006f, 0.0f, 0.005f}, 0.12f, kShort);
+    bursts(m, kTicks, 1.0f, kShort, {0.001f, 0.006f, 0.0f, 0.005f}, [](int) { return 0.12f; });
     Mix::echo(m.samples, 0.06f, 0.2f);
     return std::move(m).render(0.8f);
 }

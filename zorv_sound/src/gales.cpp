@@ -51,10 +51,10 @@ Pcm wind_gust() {
     m.bend(0.05f, 0.55f, [](float t) {
         return 260.0f + 140.0f * std::sin(8.796459f * t) + 30.0f * std::sin(43.9823f * t);
     }, tri, {0.12f, 0.1f, 0.7f, 0.18f}, 0.14f);
-    constexpr std::array<std::pair<float, float>, 7> kDebris = {
+    constexpr std::array<Burst, 7> kDebris = {
         {{0.127404f, 12548.4f}, {0.197275f, 13590.0f}, {0.279401f, 13748.4f}, {0.337617f, 15210.0f},
          {0.429973f, 12940.2f}, {0.480716f, 17277.0f}, {0.56451f, 14847.6f}}};
-    for (const auto& [s, c] : kDebris) m.noise(s, 0.0f, c, 1.0f, {0.001f, 0.008f, 0.0f, 0.005f}, 0.1f, kShort);
+    bursts(m, kDebris, 1.0f, kShort, {0.001f, 0.008f, 0.0f, 0.005f}, [](int) { return 0.1f; });
     return std::move(m).render(0.75f);
 }
 

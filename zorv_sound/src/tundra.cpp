@@ -50,10 +50,6 @@ void squeak(Mix& m, float s, float f0, float f1, float span, float g) {
     }, pulse(0.25f), {0.003f, 0.3f * span, 0.6f, 0.4f * span}, g);
 }
 
-struct Burst {
-    float start, clock;
-};
-
 }  // namespace
 
 void roar(Mix& mix, float start, float duration, float f0, float f1, float rate, float gain) {
@@ -94,10 +90,7 @@ Pcm yeti_strike() {
     constexpr std::array<Burst, 7> kDebris = {{{0.032661498f, 6666.5f}, {0.0673045f, 7400.9f}, {0.096843004f, 7791.2f},
                                                {0.136535f, 5473.4f}, {0.166123f, 7485.2f}, {0.20528549f, 6661.7f},
                                                {0.2418635f, 7481.9004f}}};
-    for (int k = 0; k < 7; ++k) {
-        m.noise(kDebris[k].start, 0.0f, kDebris[k].clock, 0.5f, {0.001f, 0.04f, 0.0f, 0.01f}, 0.3f * (1.0f - at(k) / 8.0f),
-                kLong);
-    }
+    bursts(m, kDebris, 0.5f, kLong, {0.001f, 0.04f, 0.0f, 0.01f}, [](int k) { return 0.3f * (1.0f - at(k) / 8.0f); });
     Mix::echo(m.samples, 0.09f, 0.2f);
     return std::move(m).render(0.85f);
 }
@@ -121,10 +114,7 @@ Pcm yeti_destroyed() {
     constexpr std::array<Burst, 9> kDebris = {{{0.861926f, 7003.2f}, {0.934564f, 8593.6f}, {0.98482203f, 6658.0f},
                                                {1.02431f, 6012.0f}, {1.078696f, 6986.0f}, {1.138134f, 7469.2f},
                                                {1.1835771f, 8874.8f}, {1.213507f, 7843.6f}, {1.288581f, 8208.4f}}};
-    for (int k = 0; k < 9; ++k) {
-        m.noise(kDebris[k].start, 0.0f, kDebris[k].clock, 0.5f, {0.001f, 0.05f, 0.0f, 0.01f},
-                0.14f * (1.0f - at(k) / 10.0f), kLong);
-    }
+    bursts(m, kDebris, 0.5f, kLong, {0.001f, 0.05f, 0.0f, 0.01f}, [](int k) { return 0.14f * (1.0f - at(k) / 10.0f); });
     Mix::echo(m.samples, 0.12f, 0.22f);
     return std::move(m).render(0.85f);
 }
@@ -136,10 +126,7 @@ Pcm ice_crack() {
     constexpr std::array<Burst, 8> kClicks = {{{0.0165332f, 21384.0f}, {0.0333356f, 18454.0f}, {0.0447188f, 21937.0f},
                                                {0.0665396f, 21678.0f}, {0.0904676f, 14714.0f}, {0.102765195f, 21532.0f},
                                                {0.1270868f, 17623.0f}, {0.13615279f, 21146.0f}}};
-    for (int k = 0; k < 8; ++k) {
-        m.noise(kClicks[k].start, 0.0f, kClicks[k].clock, 1.0f, {0.001f, 0.012f, 0.0f, 0.005f},
-                0.35f * (1.0f - at(k) / 9.0f), kShort);
-    }
+    bursts(m, kClicks, 1.0f, kShort, {0.001f, 0.012f, 0.0f, 0.005f}, [](int k) { return 0.35f * (1.0f - at(k) / 9.0f); });
     ice_ring(m, 0.0f, 1870.0f, 0.4f, 0.2f);
     m.noise(0.16f, 0.0f, 3200.0f, 0.2f, {0.001f, 0.3f, 0.0f, 0.01f}, 0.6f, kLong);
     m.tone(0.17f, 0.0f, 420.0f, 170.0f, tri, {0.001f, 0.15f, 0.0f, 0.01f}, 0.5f);
@@ -169,7 +156,7 @@ Pcm ice_block_shove() {
     m.tone(0.0f, 0.2f, 1650.0f, 1420.0f, pulse(0.125f), {0.02f, 0.2f, 0.4f, 0.03f}, 0.07f, kVibrato);
     constexpr std::array<Burst, 6> kScrapes = {{{0.016273f, 19081.0f}, {0.054327f, 18003.4f}, {0.086462f, 18824.2f},
                                                 {0.123612f, 20430.4f}, {0.159343f, 16116.4f}, {0.190608f, 17741.8f}}};
-    for (const auto& b : kScrapes) m.noise(b.start, 0.0f, b.clock, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f}, 0.14f, kShort);
+    bursts(m, kScrapes, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int) { return 0.14f; });
     // The stop.
     m.tone(0.22f, 0.0f, 200.0f, 95.0f, tri, {0.001f, 0.12f, 0.0f, 0.01f}, 0.55f);
     ice_ring(m, 0.22f, 1400.0f, 0.12f, 0.09f);
@@ -184,10 +171,7 @@ Pcm ice_block_damage() {
     ice_ring(m, 0.0f, 2090.0f, 0.25f, 0.3f);
     constexpr std::array<Burst, 4> kClicks = {
         {{0.025472999f, 19115.2f}, {0.049599f, 19208.0f}, {0.066979f, 20516.0f}, {0.080964f, 22820.0f}}};
-    for (int k = 0; k < 4; ++k) {
-        m.noise(kClicks[k].start, 0.0f, kClicks[k].clock, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f},
-                0.25f * (1.0f - at(k) / 5.0f), kShort);
-    }
+    bursts(m, kClicks, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.25f * (1.0f - at(k) / 5.0f); });
     Mix::echo(m.samples, 0.07f, 0.18f);
     return std::move(m).render(0.8f);
 }
@@ -238,10 +222,7 @@ Pcm frost_wisp_freeze() {
                                                 {0.0469464f, 18639.2f}, {0.0550512f, 19810.4f}, {0.070467204f, 21511.2f},
                                                 {0.083119996f, 17080.0f}, {0.0955648f, 20529.6f}, {0.104106404f, 20084.8f},
                                                 {0.1127848f, 23157.6f}}};
-    for (int k = 0; k < 10; ++k) {
-        m.noise(kClicks[k].start, 0.0f, kClicks[k].clock, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f},
-                0.3f * (1.0f - at(k) / 12.0f), kShort);
-    }
+    bursts(m, kClicks, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.3f * (1.0f - at(k) / 12.0f); });
     glint(m, 0.0f, 2217.461f, 0.3f, 0.17f);
     glint(m, 0.035f, 3322.4377f, 0.3f, 0.17f);
     glint(m, 0.07f, 2959.9553f, 0.3f, 0.17f);
@@ -319,10 +300,7 @@ Pcm snow_hare_kick() {
     ice_ring(m, 0.08f, 2000.0f, 0.15f, 0.1f);
     constexpr std::array<Burst, 5> kSnow = {{{0.085752f, 19415.2f}, {0.113621004f, 16344.0f}, {0.126962f, 17640.8f},
                                              {0.145158f, 18210.4f}, {0.174681f, 17584.0f}}};
-    for (int k = 0; k < 5; ++k) {
-        m.noise(kSnow[k].start, 0.0f, kSnow[k].clock, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f}, 0.22f * (1.0f - 0.15f * at(k)),
-                kShort);
-    }
+    bursts(m, kSnow, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.22f * (1.0f - 0.15f * at(k)); });
     Mix::echo(m.samples, 0.08f, 0.18f);
     return std::move(m).render(0.85f);
 }
@@ -346,10 +324,7 @@ Pcm snow_hare_destroyed() {
     constexpr std::array<Burst, 9> kDebris = {{{0.380395f, 9686.4f}, {0.443212f, 9310.4f}, {0.504121f, 6543.2f},
                                                {0.56785f, 7514.0f}, {0.627172f, 6135.6f}, {0.69871896f, 6609.6f},
                                                {0.74657804f, 9951.6f}, {0.798454f, 9724.8f}, {0.86751103f, 7315.6f}}};
-    for (int k = 0; k < 9; ++k) {
-        m.noise(kDebris[k].start, 0.0f, kDebris[k].clock, 0.5f, {0.001f, 0.05f, 0.0f, 0.01f},
-                0.14f * (1.0f - at(k) / 10.0f), kLong);
-    }
+    bursts(m, kDebris, 0.5f, kLong, {0.001f, 0.05f, 0.0f, 0.01f}, [](int k) { return 0.14f * (1.0f - at(k) / 10.0f); });
     Mix::echo(m.samples, 0.11f, 0.22f);
     return std::move(m).render(0.85f);
 }

@@ -101,13 +101,11 @@ Pcm shockwave_attack() {
     hum.tone(0.02f, 0.3f, 440.0f, 330.0f, pulse(0.25f), {0.01f, 0.1f, 0.6f, 0.1f}, 1.0f);
     tremolo(hum, 0.6f, 31.0f);
     add_layer(m, std::move(hum), 0.0f, 0.18f);
-    constexpr std::array<std::pair<float, float>, 8> kCrackles = {
+    constexpr std::array<Burst, 8> kCrackles = {
         {{0.104896f, 11504.0f}, {0.153946f, 12649.6f}, {0.185906f, 14116.8f}, {0.224912f, 14883.2f},
          {0.272208f, 13937.6f}, {0.312934f, 13992.0f}, {0.346038f, 13652.8f}, {0.387402f, 11590.4f}}};
-    for (int k = 0; k < 8; ++k) {
-        const auto [s, c] = kCrackles[k];
-        m.noise(s, 0.0f, c, 1.0f, {0.001f, 0.01f, 0.0f, 0.005f}, 0.22f * (1.0f - 0.1f * at(k)), kShort);
-    }
+    bursts(m, kCrackles, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f},
+           [](int k) { return 0.22f * (1.0f - 0.1f * at(k)); });
     return std::move(m).render(0.85f);
 }
 

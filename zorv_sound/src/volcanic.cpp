@@ -21,16 +21,6 @@ void clack(Mix& m, float s, float f, float x) {
     m.noise(s, 0.0f, 15000.0f, 1.0f, {0.001f, 0.012f, 0.0f, 0.005f}, 0.3f * x, kShort);
 }
 
-struct Burst {
-    float start, clock;
-};
-
-void clicks(Mix& m, std::span<const Burst> bursts, const Envelope& e, float gain, float fall) {
-    for (std::size_t k = 0; k < bursts.size(); ++k) {
-        m.noise(bursts[k].start, 0.0f, bursts[k].clock, 1.0f, e, gain * (1.0f - fall * static_cast<float>(k)), kShort);
-    }
-}
-
 }  // namespace
 
 void croak(Mix& mix, float start, float duration, float f0, float f1, float rate, float gain) {
@@ -151,7 +141,7 @@ Pcm rock_shove() {
     m.tone(0.0f, 0.2f, 58.0f, 52.0f, pulse(0.5f), {0.01f, 0.2f, 0.6f, 0.03f}, 0.18f);
     constexpr std::array<Burst, 6> kScrapes = {{{0.016199f, 15364.0f}, {0.051232003f, 12867.4f}, {0.081316f, 13015.0f},
                                                 {0.121195f, 15793.0f}, {0.154281f, 12511.0f}, {0.19394f, 12047.8f}}};
-    clicks(m, kScrapes, {0.001f, 0.01f, 0.0f, 0.005f}, 0.18f, 0.0f);
+    bursts(m, kScrapes, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int) { return 0.18f; });
     // The stop.
     m.tone(0.22f, 0.0f, 115.0f, 48.0f, tri, {0.001f, 0.13f, 0.0f, 0.01f}, 0.6f);
     m.noise(0.22f, 0.0f, 2500.0f, 0.3f, {0.001f, 0.06f, 0.0f, 0.01f}, 0.4f, kLong);
@@ -165,7 +155,7 @@ Pcm cinder_crab_clack() {
     clack(m, 0.11f, 493.8833f, 1.0f);
     constexpr std::array<Burst, 6> kEmbers = {{{0.1687828f, 16991.3f}, {0.1947668f, 13000.6f}, {0.21105479f, 16980.1f},
                                                {0.2433304f, 15091.5f}, {0.268892f, 13746.8f}, {0.2927412f, 11704.2f}}};
-    clicks(m, kEmbers, {0.001f, 0.01f, 0.0f, 0.005f}, 0.22f, 0.12f);
+    bursts(m, kEmbers, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.22f * (1.0f - 0.12f * at(k)); });
     m.noise(0.08f, 0.128f, 20000.0f, 0.9f, {0.02f, 0.096f, 0.5f, 0.128f}, 0.3f, kLong);
     Mix::echo(m.samples, 0.09f, 0.2f);
     return std::move(m).render(0.8f);
@@ -181,7 +171,7 @@ Pcm cinder_crab_pinch() {
     constexpr std::array<Burst, 8> kEmbers = {{{0.0632772f, 13158.0f}, {0.100962f, 10982.4f}, {0.1278888f, 11014.8f},
                                                {0.1560552f, 12328.2f}, {0.1903476f, 10426.8f}, {0.2120376f, 12270.0f},
                                                {0.2451936f, 12231.6f}, {0.280596f, 12257.4f}}};
-    clicks(m, kEmbers, {0.001f, 0.01f, 0.0f, 0.005f}, 0.16f, 0.0f);
+    bursts(m, kEmbers, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int) { return 0.16f; });
     m.tone(0.05f, 0.2f, 700.0f, 240.0f, pulse(0.125f), {0.04f, 0.2f, 0.0f, 0.05f}, 0.1f);
     Mix::echo(m.samples, 0.09f, 0.2f);
     return std::move(m).render(0.85f);
@@ -193,7 +183,7 @@ Pcm cinder_crab_damage() {
     m.tone(0.0f, 0.0f, 190.0f, 90.0f, tri, {0.001f, 0.1f, 0.0f, 0.01f}, 0.55f);
     constexpr std::array<Burst, 5> kEmbers = {{{0.02688f, 12140.0f}, {0.042004f, 12567.0f}, {0.064834f, 17022.5f},
                                                {0.091864996f, 12792.4f}, {0.108375f, 15560.9f}}};
-    clicks(m, kEmbers, {0.001f, 0.01f, 0.0f, 0.005f}, 0.25f, 0.15f);
+    bursts(m, kEmbers, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.25f * (1.0f - 0.15f * at(k)); });
     // Note 77 falling to 0.88 of its pitch.
     m.tone(0.03f, 0.0f, 698.4565f, 614.6417f, pulse(0.25f), {0.001f, 0.1f, 0.0f, 0.01f}, 0.22f);
     m.noise(0.05f, 0.8f * 0.1f, 20000.0f, 0.9f, {0.02f, 0.6f * 0.1f, 0.5f, 0.8f * 0.1f}, 0.25f, kLong);
@@ -274,7 +264,7 @@ Pcm magma_toad_damage() {
     m.tone(0.0f, 0.0f, 200.0f, 80.0f, tri, {0.001f, 0.08f, 0.0f, 0.01f}, 0.5f);
     constexpr std::array<Burst, 4> kDrops = {
         {{0.016501f, 14211.2f}, {0.039001f, 18810.4f}, {0.062434f, 13186.4f}, {0.084768f, 14621.6f}}};
-    clicks(m, kDrops, {0.001f, 0.01f, 0.0f, 0.005f}, 0.22f, 0.2f);
+    bursts(m, kDrops, 1.0f, kShort, {0.001f, 0.01f, 0.0f, 0.005f}, [](int k) { return 0.22f * (1.0f - 0.2f * at(k)); });
     // Note 60 falling to 0.85 of its pitch.
     croak(m, 0.03f, 0.13f, 261.62555f, 222.38173f, 34.0f, 0.75f);
     return std::move(m).render(0.8f);
