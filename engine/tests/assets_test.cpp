@@ -33,10 +33,10 @@ TEST(Assets, HandlesNameTheirAssetAndOnlyGetMutCountsAsAChange) {
 
 TEST(Assets, ARemovedHandleMissesAndIdsAreNotReused) {
     Assets<AudioSource> sounds;
-    const auto first = sounds.add(AudioSource{{1, 2}});
+    const auto first = sounds.add(AudioSource::from_samples({1, 2}));
     EXPECT_TRUE(sounds.remove(first));
     EXPECT_FALSE(sounds.remove(first));
-    const auto second = sounds.add(AudioSource{{3}});
+    const auto second = sounds.add(AudioSource::from_samples({3}));
     EXPECT_NE(first, second);
     EXPECT_EQ(sounds.get(first), nullptr);
     EXPECT_EQ(sounds.get_mut(first), nullptr);

@@ -1,22 +1,13 @@
 #include "catalogue.hpp"
 
+#include "recipe.hpp"
+
 #include <array>
 #include <utility>
 
 namespace zorv_sound::catalogue {
 
-namespace {
-
-constexpr bool kShort = true;
-constexpr bool kLong = false;
-constexpr bool kVibrato = true;
-
-constexpr Wave pulse(float duty) { return Wave::pulse(duty); }
-constexpr Wave tri = Wave::triangle();
-
-float at(int k) { return static_cast<float>(k); }
-
-}  // namespace
+using namespace recipe;
 
 Pcm punch_attack() {
     Mix m(0.4f);

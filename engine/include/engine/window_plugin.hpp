@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/app.hpp"
+#include "engine/audio.hpp"
 #include "engine/input.hpp"
 #include "engine/ui_plugin.hpp"
 #include "engine/window.hpp"
@@ -62,9 +64,14 @@ struct WindowPlugin {
     void build(App& app);
 };
 
-// The engine's standard set: the window layer with this primary window, and the UI layer.
+// The engine's standard set: the window layer with this primary window, the UI layer and the
+// audio output.
 struct DefaultPlugins {
+    DefaultPlugins() = default;
+    explicit DefaultPlugins(WindowPlugin window, AudioPlugin audio = {}) : window(std::move(window)), audio(audio) {}
+
     WindowPlugin window;
+    AudioPlugin audio;
     void build(App& app);
 };
 

@@ -77,7 +77,7 @@ void WindowPlugin::build(App& app) {
     app.set_runner([settings = primary, pacing = pacing](App& a) { return run_window(a, settings, pacing); });
 }
 
-void DefaultPlugins::build(App& app) { app.add_plugins(std::move(window), ui::UiPlugin{}); }
+void DefaultPlugins::build(App& app) { app.add_plugins(std::move(window), ui::UiPlugin{}, std::move(audio)); }
 
 AppExit run_window(App& app, const window::WindowSettings& settings, const window::FramePacing& pacing) {
     auto opened = window::Window::open(settings);

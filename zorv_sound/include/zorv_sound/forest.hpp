@@ -5,6 +5,10 @@
 
 namespace zorv_sound::forest {
 
+// A clatter of quills: n falling triangle ticks with noise snaps, 0.009 s apart plus jitter.
+// A count of 0 adds nothing.
+void rattle(Mix& mix, float start, std::uint32_t count, float gain);
+
 Pcm quillhog_fling();
 Pcm quillhog_strike();
 Pcm quillhog_damage();

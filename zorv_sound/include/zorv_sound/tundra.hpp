@@ -5,6 +5,10 @@
 
 namespace zorv_sound::tundra {
 
+// The yeti's voice: a gliding pulse pair and a noise breath over 0.7·d, swelling r times a
+// second, rendered in a buffer 0.05 s longer than d and added scaled by g from `start` on.
+void roar(Mix& mix, float start, float duration, float f0, float f1, float rate, float gain);
+
 Pcm yeti_charge();
 Pcm yeti_strike();
 Pcm yeti_damage();

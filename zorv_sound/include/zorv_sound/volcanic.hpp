@@ -5,6 +5,13 @@
 
 namespace zorv_sound::volcanic {
 
+// The toad's croak: a pulse and a triangle an octave down over 0.7·d, stuttering r times a
+// second, rendered in a buffer 0.05 s longer than d and added scaled by g from `start` on.
+void croak(Mix& mix, float start, float duration, float f0, float f1, float rate, float gain);
+// n jittered crackles with rising chirps across `span` seconds from `start`, fading out.
+// A count of 0 adds nothing.
+void sizzle(Mix& mix, float start, float span, std::uint32_t count, float gain);
+
 Pcm golem_throw();
 Pcm golem_strike();
 Pcm golem_damage();
