@@ -4,6 +4,7 @@
 
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/volcanic.hpp"
 
 namespace zorv_art {
 
@@ -55,6 +56,9 @@ struct Entry {
 // Creature sprites by animation identity; the other creatures join as their builders land.
 constexpr Entry kCreatures[] = {
     {39, slime_layers},
+    {40, volcanic::golem_layers},
+    {45, volcanic::cinder_crab_layers},
+    {46, volcanic::magma_toad_layers},
 };
 
 }  // namespace

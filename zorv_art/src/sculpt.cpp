@@ -15,12 +15,6 @@ constexpr float kLightX = -0.50698245f, kLightY = -0.64525038f, kLightZ = 0.5715
 constexpr float kProbeX = 1.8534647f, kProbeY = 2.3589551f;
 constexpr float kBladeTaper = 1.0f - 0.72f;  // 0.27999997: full width up to t = 0.72
 
-// Times the reciprocal of the length, not divided by it: the last bit decides samples.
-Normal normalise(float x, float y, float z) {
-    const float r = 1.0f / std::sqrt((x * x + y * y) + z * z);
-    return {x * r, y * r, z * r};
-}
-
 float clamp01(float v) {
     if (v < 0.0f) return 0.0f;
     if (v > 1.0f) return 1.0f;
@@ -122,6 +116,12 @@ std::optional<Surface> polygon(const Polygon& p, float x, float y) {
 }
 
 }  // namespace
+
+// Times the reciprocal of the length, not divided by it: the last bit decides samples.
+Normal normalise(float x, float y, float z) {
+    const float r = 1.0f / std::sqrt((x * x + y * y) + z * z);
+    return {x * r, y * r, z * r};
+}
 
 std::optional<Surface> Form::surface(float x, float y) const {
     const variant& v = *this;

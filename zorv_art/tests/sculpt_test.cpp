@@ -7,6 +7,7 @@
 #include "digest.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/volcanic.hpp"
 
 using namespace zorv_art;
 using namespace zorv_art::sculpt;
@@ -198,6 +199,18 @@ TEST(Creatures, CatalogueHoldsOnlyCreatures) {
     const auto slime = creature_art(39);
     ASSERT_TRUE(slime);
     EXPECT_EQ(*slime, slime_layers());
+    const std::pair<std::uint8_t, Layers (*)()> creatures[] = {
+        {40, volcanic::golem_layers},
+        {45, volcanic::cinder_crab_layers},
+        {46, volcanic::magma_toad_layers},
+    };
+    for (const auto& [performer, build] : creatures) {
+        const auto art = creature_art(performer);
+        ASSERT_TRUE(art) << int(performer);
+        EXPECT_EQ(*art, build()) << int(performer);
+        EXPECT_EQ(art->body.width, 256u);
+        EXPECT_EQ(art->accent.height, 256u);
+    }
 }
 
 TEST(Creatures, SlimeGolden) {

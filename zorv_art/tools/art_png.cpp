@@ -22,6 +22,7 @@
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/upgrades.hpp"
+#include "zorv_art/volcanic.hpp"
 
 namespace {
 
@@ -68,6 +69,37 @@ Image enlarged(const Image& image, std::uint32_t k) {
         for (std::uint32_t x = 0; x < out.width; ++x) out.set(x, y, image.at(x / k, y / k));
     }
     return out;
+}
+
+// An animation's frames in one row, enlarged, on a light backdrop so outlines and glows show.
+Image film(const std::vector<Image>& frames, std::uint32_t k) {
+    std::uint32_t w = 0, h = 0;
+    for (const Image& f : frames) w += f.width * k + 4, h = std::max(h, f.height * k);
+    Image out = Image::blank(w + 4, h + 8);
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) out.pixels[i] = 200, out.pixels[i + 1] = 200, out.pixels[i + 2] = 210, out.pixels[i + 3] = 255;
+    std::uint32_t ox = 4;
+    for (const Image& f : frames) {
+        const Image big = enlarged(f, k);
+        for (std::uint32_t y = 0; y < big.height; ++y) {
+            for (std::uint32_t x = 0; x < big.width; ++x) {
+                const Rgba c = big.at(x, y);
+                if (c[3] == 0) continue;
+                const Rgba under = out.at(ox + x, 4 + y);
+                Rgba mixed{};
+                for (std::size_t j = 0; j < 3; ++j) mixed[j] = static_cast<std::uint8_t>((c[j] * c[3] + under[j] * (255 - c[3])) / 255);
+                mixed[3] = 255;
+                out.set(ox + x, 4 + y, mixed);
+            }
+        }
+        ox += big.width + 4;
+    }
+    return out;
+}
+
+Image film(const std::vector<zorv_art::Layers>& frames, zorv_art::Rgb tint, std::uint32_t k) {
+    std::vector<Image> flat;
+    for (const zorv_art::Layers& f : frames) flat.push_back(flattened(f, tint));
+    return film(flat, k);
 }
 
 Image icon_sheet() {
@@ -257,6 +289,17 @@ const std::vector<Picture>& pictures() {
         {"splat_1", [] { return flattened(zorv_art::splat_frames()[1], {120, 200, 90}); }},
         {"splat_2", [] { return flattened(zorv_art::splat_frames()[2], {120, 200, 90}); }},
         {"splat_3", [] { return flattened(zorv_art::splat_frames()[3], {120, 200, 90}); }},
+        {"golem", [] { return flattened(zorv_art::volcanic::golem_layers(), {240, 110, 40}); }},
+        {"cinder_crab", [] { return flattened(zorv_art::volcanic::cinder_crab_layers(), {240, 110, 40}); }},
+        {"magma_toad", [] { return flattened(zorv_art::volcanic::magma_toad_layers(), {240, 110, 40}); }},
+        {"magma_glob", [] { return film(zorv_art::volcanic::magma_glob_frames(), {240, 110, 40}, 4); }},
+        {"hurled_rock", [] { return film(zorv_art::volcanic::hurled_rock_frames(), {240, 110, 40}, 4); }},
+        {"rock_impact", [] { return film(zorv_art::volcanic::rock_impact_frames(), 4); }},
+        {"magma_splash", [] { return film(zorv_art::volcanic::magma_splash_frames(), {240, 110, 40}, 4); }},
+        {"golem_crumble", [] { return film(zorv_art::volcanic::golem_crumble_frames(), {240, 110, 40}, 3); }},
+        {"pinch", [] { return film(zorv_art::volcanic::pinch_frames(), {240, 110, 40}, 4); }},
+        {"crab_crack", [] { return film(zorv_art::volcanic::crab_crack_frames(), {240, 110, 40}, 3); }},
+        {"toad_slump", [] { return film(zorv_art::volcanic::toad_slump_frames(), {240, 110, 40}, 3); }},
     };
     return all;
 }
