@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "zorv_art/tundra.hpp"
 #include "zorv_art/volcanic.hpp"
 
 namespace {
@@ -25,5 +26,24 @@ void VolcanicModule(benchmark::State& state) {
     state.SetLabel("3 sprites, 8 animations");
 }
 BENCHMARK(VolcanicModule)->Unit(benchmark::kMillisecond);
+
+void TundraModule(benchmark::State& state) {
+    namespace t = zorv_art::tundra;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t::yeti_layers());
+        benchmark::DoNotOptimize(t::frost_wisp_layers());
+        benchmark::DoNotOptimize(t::snow_hare_layers());
+        benchmark::DoNotOptimize(t::frost_frames());
+        benchmark::DoNotOptimize(t::ice_crack_frames());
+        benchmark::DoNotOptimize(t::snow_spray_frames());
+        benchmark::DoNotOptimize(t::hare_kick_frames());
+        benchmark::DoNotOptimize(t::hare_poof_frames());
+        benchmark::DoNotOptimize(t::wisp_fade_frames());
+        benchmark::DoNotOptimize(t::yeti_collapse_frames());
+        for (std::uint8_t n = 1; n <= 3; ++n) benchmark::DoNotOptimize(t::frost_breath_frames(n));
+    }
+    state.SetLabel("3 sprites, 7 animations, the breath at 3 lengths");
+}
+BENCHMARK(TundraModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace

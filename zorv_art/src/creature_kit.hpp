@@ -37,6 +37,13 @@ inline float scatter_angle(std::uint32_t seed, std::uint32_t k, std::uint32_t n)
            (static_cast<float>(k) / static_cast<float>(n)) * kTau;
 }
 
+// A sparkle at offsets dX, dY (both >= 0) from its centre: a plus of half-length w + 0.5 and
+// half-width 0.6, with diagonal arms when w >= 2.
+inline bool sparkle(float dX, float dY, float w) {
+    return (dX < 0.6f && dY < w + 0.5f) || (dX < w + 0.5f && dY < 0.6f) ||
+           (w >= 2.0f && std::fabs(dX - dY) < 0.6f && dX < 0.7f * w);
+}
+
 inline float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
 // A segment from a along d (ending at a + d).

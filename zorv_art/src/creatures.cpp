@@ -4,6 +4,7 @@
 
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/tundra.hpp"
 #include "zorv_art/volcanic.hpp"
 
 namespace zorv_art {
@@ -57,8 +58,11 @@ struct Entry {
 constexpr Entry kCreatures[] = {
     {39, slime_layers},
     {40, volcanic::golem_layers},
+    {41, tundra::yeti_layers},
     {45, volcanic::cinder_crab_layers},
     {46, volcanic::magma_toad_layers},
+    {47, tundra::frost_wisp_layers},
+    {48, tundra::snow_hare_layers},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "digest.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/tundra.hpp"
 #include "zorv_art/volcanic.hpp"
 
 using namespace zorv_art;
@@ -201,8 +202,11 @@ TEST(Creatures, CatalogueHoldsOnlyCreatures) {
     EXPECT_EQ(*slime, slime_layers());
     const std::pair<std::uint8_t, Layers (*)()> creatures[] = {
         {40, volcanic::golem_layers},
+        {41, tundra::yeti_layers},
         {45, volcanic::cinder_crab_layers},
         {46, volcanic::magma_toad_layers},
+        {47, tundra::frost_wisp_layers},
+        {48, tundra::snow_hare_layers},
     };
     for (const auto& [performer, build] : creatures) {
         const auto art = creature_art(performer);

@@ -21,6 +21,7 @@
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/tundra.hpp"
 #include "zorv_art/upgrades.hpp"
 #include "zorv_art/volcanic.hpp"
 
@@ -300,6 +301,19 @@ const std::vector<Picture>& pictures() {
         {"pinch", [] { return film(zorv_art::volcanic::pinch_frames(), {240, 110, 40}, 4); }},
         {"crab_crack", [] { return film(zorv_art::volcanic::crab_crack_frames(), {240, 110, 40}, 3); }},
         {"toad_slump", [] { return film(zorv_art::volcanic::toad_slump_frames(), {240, 110, 40}, 3); }},
+        {"yeti", [] { return flattened(zorv_art::tundra::yeti_layers(), {90, 170, 230}); }},
+        {"frost_wisp", [] { return flattened(zorv_art::tundra::frost_wisp_layers(), {90, 170, 230}); }},
+        {"snow_hare", [] { return flattened(zorv_art::tundra::snow_hare_layers(), {90, 170, 230}); }},
+        {"frost", [] { return film(zorv_art::tundra::frost_frames(), 3); }},
+        {"ice_crack", [] { return film(zorv_art::tundra::ice_crack_frames(), 3); }},
+        {"snow_spray", [] { return film(zorv_art::tundra::snow_spray_frames(), 4); }},
+        {"hare_kick", [] { return film(zorv_art::tundra::hare_kick_frames(), {90, 170, 230}, 4); }},
+        {"hare_poof", [] { return film(zorv_art::tundra::hare_poof_frames(), {90, 170, 230}, 3); }},
+        {"wisp_fade", [] { return film(zorv_art::tundra::wisp_fade_frames(), {90, 170, 230}, 3); }},
+        {"yeti_collapse", [] { return film(zorv_art::tundra::yeti_collapse_frames(), {90, 170, 230}, 3); }},
+        {"frost_breath_1", [] { return film(zorv_art::tundra::frost_breath_frames(1), {90, 170, 230}, 3); }},
+        {"frost_breath_2", [] { return film(zorv_art::tundra::frost_breath_frames(2), {90, 170, 230}, 2); }},
+        {"frost_breath_3", [] { return film(zorv_art::tundra::frost_breath_frames(3), {90, 170, 230}, 2); }},
     };
     return all;
 }
