@@ -123,8 +123,8 @@ std::optional<Rgba> snow_spray_pixel(std::uint32_t i, const Spray& row, const st
         if (std::fabs(ex) + std::fabs(ey) < row.size)
             return ex + ey < 0.0f ? Rgba{0xe8, 0xee, 0xf8, row.alpha} : Rgba{0xaa, 0xb6, 0xd0, row.alpha};
     }
-    if (std::hypot(dx, (dy2 + 0.4f * row.sy) * 1.6f) < row.sx && value_noise(fx(x) / 3.0f, fx(y) / 3.0f, i + 281) > 0.48f &&
-        hash_at(282, x, y) < 0.55f)
+    if (hash_at(282, x, y) < 0.55f && std::hypot(dx, (dy2 + 0.4f * row.sy) * 1.6f) < row.sx &&
+        value_noise(fx(x) / 3.0f, fx(y) / 3.0f, i + 281) > 0.48f)
         return Rgba{0xe6, 0xec, 0xf8, scaled(0.6f, row.alpha)};
     return std::nullopt;
 }
@@ -179,8 +179,8 @@ Pixel hare_kick_pixel(std::uint32_t i, float t, const std::array<Point, 10>& chi
         }
         if (i == 1) return std::nullopt;
     }
-    if (kit::length(dx - 2.0f, dy - 1.0f) < 10.0f * t + 8.0f && value_noise(fx(x) / 3.0f, fx(y) / 3.0f, i + 372) > 0.5f &&
-        hash_at(373, x, y) < 0.5f)
+    if (hash_at(373, x, y) < 0.5f && kit::length(dx - 2.0f, dy - 1.0f) < 10.0f * t + 8.0f &&
+        value_noise(fx(x) / 3.0f, fx(y) / 3.0f, i + 372) > 0.5f)
         return body(Rgb{0xe6, 0xee, 0xfa}, scaled(0.55f, a));
     return std::nullopt;
 }
@@ -210,16 +210,18 @@ Pixel hare_poof_pixel(std::uint32_t i, float t, const std::array<Turned, 11>& tu
             return body(kFur[u < -1.0f ? 3 : (u < 1.0f ? 2 : 0)], a);
     }
     const float r = kBall[i];
-    const float w = (value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 381) - 0.5f) * 2.5f;
     const float yy = fy0 + 6.0f * t;
-    const float d1 = std::hypot(fx0, 1.2f * yy) + w;
+    const float bare = std::hypot(fx0, 1.2f * yy);
+    // The noise term stays within 1.25 of 0: far outside the ball it cannot bring a pixel in.
+    const float w = bare < r + 2.0f ? (value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 381) - 0.5f) * 2.5f : 0.0f;
+    const float d1 = bare + w;
     if (d1 < r) {
         const float d2 = std::hypot(fx0 + 0.3f * r, (yy + 0.3f * r) * 1.2f) + w;
         if (d1 > r - 1.2f) return body(kFur[0], a);
         return body(kFur[d2 < 0.8f * r ? 3 : 2], a);
     }
-    if (std::hypot(fx0, 1.5f * yy) < 6.0f * t + r + 6.0f && value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 383) > 0.5f &&
-        hash_at(384, x, y) < 0.45f)
+    if (hash_at(384, x, y) < 0.45f && std::hypot(fx0, 1.5f * yy) < 6.0f * t + r + 6.0f &&
+        value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 383) > 0.5f)
         return body(Rgb{0xe2, 0xea, 0xf6}, scaled(0.55f, a));
     return std::nullopt;
 }
@@ -256,10 +258,10 @@ Pixel wisp_fade_pixel(std::uint32_t i, float t, std::uint8_t a, const std::array
         if (p.glowing) return i == 0 ? hot_white(a) : accent(255, a);
         return body(Rgb{0xf8, 0xfc, 0xff}, a);
     }
+    if (!(hash_at(353, x, y) > 0.7f * t + 0.2f)) return std::nullopt;
     const float q = (value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 352) - 0.5f) * 3.0f + d;
     const float outer = 10.0f * t + 13.0f;
-    if (outer * (0.6f * t + 0.3f) < q && q < outer && hash_at(353, x, y) > 0.7f * t + 0.2f)
-        return body(kIce[fx0 + fy0 < -4.0f ? 3 : 2], scaled(0.75f, a));
+    if (outer * (0.6f * t + 0.3f) < q && q < outer) return body(kIce[fx0 + fy0 < -4.0f ? 3 : 2], scaled(0.75f, a));
     return std::nullopt;
 }
 
@@ -285,10 +287,12 @@ Pixel yeti_collapse_pixel(std::uint32_t i, float t, const Collapse& row, const s
                           const std::array<Point, 8>& dots, float dx, float dy, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t a = row.alpha;
     const float fx0 = dx, fy0 = dy - kCollapseLift;
-    const float w = (value_noise(fx(x) * 0.25f, fx(y) * 0.25f, 270) - 0.5f) * 3.0f;
     const float r = std::fmax(0.0f, (-18.0f * (t * t) + 6.0f * t) + 20.0f);
     const float sunk = fy0 - 10.0f * t;
-    if (std::hypot(fx0, 1.2f * sunk) + w < r) {
+    const float bare = std::hypot(fx0, 1.2f * sunk);
+    // The noise term stays within 1.5 of 0: far outside the heap it cannot bring a pixel in.
+    const float w = bare < r + 3.0f ? (value_noise(fx(x) * 0.25f, fx(y) * 0.25f, 270) - 0.5f) * 3.0f : 0.0f;
+    if (bare + w < r) {
         const float d2 = std::hypot(fx0 + 0.3f * r, (sunk + 0.3f * r) * 1.2f) + w;
         return body(kFur[d2 < 0.8f * r ? 3 : 2], a);
     }
@@ -309,8 +313,8 @@ Pixel yeti_collapse_pixel(std::uint32_t i, float t, const Collapse& row, const s
             if (std::fabs(fx0 - p.x) < 0.6f && std::fabs(fy0 - p.y) < 0.6f) return i <= 1 ? hot_white(a) : accent(255, a);
         }
     }
-    if (std::hypot(fx0, 1.5f * fy0) < 1.1f * row.sx && value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 273) > 0.5f &&
-        hash_at(274, x, y) < 0.5f)
+    if (hash_at(274, x, y) < 0.5f && std::hypot(fx0, 1.5f * fy0) < 1.1f * row.sx &&
+        value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 273) > 0.5f)
         return body(Rgb{0xe2, 0xea, 0xf6}, scaled(0.6f, a));
     return std::nullopt;
 }

@@ -45,6 +45,9 @@ struct Breath {
     float length, front, tail, bloom, fade;
     std::uint8_t alpha;
     std::vector<Sparkle> sparkles;
+    // Beam terms that depend on the column alone or on the row alone, worked out once a frame.
+    std::vector<float> wave, reach, spread;  // per column
+    std::vector<float> ragged, head;          // per row
 };
 
 Pixel frost_breath_pixel(const Breath& b, std::uint32_t j, std::uint32_t i) {
@@ -61,19 +64,17 @@ Pixel frost_breath_pixel(const Breath& b, std::uint32_t j, std::uint32_t i) {
         if (kit::sparkle(std::fabs(y - s.pos), std::fabs(a - s.yy), s.w)) return body(s.colour, b.alpha);
     }
     if (y < 0.0f) return std::nullopt;
-    const float wave = -1.6f * std::sin(y / 9.0f - 1.3f * k);
-    const float q = std::fmin(y / b.length, 1.0f);
-    const float sp = (1.0f - std::exp(-y / 32.0f)) * 10.5f;
-    const float m1 = value_noise((y - 6.0f * k) / 6.0f, a / 3.0f, 340);
-    const float m2 = value_noise(a / 3.0f, k, 342);
+    const float wave = b.wave[j], q = b.reach[j], sp = b.spread[j];
+    const float m2 = b.ragged[i];
     bool beam = !(b.tail + (6.0f * b.fade) * m2 >= y);
-    float v = 0;
+    float v = 0, m1 = 0;
     if (beam) {
+        m1 = value_noise((y - 6.0f * k) / 6.0f, a / 3.0f, 340);
         v = std::fabs(a + q * wave) / ((1.0f - 0.3f * b.fade) * (sp + 3.0f));
         beam = !(v >= 1.0f + (m1 - 0.5f) * 0.45f);
     }
     if (beam) {
-        const float m3 = value_noise(a / 3.0f, k, 341);
+        const float m3 = b.head[i];
         beam = !(y >= (b.front - 6.0f * (v * v)) + (m3 - 0.5f) * 3.0f);
     }
     if (beam) {
@@ -125,7 +126,7 @@ std::vector<Layers> frost_breath_frames(std::uint8_t n) {
     for (std::uint32_t k = 0; k < 8; ++k) {
         const Phase& ph = kPhases[k];
         Breath b{k, length, ph.front * length, ph.tail * length, ph.bloom,
-                 static_cast<float>(k > 4 ? k - 4 : 0) * 0.25f, ph.alpha, {}};
+                 static_cast<float>(k > 4 ? k - 4 : 0) * 0.25f, ph.alpha, {}, {}, {}, {}, {}, {}};
         for (std::uint32_t s = 0; s < count; ++s) {
             const float loop = length + 8.0f;
             const float pos = std::fmod(lattice_hash(344, static_cast<std::int32_t>(s), 0) * loop + 9.0f * static_cast<float>(k), loop);
@@ -134,6 +135,18 @@ std::vector<Layers> frost_breath_frames(std::uint8_t n) {
             const float yy = std::sin(pos / 7.0f) * 1.5f + (lattice_hash(344, static_cast<std::int32_t>(s), 1) - 0.5f) * 2.2f * spread;
             const float w = (k + s) % 3 == 0 ? 2.0f : 1.0f;
             b.sparkles.push_back({pos, yy, w, (w < 2.0f || s % 4 == 0) ? kIce[3] : Rgb{0xfc, 0xfe, 0xff}});
+        }
+        const float fk = static_cast<float>(k);
+        for (std::uint32_t j = 0; j < width; ++j) {
+            const float y = (static_cast<float>(j) + 0.5f) - 6.0f;
+            b.wave.push_back(-1.6f * std::sin(y / 9.0f - 1.3f * fk));
+            b.reach.push_back(std::fmin(y / length, 1.0f));
+            b.spread.push_back((1.0f - std::exp(-y / 32.0f)) * 10.5f);
+        }
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            const float a = (static_cast<float>(i) + 0.5f) - 20.0f;
+            b.ragged.push_back(value_noise(a / 3.0f, fk, 342));
+            b.head.push_back(value_noise(a / 3.0f, fk, 341));
         }
         frames.push_back(layers(width, 40, [&](std::uint32_t j, std::uint32_t i) { return frost_breath_pixel(b, j, i); }));
     }

@@ -114,8 +114,8 @@ std::optional<Rgba> rock_impact_pixel(std::uint32_t i, const Row& row, const std
         if (std::fabs(ex) < row.half && std::fabs(ey) < row.half) return rgba(ex + ey < 0.0f ? kLitStone : kDarkStone, row.alpha);
     }
     if (i == 0 && std::hypot(dx, 1.4f * dy) < 3.0f) return Rgba{0xe2, 0xd8, 0xc4, 255};
-    if (std::hypot(dx, 1.5f * dy) < 1.1f * row.spread && value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 151 + i) > 0.45f &&
-        hash_at(152, x, y) < 0.45f)
+    if (hash_at(152, x, y) < 0.45f && std::hypot(dx, 1.5f * dy) < 1.1f * row.spread &&
+        value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 151 + i) > 0.45f)
         return Rgba{0x96, 0x8e, 0x86, kit::scaled(0.55f, row.alpha)};
     return std::nullopt;
 }
@@ -174,8 +174,8 @@ Pixel golem_crumble_pixel(std::uint32_t i, const Row& row, const std::vector<Pie
     for (const Piece& p : sparks) {
         if (std::fabs(a - p.x) < 0.6f && std::fabs(b - p.y) < 0.6f) return i >= 2 ? accent(kWhite, alpha) : hot_white(alpha);
     }
-    if (std::hypot(a, 1.5f * b) < 1.05f * row.spread && value_noise(fx(x) / 3.5f, fx(y) / 3.5f, 157 + i) > 0.5f &&
-        hash_at(158, x, y) < 0.45f)
+    if (hash_at(158, x, y) < 0.45f && std::hypot(a, 1.5f * b) < 1.05f * row.spread &&
+        value_noise(fx(x) / 3.5f, fx(y) / 3.5f, 157 + i) > 0.5f)
         return body(Rgb{0x8a, 0x82, 0x7c}, kit::scaled(0.5f, alpha));
     return std::nullopt;
 }
