@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
 namespace {
@@ -45,5 +46,25 @@ void TundraModule(benchmark::State& state) {
     state.SetLabel("3 sprites, 7 animations, the breath at 3 lengths");
 }
 BENCHMARK(TundraModule)->Unit(benchmark::kMillisecond);
+
+void VoidModule(benchmark::State& state) {
+    namespace v = zorv_art::void_stage;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v::lurker_layers());
+        benchmark::DoNotOptimize(v::phase_shade_layers());
+        benchmark::DoNotOptimize(v::shardback_layers());
+        benchmark::DoNotOptimize(v::shard_frames());
+        benchmark::DoNotOptimize(v::phase_rift_frames());
+        benchmark::DoNotOptimize(v::abyss_fall_frames());
+        benchmark::DoNotOptimize(v::lurker_implode_frames());
+        benchmark::DoNotOptimize(v::shade_dissolve_frames());
+        benchmark::DoNotOptimize(v::crystal_shatter_frames());
+        benchmark::DoNotOptimize(v::shardback_shatter_frames());
+        for (std::uint8_t r = 1; r <= 3; ++r) benchmark::DoNotOptimize(v::tendril_frames(r));
+        benchmark::DoNotOptimize(v::rift_lightning_frames());
+    }
+    state.SetLabel("3 sprites, 7 animations, the tendril at 3 reaches, the lightning");
+}
+BENCHMARK(VoidModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace

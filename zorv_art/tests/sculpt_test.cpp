@@ -8,6 +8,7 @@
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
 using namespace zorv_art;
@@ -203,10 +204,13 @@ TEST(Creatures, CatalogueHoldsOnlyCreatures) {
     const std::pair<std::uint8_t, Layers (*)()> creatures[] = {
         {40, volcanic::golem_layers},
         {41, tundra::yeti_layers},
+        {42, void_stage::lurker_layers},
         {45, volcanic::cinder_crab_layers},
         {46, volcanic::magma_toad_layers},
         {47, tundra::frost_wisp_layers},
         {48, tundra::snow_hare_layers},
+        {49, void_stage::phase_shade_layers},
+        {50, void_stage::shardback_layers},
     };
     for (const auto& [performer, build] : creatures) {
         const auto art = creature_art(performer);

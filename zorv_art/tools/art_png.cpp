@@ -23,6 +23,7 @@
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/tundra.hpp"
 #include "zorv_art/upgrades.hpp"
+#include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
 namespace {
@@ -314,6 +315,21 @@ const std::vector<Picture>& pictures() {
         {"frost_breath_1", [] { return film(zorv_art::tundra::frost_breath_frames(1), {90, 170, 230}, 3); }},
         {"frost_breath_2", [] { return film(zorv_art::tundra::frost_breath_frames(2), {90, 170, 230}, 2); }},
         {"frost_breath_3", [] { return film(zorv_art::tundra::frost_breath_frames(3), {90, 170, 230}, 2); }},
+        {"lurker", [] { return flattened(zorv_art::void_stage::lurker_layers(), {170, 110, 240}); }},
+        {"phase_shade", [] { return flattened(zorv_art::void_stage::phase_shade_layers(), {170, 110, 240}); }},
+        {"shardback", [] { return flattened(zorv_art::void_stage::shardback_layers(), {170, 110, 240}); }},
+        {"shard", [] { return film(zorv_art::void_stage::shard_frames(), {170, 110, 240}, 4); }},
+        {"phase_rift", [] { return film(zorv_art::void_stage::phase_rift_frames(), {170, 110, 240}, 3); }},
+        {"abyss_fall", [] { return film(zorv_art::void_stage::abyss_fall_frames(), 3); }},
+        {"lurker_implode", [] { return film(zorv_art::void_stage::lurker_implode_frames(), {170, 110, 240}, 3); }},
+        {"shade_dissolve", [] { return film(zorv_art::void_stage::shade_dissolve_frames(), {170, 110, 240}, 3); }},
+        {"crystal_shatter", [] { return film(zorv_art::void_stage::crystal_shatter_frames(), 3); }},
+        {"shardback_shatter", [] { return film(zorv_art::void_stage::shardback_shatter_frames(), {170, 110, 240}, 3); }},
+        {"tendril_0", [] { return film(zorv_art::void_stage::tendril_frames(0), {170, 110, 240}, 4); }},
+        {"tendril_1", [] { return film(zorv_art::void_stage::tendril_frames(1), {170, 110, 240}, 3); }},
+        {"tendril_2", [] { return film(zorv_art::void_stage::tendril_frames(2), {170, 110, 240}, 2); }},
+        {"tendril_3", [] { return film(zorv_art::void_stage::tendril_frames(3), {170, 110, 240}, 2); }},
+        {"rift_lightning", [] { return film(zorv_art::void_stage::rift_lightning_frames(), 2); }},
     };
     return all;
 }
