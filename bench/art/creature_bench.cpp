@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "zorv_art/forest.hpp"
 #include "zorv_art/tundra.hpp"
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
@@ -66,5 +67,19 @@ void VoidModule(benchmark::State& state) {
     state.SetLabel("3 sprites, 7 animations, the tendril at 3 reaches, the lightning");
 }
 BENCHMARK(VoidModule)->Unit(benchmark::kMillisecond);
+
+void ForestModule(benchmark::State& state) {
+    namespace f = zorv_art::forest;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f::quillhog_layers());
+        benchmark::DoNotOptimize(f::puffcap_layers());
+        benchmark::DoNotOptimize(f::quill_frames());
+        benchmark::DoNotOptimize(f::spore_puff_frames());
+        benchmark::DoNotOptimize(f::quill_burst_frames());
+        benchmark::DoNotOptimize(f::puffcap_burst_frames());
+    }
+    state.SetLabel("2 sprites, 4 animations");
+}
+BENCHMARK(ForestModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "zorv_art/board_objects.hpp"
 #include "zorv_art/chassis.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/forest.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
@@ -330,6 +331,12 @@ const std::vector<Picture>& pictures() {
         {"tendril_2", [] { return film(zorv_art::void_stage::tendril_frames(2), {170, 110, 240}, 2); }},
         {"tendril_3", [] { return film(zorv_art::void_stage::tendril_frames(3), {170, 110, 240}, 2); }},
         {"rift_lightning", [] { return film(zorv_art::void_stage::rift_lightning_frames(), 2); }},
+        {"quillhog", [] { return flattened(zorv_art::forest::quillhog_layers(), {120, 200, 90}); }},
+        {"puffcap", [] { return flattened(zorv_art::forest::puffcap_layers(), {120, 200, 90}); }},
+        {"quill", [] { return film(zorv_art::forest::quill_frames(), {120, 200, 90}, 4); }},
+        {"spore_puff", [] { return film(zorv_art::forest::spore_puff_frames(), {120, 200, 90}, 2); }},
+        {"quill_burst", [] { return film(zorv_art::forest::quill_burst_frames(), {120, 200, 90}, 3); }},
+        {"puffcap_burst", [] { return film(zorv_art::forest::puffcap_burst_frames(), {120, 200, 90}, 3); }},
     };
     return all;
 }
