@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include <engine/saturate.hpp>
 
@@ -14,9 +16,26 @@
 namespace zorv_art::kit {
 
 inline constexpr float kTau = 6.2831855f;
+inline constexpr float kPi = 3.14159274f;
 inline constexpr float kDegree = 0.017453292f;
 
+// The accent greys every creature's tinted parts and glows use, darkest first.
+inline constexpr std::uint8_t kTintGreys[4] = {150, 196, 230, 255};
+inline constexpr sculpt::Tint kTintRamp{{kTintGreys[0], kTintGreys[1], kTintGreys[2], kTintGreys[3]}};
+
 using Pixel = std::optional<LayerSample>;
+
+inline float fx(std::uint32_t v) { return static_cast<float>(v); }
+
+// The lattice hash of piece k of a seed's scatter, and at a pixel.
+inline float hash(std::uint32_t seed, std::uint32_t k, std::int32_t j) {
+    return lattice_hash(seed, static_cast<std::int32_t>(k), j);
+}
+inline float hash_at(std::uint32_t seed, std::uint32_t x, std::uint32_t y) {
+    return lattice_hash(seed, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+}
+
+constexpr Rgba rgba(Rgb c, std::uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 
 constexpr LayerSample body(Rgb c, std::uint8_t alpha = 255) { return {LayerSample::Body, c[0], c[1], c[2], alpha}; }
 constexpr LayerSample body(Rgba c, std::uint8_t alpha) { return {LayerSample::Body, c[0], c[1], c[2], alpha}; }
@@ -62,6 +81,13 @@ inline float distance(const Segment& s, float px, float py) {
 inline std::uint32_t palette_index(float v, std::uint32_t size) {
     const std::uint32_t i = engine::saturating_cast<std::uint32_t>(v);
     return i < size ? i : size - 1;
+}
+
+// Appends one capsule per pair of joints, tapering from one radius to the other.
+inline void append_limb(std::vector<sculpt::Part>& parts, std::initializer_list<Point> joints, float from, float to,
+                        const sculpt::Paint& paint, std::uint8_t group) {
+    const std::vector<Point> j(joints);
+    for (sculpt::Part& p : sculpt::limb_chain(j, from, to, paint, group)) parts.push_back(std::move(p));
 }
 
 }  // namespace zorv_art::kit

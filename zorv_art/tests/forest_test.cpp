@@ -6,19 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "digest.hpp"
+#include "creature_frames.hpp"
 #include "zorv_art/forest.hpp"
 
 using namespace zorv_art;
 using namespace zorv_art::forest;
 
 namespace {
-
-std::vector<std::uint8_t> groups(const std::vector<sculpt::Part>& parts) {
-    std::vector<std::uint8_t> g;
-    for (const sculpt::Part& p : parts) g.push_back(p.group);
-    return g;
-}
 
 TEST(ForestCreatures, PartListsInDepthOrder) {
     std::vector<std::uint8_t> quillhog = {1, 1};
@@ -84,38 +78,17 @@ TEST(ForestCreatures, QuillHalvesAndCapSpots) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
 }
 
-TEST(ForestAnimations, FramesAndSizes) {
-    struct Row {
-        const char* name;
-        std::vector<Layers> frames;
-        std::size_t count;
-        std::uint32_t size;
+const std::vector<Animation>& animations() {
+    static const std::vector<Animation> all = {
+        {"quill", quill_frames, nullptr, 4, 32, 32},
+        {"spore puff", spore_puff_frames, nullptr, 6, 120, 120},
+        {"quill burst", quill_burst_frames, nullptr, 6, 80, 80},
+        {"puffcap burst", puffcap_burst_frames, nullptr, 6, 96, 96},
     };
-    const Row rows[] = {
-        {"quill", quill_frames(), 4, 32},
-        {"spore puff", spore_puff_frames(), 6, 120},
-        {"quill burst", quill_burst_frames(), 6, 80},
-        {"puffcap burst", puffcap_burst_frames(), 6, 96},
-    };
-    for (const Row& r : rows) {
-        ASSERT_EQ(r.frames.size(), r.count) << r.name;
-        for (const Layers& f : r.frames) {
-            EXPECT_EQ(f.body.width, r.size) << r.name;
-            EXPECT_EQ(f.accent.height, r.size) << r.name;
-            EXPECT_FALSE(f.body.is_blank() && f.accent.is_blank()) << r.name;
-        }
-    }
+    return all;
 }
 
-std::set<std::uint8_t> alphas_of(const Image& image, Rgb colour) {
-    std::set<std::uint8_t> out;
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] == colour[0] && image.pixels[i + 1] == colour[1] && image.pixels[i + 2] == colour[2] &&
-            image.pixels[i + 3] != 0)
-            out.insert(image.pixels[i + 3]);
-    }
-    return out;
-}
+TEST(ForestAnimations, FramesAndSizes) { expect_frames(animations()); }
 
 TEST(ForestAnimations, SporePuffGlintsRingAndCore) {
     const std::vector<Layers> puff = spore_puff_frames();
@@ -173,22 +146,8 @@ TEST(ForestAnimations, PuffcapBurstStartsAsTheSwollenCap) {
 }
 
 TEST(ForestGolden, SpritesAndFrames) {
-    std::vector<std::pair<std::string, std::uint64_t>> got;
-    const std::pair<const char*, Layers (*)()> sprites[] = {{"quillhog", quillhog_layers}, {"puffcap", puffcap_layers}};
-    for (const auto& [name, build] : sprites) {
-        const Layers l = build();
-        got.emplace_back(std::string(name) + " body", digest(l.body));
-        got.emplace_back(std::string(name) + " accent", digest(l.accent));
-    }
-    const std::pair<const char*, std::vector<Layers> (*)()> animations[] = {
-        {"quill", quill_frames}, {"spore puff", spore_puff_frames}, {"quill burst", quill_burst_frames},
-        {"puffcap burst", puffcap_burst_frames}};
-    for (const auto& [name, build] : animations) {
-        std::vector<Image> all;
-        for (Layers& f : build()) all.push_back(std::move(f.body)), all.push_back(std::move(f.accent));
-        got.emplace_back(name, digest(all));
-    }
-    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+    const Digests got = golden({{"quillhog", quillhog_layers}, {"puffcap", puffcap_layers}}, animations());
+    const Digests expected = {
         {"quillhog body", 16219338701262668357ull},
         {"quillhog accent", 16705035022072479813ull},
         {"puffcap body", 514558470981004509ull},

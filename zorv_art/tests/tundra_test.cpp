@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "digest.hpp"
+#include "creature_frames.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/tundra.hpp"
 
@@ -17,12 +17,6 @@ using namespace zorv_art::tundra;
 namespace {
 
 constexpr Rgba kHotWhite = {248, 252, 240, 255};
-
-std::vector<std::uint8_t> groups(const std::vector<sculpt::Part>& parts) {
-    std::vector<std::uint8_t> g;
-    for (const sculpt::Part& p : parts) g.push_back(p.group);
-    return g;
-}
 
 TEST(TundraCreatures, PartListsInDepthOrder) {
     using G = std::vector<std::uint8_t>;
@@ -95,14 +89,6 @@ TEST(TundraCreatures, GlintsAndTheCatalogue) {
     EXPECT_FALSE(yeti.accent.is_blank());
 }
 
-struct Animation {
-    const char* name;
-    std::function<std::vector<Layers>()> two;
-    std::function<std::vector<Image>()> rgba;
-    std::size_t frames;
-    std::uint32_t width, height;
-};
-
 const std::vector<Animation>& animations() {
     static const std::vector<Animation> all = {
         {"frost", nullptr, frost_frames, 7, 64, 64},
@@ -119,39 +105,9 @@ const std::vector<Animation>& animations() {
     return all;
 }
 
-TEST(TundraAnimations, FramesSizesAndLayers) {
-    for (const Animation& a : animations()) {
-        if (a.two) {
-            const std::vector<Layers> frames = a.two();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Layers& f : frames) {
-                EXPECT_EQ(f.body.width, a.width) << a.name;
-                EXPECT_EQ(f.accent.height, a.height) << a.name;
-                EXPECT_FALSE(f.body.is_blank() && f.accent.is_blank()) << a.name;
-            }
-        } else {
-            const std::vector<Image> frames = a.rgba();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Image& f : frames) {
-                EXPECT_EQ(f.width, a.width) << a.name;
-                EXPECT_EQ(f.height, a.height) << a.name;
-                EXPECT_FALSE(f.is_blank()) << a.name;
-            }
-        }
-    }
-}
+TEST(TundraAnimations, FramesSizesAndLayers) { expect_frames(animations()); }
 
-std::set<std::uint8_t> alphas_of(const Image& image, Rgb colour) {
-    std::set<std::uint8_t> out;
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] == colour[0] && image.pixels[i + 1] == colour[1] && image.pixels[i + 2] == colour[2] &&
-            image.pixels[i + 3] != 0)
-            out.insert(image.pixels[i + 3]);
-    }
-    return out;
-}
-
-std::set<std::uint8_t> alphas(const Image& image) {
+std::set<std::uint8_t> all_alphas(const Image& image) {
     std::set<std::uint8_t> out;
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
         if (image.pixels[i] != 0) out.insert(image.pixels[i]);
@@ -195,7 +151,7 @@ TEST(TundraAnimations, HareKickStarsAndFade) {
     EXPECT_TRUE(kick[0].accent.is_blank());
     EXPECT_TRUE(alphas_of(kick[4].body, {0x44, 0x6c, 0xa8}).empty());  // no star rim
     EXPECT_TRUE(alphas_of(kick[4].body, {0xf4, 0xfa, 0xff}).empty());
-    EXPECT_EQ(alphas(kick[4].body), (std::set<std::uint8_t>{71, 130}));
+    EXPECT_EQ(all_alphas(kick[4].body), (std::set<std::uint8_t>{71, 130}));
     EXPECT_FALSE(kick[2].accent.is_blank());  // frame 2's dots lie on the accent
 }
 
@@ -274,24 +230,9 @@ TEST(FrostBreath, BloomArmsKeepTheirStemBetweenBarbs) {
 }
 
 TEST(TundraGolden, SpritesAndFrames) {
-    std::vector<std::pair<std::string, std::uint64_t>> got;
-    const std::pair<const char*, Layers (*)()> sprites[] = {
-        {"yeti", yeti_layers}, {"frost wisp", frost_wisp_layers}, {"snow hare", snow_hare_layers}};
-    for (const auto& [name, build] : sprites) {
-        const Layers l = build();
-        got.emplace_back(std::string(name) + " body", digest(l.body));
-        got.emplace_back(std::string(name) + " accent", digest(l.accent));
-    }
-    for (const Animation& a : animations()) {
-        std::vector<Image> all;
-        if (a.two) {
-            for (Layers& f : a.two()) all.push_back(std::move(f.body)), all.push_back(std::move(f.accent));
-        } else {
-            all = a.rgba();
-        }
-        got.emplace_back(a.name, digest(all));
-    }
-    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+    const Digests got = golden(
+        {{"yeti", yeti_layers}, {"frost wisp", frost_wisp_layers}, {"snow hare", snow_hare_layers}}, animations());
+    const Digests expected = {
         {"yeti body", 14733945706751191493ull},
         {"yeti accent", 5007021566911467925ull},
         {"frost wisp body", 12166578619290038933ull},

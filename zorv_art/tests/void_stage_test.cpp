@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "digest.hpp"
+#include "creature_frames.hpp"
 #include "zorv_art/void_stage.hpp"
 
 using namespace zorv_art;
@@ -16,12 +16,6 @@ using namespace zorv_art::void_stage;
 namespace {
 
 constexpr Rgba kInkColour = {22, 22, 30, 255};
-
-std::vector<std::uint8_t> groups(const std::vector<sculpt::Part>& parts) {
-    std::vector<std::uint8_t> g;
-    for (const sculpt::Part& p : parts) g.push_back(p.group);
-    return g;
-}
 
 TEST(VoidCreatures, PartListsInDepthOrder) {
     using G = std::vector<std::uint8_t>;
@@ -72,14 +66,6 @@ TEST(VoidCreatures, LurkerTipsAndSeams) {
     EXPECT_EQ(lurker.accent.at(64 * 2, 50 * 2)[0], 230);
 }
 
-struct Animation {
-    const char* name;
-    std::function<std::vector<Layers>()> two;
-    std::function<std::vector<Image>()> rgba;
-    std::size_t frames;
-    std::uint32_t width, height;
-};
-
 const std::vector<Animation>& animations() {
     static const std::vector<Animation> all = {
         {"shard", shard_frames, nullptr, 4, 32, 32},
@@ -98,42 +84,7 @@ const std::vector<Animation>& animations() {
     return all;
 }
 
-TEST(VoidAnimations, FramesSizesAndLayers) {
-    for (const Animation& a : animations()) {
-        if (a.two) {
-            const std::vector<Layers> frames = a.two();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Layers& f : frames) {
-                EXPECT_EQ(f.body.width, a.width) << a.name;
-                EXPECT_EQ(f.accent.height, a.height) << a.name;
-            }
-        } else {
-            const std::vector<Image> frames = a.rgba();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Image& f : frames) {
-                EXPECT_EQ(f.width, a.width) << a.name;
-                EXPECT_EQ(f.height, a.height) << a.name;
-                EXPECT_FALSE(f.wrap);
-            }
-        }
-    }
-}
-
-std::set<std::uint8_t> alphas_of(const Image& image, Rgb colour) {
-    std::set<std::uint8_t> out;
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] == colour[0] && image.pixels[i + 1] == colour[1] && image.pixels[i + 2] == colour[2] &&
-            image.pixels[i + 3] != 0)
-            out.insert(image.pixels[i + 3]);
-    }
-    return out;
-}
-
-std::size_t coloured(const Image& image) {
-    std::size_t n = 0;
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4) n += image.pixels[i] != 0;
-    return n;
-}
+TEST(VoidAnimations, FramesSizesAndLayers) { expect_frames(animations()); }
 
 TEST(VoidAnimations, AbyssFallClosesOnItsMiddle) {
     const std::vector<Image> fall = abyss_fall_frames();
@@ -242,24 +193,9 @@ TEST(VoidAnimations, RiftLightningThinsInsideItself) {
 }
 
 TEST(VoidGolden, SpritesAndFrames) {
-    std::vector<std::pair<std::string, std::uint64_t>> got;
-    const std::pair<const char*, Layers (*)()> sprites[] = {
-        {"lurker", lurker_layers}, {"phase shade", phase_shade_layers}, {"shardback", shardback_layers}};
-    for (const auto& [name, build] : sprites) {
-        const Layers l = build();
-        got.emplace_back(std::string(name) + " body", digest(l.body));
-        got.emplace_back(std::string(name) + " accent", digest(l.accent));
-    }
-    for (const Animation& a : animations()) {
-        std::vector<Image> all;
-        if (a.two) {
-            for (Layers& f : a.two()) all.push_back(std::move(f.body)), all.push_back(std::move(f.accent));
-        } else {
-            all = a.rgba();
-        }
-        got.emplace_back(a.name, digest(all));
-    }
-    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+    const Digests got = golden(
+        {{"lurker", lurker_layers}, {"phase shade", phase_shade_layers}, {"shardback", shardback_layers}}, animations());
+    const Digests expected = {
         {"lurker body", 3486082150894059765ull},
         {"lurker accent", 3665594835969621301ull},
         {"phase shade body", 2154302240920821117ull},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "digest.hpp"
+#include "creature_frames.hpp"
 #include "zorv_art/volcanic.hpp"
 
 using namespace zorv_art;
@@ -16,12 +16,6 @@ namespace {
 
 constexpr Rgba kInkColour = {22, 22, 30, 255};
 constexpr Rgba kHotWhite = {248, 252, 240, 255};
-
-std::vector<std::uint8_t> groups(const std::vector<sculpt::Part>& parts) {
-    std::vector<std::uint8_t> g;
-    for (const sculpt::Part& p : parts) g.push_back(p.group);
-    return g;
-}
 
 TEST(VolcanicCreatures, PartListsInDepthOrder) {
     using G = std::vector<std::uint8_t>;
@@ -114,59 +108,21 @@ TEST(VolcanicCreatures, EyeCentresGlintAndTheToadHasNoSeam) {
     EXPECT_EQ(toad.accent.at(39 * 2, 63 * 2), (Rgba{230, 230, 230, 255}));  // back
 }
 
-struct Animation {
-    const char* name;
-    std::function<std::vector<Layers>()> two;
-    std::function<std::vector<Image>()> rgba;
-    std::size_t frames;
-    std::uint32_t size;
-};
-
 const std::vector<Animation>& animations() {
     static const std::vector<Animation> all = {
-        {"magma glob", magma_glob_frames, nullptr, 4, 24},
-        {"hurled rock", hurled_rock_frames, nullptr, 4, 20},
-        {"rock impact", nullptr, rock_impact_frames, 4, 44},
-        {"magma splash", magma_splash_frames, nullptr, 5, 48},
-        {"golem crumble", golem_crumble_frames, nullptr, 4, 80},
-        {"pinch", pinch_frames, nullptr, 5, 48},
-        {"crab crack", crab_crack_frames, nullptr, 6, 80},
-        {"toad slump", toad_slump_frames, nullptr, 6, 96},
+        {"magma glob", magma_glob_frames, nullptr, 4, 24, 24},
+        {"hurled rock", hurled_rock_frames, nullptr, 4, 20, 20},
+        {"rock impact", nullptr, rock_impact_frames, 4, 44, 44},
+        {"magma splash", magma_splash_frames, nullptr, 5, 48, 48},
+        {"golem crumble", golem_crumble_frames, nullptr, 4, 80, 80},
+        {"pinch", pinch_frames, nullptr, 5, 48, 48},
+        {"crab crack", crab_crack_frames, nullptr, 6, 80, 80},
+        {"toad slump", toad_slump_frames, nullptr, 6, 96, 96},
     };
     return all;
 }
 
-TEST(VolcanicAnimations, FramesSizesAndLayers) {
-    for (const Animation& a : animations()) {
-        if (a.two) {
-            const std::vector<Layers> frames = a.two();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Layers& f : frames) {
-                EXPECT_EQ(f.body.width, a.size) << a.name;
-                EXPECT_EQ(f.accent.height, a.size) << a.name;
-                EXPECT_FALSE(f.body.is_blank() && f.accent.is_blank()) << a.name;
-            }
-        } else {
-            const std::vector<Image> frames = a.rgba();
-            ASSERT_EQ(frames.size(), a.frames) << a.name;
-            for (const Image& f : frames) {
-                EXPECT_EQ(f.width, a.size) << a.name;
-                EXPECT_FALSE(f.is_blank()) << a.name;
-            }
-        }
-    }
-}
-
-// Every alpha of the pixels of one colour in a picture.
-std::set<std::uint8_t> alphas_of(const Image& image, Rgb colour) {
-    std::set<std::uint8_t> out;
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] == colour[0] && image.pixels[i + 1] == colour[1] && image.pixels[i + 2] == colour[2] &&
-            image.pixels[i + 3] != 0)
-            out.insert(image.pixels[i + 3]);
-    }
-    return out;
-}
+TEST(VolcanicAnimations, FramesSizesAndLayers) { expect_frames(animations()); }
 
 TEST(VolcanicAnimations, ImpactDustAndSplashCrust) {
     const std::vector<Image> impact = rock_impact_frames();
@@ -235,23 +191,9 @@ TEST(VolcanicAnimations, ToadSlumpMoundsMouthAndEmbers) {
 }
 
 TEST(VolcanicGolden, SpritesAndFrames) {
-    std::vector<std::pair<std::string, std::uint64_t>> got;
-    for (const Sprite& s : {Sprite{"golem", golem_layers, {}}, Sprite{"cinder crab", cinder_crab_layers, {}},
-                            Sprite{"magma toad", magma_toad_layers, {}}}) {
-        const Layers l = s.build();
-        got.emplace_back(std::string(s.name) + " body", digest(l.body));
-        got.emplace_back(std::string(s.name) + " accent", digest(l.accent));
-    }
-    for (const Animation& a : animations()) {
-        std::vector<Image> all;
-        if (a.two) {
-            for (Layers& f : a.two()) all.push_back(std::move(f.body)), all.push_back(std::move(f.accent));
-        } else {
-            all = a.rgba();
-        }
-        got.emplace_back(a.name, digest(all));
-    }
-    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+    const Digests got =
+        golden({{"golem", golem_layers}, {"cinder crab", cinder_crab_layers}, {"magma toad", magma_toad_layers}}, animations());
+    const Digests expected = {
         {"golem body", 13856000608823470117ull},
         {"golem accent", 637090856299340213ull},
         {"cinder crab body", 13942594172365399989ull},

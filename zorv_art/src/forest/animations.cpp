@@ -13,13 +13,9 @@ namespace zorv_art::forest {
 
 namespace {
 
-using kit::accent;
-using kit::body;
-using kit::hot_white;
-using kit::Pixel;
+// The pixel answers, hashes and helpers every creature animation shares.
+using namespace kit;
 
-float fx(std::uint32_t v) { return static_cast<float>(v); }
-float hash(std::uint32_t s, std::uint32_t k, std::int32_t j) { return lattice_hash(s, static_cast<std::int32_t>(k), j); }
 
 // A quill's colour at position s along it and signed distance e across it (negative on its
 // upper side), with its half width and the position of its sliding light band.

@@ -23,6 +23,7 @@ constexpr Shades kSnoutPaint{{{{0x6c, 0x46, 0x42}, {0x9c, 0x6a, 0x58}, {0xc8, 0x
 constexpr Shades kStemPaint{{kStem[0], kStem[1], kStem[2], kStem[3]}};
 constexpr Shades kCapPaint{{kCap[0], kCap[1], kCap[2], kCap[3]}};
 constexpr Rgba kShadowColour = {18, 36, 26, 110};
+using kit::kTintGreys;
 
 // Row 3 of the quills as stored.
 constexpr Point kRowThree[6][2] = {
@@ -79,9 +80,8 @@ std::vector<Part> quillhog_parts() {
 
 std::vector<Part> puffcap_parts() {
     std::vector<Part> p;
-    const Point left[] = {{56, 90}, {40, 98}}, right[] = {{72, 90}, {88, 98}};
-    for (Part& q : sculpt::limb_chain(left, 5, 2, kStemPaint, 0)) p.push_back(std::move(q));
-    for (Part& q : sculpt::limb_chain(right, 5, 2, kStemPaint, 0)) p.push_back(std::move(q));
+    kit::append_limb(p, {{56, 90}, {40, 98}}, 5, 2, kStemPaint, 0);
+    kit::append_limb(p, {{72, 90}, {88, 98}}, 5, 2, kStemPaint, 0);
     p.push_back({kStemPaint, Capsule{{64, 94}, {64, 66}, 14, 12}, 1});
     p.push_back({kCapPaint, sculpt::Dome{{64, 60}, {45, 36}, 58, 9}, 2});
     p.push_back({Eye{}, Ellipse{{58, 78}, {3, 1.8f}, 0.3f}, 3});

@@ -13,18 +13,9 @@ namespace zorv_art::tundra {
 
 namespace {
 
-using kit::accent;
-using kit::body;
-using kit::hot_white;
-using kit::Pixel;
-using kit::scaled;
+// The pixel answers, hashes and helpers every creature animation shares.
+using namespace kit;
 
-float fx(std::uint32_t v) { return static_cast<float>(v); }
-float hash(std::uint32_t s, std::uint32_t k, std::int32_t j) { return lattice_hash(s, static_cast<std::int32_t>(k), j); }
-float hash_at(std::uint32_t s, std::uint32_t x, std::uint32_t y) {
-    return lattice_hash(s, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-}
-Rgba rgba(Rgb c, std::uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 constexpr Rgb kWhiteRgb = {255, 255, 255};
 
 // A piece turned by an angle, kept as its centre and the angle's sine and cosine.

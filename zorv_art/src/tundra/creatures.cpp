@@ -22,7 +22,8 @@ constexpr Shades kFurPaint{{kFur[0], kFur[1], kFur[2], kFur[3]}};
 constexpr Shades kSlatePaint{{{{0x34, 0x3a, 0x58}, {0x50, 0x58, 0x7a}, {0x72, 0x7a, 0x9c}, {0x98, 0xa0, 0xbe}}}};
 constexpr Shades kHornPaint{{{{0x78, 0x68, 0x58}, {0xac, 0x9c, 0x7e}, {0xd6, 0xca, 0xa8}, {0xf4, 0xee, 0xd4}}}};
 constexpr Shades kIcePaint{{kIce[0], kIce[1], kIce[2], kIce[3]}};
-constexpr sculpt::Tint kTintRamp{{kTintGreys[0], kTintGreys[1], kTintGreys[2], kTintGreys[3]}};
+using kit::kTintGreys;
+using kit::kTintRamp;
 constexpr Rgba kShadowColour = {18, 28, 62, 110};
 
 // The wisp's crown: base and tip of each spike as stored, fanned around (64, 38).
@@ -36,11 +37,6 @@ constexpr Spike kCrown[7] = {
     {{70.0621796f, 34.5f}, {81.6091843f, 27.8333321f}},
 };
 
-void limb(std::vector<Part>& parts, std::initializer_list<Point> joints, float from, float to, sculpt::Paint paint,
-          std::uint8_t group) {
-    const std::vector<Point> j(joints);
-    for (Part& p : sculpt::limb_chain(j, from, to, paint, group)) parts.push_back(std::move(p));
-}
 
 // A remainder made non-negative.
 float wrapped(float v, float m) {
@@ -62,17 +58,17 @@ std::vector<Part> yeti_parts() {
     p.push_back({kFurPaint, Ellipse{{39, 54}, {17, 14}, 0}, 3});
     p.push_back({kFurPaint, Ellipse{{89, 54}, {17, 14}, 0}, 3});
     p.push_back({kFurPaint, Ellipse{{64, 50}, {14, 12}, 0}, 4});
-    limb(p, {{55, 43}, {45, 37}, {39, 43}, {42, 51}}, 4, 1.2f, kHornPaint, 5);
-    limb(p, {{73, 43}, {83, 37}, {89, 43}, {86, 51}}, 4, 1.2f, kHornPaint, 6);
+    kit::append_limb(p, {{55, 43}, {45, 37}, {39, 43}, {42, 51}}, 4, 1.2f, kHornPaint, 5);
+    kit::append_limb(p, {{73, 43}, {83, 37}, {89, 43}, {86, 51}}, 4, 1.2f, kHornPaint, 6);
     p.push_back({kSlatePaint, Ellipse{{65, 54}, {9.5f, 7.5f}, 0}, 7});
     p.push_back({Eye{}, Ellipse{{61, 52}, {2.8f, 1.4f}, 0.3f}, 8});
     p.push_back({Eye{}, Ellipse{{70, 52}, {2.8f, 1.4f}, -0.3f}, 9});
     p.push_back({sculpt::Ink{}, Ellipse{{65.5f, 58}, {5, 1.8f}, 0}, 10});
     p.push_back({kHornPaint, Capsule{{62, 57.5f}, {62, 60.5f}, 1, 0}, 15});
     p.push_back({kHornPaint, Capsule{{69, 57.5f}, {69, 60.5f}, 1, 0}, 16});
-    limb(p, {{34, 60}, {25, 72}, {25, 82}}, 10, 8, kFurPaint, 11);
+    kit::append_limb(p, {{34, 60}, {25, 72}, {25, 82}}, 10, 8, kFurPaint, 11);
     p.push_back({kSlatePaint, Ellipse{{25, 88}, {9.5f, 7.5f}, 0}, 12});
-    limb(p, {{94, 60}, {103, 72}, {103, 82}}, 10, 8, kFurPaint, 13);
+    kit::append_limb(p, {{94, 60}, {103, 72}, {103, 82}}, 10, 8, kFurPaint, 13);
     p.push_back({kSlatePaint, Ellipse{{103, 88}, {9.5f, 7.5f}, 0}, 14});
     return p;
 }
@@ -80,15 +76,15 @@ std::vector<Part> yeti_parts() {
 std::vector<Part> frost_wisp_parts() {
     std::vector<Part> p;
     for (std::uint8_t k = 0; k < 7; ++k) p.push_back({kTintRamp, Blade{kCrown[k].base, kCrown[k].tip, 5.5f}, static_cast<std::uint8_t>(20 + k)});
-    limb(p, {{54, 70}, {46, 82}, {48, 92}}, 4, 0.6f, kIcePaint, 2);
-    limb(p, {{74, 70}, {82, 82}, {80, 92}}, 4, 0.6f, kIcePaint, 3);
-    limb(p, {{64, 68}, {62, 82}, {66, 94}}, 12, 0.8f, kIcePaint, 1);
+    kit::append_limb(p, {{54, 70}, {46, 82}, {48, 92}}, 4, 0.6f, kIcePaint, 2);
+    kit::append_limb(p, {{74, 70}, {82, 82}, {80, 92}}, 4, 0.6f, kIcePaint, 3);
+    kit::append_limb(p, {{64, 68}, {62, 82}, {66, 94}}, 12, 0.8f, kIcePaint, 1);
     p.push_back({kIcePaint, Ellipse{{64, 60}, {15, 14}, 0}, 4});
-    limb(p, {{52, 54}, {39, 58}, {31, 70}}, 5, 3.4f, kIcePaint, 5);
+    kit::append_limb(p, {{52, 54}, {39, 58}, {31, 70}}, 5, 3.4f, kIcePaint, 5);
     p.push_back({kIcePaint, Capsule{{31, 71}, {24, 77}, 2.2f, 0}, 6});
     p.push_back({kIcePaint, Capsule{{31, 71}, {30, 81}, 2.2f, 0}, 6});
     p.push_back({kIcePaint, Capsule{{31, 71}, {36, 78}, 2.2f, 0}, 6});
-    limb(p, {{76, 54}, {89, 58}, {97, 70}}, 5, 3.4f, kIcePaint, 7);
+    kit::append_limb(p, {{76, 54}, {89, 58}, {97, 70}}, 5, 3.4f, kIcePaint, 7);
     p.push_back({kIcePaint, Capsule{{97, 71}, {104, 77}, 2.2f, 0}, 8});
     p.push_back({kIcePaint, Capsule{{97, 71}, {98, 81}, 2.2f, 0}, 8});
     p.push_back({kIcePaint, Capsule{{97, 71}, {92, 78}, 2.2f, 0}, 8});
@@ -102,7 +98,7 @@ std::vector<Part> frost_wisp_parts() {
 
 std::vector<Part> snow_hare_parts() {
     std::vector<Part> p;
-    limb(p, {{78, 46}, {72, 30}, {62, 16}}, 4.8f, 2.2f, kFurPaint, 1);
+    kit::append_limb(p, {{78, 46}, {72, 30}, {62, 16}}, 4.8f, 2.2f, kFurPaint, 1);
     p.push_back({kFurPaint, Ellipse{{30, 78}, {7, 6}, 0}, 2});
     p.push_back({kFurPaint, Capsule{{68, 82}, {70, 96}, 4.5f, 4}, 13});
     p.push_back({kFurPaint, Ellipse{{62, 74}, {26, 19}, -0.25f}, 4});
@@ -111,7 +107,7 @@ std::vector<Part> snow_hare_parts() {
     p.push_back({kFurPaint, Ellipse{{44, 80}, {18, 17}, 0}, 3});
     p.push_back({kFurPaint, Capsule{{36, 96}, {62, 97}, 5, 4}, 5});
     p.push_back({kFurPaint, Ellipse{{83, 56}, {16, 14}, 0.2f}, 6});
-    limb(p, {{82, 44}, {82, 26}, {78, 10}}, 5, 2.2f, kFurPaint, 7);
+    kit::append_limb(p, {{82, 44}, {82, 26}, {78, 10}}, 5, 2.2f, kFurPaint, 7);
     p.push_back({kFurPaint, Ellipse{{94, 61}, {6.5f, 5.5f}, 0}, 8});
     p.push_back({sculpt::Ink{}, Ellipse{{99, 59}, {1.8f, 1.4f}, 0}, 9});
     p.push_back({Eye{}, Ellipse{{85, 53}, {3, 1.8f}, -0.3f}, 10});

@@ -14,17 +14,9 @@ namespace zorv_art::void_stage {
 
 namespace {
 
-using kit::accent;
-using kit::body;
-using kit::hot_white;
-using kit::Pixel;
+// The pixel answers, hashes and helpers every creature animation shares.
+using namespace kit;
 
-float fx(std::uint32_t v) { return static_cast<float>(v); }
-float hash(std::uint32_t s, std::uint32_t k, std::int32_t j) { return lattice_hash(s, static_cast<std::int32_t>(k), j); }
-float hash_at(std::uint32_t s, std::uint32_t x, std::uint32_t y) {
-    return lattice_hash(s, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-}
-Rgba rgba(Rgb c, std::uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 
 // A piece at a point, with an angle's sine and cosine or a tag of its own.
 struct Piece {

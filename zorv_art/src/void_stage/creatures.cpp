@@ -20,7 +20,8 @@ using sculpt::Eye;
 using sculpt::Part;
 
 constexpr sculpt::Shades kVoidPaint{{kVoid[0], kVoid[1], kVoid[2], kVoid[3]}};
-constexpr sculpt::Tint kTintRamp{{kTintGreys[0], kTintGreys[1], kTintGreys[2], kTintGreys[3]}};
+using kit::kTintGreys;
+using kit::kTintRamp;
 constexpr Rgba kShadowColour = {6, 4, 12, 120};
 
 constexpr Segment kBackSeams[] = {
@@ -31,8 +32,7 @@ LayerSample glow(std::uint8_t level) { return kit::accent(kTintGreys[level]); }
 LayerSample glow_capped(std::uint8_t level) { return kit::accent(kTintGreys[level < 2 ? level : 2]); }
 
 void limb(std::vector<Part>& parts, std::initializer_list<Point> joints, float from, float to, std::uint8_t group) {
-    const std::vector<Point> j(joints);
-    for (Part& p : sculpt::limb_chain(j, from, to, kVoidPaint, group)) parts.push_back(std::move(p));
+    kit::append_limb(parts, joints, from, to, kVoidPaint, group);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 
 using kit::accent;
 using kit::body;
+using kit::kPi;
 using kit::Pixel;
 
 struct Lash {

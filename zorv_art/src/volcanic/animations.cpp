@@ -13,10 +13,8 @@ namespace zorv_art::volcanic {
 
 namespace {
 
-using kit::accent;
-using kit::body;
-using kit::hot_white;
-using kit::Pixel;
+// The pixel answers, hashes and helpers every creature animation shares.
+using namespace kit;
 
 // Scatter pieces placed once per frame, so a pixel does no trigonometry of its own.
 struct Piece {
@@ -32,11 +30,6 @@ constexpr Row kImpact[] = {{5, 3, 2, 255}, {10, 5, 2, 240}, {15, 4, 1.5f, 200}, 
 constexpr Row kSplash[] = {{5, 3, 2.6f, 255}, {10, 7, 2.3f, 255}, {15, 7, 1.9f, 230}, {19, 3, 1.5f, 180}, {21, -2, 1.1f, 110}};
 constexpr Row kCrumble[] = {{9, 4, 5, 255}, {18, 6, 4.5f, 240}, {25, 4, 3.5f, 200}, {31, 0, 3, 130}};
 
-float hash(std::uint32_t s, std::uint32_t k, std::int32_t j) { return lattice_hash(s, static_cast<std::int32_t>(k), j); }
-float hash_at(std::uint32_t s, std::uint32_t x, std::uint32_t y) {
-    return lattice_hash(s, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-}
-float fx(std::uint32_t v) { return static_cast<float>(v); }
 
 // Whether a point lies inside a shape and on its outline (some 4-neighbour outside).
 template <class Inside>
@@ -105,7 +98,6 @@ std::array<std::uint8_t, 7> rock_levels(float c, float s) {
 
 // Rock impact
 
-Rgba rgba(Rgb c, std::uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 
 std::optional<Rgba> rock_impact_pixel(std::uint32_t i, const Row& row, const std::vector<Piece>& chips, float dx,
                                       float dy, std::uint32_t x, std::uint32_t y) {

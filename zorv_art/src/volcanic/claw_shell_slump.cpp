@@ -15,13 +15,9 @@ namespace zorv_art::volcanic {
 
 namespace {
 
-using kit::accent;
-using kit::body;
-using kit::hot_white;
-using kit::Pixel;
+// The pixel answers, hashes and helpers every creature animation shares.
+using namespace kit;
 
-float fx(std::uint32_t v) { return static_cast<float>(v); }
-float hash(std::uint32_t s, std::uint32_t k, std::int32_t j) { return lattice_hash(s, static_cast<std::int32_t>(k), j); }
 
 // Shade level of a unit normal under the plate and body light.
 std::uint8_t level_of(float nx, float ny, float nz) {

@@ -12,6 +12,7 @@ namespace zorv_art::volcanic {
 
 namespace {
 
+using kit::kTintRamp;
 using kit::Segment;
 using sculpt::Blade;
 using sculpt::Capsule;
@@ -45,13 +46,8 @@ bool near_any(std::span<const Segment> segments, float x, float y, float within)
 
 Polygon slab(std::vector<Point> points, Point tilt) { return Polygon{std::move(points), tilt, 1.0f, 4.5f}; }
 
-void append(std::vector<Part>& parts, std::vector<Part> more) {
-    for (Part& p : more) parts.push_back(std::move(p));
-}
-
-std::vector<Part> limb(std::initializer_list<Point> joints, float from, float to, std::uint8_t group) {
-    const std::vector<Point> j(joints);
-    return sculpt::limb_chain(j, from, to, kStonePaint, group);
+void limb(std::vector<Part>& parts, std::initializer_list<Point> joints, float from, float to, std::uint8_t group) {
+    kit::append_limb(parts, joints, from, to, kStonePaint, group);
 }
 
 }  // namespace
@@ -85,22 +81,22 @@ std::vector<Part> golem_parts() {
 
 std::vector<Part> cinder_crab_parts() {
     std::vector<Part> parts;
-    append(parts, limb({{46, 76}, {26, 62}, {16, 90}}, 5.5f, 1, 1));
-    append(parts, limb({{82, 76}, {102, 62}, {112, 90}}, 5.5f, 1, 2));
-    append(parts, limb({{46, 82}, {24, 72}, {14, 97}}, 5.5f, 1, 3));
-    append(parts, limb({{82, 82}, {104, 72}, {114, 97}}, 5.5f, 1, 4));
+    limb(parts, {{46, 76}, {26, 62}, {16, 90}}, 5.5f, 1, 1);
+    limb(parts, {{82, 76}, {102, 62}, {112, 90}}, 5.5f, 1, 2);
+    limb(parts, {{46, 82}, {24, 72}, {14, 97}}, 5.5f, 1, 3);
+    limb(parts, {{82, 82}, {104, 72}, {114, 97}}, 5.5f, 1, 4);
     parts.push_back({kStonePaint, Capsule{{57, 64}, {54, 46}, 2.4f, 2}, 20});
     parts.push_back({kStonePaint, Capsule{{71, 64}, {74, 46}, 2.4f, 2}, 21});
     parts.push_back({Eye{}, Ellipse{{54, 44}, {3.6f, 3.6f}, 0}, 22});
     parts.push_back({Eye{}, Ellipse{{74, 44}, {3.6f, 3.6f}, 0}, 23});
     parts.push_back({kStonePaint, Dome{{64, 80}, {33, 24}, 80, 8}, 10});
     parts.push_back({sculpt::Ink{}, Ellipse{{64, 91}, {6, 1.8f}, 0}, 24});
-    append(parts, limb({{38, 90}, {27, 94}}, 3.28f, 0.8f, 30));
+    limb(parts, {{38, 90}, {27, 94}}, 3.28f, 0.8f, 30);
     parts.push_back({kStonePaint, Ellipse{{30, 86}, {9.02f, 7.38f}, -0.4f}, 31});
-    append(parts, limb({{36, 80}, {26, 76}, {20, 84}}, 4.1f, 0.8f, 32));
-    append(parts, limb({{90, 90}, {101, 94}}, 4, 0.8f, 34));
+    limb(parts, {{36, 80}, {26, 76}, {20, 84}}, 4.1f, 0.8f, 32);
+    limb(parts, {{90, 90}, {101, 94}}, 4, 0.8f, 34);
     parts.push_back({kStonePaint, Ellipse{{98, 86}, {11, 9}, 0.4f}, 35});
-    append(parts, limb({{92, 80}, {102, 76}, {108, 84}}, 5, 0.8f, 36));
+    limb(parts, {{92, 80}, {102, 76}, {108, 84}}, 5, 0.8f, 36);
     return parts;
 }
 

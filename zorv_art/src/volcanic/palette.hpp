@@ -13,6 +13,5 @@ inline constexpr std::uint8_t kWhite = 255;
 inline constexpr std::uint8_t kPaleGrey = 176;
 
 inline constexpr sculpt::Shades kStonePaint{{kStone[0], kStone[1], kStone[2], kStone[3]}};
-inline constexpr sculpt::Tint kTintRamp{{150, 196, 230, 255}};
 
 }  // namespace zorv_art::volcanic
