@@ -37,18 +37,19 @@ struct Span {
     float x0, y0, x1, y1;
 };
 
-std::vector<Span> spans(std::span<const Point> points, float near) {
-    std::vector<Span> out;
-    for (std::size_t j = 0; j + 1 < points.size(); ++j) {
+template <std::size_t N>
+std::array<Span, N - 1> spans(const std::array<Point, N>& points, float near) {
+    std::array<Span, N - 1> out{};
+    for (std::size_t j = 0; j + 1 < N; ++j) {
         const Point a = points[j], b = points[j + 1];
-        out.push_back({{a, {b.x - a.x, b.y - a.y}}, std::fmin(a.x, b.x) - near, std::fmin(a.y, b.y) - near,
-                       std::fmax(a.x, b.x) + near, std::fmax(a.y, b.y) + near});
+        out[j] = {{a, {b.x - a.x, b.y - a.y}}, std::fmin(a.x, b.x) - near, std::fmin(a.y, b.y) - near,
+                  std::fmax(a.x, b.x) + near, std::fmax(a.y, b.y) + near};
     }
     return out;
 }
 
 // The distance to the nearest segment whose box holds the point, or the largest float.
-float near_distance(const std::vector<Span>& line, float x, float y) {
+float near_distance(std::span<const Span> line, float x, float y) {
     float d = std::numeric_limits<float>::max();
     for (const Span& s : line) {
         if (x < s.x0 || x > s.x1 || y < s.y0 || y > s.y1) continue;
@@ -57,7 +58,7 @@ float near_distance(const std::vector<Span>& line, float x, float y) {
     return d;
 }
 
-Pixel tendril_pixel(float length, bool open, const Line& line, const std::vector<Span>& near, std::uint32_t c,
+Pixel tendril_pixel(float length, bool open, const Line& line, std::span<const Span> near, std::uint32_t c,
                     std::uint32_t q) {
     const float x = (static_cast<float>(c) + 0.5f) - 6.0f;
     const float y = (static_cast<float>(q) + 0.5f) - 20.0f;
@@ -112,7 +113,7 @@ std::vector<Layers> tendril_frames(std::uint8_t reach) {
             line[j] = {s * length,
                        (std::sin(s * kPi) * lash.wave) * std::sin((s * kit::kTau) * 1.5f + static_cast<float>(k) * -0.9f)};
         }
-        const std::vector<Span> near = spans(line, 5.5f);
+        const std::array<Span, 24> near = spans(line, 5.5f);
         frames.push_back(layers(width, 40, [&](std::uint32_t c, std::uint32_t q) {
             return tendril_pixel(length, lash.open, line, near, c, q);
         }));
@@ -121,33 +122,30 @@ std::vector<Layers> tendril_frames(std::uint8_t reach) {
 }
 
 std::vector<Image> rift_lightning_frames() {
-    std::vector<Point> bolt = {{48, 0}};
+    std::array<Point, 11> bolt{};
+    bolt[0] = {48, 0};
     for (std::int32_t k = 1; k <= 10; ++k) {
-        const Point prev = bolt.back();
-        bolt.push_back({std::clamp(prev.x + (lattice_hash(720, k, 0) - 0.5f) * 22.0f, 14.0f, 82.0f),
-                        lattice_hash(720, k, 1) * 4.0f + (prev.y + 15.0f)});
+        const Point prev = bolt[k - 1];
+        bolt[k] = {std::clamp(prev.x + (lattice_hash(720, k, 0) - 0.5f) * 22.0f, 14.0f, 82.0f),
+                   lattice_hash(720, k, 1) * 4.0f + (prev.y + 15.0f)};
     }
-    std::vector<Point> branch = {bolt[4]};
+    std::array<Point, 5> branch{};
+    branch[0] = bolt[4];
     for (std::int32_t m = 1; m <= 4; ++m) {
-        const Point prev = branch.back();
-        branch.push_back({(prev.x + 9.0f) + lattice_hash(720, m, 2) * 6.0f, prev.y + 12.0f});
+        const Point prev = branch[m - 1];
+        branch[m] = {(prev.x + 9.0f) + lattice_hash(720, m, 2) * 6.0f, prev.y + 12.0f};
     }
-    // Only pixels within 3 w (at most 6) of the bolt are drawn, so nearer segments suffice;
-    // the distances are the same for every frame.
-    const std::vector<Span> main_near = spans(bolt, 7.0f), branch_near = spans(branch, 7.0f);
-    std::vector<float> distance(96 * 160);
-    for (std::uint32_t q = 0; q < 160; ++q) {
-        for (std::uint32_t c = 0; c < 96; ++c) {
-            const float x = static_cast<float>(c) + 0.5f, y = static_cast<float>(q) + 0.5f;
-            distance[q * 96 + c] = std::fmin(near_distance(main_near, x, y), near_distance(branch_near, x, y) + 0.6f);
-        }
-    }
+    // Only pixels within 3 w (at most 6) of the bolt are drawn, so the segments near a pixel
+    // decide it.
+    const std::array<Span, 10> main_near = spans(bolt, 7.0f);
+    const std::array<Span, 4> branch_near = spans(branch, 7.0f);
     std::vector<Image> frames;
     for (const Bolt& f : kBolts) {
         Image image = Image::blank(96, 160);
         for (std::uint32_t q = 0; q < 160; ++q) {
             for (std::uint32_t c = 0; c < 96; ++c) {
-                const float d = distance[q * 96 + c];
+                const float x = static_cast<float>(c) + 0.5f, y = static_cast<float>(q) + 0.5f;
+                const float d = std::fmin(near_distance(main_near, x, y), near_distance(branch_near, x, y) + 0.6f);
                 if (d < 0.5f * f.width) image.set(c, q, {0xe2, 0xc4, 0xff, f.alpha});
                 else if (d < 1.5f * f.width) image.set(c, q, {0xa8, 0x70, 0xf4, f.alpha});
                 else if (d < 3.0f * f.width && (c + q) % 2 == 0) image.set(c, q, {0x60, 0x3c, 0x9e, f.alpha});
