@@ -169,7 +169,7 @@ TEST(TundraAnimations, WispCoreAndYetiDots) {
     EXPECT_TRUE(middle == (Rgba{0xf4, 0xf8, 0xff, 110}) || middle == (Rgba{0xd2, 0xdc, 0xee, 110}));
 }
 
-TEST(Layers, RectangularFramesAskEveryPixelOnce) {
+TEST(RectangularLayers, AskEveryPixelOnce) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
     const Layers l = layers(3, 2, [&](std::uint32_t j, std::uint32_t i) -> std::optional<LayerSample> {
         asked.emplace_back(j, i);
