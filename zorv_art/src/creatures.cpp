@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/forest.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
+#include "zorv_art/volcanic.hpp"
 
 namespace zorv_art {
 
@@ -52,9 +56,20 @@ struct Entry {
     std::uint8_t performer;
     Builder build;
 };
-// Creature sprites by animation identity; the other creatures join as their builders land.
+// Creature sprites by animation identity, one per creature kind.
 constexpr Entry kCreatures[] = {
     {39, slime_layers},
+    {40, volcanic::golem_layers},
+    {41, tundra::yeti_layers},
+    {42, void_stage::lurker_layers},
+    {43, forest::quillhog_layers},
+    {44, forest::puffcap_layers},
+    {45, volcanic::cinder_crab_layers},
+    {46, volcanic::magma_toad_layers},
+    {47, tundra::frost_wisp_layers},
+    {48, tundra::snow_hare_layers},
+    {49, void_stage::phase_shade_layers},
+    {50, void_stage::shardback_layers},
 };
 
 }  // namespace

@@ -14,12 +14,7 @@ namespace {
 constexpr float kLightX = -0.50698245f, kLightY = -0.64525038f, kLightZ = 0.57150745f;
 constexpr float kProbeX = 1.8534647f, kProbeY = 2.3589551f;
 constexpr float kBladeTaper = 1.0f - 0.72f;  // 0.27999997: full width up to t = 0.72
-
-// Times the reciprocal of the length, not divided by it: the last bit decides samples.
-Normal normalise(float x, float y, float z) {
-    const float r = 1.0f / std::sqrt((x * x + y * y) + z * z);
-    return {x * r, y * r, z * r};
-}
+constexpr float kHuge = std::numeric_limits<float>::infinity();
 
 float clamp01(float v) {
     if (v < 0.0f) return 0.0f;
@@ -121,7 +116,42 @@ std::optional<Surface> polygon(const Polygon& p, float x, float y) {
     return Surface{normalise(f.x + bx, f.y + by, f.z), 0.0f};
 }
 
+// A box around everything a form can hold, a sample wider on each side than the form's own
+// reach so no rounding inside `surface` can reach past it: the cover pass skips a part whose
+// box misses the sample without changing what it finds.
+struct Box {
+    float x0, y0, x1, y1;
+    bool holds(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+Box around(Point a, Point b, float reach) {
+    const float r = reach + 1.0f;
+    return {std::fmin(a.x, b.x) - r, std::fmin(a.y, b.y) - r, std::fmax(a.x, b.x) + r, std::fmax(a.y, b.y) + r};
+}
+
+Box bounds(const Form& form) {
+    if (const auto* e = std::get_if<Ellipse>(&form)) return around(e->centre, e->centre, std::fmax(std::fabs(e->radii.x), std::fabs(e->radii.y)));
+    if (const auto* d = std::get_if<Dome>(&form)) return around(d->centre, d->centre, std::fmax(std::fabs(d->radii.x), std::fabs(d->radii.y)));
+    if (const auto* c = std::get_if<Capsule>(&form))
+        return around(c->a, c->b, std::fmax(std::fmax(std::fabs(c->radius_a), std::fabs(c->radius_b)), 0.01f));
+    if (const auto* b = std::get_if<Blade>(&form)) return around(b->base, b->tip, std::fabs(b->width));
+    const auto& points = std::get<Polygon>(form).points;
+    if (points.empty()) return {-kHuge, -kHuge, kHuge, kHuge};
+    Box box = around(points[0], points[0], 0.0f);
+    for (const Point& p : points) {
+        const Box one = around(p, p, 0.0f);
+        box = {std::fmin(box.x0, one.x0), std::fmin(box.y0, one.y0), std::fmax(box.x1, one.x1), std::fmax(box.y1, one.y1)};
+    }
+    return box;
+}
+
 }  // namespace
+
+// Times the reciprocal of the length, not divided by it: the last bit decides samples.
+Normal normalise(float x, float y, float z) {
+    const float r = 1.0f / std::sqrt((x * x + y * y) + z * z);
+    return {x * r, y * r, z * r};
+}
 
 std::optional<Surface> Form::surface(float x, float y) const {
     const variant& v = *this;
@@ -177,11 +207,14 @@ std::vector<Part> limb_chain(std::span<const Point> joints, float radius_start, 
 Classes classify(std::span<const Part> parts, const Shadow& shadow) {
     Classes out;
     out.cover.assign(kGridCells, std::nullopt);
+    std::vector<Box> boxes;
+    boxes.reserve(parts.size());
+    for (const Part& p : parts) boxes.push_back(bounds(p.form));
     for (std::uint32_t i = 0; i < kGridCells; ++i) {
         const float x = static_cast<float>(i % kGridSide) + 0.5f;
         const float y = static_cast<float>(i / kGridSide) + 0.5f;
         for (std::size_t k = parts.size(); k-- > 0;) {
-            if (parts[k].form.surface(x, y)) {
+            if (boxes[k].holds(x, y) && parts[k].form.surface(x, y)) {
                 out.cover[i] = static_cast<std::uint32_t>(k);
                 break;
             }

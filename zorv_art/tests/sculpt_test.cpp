@@ -6,7 +6,11 @@
 
 #include "digest.hpp"
 #include "zorv_art/effect_frame.hpp"
+#include "zorv_art/forest.hpp"
 #include "zorv_art/sculpt.hpp"
+#include "zorv_art/tundra.hpp"
+#include "zorv_art/void_stage.hpp"
+#include "zorv_art/volcanic.hpp"
 
 using namespace zorv_art;
 using namespace zorv_art::sculpt;
@@ -198,6 +202,35 @@ TEST(Creatures, CatalogueHoldsOnlyCreatures) {
     const auto slime = creature_art(39);
     ASSERT_TRUE(slime);
     EXPECT_EQ(*slime, slime_layers());
+    const std::pair<std::uint8_t, Layers (*)()> creatures[] = {
+        {40, volcanic::golem_layers},
+        {41, tundra::yeti_layers},
+        {42, void_stage::lurker_layers},
+        {43, forest::quillhog_layers},
+        {44, forest::puffcap_layers},
+        {45, volcanic::cinder_crab_layers},
+        {46, volcanic::magma_toad_layers},
+        {47, tundra::frost_wisp_layers},
+        {48, tundra::snow_hare_layers},
+        {49, void_stage::phase_shade_layers},
+        {50, void_stage::shardback_layers},
+    };
+    for (const auto& [performer, build] : creatures) {
+        const auto art = creature_art(performer);
+        ASSERT_TRUE(art) << int(performer);
+        EXPECT_EQ(*art, build()) << int(performer);
+        EXPECT_EQ(art->body.width, 256u);
+        EXPECT_EQ(art->accent.height, 256u);
+    }
+    // Every creature kind, 39 to 50, has its sprite.
+    for (std::uint8_t performer = 39; performer <= 50; ++performer) {
+        const auto art = creature_art(performer);
+        ASSERT_TRUE(art) << int(performer);
+        EXPECT_EQ(art->body.width, 256u);
+        EXPECT_EQ(art->body.height, 256u);
+        EXPECT_EQ(art->accent.width, 256u);
+        EXPECT_FALSE(art->body.wrap);
+    }
 }
 
 TEST(Creatures, SlimeGolden) {

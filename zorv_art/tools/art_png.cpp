@@ -32,6 +32,7 @@
 #include "zorv_art/gusts.hpp"
 #include "zorv_art/hazards.hpp"
 #include "zorv_art/hooks.hpp"
+#include "zorv_art/forest.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
@@ -132,6 +133,37 @@ Image enlarged(const Image& image, std::uint32_t k) {
         for (std::uint32_t x = 0; x < out.width; ++x) out.set(x, y, image.at(x / k, y / k));
     }
     return out;
+}
+
+// An animation's frames in one row, enlarged, on a light backdrop so outlines and glows show.
+Image film(const std::vector<Image>& frames, std::uint32_t k) {
+    std::uint32_t w = 0, h = 0;
+    for (const Image& f : frames) w += f.width * k + 4, h = std::max(h, f.height * k);
+    Image out = Image::blank(w + 4, h + 8);
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) out.pixels[i] = 200, out.pixels[i + 1] = 200, out.pixels[i + 2] = 210, out.pixels[i + 3] = 255;
+    std::uint32_t ox = 4;
+    for (const Image& f : frames) {
+        const Image big = enlarged(f, k);
+        for (std::uint32_t y = 0; y < big.height; ++y) {
+            for (std::uint32_t x = 0; x < big.width; ++x) {
+                const Rgba c = big.at(x, y);
+                if (c[3] == 0) continue;
+                const Rgba under = out.at(ox + x, 4 + y);
+                Rgba mixed{};
+                for (std::size_t j = 0; j < 3; ++j) mixed[j] = static_cast<std::uint8_t>((c[j] * c[3] + under[j] * (255 - c[3])) / 255);
+                mixed[3] = 255;
+                out.set(ox + x, 4 + y, mixed);
+            }
+        }
+        ox += big.width + 4;
+    }
+    return out;
+}
+
+Image film(const std::vector<zorv_art::Layers>& frames, zorv_art::Rgb tint, std::uint32_t k) {
+    std::vector<Image> flat;
+    for (const zorv_art::Layers& f : frames) flat.push_back(flattened(f, tint));
+    return film(flat, k);
 }
 
 Image icon_sheet() {
@@ -609,6 +641,51 @@ const std::vector<Picture>& pictures() {
              }
              return contact_sheet(all);
          }},
+        {"golem", [] { return flattened(zorv_art::volcanic::golem_layers(), {240, 110, 40}); }},
+        {"cinder_crab", [] { return flattened(zorv_art::volcanic::cinder_crab_layers(), {240, 110, 40}); }},
+        {"magma_toad", [] { return flattened(zorv_art::volcanic::magma_toad_layers(), {240, 110, 40}); }},
+        {"magma_glob", [] { return film(zorv_art::volcanic::magma_glob_frames(), {240, 110, 40}, 4); }},
+        {"hurled_rock", [] { return film(zorv_art::volcanic::hurled_rock_frames(), {240, 110, 40}, 4); }},
+        {"rock_impact", [] { return film(zorv_art::volcanic::rock_impact_frames(), 4); }},
+        {"magma_splash", [] { return film(zorv_art::volcanic::magma_splash_frames(), {240, 110, 40}, 4); }},
+        {"golem_crumble", [] { return film(zorv_art::volcanic::golem_crumble_frames(), {240, 110, 40}, 3); }},
+        {"pinch", [] { return film(zorv_art::volcanic::pinch_frames(), {240, 110, 40}, 4); }},
+        {"crab_crack", [] { return film(zorv_art::volcanic::crab_crack_frames(), {240, 110, 40}, 3); }},
+        {"toad_slump", [] { return film(zorv_art::volcanic::toad_slump_frames(), {240, 110, 40}, 3); }},
+        {"yeti", [] { return flattened(zorv_art::tundra::yeti_layers(), {90, 170, 230}); }},
+        {"frost_wisp", [] { return flattened(zorv_art::tundra::frost_wisp_layers(), {90, 170, 230}); }},
+        {"snow_hare", [] { return flattened(zorv_art::tundra::snow_hare_layers(), {90, 170, 230}); }},
+        {"frost", [] { return film(zorv_art::tundra::frost_frames(), 3); }},
+        {"ice_crack", [] { return film(zorv_art::tundra::ice_crack_frames(), 3); }},
+        {"snow_spray", [] { return film(zorv_art::tundra::snow_spray_frames(), 4); }},
+        {"hare_kick", [] { return film(zorv_art::tundra::hare_kick_frames(), {90, 170, 230}, 4); }},
+        {"hare_poof", [] { return film(zorv_art::tundra::hare_poof_frames(), {90, 170, 230}, 3); }},
+        {"wisp_fade", [] { return film(zorv_art::tundra::wisp_fade_frames(), {90, 170, 230}, 3); }},
+        {"yeti_collapse", [] { return film(zorv_art::tundra::yeti_collapse_frames(), {90, 170, 230}, 3); }},
+        {"frost_breath_1", [] { return film(zorv_art::tundra::frost_breath_frames(1), {90, 170, 230}, 3); }},
+        {"frost_breath_2", [] { return film(zorv_art::tundra::frost_breath_frames(2), {90, 170, 230}, 2); }},
+        {"frost_breath_3", [] { return film(zorv_art::tundra::frost_breath_frames(3), {90, 170, 230}, 2); }},
+        {"lurker", [] { return flattened(zorv_art::void_stage::lurker_layers(), {170, 110, 240}); }},
+        {"phase_shade", [] { return flattened(zorv_art::void_stage::phase_shade_layers(), {170, 110, 240}); }},
+        {"shardback", [] { return flattened(zorv_art::void_stage::shardback_layers(), {170, 110, 240}); }},
+        {"shard", [] { return film(zorv_art::void_stage::shard_frames(), {170, 110, 240}, 4); }},
+        {"phase_rift", [] { return film(zorv_art::void_stage::phase_rift_frames(), {170, 110, 240}, 3); }},
+        {"abyss_fall", [] { return film(zorv_art::void_stage::abyss_fall_frames(), 3); }},
+        {"lurker_implode", [] { return film(zorv_art::void_stage::lurker_implode_frames(), {170, 110, 240}, 3); }},
+        {"shade_dissolve", [] { return film(zorv_art::void_stage::shade_dissolve_frames(), {170, 110, 240}, 3); }},
+        {"crystal_shatter", [] { return film(zorv_art::void_stage::crystal_shatter_frames(), 3); }},
+        {"shardback_shatter", [] { return film(zorv_art::void_stage::shardback_shatter_frames(), {170, 110, 240}, 3); }},
+        {"tendril_0", [] { return film(zorv_art::void_stage::tendril_frames(0), {170, 110, 240}, 4); }},
+        {"tendril_1", [] { return film(zorv_art::void_stage::tendril_frames(1), {170, 110, 240}, 3); }},
+        {"tendril_2", [] { return film(zorv_art::void_stage::tendril_frames(2), {170, 110, 240}, 2); }},
+        {"tendril_3", [] { return film(zorv_art::void_stage::tendril_frames(3), {170, 110, 240}, 2); }},
+        {"rift_lightning", [] { return film(zorv_art::void_stage::rift_lightning_frames(), 2); }},
+        {"quillhog", [] { return flattened(zorv_art::forest::quillhog_layers(), {120, 200, 90}); }},
+        {"puffcap", [] { return flattened(zorv_art::forest::puffcap_layers(), {120, 200, 90}); }},
+        {"quill", [] { return film(zorv_art::forest::quill_frames(), {120, 200, 90}, 4); }},
+        {"spore_puff", [] { return film(zorv_art::forest::spore_puff_frames(), {120, 200, 90}, 2); }},
+        {"quill_burst", [] { return film(zorv_art::forest::quill_burst_frames(), {120, 200, 90}, 3); }},
+        {"puffcap_burst", [] { return film(zorv_art::forest::puffcap_burst_frames(), {120, 200, 90}, 3); }},
     };
     static const std::vector<Picture> with_robots = [] {
         std::vector<Picture> out = all;

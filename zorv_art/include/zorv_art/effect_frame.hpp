@@ -52,6 +52,23 @@ Layers effect_layers(std::uint32_t size, Rule&& rule) {
     return layers;
 }
 
+// One width by height two-layer frame: rule(column, row) -> std::optional<LayerSample>, asked
+// row by row from the top; the tag names the layer that takes the colour. The rectangular
+// sibling of effect_layers, for frames whose width follows a length.
+template <class Rule>
+Layers layers(std::uint32_t width, std::uint32_t height, Rule&& rule) {
+    Layers out{Image::blank(width, height), Image::blank(width, height)};
+    for (std::uint32_t row = 0; row < height; ++row) {
+        for (std::uint32_t column = 0; column < width; ++column) {
+            const std::optional<LayerSample> s = rule(column, row);
+            if (!s || s->tag == LayerSample::Empty) continue;
+            engine::ensure(s->tag == LayerSample::Body || s->tag == LayerSample::Accent, "a frame pixel names a layer");
+            (s->tag == LayerSample::Accent ? out.accent : out.body).set(column, row, {s->r, s->g, s->b, s->a});
+        }
+    }
+    return out;
+}
+
 // The normalised time of frame i of n: 0 on the first frame and 1 on the last (0 for a
 // single frame).
 constexpr float frame_time(std::uint32_t i, std::uint32_t n) {

@@ -81,6 +81,9 @@ struct Shadow {
     Rgba colour{};
 };
 
+// (x, y, z) times the reciprocal of its length ((x² + y²) + z²).
+Normal normalise(float x, float y, float z);
+
 inline constexpr Rgba kInk = {22, 22, 30, 255};
 inline constexpr Rgba kGlint = {248, 252, 240, 255};
 
