@@ -7,6 +7,8 @@
 namespace engine::text {
 namespace {
 
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
 struct Case {
     std::string in, lower, upper;
 };
@@ -22,8 +24,9 @@ TEST(TextCase, FullMappingInTheRootLocale) {
         {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1", "\xCE\xA3\xCE\x91"},     // a leading sigma is not final
         {"\xCE\x90", "\xCE\x90", "\xCE\x99\xCC\x88\xCC\x81"},              // one unit becomes three
         {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},      // outside the BMP (Deseret)
-        {"ab\xFF" "C", "ab\xEF\xBF\xBD" "c", "AB\xEF\xBF\xBD" "C"},        // a stray byte is U+FFFD
-        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut off at the end
+        {"ab\xFF" "C", "ab" + R + "c", "AB" + R + "C"},                     // a stray byte
+        {"\xE2\x82", R + R, R + R},                                         // cut off at the end
+        {"\xED\xA0\x80", R + R + R, R + R + R},                             // an encoded surrogate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(to_lower(c.in), c.lower) << c.in;

@@ -98,4 +98,11 @@ TEST(Text, Utf8DecodesAndReplacesBrokenBytes) {
     EXPECT_EQ(text::decode_utf8("A\xc3\x89"), (std::vector<char32_t>{U'A', U'\u00c9'}));
     EXPECT_EQ(text::decode_utf8("\xff" "B"), (std::vector<char32_t>{0xfffd, U'B'}));
     EXPECT_EQ(text::decode_utf8("\xe2\x82"), (std::vector<char32_t>{0xfffd, 0xfffd}));
+    // An overlong NUL, a surrogate and a value past U+10FFFF: one U+FFFD per byte.
+    EXPECT_EQ(text::decode_utf8("\xc0\x80"), (std::vector<char32_t>(2, 0xfffd)));
+    EXPECT_EQ(text::decode_utf8("\xed\xa0\x80"), (std::vector<char32_t>(3, 0xfffd)));
+    EXPECT_EQ(text::decode_utf8("\xf4\x90\x80\x80"), (std::vector<char32_t>(4, 0xfffd)));
+    EXPECT_EQ(text::decode_utf8("\xf0\x90\x90\x80"), (std::vector<char32_t>{0x10400}));
+    const std::vector<char32_t> points{U'A', 0xe9, 0x20ac, 0x10400, 0xd800};
+    EXPECT_EQ(text::encode_utf8(points), "A\xc3\xa9\xe2\x82\xac\xf0\x90\x90\x80\xef\xbf\xbd");
 }

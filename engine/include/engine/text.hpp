@@ -62,7 +62,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Splits UTF-8 into code points; malformed bytes become U+FFFD.
+// Splits UTF-8 into code points; every byte that starts no well-formed sequence becomes one
+// U+FFFD.
 std::vector<char32_t> decode_utf8(std::string_view text);
+// Joins code points into UTF-8; a value that is no scalar value becomes U+FFFD.
+std::string encode_utf8(std::span<const char32_t> points);
 
 }  // namespace engine::text

@@ -35,13 +35,39 @@ std::vector<char32_t> decode_utf8(std::string_view s) {
             if ((c & 0xc0) != 0x80) { ok = false; break; }
             cp = (cp << 6) | (c & 0x3f);
         }
-        if (!ok) {
+        // Overlong forms, surrogates and values past U+10FFFF are no scalar values either.
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kLeast[extra] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) {
             out.push_back(0xfffd);
             ++i;
             continue;
         }
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string encode_utf8(std::span<const char32_t> points) {
+    std::string out;
+    out.reserve(points.size());
+    for (char32_t c : points) {
+        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) c = 0xfffd;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
     }
     return out;
 }
