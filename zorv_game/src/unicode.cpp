@@ -13,8 +13,6 @@ constexpr std::array<char32_t, 25> kWhiteSpace = {
     0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
 };
 
-bool white(char32_t c) { return std::find(kWhiteSpace.begin(), kWhiteSpace.end(), c) != kWhiteSpace.end(); }
-
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Length of the well-formed sequence at `at`, 0 when the byte there starts none; `out` is the
@@ -54,15 +52,17 @@ std::size_t skip_ascii(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+bool white_space(char32_t c) { return std::find(kWhiteSpace.begin(), kWhiteSpace.end(), c) != kWhiteSpace.end(); }
+
 std::string_view trim(std::string_view text) {
     char32_t c = 0;
-    for (std::size_t n = 0; !text.empty() && (n = sequence(text, 0, c)) > 0 && white(c);) text.remove_prefix(n);
+    for (std::size_t n = 0; !text.empty() && (n = sequence(text, 0, c)) > 0 && white_space(c);) text.remove_prefix(n);
     // From the end: step back over continuation bytes to the sequence's lead.
     while (!text.empty()) {
         std::size_t start = text.size() - 1;
         while (start > 0 && text.size() - start < 4 && continuation(static_cast<unsigned char>(text[start]))) --start;
         const std::size_t n = sequence(text, start, c);
-        if (n != text.size() - start || !white(c)) break;
+        if (n != text.size() - start || !white_space(c)) break;
         text.remove_suffix(n);
     }
     return text;

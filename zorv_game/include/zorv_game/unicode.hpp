@@ -6,6 +6,9 @@
 
 namespace zorv_game::unicode {
 
+// True for the 25 code points of the Unicode White_Space property.
+bool white_space(char32_t c);
+
 // The text without Unicode White_Space (the 25 code points of the property) at either end.
 std::string_view trim(std::string_view text);
 
