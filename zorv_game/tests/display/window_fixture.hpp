@@ -1,0 +1,103 @@
+#pragma once
+// A real window for screens shown as pictures: the window layer (engine::DefaultPlugins) with
+// both fonts, one root node to build under, and a frame drawn, read back and written as a PNG
+// into the test's working folder.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/commands.hpp"
+#include "engine/window.hpp"
+#include "engine/window_plugin.hpp"
+#include "zorv_game/screen/kit.hpp"
+
+namespace zorv_game::screen::testing {
+
+struct Picture {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // sRGB, rows top to bottom
+    const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+        return &rgba[(std::size_t{y} * width + x) * 4];
+    }
+};
+
+inline bool write_png(const std::string& path, const Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+class WindowHarness {
+public:
+    explicit WindowHarness(std::uint32_t width = 1540, std::uint32_t height = 980,
+                           engine::ui::Color clear = {0.05f, 0.12f, 0.11f, 1.0f}) {
+        settings_.title = "display test";
+        settings_.width = width;
+        settings_.height = height;
+        settings_.visible = false;
+        auto opened = engine::window::Window::open(settings_);
+        if (!opened) {
+            ADD_FAILURE() << opened.error();
+            return;
+        }
+        window_ = std::move(*opened);
+        app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{settings_, {}}});
+        app.insert_resource(engine::ui::UiViewport{{float(width), float(height)}, 1.0f});
+        add_mono_font(world().resource_mut<engine::Assets<engine::Font>>().get());
+        world().spawn(engine::ui::Camera{0, true, clear, std::nullopt, 1.0f});
+        engine::ui::Node full;
+        full.width = engine::layout::percent(100);
+        full.height = engine::layout::percent(100);
+        root = world().spawn(full);
+    }
+    ~WindowHarness() {
+        window_.reset();
+        SDL_Quit();
+    }
+    WindowHarness(const WindowHarness&) = delete;
+    WindowHarness& operator=(const WindowHarness&) = delete;
+
+    bool opened() const { return window_ != nullptr; }
+    engine::World& world() { return app.world(); }
+
+    template <class F>
+    void build(F&& builder) {
+        engine::CommandQueue queue;
+        engine::Commands commands(world(), queue);
+        engine::ChildSpawner spawner(commands, root);
+        std::forward<F>(builder)(spawner);
+        queue.apply(world());
+    }
+
+    // Runs one frame, draws it and writes it to `file` in the working folder.
+    Picture capture(const std::string& file) {
+        app.update();
+        auto renderer = std::make_unique<engine::render::Renderer>(*world().resource<engine::ui::TextFonts>().fonts);
+        std::size_t compiled = 0;
+        const engine::ui::Vec2 size{float(settings_.width), float(settings_.height)};
+        engine::draw_frame(world(), *renderer, size, compiled);
+        Picture out{settings_.width, settings_.height, renderer->read_pixels(std::nullopt)};
+        renderer.reset();  // its GL objects go before the context
+        EXPECT_TRUE(write_png(file, out)) << file;
+        return out;
+    }
+
+    engine::App app;
+    engine::Entity root;
+
+private:
+    engine::window::WindowSettings settings_;
+    std::unique_ptr<engine::window::Window> window_;
+};
+
+}  // namespace zorv_game::screen::testing
