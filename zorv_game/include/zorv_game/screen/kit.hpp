@@ -13,7 +13,7 @@
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_rules/palette.hpp"
-#include "zorv_rules/rules.hpp"
+#include "zorv_rules/rules/catalogue.hpp"
 
 namespace zorv_game::screen {
 
