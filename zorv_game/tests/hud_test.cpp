@@ -73,9 +73,10 @@ TEST(HudButtons, ToneColours) {
     };
     for (const Case& c : cases) {
         UiHarness h;
-        const auto button = h.build([&](engine::ChildSpawner& p) {
-            return content_button(p, Action::Restart(), c.tone, 64.0f, "PLAY AGAIN", "ROUND 2");
+        h.build([&](engine::ChildSpawner& p) {
+            content_button(p, Action::Restart(), c.tone, 64.0f, "PLAY AGAIN", "ROUND 2");
         });
+        const auto button = h.button_with(Action::Restart());
         EXPECT_EQ(h.get<ui::BackgroundColor>(button).color, c.fill);
         EXPECT_EQ(h.get<ui::BorderColor>(button), (ui::BorderColor{c.light, c.dark, c.dark, c.light}));
         EXPECT_EQ(h.get<Action>(button), Action::Restart());
@@ -191,6 +192,7 @@ TEST(HudLabels, TitleTextSetsDigitRunsInTheMonospaceFace) {
         EXPECT_EQ(h.get<ui::Node>(top).align_items, engine::layout::Align::Center);
         const auto kids = h.children(top);
         ASSERT_EQ(kids.size(), c.runs.size()) << c.label;
+        EXPECT_EQ(h.in_font(MONO_FONT).size(), std::ranges::count(c.runs, true, &LabelRun::mono)) << c.label;
         for (std::size_t i = 0; i < kids.size(); ++i) {
             EXPECT_EQ(h.span(kids[i]).text, c.runs[i].text) << c.label;
             EXPECT_EQ(h.span(kids[i]).font, c.runs[i].mono ? MONO_FONT : DISPLAY_FONT) << c.label;

@@ -99,6 +99,20 @@ struct UiHarness {
         ADD_FAILURE() << "no text node reads " << label;
         return engine::Entity::null();
     }
+    // The text nodes under the root set in that face.
+    std::vector<engine::Entity> in_font(engine::ui::FontId font) {
+        std::vector<engine::Entity> out;
+        for (const engine::Entity e : with<engine::ui::Text>(root))
+            if (span(e).font == font) out.push_back(e);
+        return out;
+    }
+    // The button under the root that carries the action.
+    engine::Entity button_with(const Action& action) {
+        for (const engine::Entity e : with<Button>(root))
+            if (const Action* a = world().get<Action>(e); a != nullptr && *a == action) return e;
+        ADD_FAILURE() << "no button carries action " << int(action.discriminant());
+        return engine::Entity::null();
+    }
     // Drawn size in logical px, from the last layout.
     engine::ui::Vec2 size(engine::Entity e) {
         const auto& c = get<engine::ui::ComputedNode>(e);
