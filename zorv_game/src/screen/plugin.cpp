@@ -1,5 +1,6 @@
 #include "zorv_game/screen/plugin.hpp"
 
+#include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/messages.hpp"
@@ -64,6 +65,7 @@ void create(engine::App& app, Make&& make) {
 
 void GamePlugin::build(engine::App& app) const {
     // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
+    app.add_plugins(audio::SoundPlugin{});
 
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
@@ -72,7 +74,9 @@ void GamePlugin::build(engine::App& app) const {
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-                                          // 11 Lobby, 12 Matchmaking, 13 account Form, 14 Online, 15 Next,
+                                          // 11 Lobby, 12 Matchmaking, 13 account Form
+    app.init_resource<online::Online>();  // 14, until the session starts its worker here
+                                          // 15 Next,
                                           // 16 StripWidth
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
