@@ -25,6 +25,7 @@ struct SoundApp {
         app.init_resource<State>();
         app.init_resource<title::Screen>();
         app.init_resource<online::Online>();
+        app.init_resource<Mixer>();
         app.add_message<hangar::Unlocked>();
         app.add_message<ItemPickedUp>();
         app.add_message<FlagScored>();
