@@ -28,8 +28,7 @@ Map menus_map(Screen page, const online::Online& online) {
 
 Wanted wanted_theme(Screen page, const online::Online& online, const State& state) {
     if (!when::match_screen(page)) return {title_theme(menus_map(page, online)), true};
-    const bool staged = state.volley || state.round_end || state.repair;
-    if (state.match.phase == zorv_rules::rules::Phase::Finished && !staged)
+    if (state.match.phase == zorv_rules::rules::Phase::Finished && !state.staged())
         return {zorv_sound::Music::MatchFinished, false};
     return {battle_theme(state.match.map), true};
 }
