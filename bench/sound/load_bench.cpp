@@ -23,16 +23,17 @@ void BM_LoadSounds(benchmark::State& state) {
     for (auto _ : state) {
         engine::World world;
         world.init_resource<engine::Assets<engine::AudioSource>>();
-        engine::run_once(world, [&](engine::Commands commands,
-                                    engine::ResMut<engine::Assets<engine::AudioSource>> store) {
-            load_sounds_with(renderers, commands, *store);
-        });
+        engine::run_once(
+            world, [&](engine::Commands commands, engine::ResMut<engine::Assets<engine::AudioSource>> store) {
+                load_sounds(renderers, commands, *store);
+            });
         samples = 0;
         sources = 0;
-        world.resource<engine::Assets<engine::AudioSource>>().for_each([&](auto, const engine::AudioSource& s) {
-            samples += s.view().size();
-            ++sources;
-        });
+        world.resource<engine::Assets<engine::AudioSource>>().for_each(
+            [&](auto, const engine::AudioSource& s) {
+                samples += s.view().size();
+                ++sources;
+            });
         benchmark::DoNotOptimize(samples);
     }
     state.counters["sources"] = static_cast<double>(sources);

@@ -63,6 +63,17 @@ void create(engine::App& app, Make&& make) {
 
 }  // namespace
 
+void add_messages(engine::App& app) {
+    app.add_message<hangar::Unlocked>();
+    app.add_message<ItemPickedUp>();
+    app.add_message<FlagScored>();
+    app.add_message<RobotRedeployed>();
+    app.add_message<RedeployCalled>();
+    app.add_message<BurnCaught>();
+    app.add_message<BurnCleared>();
+    app.add_message<HoldCleared>();
+}
+
 void GamePlugin::build(engine::App& app) const {
     // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
     app.add_plugins(audio::SoundPlugin{});
@@ -83,14 +94,7 @@ void GamePlugin::build(engine::App& app) const {
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
 
     // 6: the game messages.
-    app.add_message<hangar::Unlocked>();
-    app.add_message<ItemPickedUp>();
-    app.add_message<FlagScored>();
-    app.add_message<RobotRedeployed>();
-    app.add_message<RedeployCalled>();
-    app.add_message<BurnCaught>();
-    app.add_message<BurnCleared>();
-    app.add_message<HoldCleared>();
+    add_messages(app);
 
     // 7: the start-up chain (setup, online::spawn_indicator, tooltip::spawn_tooltip) comes with
     // the sprite bank, the link indicator and the tooltip.

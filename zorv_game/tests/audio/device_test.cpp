@@ -36,24 +36,14 @@ private:
 
 TEST(SoundDevice, TheUnlockCueReachesTheDiskDriver) {
     ::unsetenv("ZORV_MUTE");
-    const fs::path file = fs::path(::testing::TempDir()) / ("zorv_sound_disk_" + std::to_string(::getpid()) + ".raw");
+    const fs::path file =
+        fs::path(::testing::TempDir()) / ("zorv_sound_disk_" + std::to_string(::getpid()) + ".raw");
     fs::remove(file);
     {
         const Env driver("SDL_AUDIODRIVER", "disk");
         const Env out("SDL_DISKAUDIOFILE", file.c_str());
-        engine::App app;
-        app.add_plugins(engine::AudioPlugin{});
-        app.init_resource<State>();
-        app.init_resource<title::Screen>();
-        app.init_resource<online::Online>();
-        app.add_message<hangar::Unlocked>();
-        app.add_message<ItemPickedUp>();
-        app.add_message<FlagScored>();
-        app.add_message<RobotRedeployed>();
-        app.add_message<RedeployCalled>();
-        app.add_message<BurnCaught>();
-        app.add_message<BurnCleared>();
-        app.add_message<HoldCleared>();
+        testing::SoundApp sound(engine::AudioBackend::Device);
+        engine::App& app = sound.app;
         app.add_plugins(SoundPlugin{Renderers{.theme = [](zorv_sound::Music) { return zorv_sound::Pcm{}; }}});
         app.update();
         ASSERT_TRUE(app.world().resource<engine::Audio>().has_device());

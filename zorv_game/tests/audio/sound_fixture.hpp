@@ -8,6 +8,7 @@
 
 #include "engine/audio.hpp"
 #include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/trailer/cue.hpp"
 
 namespace zorv_game::screen::audio::testing {
@@ -20,20 +21,13 @@ inline zorv_sound::Pcm pcm(std::size_t n, std::int16_t value = 1000) {
 struct SoundApp {
     engine::App app;
 
-    SoundApp() {
-        app.add_plugins(engine::AudioPlugin{engine::AudioBackend::Offline});
+    explicit SoundApp(engine::AudioBackend backend = engine::AudioBackend::Offline) {
+        app.add_plugins(engine::AudioPlugin{backend});
         app.init_resource<State>();
         app.init_resource<title::Screen>();
         app.init_resource<online::Online>();
         app.init_resource<Mixer>();
-        app.add_message<hangar::Unlocked>();
-        app.add_message<ItemPickedUp>();
-        app.add_message<FlagScored>();
-        app.add_message<RobotRedeployed>();
-        app.add_message<RedeployCalled>();
-        app.add_message<BurnCaught>();
-        app.add_message<BurnCleared>();
-        app.add_message<HoldCleared>();
+        add_messages(app);
     }
 
     engine::World& world() { return app.world(); }

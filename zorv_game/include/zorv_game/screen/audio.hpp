@@ -105,13 +105,14 @@ std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size
 // first that fails. Stops the program when the thread cannot start.
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render);
 
-// Start-up: the 302 effect sources, the theme thread, and Sounds queued for insertion.
-void load_sounds(engine::Commands commands, engine::ResMut<engine::Assets<engine::AudioSource>> sources);
-void load_sounds_with(const Renderers& renderers, engine::Commands& commands,
-                      engine::Assets<engine::AudioSource>& sources);
+// Start-up: the 302 effect sources, the theme thread, and Sounds queued for insertion. The
+// plugin runs it as its start-up system.
+void load_sounds(const Renderers& renderers, engine::Commands& commands,
+                 engine::Assets<engine::AudioSource>& sources);
 
 // Registers at most one arrived theme.
-void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources);
+void receive_music(engine::ResMut<Sounds> sounds,
+                   engine::ResMut<engine::Assets<engine::AudioSource>> sources);
 
 // ---- Music playback ----
 
@@ -141,7 +142,8 @@ void mix_music(engine::Res<Mixer> mixer, engine::Query<engine::AudioSink&, engin
 bool muffles(title::Screen page);
 
 // Reports the cue, then spawns a self-despawning player for the effect if the table has it.
-void play_effect(engine::Commands& commands, const Sounds& sounds, const Mixer& mixer, Effect effect, bool muffled);
+void play_effect(engine::Commands& commands, const Sounds& sounds, const Mixer& mixer, Effect effect,
+                 bool muffled);
 
 // The pickup sound of an item; the hit cues use it too.
 Effect pickup_effect(const zorv_rules::rules::ItemKind& kind);

@@ -64,6 +64,7 @@ std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size
         }
     }
     work();
+    helpers.clear();  // joined: every slot is written before the table leaves
     return rendered;
 }
 
@@ -90,8 +91,8 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     }
 }
 
-void load_sounds_with(const Renderers& renderers, engine::Commands& commands,
-                      engine::Assets<engine::AudioSource>& sources) {
+void load_sounds(const Renderers& renderers, engine::Commands& commands,
+                 engine::Assets<engine::AudioSource>& sources) {
     Sounds sounds;
     sounds.effects.reserve(zorv_sound::kEffectCount);
     std::vector<RenderedEffect> rendered = render_effects(renderers.effect, renderers.threads);
@@ -107,11 +108,8 @@ void load_sounds_with(const Renderers& renderers, engine::Commands& commands,
     commands.insert_resource(std::move(sounds));
 }
 
-void load_sounds(engine::Commands commands, engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-    load_sounds_with(Renderers{}, commands, *sources);
-}
-
-void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
+void receive_music(engine::ResMut<Sounds> sounds,
+                   engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
     std::optional<ThemeBytes> arrived;
     {
         const std::lock_guard guard(sounds->inbox->lock);

@@ -15,7 +15,9 @@ using zorv_rules::rules::Map;
 namespace {
 
 zorv_sound::Music title_theme(Map map) { return static_cast<zorv_sound::Music>(2 * static_cast<int>(map)); }
-zorv_sound::Music battle_theme(Map map) { return static_cast<zorv_sound::Music>(2 * static_cast<int>(map) + 1); }
+zorv_sound::Music battle_theme(Map map) {
+    return static_cast<zorv_sound::Music>(2 * static_cast<int>(map) + 1);
+}
 
 Map menus_map(Screen page, const online::Online& online) {
     if (page != Screen::Lobby || !online.lobby) return online.last_map;
@@ -43,8 +45,10 @@ void play_music(engine::Commands commands, engine::Res<Sounds> sounds, engine::R
     const std::optional<Source> source = sounds->find(wanted.theme);
     if (!source) return;
     for (auto [entity, playing] : themes) commands.entity(entity).despawn();
-    const engine::PlaybackMode mode = wanted.repeats ? engine::PlaybackMode::Loop : engine::PlaybackMode::Once;
-    commands.spawn(engine::AudioPlayer{*source, {mode, volume(mixer->music, kMusicFactor)}}, Music{wanted.theme});
+    const engine::PlaybackMode mode =
+        wanted.repeats ? engine::PlaybackMode::Loop : engine::PlaybackMode::Once;
+    commands.spawn(engine::AudioPlayer{*source, {mode, volume(mixer->music, kMusicFactor)}},
+                   Music{wanted.theme});
 }
 
 void mix_music(engine::Res<Mixer> mixer, engine::Query<engine::AudioSink&, engine::With<Music>> sinks) {
@@ -55,7 +59,8 @@ void mix_music(engine::Res<Mixer> mixer, engine::Query<engine::AudioSink&, engin
 
 bool muffles(Screen page) { return when::menus(page); }
 
-void play_effect(engine::Commands& commands, const Sounds& sounds, const Mixer& mixer, Effect effect, bool muffled) {
+void play_effect(engine::Commands& commands, const Sounds& sounds, const Mixer& mixer, Effect effect,
+                 bool muffled) {
     trailer::cue(zorv_sound::id(effect), muffled);
     const EffectSounds* entry = sounds.find(effect);
     if (entry == nullptr) return;
@@ -67,11 +72,15 @@ void play_effect(engine::Commands& commands, const Sounds& sounds, const Mixer& 
 Effect pickup_effect(const zorv_rules::rules::ItemKind& kind) {
     using Item = zorv_rules::rules::ItemKind;
     switch (kind.variant) {
-        case Item::Boots: return Effect::BootsPickup;
-        case Item::Shield: return Effect::ShieldPickup;
+        case Item::Boots:
+            return Effect::BootsPickup;
+        case Item::Shield:
+            return Effect::ShieldPickup;
         case Item::Flag:
-        case Item::Payload: return Effect::FlagPickup;
-        case Item::CarePackage: return Effect::CarePackagePickup;
+        case Item::Payload:
+            return Effect::FlagPickup;
+        case Item::CarePackage:
+            return Effect::CarePackagePickup;
     }
     return Effect::CarePackagePickup;
 }
@@ -108,9 +117,10 @@ void SoundPlugin::build(engine::App& app) const {
     app.add_systems(engine::Startup,
                     [renderers = renderers](engine::Commands commands,
                                             engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-                        load_sounds_with(renderers, commands, *sources);
+                        load_sounds(renderers, commands, *sources);
                     });
-    app.add_systems(engine::Update, engine::chain(receive_music, play_music, mix_music, message_cues()).named("sound"));
+    app.add_systems(engine::Update,
+                    engine::chain(receive_music, play_music, mix_music, message_cues()).named("sound"));
 }
 
 }  // namespace zorv_game::screen::audio

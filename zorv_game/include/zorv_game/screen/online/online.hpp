@@ -10,7 +10,7 @@
 namespace zorv_game::screen::online {
 
 struct Online {
-    std::optional<zorv_server_api::Lobby> lobby{};  // the lobby the player is in
+    std::optional<zorv_server_api::Lobby> lobby{};                              // the lobby the player is in
     zorv_rules::rules::Map last_map = zorv_rules::rules::Map::EvergreenForest;  // the menus' map
 };
 
