@@ -83,6 +83,8 @@ void fresh_data_root() {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    // No sound rendering or theme thread: the sound plugin's own tests load it.
+    ::setenv("ZORV_MUTE", "1", 1);
 }
 
 TEST(GamePlugin, KeepsResourcesThatExistAndRegistersTheMessages) {

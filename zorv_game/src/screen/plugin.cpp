@@ -1,5 +1,6 @@
 #include "zorv_game/screen/plugin.hpp"
 
+#include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/messages.hpp"
@@ -62,23 +63,7 @@ void create(engine::App& app, Make&& make) {
 
 }  // namespace
 
-void GamePlugin::build(engine::App& app) const {
-    // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
-
-    // 3: resources 1 to 16 in order; the places of those still to come are marked.
-    app.init_resource<State>();          // 1
-                                          // 2 Hover, 3 HoveredButton, 4 Plateaus, 5 Streams, 6 AreaShown
-    app.init_resource<Screen>();          // 7, starts at Title
-                                          // 8 MenuFocus
-    create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
-    create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-                                          // 11 Lobby, 12 Matchmaking, 13 account Form, 14 Online, 15 Next,
-                                          // 16 StripWidth
-    // 4: the hangar with the stored sort, replacing any earlier one.
-    app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
-    // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
-
-    // 6: the game messages.
+void add_messages(engine::App& app) {
     app.add_message<hangar::Unlocked>();
     app.add_message<ItemPickedUp>();
     app.add_message<FlagScored>();
@@ -87,6 +72,29 @@ void GamePlugin::build(engine::App& app) const {
     app.add_message<BurnCaught>();
     app.add_message<BurnCleared>();
     app.add_message<HoldCleared>();
+}
+
+void GamePlugin::build(engine::App& app) const {
+    // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
+    app.add_plugins(audio::SoundPlugin{});
+
+    // 3: resources 1 to 16 in order; the places of those still to come are marked.
+    app.init_resource<State>();          // 1
+                                          // 2 Hover, 3 HoveredButton, 4 Plateaus, 5 Streams, 6 AreaShown
+    app.init_resource<Screen>();          // 7, starts at Title
+                                          // 8 MenuFocus
+    create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
+    create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
+                                          // 11 Lobby, 12 Matchmaking, 13 account Form
+    app.init_resource<online::Online>();  // 14, until the session starts its worker here
+                                          // 15 Next,
+                                          // 16 StripWidth
+    // 4: the hangar with the stored sort, replacing any earlier one.
+    app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
+    // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+
+    // 6: the game messages.
+    add_messages(app);
 
     // 7: the start-up chain (setup, online::spawn_indicator, tooltip::spawn_tooltip) comes with
     // the sprite bank, the link indicator and the tooltip.

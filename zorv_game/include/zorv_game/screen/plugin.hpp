@@ -13,6 +13,9 @@ struct GamePlugin {
     void build(engine::App& app) const;
 };
 
+// The eight game messages, as the plugin registers them.
+void add_messages(engine::App& app);
+
 // The run conditions, as plain questions.
 namespace when {
 // The Online or Replay page.
