@@ -29,6 +29,7 @@ using client::test::TempFolder;
 using testing::PingAnswer;
 namespace fixtures = testing::fixtures;
 using namespace std::chrono_literals;
+using client::test::eventually;
 
 constexpr const char* kEmail = "ann@example.com";
 constexpr std::string_view kLobby = "/v1/app/lobbies/L1/live";
@@ -37,16 +38,6 @@ constexpr auto kGuard = 5s;
 // Quick intervals; the back-off stays long enough for a poll to see Reconnecting.
 constexpr LiveTiming kQuick{.ping = 100ms, .stall = 300ms, .backoff_step = 200ms, .backoff_cap = 400ms,
                             .heartbeat = 10ms};
-
-template <class Pred>
-bool eventually(Pred pred) {
-    const auto until = std::chrono::steady_clock::now() + kGuard;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 std::string ping(int n) { return R"({"type":"ping","nonce":")" + std::to_string(n) + "\"}"; }
 

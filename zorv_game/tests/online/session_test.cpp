@@ -22,19 +22,10 @@ using net::client::test::TempFolder;
 using testing::Reply;
 using Answer = online::Reply;
 using namespace std::chrono_literals;
+using net::client::test::eventually;
 
 constexpr auto kGuard = 5s;
 constexpr const char* kEmail = "ann@example.com";
-
-template <class Pred>
-bool eventually(Pred pred) {
-    const auto until = std::chrono::steady_clock::now() + kGuard;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 std::vector<std::size_t> kinds(engine::Receiver<Job>& jobs) {
     std::vector<std::size_t> out;
