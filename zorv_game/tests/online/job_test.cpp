@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "net/net_fixture.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 
@@ -184,6 +186,111 @@ TEST_F(JobTest, BodiesAsSent) {
         ASSERT_EQ(server.request_count(), 1) << c.name;
         EXPECT_EQ(server.requests()[0].target, c.target) << c.name;
         EXPECT_EQ(last_body(), c.body) << c.name;
+    }
+}
+
+TEST_F(JobTest, EveryJobsCallsAndReply) {
+    struct Route {
+        const char* method;
+        const char* target;
+        std::string body;
+    };
+    const std::vector<Route> routes = {
+        {"GET", "/v1/app/session", fixtures::game_session()},
+        {"GET", "/v1/app/hangar", fixtures::hangar()},
+        {"POST", "/v1/api/profiles", fixtures::profile()},
+        {"PATCH", "/v1/api/profiles/p-1", fixtures::profile()},
+        {"GET", "/v1/api/profiles/p-1/matches?pageSize=10", fixtures::match_history_list(1)},
+        {"POST", "/v1/api/profiles/p-1/squads", fixtures::squad("q-2")},
+        {"PATCH", "/v1/api/profiles/p-1/squads/q-1", fixtures::squad("q-1")},
+        {"POST", "/v1/api/profiles/p-1/squads/q-1:makeDefault", fixtures::squad("q-1")},
+        {"POST", "/v1/api/profiles/p-1:purchaseBot", fixtures::bot_purchase_result()},
+        {"POST", "/v1/api/lobbies", fixtures::lobby("l-1")},
+        {"GET", "/v1/api/lobbies/lobby-1", fixtures::lobby("lobby-1")},
+        {"POST", "/v1/api/lobbies/l-1/seats", fixtures::lobby("l-1")},
+        {"PATCH", "/v1/api/lobbies/l-1/seats/s-1", fixtures::lobby("l-1")},
+        {"PATCH", "/v1/api/lobbies/l-1", fixtures::lobby("l-1")},
+        {"POST", "/v1/api/lobbies/l-1:leave", fixtures::lobby("l-1")},
+        {"POST", "/v1/api/lobbies/l-1:exit", fixtures::lobby("l-1")},
+        {"POST", "/v1/api/lobbies/l-1:start", fixtures::match("m-1")},
+        {"POST", "/v1/api/matches", fixtures::match("m-1")},
+        {"GET", "/v1/api/playlists", fixtures::playlist_list()},
+        {"PUT", "/v1/app/matchmaking", fixtures::matchmaking_search()},
+        {"GET", "/v1/api/matches/m-1", fixtures::match("m-1")},
+        {"POST", "/v1/api/matches/m-1:surrender", fixtures::match("m-1")},
+        {"POST", "/v1/api/matches/m-1:watched", fixtures::match("m-1")},
+        {"POST", "/v1/api/matches/m-1:pass", fixtures::match_command_result()},
+    };
+    for (const auto& r : routes) server.always(r.method, r.target, Reply::json(r.body));
+    for (const char* t : {"/v1/api/lobbies/l-1", "/v1/app/matchmaking", "/v1/api/profiles/p-1/squads/q-1"}) {
+        server.always("DELETE", t, Reply::blank(204));
+    }
+    const auto index = [](auto alternative) { return Answer{std::move(alternative)}.value.index(); };
+    struct Case {
+        std::function<Job()> make;  // a fresh job per run: jobs move into run_job
+        std::vector<std::string> calls;
+        std::size_t reply;
+    };
+    const Case cases[] = {
+        {[] { return Job{Job::SignIn{kEmail, auth_api::Secret(net::client::test::kPassword)}}; },
+         {"POST /v1/auth/email/login", "GET /v1/app/session"}, index(Answer::Session{})},
+        {[] { return Job{Job::CreateProfile{"ann", "coral", "mint"}}; }, {"POST /v1/api/profiles"}, index(Answer::Profile{})},
+        {[] { return Job{Job::SaveTutorialChoice{"p-1", false}}; }, {"PATCH /v1/api/profiles/p-1"},
+         index(Answer::SettingsSaved{})},
+        {[] { return Job{Job::LoadHangar{}}; }, {"GET /v1/app/hangar"}, index(Answer::Hangar{})},
+        {[] { return Job{Job::LoadHistory{"p-1", std::nullopt, 10, 4}}; },
+         {"GET /v1/api/profiles/p-1/matches?pageSize=10"}, index(Answer::History{})},
+        {[] { return Job{Job::CreateSquad{"p-1", {"punch"}, "A"}}; },
+         {"POST /v1/api/profiles/p-1/squads", "GET /v1/app/hangar"}, index(Answer::SquadSaved{})},
+        {[] { return Job{Job::UpdateSquad{"p-1", "q-1", {"punch"}, std::nullopt}}; },
+         {"PATCH /v1/api/profiles/p-1/squads/q-1", "GET /v1/app/hangar"}, index(Answer::SquadSaved{})},
+        {[] { return Job{Job::DeleteSquad{"p-1", "q-1"}}; },
+         {"DELETE /v1/api/profiles/p-1/squads/q-1", "GET /v1/app/hangar"}, index(Answer::Hangar{})},
+        {[] { return Job{Job::MakeDefaultSquad{"p-1", "q-1"}}; },
+         {"POST /v1/api/profiles/p-1/squads/q-1:makeDefault", "GET /v1/app/hangar"}, index(Answer::Hangar{})},
+        {[] { return Job{Job::PurchaseBot{"p-1", "zap"}}; },
+         {"POST /v1/api/profiles/p-1:purchaseBot", "GET /v1/app/hangar"}, index(Answer::Purchased{})},
+        {[] { return Job{Job::UpdateProfile{"p-1", "a", "b", "c", "d", "e"}}; }, {"PATCH /v1/api/profiles/p-1"},
+         index(Answer::Profile{})},
+        {[] { return Job{Job::CreateLobby{true}}; }, {"POST /v1/api/lobbies"}, index(Answer::Lobby{})},
+        {[] { return Job{Job::FindSessionLobby{}}; }, {"GET /v1/app/session", "GET /v1/api/lobbies/lobby-1"},
+         index(Answer::SessionLobby{})},
+        {[] { return Job{Job::EditLobby{{LobbyEdit::AddSeat{"l-1", "ai"}}}}; }, {"POST /v1/api/lobbies/l-1/seats"},
+         index(Answer::Lobby{})},
+        {[] { return Job{Job::EditLobby{{LobbyEdit::SetSeatDifficulty{"l-1", "s-1", AiDifficulty::Novice}}}}; },
+         {"PATCH /v1/api/lobbies/l-1/seats/s-1"}, index(Answer::Lobby{})},
+        {[] { return Job{Job::EditLobby{{LobbyEdit::UpdateSettings{"l-1", std::make_unique<api::LobbyUpdate>()}}}}; },
+         {"PATCH /v1/api/lobbies/l-1"}, index(Answer::Lobby{})},
+        {[] { return Job{Job::LeaveLobby{"l-1"}}; }, {"POST /v1/api/lobbies/l-1:leave"}, index(Answer::Done{})},
+        {[] { return Job{Job::ExitLobby{"l-1"}}; }, {"POST /v1/api/lobbies/l-1:exit"}, index(Answer::Done{})},
+        {[] { return Job{Job::CloseLobby{"l-1"}}; }, {"DELETE /v1/api/lobbies/l-1"}, index(Answer::Done{})},
+        {[] { return Job{Job::StartLobbyMatch{"l-1"}}; }, {"POST /v1/api/lobbies/l-1:start"}, index(Answer::Match{})},
+        {[] { return Job{Job::StartTutorial{}}; }, {"POST /v1/api/matches"}, index(Answer::Match{})},
+        {[] { return Job{Job::LoadPlaylists{}}; }, {"GET /v1/api/playlists"}, index(Answer::Playlists{})},
+        {[] { return Job{Job::Search{"duel", std::nullopt, false}}; }, {"PUT /v1/app/matchmaking"},
+         index(Answer::Search{})},
+        {[] { return Job{Job::CancelSearch{}}; }, {"DELETE /v1/app/matchmaking"}, index(Answer::Done{})},
+        {[] { return Job{Job::PlayAgainstAi{}}; }, {"POST /v1/api/matches"}, index(Answer::Match{})},
+        {[] { return Job{Job::Command{"m-1", MatchJob::pass(), 3}}; }, {"POST /v1/api/matches/m-1:pass"},
+         index(Answer::CommandResult{})},
+        {[] { return Job{Job::Command{"m-1", MatchJob::watched(), 3}}; }, {"POST /v1/api/matches/m-1:watched"},
+         index(Answer::MatchUpdated{})},
+        {[] { return Job{Job::LoadMatch{"m-1"}}; }, {"GET /v1/api/matches/m-1"}, index(Answer::Match{})},
+        {[] { return Job{Job::Surrender{"m-1"}}; }, {"POST /v1/api/matches/m-1:surrender"}, index(Answer::Done{})},
+    };
+    for (const auto& c : cases) {
+        const auto& name = c.calls.front();
+        server.clear_capture();
+        const auto reply = run(c.make());
+        EXPECT_EQ(reply.value.index(), c.reply) << name;
+        EXPECT_EQ(calls(), c.calls) << name;
+        const auto expected_label = label(c.make());
+        if (!expected_label) continue;
+        // The first call failing gives the job's label.
+        server.fault_next(1, Reply::error(500, "boom", "Boom."));
+        const auto failed = run(c.make());
+        ASSERT_TRUE(failed.is<Answer::Failed>()) << name;
+        EXPECT_EQ(failed.get<Answer::Failed>()->label, *expected_label) << name;
     }
 }
 
