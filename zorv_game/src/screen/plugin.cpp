@@ -4,6 +4,7 @@
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -86,7 +87,7 @@ void GamePlugin::build(engine::App& app) const {
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
-    app.init_resource<online::Online>();  // 14, until the session starts its worker here
+    create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
                                           // 16 StripWidth
     // 4: the hangar with the stored sort, replacing any earlier one.

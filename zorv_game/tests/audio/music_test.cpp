@@ -19,7 +19,8 @@ using title::Screen;
 using zorv_sound::Music;
 
 online::Online with_lobby(std::optional<std::string> choice, Map menus) {
-    online::Online online{.last_map = menus};
+    online::Online online = std::move(online::Online::for_tests().online);
+    online.last_map = menus;
     if (choice) {
         online.lobby.emplace();
         online.lobby->map.id = *choice;

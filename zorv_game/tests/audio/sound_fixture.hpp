@@ -25,7 +25,7 @@ struct SoundApp {
         app.add_plugins(engine::AudioPlugin{backend});
         app.init_resource<State>();
         app.init_resource<title::Screen>();
-        app.init_resource<online::Online>();
+        app.insert_resource(std::move(online::Online::for_tests().online));
         app.init_resource<Mixer>();
         add_messages(app);
     }

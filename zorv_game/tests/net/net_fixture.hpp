@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "zorv_game/net/client.hpp"
 #include "zorv_game/testing/server.hpp"
@@ -48,6 +49,17 @@ inline ClientSettings settings_for(const std::string& base_url, const std::files
     settings.session = "test";
     settings.timeout = timeout;
     return settings;
+}
+
+// Polls until `pred` holds; false after the hang guard, which is no speed check.
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds guard = std::chrono::milliseconds(5000)) {
+    const auto until = std::chrono::steady_clock::now() + guard;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 inline const auth_api::Secret kToken{"tok-5ecret-9f2c"};

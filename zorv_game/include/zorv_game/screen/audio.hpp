@@ -19,7 +19,7 @@
 #include "engine/audio.hpp"
 #include "engine/channel.hpp"
 #include "zorv_game/screen/messages.hpp"
-#include "zorv_game/screen/online/online.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/state.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 #include "zorv_sound/lib.hpp"

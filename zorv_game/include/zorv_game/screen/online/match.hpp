@@ -82,6 +82,15 @@ struct OnlineMatch {
     bool matchmaking = false;
     bool autoplay = false;                  // the autoplay switch applies to this match
     friend bool operator==(const OnlineMatch&, const OnlineMatch&) = default;
+
+    // Both act only on a record of this match that is not older than `version`.
+    // Ready markers, and the act deadline when the record has a readable one.
+    void take_ready(const zorv_server_api::Match& record);
+    // The turn deadline (none when absent or unreadable) and its version.
+    void take_turn(const zorv_server_api::Match& record);
+    // Queues a server command in version order; drops one not newer than `version` or
+    // already queued.
+    void accept(zorv_server_api::MatchCommand command, zorv_server_api::MatchState state, std::int64_t version);
 };
 
 namespace autoplay {

@@ -1,0 +1,407 @@
+#include "zorv_game/net/live.hpp"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <algorithm>
+#include <expected>
+#include <optional>
+#include <thread>
+
+#include "engine/check.hpp"
+#include "engine/log.hpp"
+#include "net/transport.hpp"
+#include "zorv_game/net/paths.hpp"
+
+namespace zorv_game::net::live {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using zorv_server_api::LiveEvent;
+
+constexpr std::string_view kTarget = "zorv_game::net::live";
+// A larger message ends the connection.
+constexpr std::size_t kMaxMessage = 10'485'760;
+
+struct Endpoint {
+    bool tls = false;
+    std::string host;
+    std::string port;
+    std::string target;
+};
+
+std::expected<Endpoint, std::string> split_url(const std::string& url) {
+    Endpoint out;
+    std::string_view rest = url;
+    if (rest.starts_with("ws://")) {
+        rest.remove_prefix(5);
+    } else if (rest.starts_with("wss://")) {
+        out.tls = true;
+        rest.remove_prefix(6);
+    } else {
+        return std::unexpected("the link URL is not ws:// or wss://");
+    }
+    const auto slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    out.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) return std::unexpected("the link URL has a broken host");
+        host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return std::unexpected("the link URL has a broken host");
+            port = authority.substr(close + 2);
+        }
+    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty()) return std::unexpected("the link URL has no host");
+    if (!port.empty() && !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::unexpected("the link URL has a broken port");
+    }
+    out.host = std::string(host);
+    out.port = port.empty() ? (out.tls ? "443" : "80") : std::string(port);
+    return out;
+}
+
+bool header_value_ok(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 32 && byte != '\t') || byte == 127;
+    });
+}
+
+std::uint32_t whole_ms(Clock::duration d) {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// Why a connection attempt failed, for the log.
+using Failure = std::string;
+
+// A refusal's own sentence, without the log's kind prefix.
+Failure reason(const client::NetError& error) {
+    if (const auto* refused = error.get<client::NetError::Unexpected>()) return refused->text;
+    return error.log_text();
+}
+
+struct Pending {
+    std::string nonce;
+    Clock::time_point sent;
+};
+
+// One open connection: pings, reads and the close, each round bounded by the heartbeat.
+template <class Socket>
+void serve_connection(asio::io_context& io, Socket& ws, engine::Sender<LiveEvent>& events, StatusCell& status,
+                      const Stop& stop, const LiveTiming& timing) {
+    Clock::time_point last_ping = Clock::now() - timing.ping;
+    std::uint64_t pings = 0;
+    std::optional<Pending> pending;
+    std::uint32_t rtt = 0;
+    set(status, LinkStatus::connecting());
+
+    beast::flat_buffer buffer;
+    bool reading = false;
+    bool read_done = false;
+    beast::error_code read_error;
+    auto start_read = [&] {
+        reading = true;
+        read_done = false;
+        ws.async_read(buffer, [&](beast::error_code ec, std::size_t) {
+            read_done = true;
+            read_error = ec;
+        });
+    };
+    // Runs the loop until `done` or the limit, reads included.
+    auto drive = [&](const bool& done, Clock::duration limit) {
+        const auto until = Clock::now() + limit;
+        while (!done && Clock::now() < until) {
+            io.restart();
+            io.run_for(timing.heartbeat);
+        }
+    };
+    auto write_text = [&](const std::string& text) {
+        bool done = false;
+        beast::error_code error;
+        ws.text(true);
+        ws.async_write(asio::buffer(text), [&](beast::error_code ec, std::size_t) {
+            done = true;
+            error = ec;
+        });
+        drive(done, std::chrono::seconds(10));
+        return done && !error;
+    };
+
+    for (;;) {
+        if (stop.load()) {
+            bool done = false;
+            ws.async_close(websocket::close_reason{}, [&](beast::error_code) { done = true; });
+            drive(done, std::chrono::seconds(10));
+            return;
+        }
+        if (Clock::now() - last_ping >= timing.ping) {
+            last_ping = Clock::now();
+            ++pings;
+            const std::string nonce = std::to_string(pings);
+            if (!write_text(R"({"type":"ping","nonce":")" + nonce + "\"}")) return;
+            const auto now = Clock::now();
+            if (!pending) {
+                pending = Pending{nonce, now};
+            } else if (now - pending->sent > timing.stall) {
+                set(status, LinkStatus::stalled());
+            }
+        }
+        if (!reading) start_read();
+        if (!read_done) {
+            io.restart();
+            io.run_for(timing.heartbeat);
+        }
+        if (!read_done) continue;  // nothing arrived this round
+        reading = false;
+        if (read_error) return;  // closed by the peer, too large, or broken
+        const bool text = ws.got_text();
+        std::string message = beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
+        if (!text) continue;
+        auto event = zorv_server_api::read_live_event_json(message);
+        if (!event) continue;
+        if (event->type == zorv_server_api::live_type::pong) {
+            if (pending && event->nonce && *event->nonce == pending->nonce) {
+                rtt = whole_ms(Clock::now() - pending->sent);
+                pending.reset();
+            }
+            set(status, LinkStatus::connected(rtt));
+            continue;
+        }
+        {
+            std::lock_guard lock(status.mutex);
+            if (status.value.state == LinkState::Connecting) status.value = LinkStatus::connected(rtt);
+        }
+        if (!events.send(std::move(*event))) return;
+    }
+}
+
+// Bounds name lookup, connect, TLS and handshake by one limit.
+struct Deadline {
+    asio::steady_timer timer;
+    bool expired = false;
+    template <class Cancel>
+    Deadline(asio::io_context& io, std::chrono::milliseconds limit, Cancel cancel) : timer(io, limit) {
+        timer.async_wait([this, cancel](beast::error_code ec) {
+            if (ec) return;
+            expired = true;
+            cancel();
+        });
+    }
+};
+
+template <class Socket>
+std::expected<void, Failure> handshake(asio::io_context& io, Socket& ws, tcp::resolver& resolver, const Endpoint& at,
+                                       std::chrono::milliseconds limit) {
+    auto& lowest = beast::get_lowest_layer(ws);
+    Deadline deadline(io, limit, [&] {
+        resolver.cancel();
+        lowest.cancel();
+    });
+    beast::error_code error;
+    bool done = false;
+    auto finish = [&](beast::error_code ec) {
+        error = ec;
+        done = true;
+    };
+    resolver.async_resolve(at.host, at.port, [&](beast::error_code ec, tcp::resolver::results_type found) {
+        if (ec) return finish(ec);
+        lowest.async_connect(found, [&](beast::error_code ec, const tcp::endpoint&) {
+            if (ec) return finish(ec);
+            auto upgrade = [&] {
+                ws.async_handshake(at.host + ":" + at.port, at.target, [&](beast::error_code ec) { finish(ec); });
+            };
+            if constexpr (std::is_same_v<Socket, websocket::stream<beast::ssl_stream<beast::tcp_stream>>>) {
+                ws.next_layer().async_handshake(asio::ssl::stream_base::client, [&, upgrade](beast::error_code ec) {
+                    if (ec) return finish(ec);
+                    upgrade();
+                });
+            } else {
+                upgrade();
+            }
+        });
+    });
+    while (!done) {
+        io.restart();
+        if (io.run_one() == 0) break;
+    }
+    deadline.timer.cancel();
+    if (deadline.expired) return std::unexpected("the connection timed out");
+    if (!done) return std::unexpected("the connection did not finish");
+    if (error) return std::unexpected(error.message());
+    return {};
+}
+
+template <class Socket>
+void prepare(Socket& ws, const std::string& authorization) {
+    ws.read_message_max(kMaxMessage);
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+    timeouts.handshake_timeout = std::chrono::seconds(30);  // the attempt's own deadline is shorter
+    ws.set_option(timeouts);
+    ws.set_option(websocket::stream_base::decorator(
+        [authorization](websocket::request_type& request) { request.set(beast::http::field::authorization, authorization); }));
+}
+
+// One attempt: connect, then serve the connection until it ends. Gives the failure when no
+// connection opened.
+std::expected<void, Failure> attempt(client::Client& client, const client::Result<std::string>& path,
+                                     engine::Sender<LiveEvent>& events, StatusCell& status, const Stop& stop,
+                                     const LiveTiming& timing) {
+    if (!path) return std::unexpected(reason(path.error()));
+    (void)client.game_session();  // renews a refused token, so the next line finds a fresh one
+    const auto token = client.access_token();
+    if (!token) return std::unexpected("signed out");
+    const std::string url = link_url(client.base_url(), *path);
+    auto at = split_url(url);
+    if (!at) return std::unexpected(std::move(at.error()));
+    if (!at->tls) {
+        // Plain links only to this computer, by the HTTP client's rule and words.
+        if (auto refusal = client::refuse_url("http://" + url.substr(5))) return std::unexpected(reason(*refusal));
+    }
+    if (!header_value_ok(token->reveal())) return std::unexpected("bad token");
+    const std::string authorization = "Bearer " + token->reveal();
+    const auto limit = client.settings().timeout;
+
+    asio::io_context io;
+    tcp::resolver resolver(io);
+    if (!at->tls) {
+        websocket::stream<beast::tcp_stream> ws(io);
+        prepare(ws, authorization);
+        if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return opened;
+        serve_connection(io, ws, events, status, stop, timing);
+        return {};
+    }
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_default_verify_paths();
+    if (const auto& anchor = client.settings().trust_anchor) {
+        beast::error_code ec;
+        tls.add_certificate_authority(asio::buffer(*anchor), ec);
+        if (ec) return std::unexpected("the trust anchor is unusable: " + ec.message());
+    }
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
+    ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(at->host));
+    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), at->host.c_str())) {
+        return std::unexpected("the server name could not be set");
+    }
+    prepare(ws, authorization);
+    if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return opened;
+    serve_connection(io, ws, events, status, stop, timing);
+    return {};
+}
+
+}  // namespace
+
+std::chrono::milliseconds backoff(std::uint32_t attempt, const LiveTiming& timing) {
+    const auto cap = timing.backoff_cap.count();
+    const auto step = timing.backoff_step.count();
+    if (step > 0 && attempt >= cap / step + 1) return timing.backoff_cap;
+    return std::chrono::milliseconds(std::min<std::int64_t>(static_cast<std::int64_t>(attempt) * step, cap));
+}
+
+std::string link_url(std::string_view base_url, std::string_view path) {
+    std::string url(base_url);
+    if (const auto at = url.find("http://"); at != std::string::npos) url.replace(at, 7, "ws://");
+    if (const auto at = url.find("https://"); at != std::string::npos) url.replace(at, 8, "wss://");
+    url += path;
+    return url;
+}
+
+void set(StatusCell& cell, LinkStatus status) {
+    std::lock_guard lock(cell.mutex);
+    cell.value = status;
+}
+
+void run(std::shared_ptr<client::Client> client, client::Result<std::string> path,
+         engine::Sender<LiveEvent> events, std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop,
+         LiveTiming timing) {
+    std::uint32_t attempts = 0;
+    const std::string shown = path ? *path : std::string("a refused path");
+    for (;;) {
+        if (stop->load()) break;
+        if (auto opened = attempt(*client, path, events, *status, *stop, timing); opened) {
+            attempts = 1;
+        } else {
+            engine::log::warn(kTarget, "live link to {} failed: {}", shown, opened.error());
+            ++attempts;
+        }
+        if (stop->load()) break;
+        set(*status, LinkStatus::reconnecting(attempts));
+        std::this_thread::sleep_for(backoff(attempts, timing));
+        if (stop->load()) break;
+    }
+    set(*status, LinkStatus::stopped());
+}
+
+LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop,
+                   engine::Receiver<LiveEvent> events)
+    : status_(std::move(status)),
+      stop_(std::move(stop)),
+      events_mutex_(std::make_unique<std::mutex>()),
+      events_(std::move(events)) {}
+
+LiveLink LiveLink::follow(std::shared_ptr<client::Client> client, client::Result<std::string> path,
+                          LiveTiming timing) {
+    auto [sender, receiver] = engine::channel<LiveEvent>();
+    auto status = std::make_shared<StatusCell>();
+    auto stop = std::make_shared<Stop>(false);
+    try {
+        std::thread(run, std::move(client), std::move(path), std::move(sender), status, stop, timing).detach();
+    } catch (const std::system_error&) {
+        engine::fail("a live link's thread could not start");
+    }
+    return LiveLink(std::move(status), std::move(stop), std::move(receiver));
+}
+
+LiveLink LiveLink::matchmaking(std::shared_ptr<client::Client> client, LiveTiming timing) {
+    return follow(std::move(client), std::string(client::paths::matchmaking_live), timing);
+}
+
+void LiveLink::raise_stop() {
+    if (stop_) stop_->store(true);
+}
+
+LiveLink& LiveLink::operator=(LiveLink&& other) noexcept {
+    if (this != &other) {
+        raise_stop();
+        status_ = std::move(other.status_);
+        stop_ = std::move(other.stop_);
+        events_mutex_ = std::move(other.events_mutex_);
+        events_ = std::move(other.events_);
+    }
+    return *this;
+}
+
+LiveLink::~LiveLink() { raise_stop(); }
+
+std::vector<LiveEvent> LiveLink::drain() {
+    if (!events_mutex_) return {};
+    std::lock_guard lock(*events_mutex_);
+    return events_.drain();
+}
+
+LinkStatus LiveLink::status() const {
+    if (!status_) return LinkStatus::stopped();
+    std::lock_guard lock(status_->mutex);
+    return status_->value;
+}
+
+}  // namespace zorv_game::net::live
