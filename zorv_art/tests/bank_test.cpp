@@ -7,6 +7,10 @@
 #include "digest.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_art/chassis.hpp"
+#include "zorv_art/effects.hpp"
+#include "zorv_art/preview.hpp"
+#include "zorv_art/sculpt.hpp"
+#include "zorv_art/terrain.hpp"
 
 using namespace zorv_art;
 
@@ -57,6 +61,25 @@ TEST(BankRun, LongestFirstTiesInListOrder) {
     bank::for_each(bank::dispatch_order(costs), 1, [&](std::size_t i) { seen.push_back(i); });
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 4, 5, 0, 2, 3}));
     EXPECT_GE(bank::default_threads(), 1u);
+}
+
+// A handful of real generators of each slot type: the same slots on any thread count as in a
+// plain loop.
+TEST(BankRun, RealGeneratorsSameOnAnyThreadCount) {
+    const std::vector<bank::Job<bank::Slot>> jobs = {
+        {1, [] { return bank::Slot{shockwave_frames()}; }},
+        {2, [] { return bank::Slot{lowland_image(2)}; }},
+        {9, [] { return bank::Slot{robot::Robot::layers({14})}; }},
+        {3, [] { return bank::Slot{preview::map_preview_image(3)}; }},
+        {4, [] {
+             const std::optional<Layers> art = creature_art(39);
+             engine::ensure(art.has_value(), "a creature has creature art");
+             return bank::Slot{*art};
+         }},
+    };
+    std::vector<bank::Slot> plain;
+    for (const bank::Job<bank::Slot>& j : jobs) plain.push_back(j.make());
+    for (const unsigned threads : {1u, 2u, 8u}) EXPECT_EQ(bank::run<bank::Slot>(jobs, threads), plain) << threads;
 }
 
 TEST(BankRun, NoJobsNoThreads) {
