@@ -13,6 +13,11 @@ if(ZORV_SANITIZE)
   target_link_options(zorv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(ZORV_TSAN)
+  target_compile_options(zorv_options INTERFACE -fsanitize=thread)
+  target_link_options(zorv_options INTERFACE -fsanitize=thread)
+endif()
+
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

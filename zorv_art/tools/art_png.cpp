@@ -3,8 +3,6 @@
 //   art_png out.png NAME         one picture
 //   art_png out.png NAME NAME…   a contact sheet of several, in rows, 4 pixels apart
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "png_write.hpp"
 #include "terrain_pictures.hpp"
 #include "zorv_art/preview.hpp"
 #include "zorv_art/stream.hpp"
@@ -37,6 +36,7 @@
 #include "zorv_art/items.hpp"
 #include "zorv_art/lib.hpp"
 #include "zorv_art/bots.hpp"
+#include "zorv_art/robot.hpp"
 #include "zorv_art/sculpt.hpp"
 #include "zorv_art/statuses.hpp"
 #include "zorv_art/upgrades.hpp"
@@ -95,6 +95,25 @@ Image contact_sheet(const std::vector<Image>& images);
 Image robot_sheet() {
     std::vector<std::function<Image()>> jobs;
     for (const Picture& p : kRobots) jobs.push_back(p.make);
+    return contact_sheet(zorv_art::chassis::render_all(jobs, 4));
+}
+
+// Every robot kind's sprite as the board draws it, its tint layer in a squad blue.
+Image sprite_set() {
+    std::vector<std::function<Image()>> jobs;
+    for (std::uint8_t k = 0; k < zorv_art::robot::kRobotKinds; ++k) {
+        jobs.push_back([k] {
+            // The tint layer covers the body's orange parts, so it is drawn over the body.
+            const zorv_art::robot::RobotLayers l = zorv_art::robot::Robot::layers({k});
+            Image out = l.body;
+            const zorv_art::Rgb tint{70, 140, 255};
+            for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+                if (l.accent.pixels[i + 3] == 0) continue;
+                for (std::size_t c = 0; c < 3; ++c) out.pixels[i + c] = static_cast<std::uint8_t>(l.accent.pixels[i + c] * tint[c] / 255);
+            }
+            return out;
+        });
+    }
     return contact_sheet(zorv_art::chassis::render_all(jobs, 4));
 }
 
@@ -691,6 +710,11 @@ const std::vector<Picture>& pictures() {
         std::vector<Picture> out = all;
         out.insert(out.end(), std::begin(kRobots), std::end(kRobots));
         out.push_back({"robots", robot_sheet});
+        out.push_back({"sprite_set", sprite_set});
+        const char* stored[] = {"punch", "cannon", "air", "sword", "push"};
+        for (std::size_t k = 0; k < std::size(stored); ++k) {
+            out.push_back({stored[k], [k] { return zorv_art::robot::decode_stored_picture(zorv_art::robot::stored_picture(k)); }});
+        }
         return out;
     }();
     return with_robots;
@@ -713,25 +737,11 @@ Image contact_sheet(const std::vector<Image>& images) {
 }
 
 bool write_png(const std::string& path, const Image& image) {
+    const std::vector<std::uint8_t> bytes = png_write::encode(image);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace

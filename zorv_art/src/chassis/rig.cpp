@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include <engine/check.hpp>
 #include <engine/saturate.hpp>
 
 #include "chassis/math.hpp"
+#include "zorv_art/bank.hpp"
 #include "zorv_art/chassis.hpp"
 
 namespace zorv_art::chassis {
@@ -222,16 +221,8 @@ Image Rig::model() const {
 
 std::vector<Image> render_all(std::span<const std::function<Image()>> jobs, unsigned threads) {
     std::vector<Image> images(jobs.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) images[i] = jobs[i]();
-    };
-    const unsigned helpers = std::min<std::size_t>(std::max(threads, 1u), jobs.size());
-    {
-        std::vector<std::jthread> pool;
-        for (unsigned t = 1; t < helpers; ++t) pool.emplace_back(work);
-        work();
-    }
+    const std::vector<std::uint32_t> costs(jobs.size(), 0);
+    bank::for_each(bank::dispatch_order(costs), threads, [&](std::size_t i) { images[i] = jobs[i](); });
     return images;
 }
 
