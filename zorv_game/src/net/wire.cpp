@@ -62,6 +62,22 @@ rw::Parsed<rw::BoardChoices> board_of(rules::MapChoice choice, const rw::BoardFi
     return fields.board(*choice.value);
 }
 
+// The lobby's rule fields from a rules value; none of score or round limit is 0.
+void write_rules(Lobby& lobby, const rules::Settings& settings) {
+    lobby.scoreToWin = int32(settings.score_to_win.value_or(0));
+    lobby.roundLimit = int32(settings.round_limit.value_or(0));
+    lobby.respawns = settings.respawns;
+    lobby.respawnRounds = int32(settings.respawn_rounds);
+    lobby.stepResetsFlag = settings.step_resets_flag;
+    lobby.flagsResetWithTime = settings.flags_reset_with_time;
+    lobby.flagResetRounds = int32(settings.flag_reset_rounds);
+    lobby.flagHomeToScore = settings.flag_home_to_score;
+    lobby.areaMoves = settings.area_moves;
+    lobby.areaMoveRounds = int32(settings.area_move_rounds);
+    lobby.towerHealth = int32(settings.tower_health);
+    lobby.towerEliminates = settings.tower_eliminates;
+}
+
 rules::ModeChoice mode_choice_of(const Lobby& lobby) {
     const auto choice = rw::parse_mode_choice(lobby.mode);
     return choice ? *choice : rules::ModeChoice::one(rules::Mode::Elimination);
@@ -219,19 +235,8 @@ LobbyUpdate LobbyExt::reset_map_settings(Lobby& lobby) {
 LobbyUpdate LobbyExt::reset_mode_settings(Lobby& lobby) {
     const auto defaults = rules::Settings::lobby_defaults(mode_choice_of(lobby), lobby.seats.size());
     lobby.scoreToWinAuto = true;
-    lobby.scoreToWin = int32(defaults.score_to_win.value_or(0));
     lobby.areaSize.reset();
-    lobby.roundLimit = int32(defaults.round_limit.value_or(0));
-    lobby.respawns = defaults.respawns;
-    lobby.respawnRounds = int32(defaults.respawn_rounds);
-    lobby.stepResetsFlag = defaults.step_resets_flag;
-    lobby.flagsResetWithTime = defaults.flags_reset_with_time;
-    lobby.flagResetRounds = int32(defaults.flag_reset_rounds);
-    lobby.flagHomeToScore = defaults.flag_home_to_score;
-    lobby.areaMoves = defaults.area_moves;
-    lobby.areaMoveRounds = int32(defaults.area_move_rounds);
-    lobby.towerHealth = int32(defaults.tower_health);
-    lobby.towerEliminates = defaults.tower_eliminates;
+    write_rules(lobby, defaults);
     lobby.actWaitSeconds = kDefaultActWait;
     lobby.turnSeconds = 0;
     lobby.upgradeWaitSeconds = kDefaultUpgradeWait;
@@ -319,18 +324,7 @@ Result<Lobby> PlaylistExt::preview(const zorv_server_api::Playlist& playlist, zo
     lobby.minSquadHalfStars = int32(mode_file->min_squad_half_stars.value_or(0));
     lobby.maxSquadHalfStars = int32(mode_file->max_squad_half_stars.value_or(0));
     lobby.scoreToWinAuto = !mode_file->score_to_win;
-    lobby.scoreToWin = int32(settings->score_to_win.value_or(0));
-    lobby.roundLimit = int32(settings->round_limit.value_or(0));
-    lobby.respawns = settings->respawns;
-    lobby.respawnRounds = int32(settings->respawn_rounds);
-    lobby.flagResetRounds = int32(settings->flag_reset_rounds);
-    lobby.flagHomeToScore = settings->flag_home_to_score;
-    lobby.flagsResetWithTime = settings->flags_reset_with_time;
-    lobby.stepResetsFlag = settings->step_resets_flag;
-    lobby.areaMoves = settings->area_moves;
-    lobby.areaMoveRounds = int32(settings->area_move_rounds);
-    lobby.towerHealth = int32(settings->tower_health);
-    lobby.towerEliminates = settings->tower_eliminates;
+    write_rules(lobby, *settings);
     lobby.seats.push_back(std::move(own_seat));
     for (std::size_t index = 1; index < squads; ++index) lobby.seats.push_back(SeatExt::open(index));
     return lobby;

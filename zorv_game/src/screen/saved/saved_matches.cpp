@@ -147,9 +147,17 @@ std::vector<SavedMatch> list(const std::filesystem::path& folder) {
     for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (error) break;
         const auto& path = it->path();
-        if (path.extension() != ".json") continue;
-        const auto text = read_text(path);
-        if (!text) continue;
+        std::error_code kind_error;
+        if (path.extension() != ".json" || !it->is_regular_file(kind_error)) continue;
+        // A file past the cap, or one that cannot be opened, is named; text that is not UTF-8
+        // is left out quietly.
+        const auto bytes = platform::read_file(path, zorv_rules::replay::kMaxReplayFileBytes);
+        if (!bytes) {
+            engine::log::warn("zorv_game::screen::saved", "skipping {}: {}", path, bytes.error());
+            continue;
+        }
+        if (!unicode::is_utf8(*bytes)) continue;
+        const auto& text = bytes;
         const auto heading = Heading::from_json(*text);
         if (!heading) {
             engine::log::warn("zorv_game::screen::saved", "skipping {}: {}", path, heading.error());
