@@ -3,8 +3,10 @@
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -93,6 +95,8 @@ void GamePlugin::build(engine::App& app) const {
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<files::SettingsFiles>();  // 20
+    app.init_resource<saved::SavedMatches>();   // 21
 
     // 6: the game messages.
     add_messages(app);
@@ -106,10 +110,10 @@ void GamePlugin::build(engine::App& app) const {
         chain(chain().run_if(match_screen).named("0 board keys"),
               chain().named("1 pointer input"),
               chain().named("2 slider dispatch"),
-              unordered().named("3 settings-file dialogs"),
+              unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
               chain().named("5 online sync"),
-              chain().named("6 saved files and replay start"),
+              chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain().run_if(menus).named("9 menu group"),
