@@ -10,6 +10,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/combat/staged.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -177,6 +178,42 @@ TEST(Paint, RepaintsOnlyWhatChanged) {
     board.app.update();
     board.app.update();
     EXPECT_TRUE(board.with<Flow>().empty());
+}
+
+// Water frozen by a blow: the live match holds ice from the moment the event is staged, the
+// board shows water until the blow lands, and the art is rewritten only then.
+TEST(Paint, FollowsTheShownTileNotTheRulesTile) {
+    Board board({3, 3});
+    board.state().match.tiles[4] = rules::Tile{rules::Tile::Water};
+    board.app.add_systems(engine::Update, paint_tiles);
+    std::size_t writes = 0;
+    board.app.add_systems(engine::Last, [&](engine::Query<engine::Entity, engine::Changed<ui::ImageNode>, engine::With<TileArt>> changed) {
+        writes = changed.count();
+    });
+    board.app.update();
+    board.app.update();
+    rules::AttackEvent strike;
+    strike.attacker = rules::Unit::robot(0);
+    strike.origin = {1, 2};
+    strike.target = {1, 1};
+    strike.iced[0] = rules::Pos{1, 1};
+    combat::Volley volley;
+    volley.attacker = rules::Unit::robot(0);
+    volley.kind = rules::UnitKind::of(rules::Kind::Punch);
+    volley.origin = {1, 2};
+    volley.strikes = {strike};
+    State& state = board.state();
+    state.step_start = state.match;
+    state.match.tiles[4] = rules::Tile{rules::Tile::Ice};
+    state.volley = volley;
+    state.step_timer.set_elapsed(engine::from_seconds(0.05f));
+    ASSERT_EQ(combat::staged_tile(state, 1, 1).variant, rules::Tile::Water);
+    board.app.update();
+    EXPECT_EQ(writes, 0u);
+    board.state().step_timer.set_elapsed(engine::from_seconds(2.0f));
+    ASSERT_EQ(combat::staged_tile(board.state(), 1, 1).variant, rules::Tile::Ice);
+    board.app.update();
+    EXPECT_EQ(writes, 1u);
 }
 
 TEST(Animation, FrameIndicesByClock) {
