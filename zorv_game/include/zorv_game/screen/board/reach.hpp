@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "zorv_rules/rules.hpp"
 
@@ -58,5 +59,23 @@ struct HoverPreview {
     std::uint8_t diagonal = kNoDiagonal;
     friend bool operator==(const HoverPreview&, const HoverPreview&) = default;
 };
+
+// Whether an attack aimed from `origin` covers `cell`, and whether it strikes there.
+struct Reach {
+    bool reaches = false, struck = false;
+    friend bool operator==(Reach, Reach) = default;
+};
+
+Reach attack_reaches(const rules::Match& match, std::size_t robot, rules::Pos origin, rules::Direction direction, rules::Pos cell);
+Reach diagonal_reaches(const rules::Match& match, std::size_t robot, rules::Pos origin, rules::Diagonal diagonal, rules::Pos cell);
+bool lob_reaches(const rules::Match& match, std::size_t robot, rules::Pos origin, rules::Direction direction,
+                 std::uint8_t distance, rules::Pos cell);
+// The gust line is a column for north and south, a row for east and west; negatives count as 0.
+bool gust_reaches(const rules::Match& match, rules::Direction direction, std::int8_t line, rules::Pos cell);
+// The column or row of a cell along a direction's axis, clamped below at 0.
+std::int8_t gust_line(rules::Direction direction, rules::Pos cell);
+
+// Row-major, true where the selected robot may move; all false without a selection.
+std::vector<bool> reachable_cells(const rules::Match& match, std::optional<std::size_t> selected);
 
 }  // namespace zorv_game::screen
