@@ -105,3 +105,92 @@ TEST(Reach, TheGridFollowsTheSelection) {
 
 }  // namespace
 }  // namespace zorv_game::screen
+
+namespace zorv_game::screen {
+namespace {
+
+using rules::Pos;
+
+State aiming(Kind kind, std::optional<Direction> aimed, std::optional<std::uint8_t> distance = {},
+             std::optional<Pos> step = {}) {
+    State s;
+    s.match = open_board(kind, {2, 4}, std::nullopt);
+    s.selected = 0;
+    s.aim_direction = aimed;
+    s.lob_distance = distance;
+    s.target_step = step;
+    return s;
+}
+
+HoverPreview toward(Direction d, std::optional<std::uint8_t> distance = {}, std::optional<Pos> target = {}) {
+    HoverPreview p;
+    p.direction = static_cast<std::uint8_t>(d);
+    p.distance = distance;
+    p.target = target;
+    return p;
+}
+
+TEST(Reaims, ByKindGroup) {
+    struct Case { const char* what; State state; HoverPreview preview; bool reaims; };
+    const Case kCases[] = {
+        {"lane, same way", aiming(Kind::Cannon, Direction::North), toward(Direction::North), false},
+        {"lane, other way", aiming(Kind::Cannon, Direction::North), toward(Direction::South), true},
+        {"lane, nothing aimed", aiming(Kind::Cannon, std::nullopt), toward(Direction::North), true},
+        {"all four", aiming(Kind::Push, Direction::North), toward(Direction::West), false},
+        {"both ways, opposite", aiming(Kind::DualCannon, Direction::East), toward(Direction::West), false},
+        {"both ways, across", aiming(Kind::DualCannon, Direction::East), toward(Direction::North), true},
+        {"lob, equal distance", aiming(Kind::Artillery, Direction::East, 2), toward(Direction::East, 2), false},
+        {"lob, other distance", aiming(Kind::Artillery, Direction::East, 2), toward(Direction::East, 3), true},
+        {"lob, one distance missing", aiming(Kind::Artillery, Direction::East), toward(Direction::East, 3), true},
+        {"gust, same line", aiming(Kind::WindTunnel, Direction::North, {}, Pos{3, 1}), toward(Direction::North, {}, Pos{3, 5}), false},
+        {"gust, other line", aiming(Kind::WindTunnel, Direction::North, {}, Pos{3, 1}), toward(Direction::North, {}, Pos{2, 1}), true},
+        {"gust, negative lines meet at 0", aiming(Kind::WindTunnel, Direction::East, {}, Pos{0, -2}), toward(Direction::East, {}, Pos{4, 0}), false},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(c.preview.reaims(c.state), c.reaims) << c.what;
+    State call = aiming(Kind::Storm, std::nullopt, {}, Pos{1, 1});
+    HoverPreview at;
+    at.target = Pos{1, 1};
+    EXPECT_FALSE(at.reaims(call));
+    at.target = Pos{2, 1};
+    EXPECT_TRUE(at.reaims(call));
+    HoverPreview diagonal;
+    diagonal.diagonal = 1;
+    call.aimed_diagonal = rules::Diagonal::SouthEast;
+    EXPECT_FALSE(diagonal.reaims(call));
+    diagonal.diagonal = 2;
+    EXPECT_TRUE(diagonal.reaims(call));
+}
+
+TEST(HoverCovers, ByKindGroup) {
+    const Pos origin{2, 4};
+    const auto covers = [&](Kind kind, const HoverPreview& p, Pos cell) {
+        return hover_covers(open_board(kind, origin, std::nullopt), 0, origin, p, cell);
+    };
+    EXPECT_TRUE(covers(Kind::Cannon, toward(Direction::North), {2, 1}));
+    EXPECT_FALSE(covers(Kind::Cannon, toward(Direction::North), {2, 5}));
+    EXPECT_TRUE(covers(Kind::DualCannon, toward(Direction::North), {2, 5}));
+    EXPECT_TRUE(covers(Kind::Shockwave, toward(Direction::North), {3, 4}) || covers(Kind::Shockwave, toward(Direction::North), {1, 4}));
+    EXPECT_FALSE(covers(Kind::Cannon, HoverPreview{}, {2, 1}));
+    HoverPreview call;
+    call.target = Pos{5, 0};
+    EXPECT_TRUE(covers(Kind::Storm, call, {5, 0}));
+    EXPECT_FALSE(covers(Kind::Storm, call, {4, 0}));
+    EXPECT_FALSE(covers(Kind::Artillery, toward(Direction::East), {4, 4}));
+    EXPECT_TRUE(covers(Kind::Artillery, toward(Direction::East, 2), {4, 4}));
+    EXPECT_TRUE(covers(Kind::WindTunnel, toward(Direction::East, {}, Pos{0, 2}), {5, 2}));
+    EXPECT_FALSE(covers(Kind::WindTunnel, toward(Direction::East), {5, 2}));
+}
+
+TEST(Reach, DiagonalsStepFromTheOriginToTheEnd) {
+    const rules::Match m = open_board(Kind::Sniper, {1, 4}, Pos{3, 2});
+    const Pos end = m.diagonal_path(0, 1, 4, rules::Diagonal::NorthEast).tile;
+    EXPECT_EQ(diagonal_reaches(m, 0, {1, 4}, rules::Diagonal::NorthEast, {1, 4}), Reach{});
+    ASSERT_EQ(end, (Pos{3, 2}));
+    EXPECT_EQ(diagonal_reaches(m, 0, {1, 4}, rules::Diagonal::NorthEast, {2, 3}), (Reach{true, false}));
+    EXPECT_EQ(diagonal_reaches(m, 0, {1, 4}, rules::Diagonal::NorthEast, {3, 2}), (Reach{true, true}));
+    EXPECT_EQ(diagonal_reaches(m, 0, {1, 4}, rules::Diagonal::NorthEast, {4, 1}), Reach{});
+    EXPECT_EQ(diagonal_reaches(m, 0, {1, 4}, rules::Diagonal::NorthEast, {2, 4}), Reach{});
+}
+
+}  // namespace
+}  // namespace zorv_game::screen

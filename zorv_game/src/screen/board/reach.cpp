@@ -1,6 +1,7 @@
 #include "zorv_game/screen/board/reach.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zorv_game::screen {
 
@@ -109,6 +110,48 @@ bool lob_reaches(const rules::Match& match, std::size_t robot, Pos origin, rules
     const auto target = match.lob_target(origin.x, origin.y, direction, distance);
     if (!target) return false;
     return *target == cell || contains(match.robots.at(robot).effect_spread(direction, target->x, target->y), cell);
+}
+
+bool HoverPreview::reaims(const State& state) const {
+    if (direction == kNoDirection) {
+        if (target) return !(state.target_step && *state.target_step == *target);
+        if (diagonal == kNoDiagonal) return false;
+        return !state.aimed_diagonal || static_cast<std::uint8_t>(*state.aimed_diagonal) != diagonal;
+    }
+    const auto d = static_cast<rules::Direction>(direction);
+    if (target) {
+        const bool same = state.aim_direction && state.target_step && *state.aim_direction == d &&
+                          gust_line(d, *target) == gust_line(d, *state.target_step);
+        return !same;
+    }
+    if (!state.aim_direction || !state.selected) return true;
+    const rules::Direction aimed = *state.aim_direction;
+    bool same = aimed == d;
+    switch (kind_group(state.selected_bot()->kind)) {
+        case KindGroup::AllFour: same = true; break;
+        case KindGroup::BothWays: same = same || aimed == opposite(d); break;
+        default: break;
+    }
+    if (!same) return true;
+    if (distance && state.lob_distance) return *distance != *state.lob_distance;
+    return distance.has_value() != state.lob_distance.has_value();
+}
+
+bool hover_covers(const rules::Match& match, std::size_t robot, Pos origin, const HoverPreview& preview, Pos cell) {
+    const KindGroup group = kind_group(match.robots.at(robot).kind);
+    if (group == KindGroup::Call) return preview.target && *preview.target == cell;
+    if (preview.diagonal != kNoDiagonal)
+        return diagonal_reaches(match, robot, origin, static_cast<rules::Diagonal>(preview.diagonal), cell).reaches;
+    if (preview.direction == kNoDirection) return false;
+    const auto d = static_cast<rules::Direction>(preview.direction);
+    const auto lane = [&](rules::Direction way) { return attack_reaches(match, robot, origin, way, cell).reaches; };
+    switch (group) {
+        case KindGroup::AllFour: return std::any_of(std::begin(rules::kDirections), std::end(rules::kDirections), lane);
+        case KindGroup::BothWays: return lane(d) || lane(opposite(d));
+        case KindGroup::Lob: return preview.distance && lob_reaches(match, robot, origin, d, *preview.distance, cell);
+        case KindGroup::Gust: return preview.target && gust_reaches(match, d, gust_line(d, *preview.target), cell);
+        default: return lane(d);
+    }
 }
 
 std::vector<bool> reachable_cells(const rules::Match& match, std::optional<std::size_t> selected) {

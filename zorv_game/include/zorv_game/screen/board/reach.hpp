@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "zorv_game/screen/state.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -58,7 +59,13 @@ struct HoverPreview {
     std::uint8_t direction = kNoDirection;
     std::uint8_t diagonal = kNoDiagonal;
     friend bool operator==(const HoverPreview&, const HoverPreview&) = default;
+
+    // Whether the preview aims differently from the aim the state already holds.
+    bool reaims(const State& state) const;
 };
+
+// Whether the previewed aim of the robot from its origin covers the cell.
+bool hover_covers(const rules::Match& match, std::size_t robot, rules::Pos origin, const HoverPreview& preview, rules::Pos cell);
 
 // Whether an attack aimed from `origin` covers `cell`, and whether it strikes there.
 struct Reach {
