@@ -194,3 +194,36 @@ TEST(Reach, DiagonalsStepFromTheOriginToTheEnd) {
 
 }  // namespace
 }  // namespace zorv_game::screen
+
+namespace zorv_game::screen {
+namespace {
+
+using rules::Pos;
+
+TEST(Reach, BeamsYoyosAndLobs) {
+    // A beam covers its lane; it strikes the unit on it, never the attacker's own cell.
+    const rules::Match laser = open_board(Kind::Laser, {0, 2}, Pos{3, 2});
+    for (const Pos p : laser.beam_lane(0, 0, 2, Direction::East))
+        EXPECT_EQ(attack_reaches(laser, 0, {0, 2}, Direction::East, p), (Reach{true, p == Pos{3, 2}})) << p.name();
+    EXPECT_EQ(attack_reaches(laser, 0, {0, 2}, Direction::East, {3, 3}), Reach{});
+
+    // A yo-yo's second step is taken only when no terrain stands on the first.
+    rules::Match yoyo = open_board(Kind::Yoyo, {2, 4}, std::nullopt);
+    EXPECT_EQ(attack_reaches(yoyo, 0, {2, 4}, Direction::North, {2, 2}), (Reach{true, false}));
+    yoyo.terrain.push_back(rules::Terrain{2, rules::TerrainKind{}, Pos{2, 3}});
+    EXPECT_EQ(attack_reaches(yoyo, 0, {2, 4}, Direction::North, {2, 3}), (Reach{true, true}));
+    EXPECT_EQ(attack_reaches(yoyo, 0, {2, 4}, Direction::North, {2, 2}), Reach{});
+
+    // A lob reaches its target and the spread around it; nothing off the board.
+    const rules::Match mortar = open_board(Kind::Artillery, {2, 4}, std::nullopt);
+    const auto target = mortar.lob_target(2, 4, Direction::North, 3);
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(lob_reaches(mortar, 0, {2, 4}, Direction::North, 3, *target));
+    for (const Pos p : mortar.robots[0].effect_spread(Direction::North, target->x, target->y))
+        EXPECT_TRUE(lob_reaches(mortar, 0, {2, 4}, Direction::North, 3, p)) << p.name();
+    EXPECT_FALSE(lob_reaches(mortar, 0, {2, 4}, Direction::North, 3, {2, 4}));
+    EXPECT_FALSE(lob_reaches(mortar, 0, {2, 4}, Direction::North, 9, {2, 0}));
+}
+
+}  // namespace
+}  // namespace zorv_game::screen
