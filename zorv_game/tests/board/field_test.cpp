@@ -137,18 +137,24 @@ TEST(Fit, HalfPixelJitterTouchesNothing) {
     EXPECT_EQ(board.get<Battlefield>(board.field), (Battlefield{1000, 700}));
 }
 
+// Runs paint_tiles every frame and counts the tile-art image writes of the last frame; the
+// first paint is done when it returns.
+void paint_counting_writes(Board& board, std::size_t& writes) {
+    board.app.add_systems(engine::Update, paint_tiles);
+    board.app.add_systems(engine::Last, [&writes](engine::Query<engine::Entity, engine::Changed<ui::ImageNode>, engine::With<TileArt>> changed) {
+        writes = changed.count();
+    });
+    board.app.update();
+    board.app.update();
+}
+
 // Counts image writes on tile art and flag-base respawns by cell, frame by frame.
 TEST(Paint, RepaintsOnlyWhatChanged) {
     Board board({3, 3});
     board.state().match.tiles[4] = rules::Tile::flag_base(0);
     board.state().match.tiles[2] = rules::Tile::flag_base(1);
-    board.app.add_systems(engine::Update, paint_tiles);
     std::size_t writes = 0;
-    board.app.add_systems(engine::Last, [&](engine::Query<engine::Entity, engine::Changed<ui::ImageNode>, engine::With<TileArt>> changed) {
-        writes = changed.count();
-    });
-    board.app.update();
-    board.app.update();
+    paint_counting_writes(board, writes);
     const auto base_children = [&](std::size_t at) {
         for (const auto e : board.with<TileBase>()) {
             const auto [x, y] = board.get<TileBase>(e);
@@ -185,13 +191,8 @@ TEST(Paint, RepaintsOnlyWhatChanged) {
 TEST(Paint, FollowsTheShownTileNotTheRulesTile) {
     Board board({3, 3});
     board.state().match.tiles[4] = rules::Tile{rules::Tile::Water};
-    board.app.add_systems(engine::Update, paint_tiles);
     std::size_t writes = 0;
-    board.app.add_systems(engine::Last, [&](engine::Query<engine::Entity, engine::Changed<ui::ImageNode>, engine::With<TileArt>> changed) {
-        writes = changed.count();
-    });
-    board.app.update();
-    board.app.update();
+    paint_counting_writes(board, writes);
     rules::AttackEvent strike;
     strike.attacker = rules::Unit::robot(0);
     strike.origin = {1, 2};

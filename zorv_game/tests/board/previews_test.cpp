@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/open_board.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 
 namespace zorv_game::screen {
@@ -13,17 +14,7 @@ using rules::Pos;
 
 State aiming_from(Kind kind, Pos at, Pos foe) {
     State s;
-    rules::Match& m = s.match;
-    m = rules::Match::make();
-    m.size = {6, 6};
-    m.tiles.assign(36, rules::Tile{});
-    m.terrain.clear();
-    m.creatures.clear();
-    m.items.clear();
-    for (auto& bot : m.robots) bot.position.reset();
-    m.robots.at(0).kind = kind;
-    m.robots.at(0).position = at;
-    m.robots.at(3).position = foe;
+    s.match = testing::open_board(kind, at, foe);
     s.selected = 0;
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/open_board.hpp"
 #include "zorv_game/screen/board/reach.hpp"
 
 namespace zorv_game::screen {
@@ -45,21 +46,7 @@ namespace {
 
 using rules::Pos;
 
-// An open 6 x 6 board: robot 0 of the given kind at `at`, robot 3 (the other squad) at `foe`,
-// every other piece off the board.
-rules::Match open_board(Kind kind, Pos at, std::optional<Pos> foe) {
-    rules::Match m = rules::Match::make();
-    m.size = {6, 6};
-    m.tiles.assign(36, rules::Tile{});
-    m.terrain.clear();
-    m.creatures.clear();
-    m.items.clear();
-    for (auto& bot : m.robots) bot.position.reset();
-    m.robots.at(0).kind = kind;
-    m.robots.at(0).position = at;
-    if (foe) m.robots.at(3).position = *foe;
-    return m;
-}
+using testing::open_board;
 
 struct Row { Pos cell; Reach reach; };
 
