@@ -1,12 +1,16 @@
 #include "zorv_game/screen/plugin.hpp"
 
 #include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -83,7 +87,11 @@ void GamePlugin::build(engine::App& app) const {
 
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
-                                          // 2 Hover, 3 HoveredButton, 4 Plateaus, 5 Streams, 6 AreaShown
+    app.init_resource<Hover>();          // 2
+                                          // 3 HoveredButton
+    app.init_resource<Plateaus>();       // 4
+    app.init_resource<Streams>();        // 5
+                                          // 6 AreaShown
     app.init_resource<Screen>();          // 7, starts at Title
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
@@ -101,8 +109,13 @@ void GamePlugin::build(engine::App& app) const {
     // 6: the game messages.
     add_messages(app);
 
-    // 7: the start-up chain (setup, online::spawn_indicator, tooltip::spawn_tooltip) comes with
-    // the sprite bank, the link indicator and the tooltip.
+    // Without a window (tests, headless runs) the board still finds its image store and viewport.
+    create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
+    create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
+
+    // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
+    // the link indicator and the tooltip land.
+    app.add_systems(engine::Startup, chain(setup));
 
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
@@ -116,21 +129,25 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain().run_if(menus).named("9 menu group"),
+              chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
-                    step_resolution)                             // 10.2; 10.3-10.8 with the board
+                    step_resolution,                             // 10.2; 10.3-10.5 with the board
+                    paint_tiles)                                 // 10.6; 10.7-10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
-                    chain(step_resolution, open_pending_upgrades))      // 11.5; 11.1-11.3, 11.6-11.20 to come
+                    chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
+                    fit_board,                                          // 11.6; 11.7-11.13 to come
+                    light_coordinates,                                  // 11.14
+                    paint_tiles)                                        // 11.15; 11.16-11.20 to come
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
               chain().named("14 tooltip"),
               chain().named("15 slider display"),
-              chain().named("16 stream frames"),
-              chain().named("17 looping frames"),
+              chain(animate_flow).named("16 stream frames"),
+              chain(animate_loops).named("17 looping frames"),
               chain().named("18 void sky")));
 }
 

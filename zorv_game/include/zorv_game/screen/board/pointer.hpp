@@ -1,0 +1,18 @@
+#pragma once
+// What the pointer is over; written only by the pointer input.
+
+#include <optional>
+
+#include "zorv_rules/rules.hpp"
+
+namespace zorv_game::screen {
+
+namespace rules = zorv_rules::rules;
+
+// The hovered board cell, if any.
+struct Hover {
+    std::optional<rules::Pos> cell{};
+    friend bool operator==(const Hover&, const Hover&) = default;
+};
+
+}  // namespace zorv_game::screen

@@ -1,0 +1,143 @@
+// Pictures of the board for a reviewer: the program's window showing the demonstration board,
+// and an 8 x 8 volcanic field with labels, each read back from the window and written as PNG
+// into the working folder (the build tree).
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/window_plugin.hpp"
+#include "zorv_game/program.hpp"
+#include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/plugin.hpp"
+#include "zorv_game/screen/sprites.hpp"
+
+namespace zorv_game::screen {
+namespace {
+
+namespace ui = engine::ui;
+
+void fresh_data_root() {
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("zorv-board-picture-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+}
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// The last shown frame, rows top to bottom.
+Shot read_window() {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Shot shot{viewport[2], viewport[3], {}};
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(shot.width) * shot.height * 4);
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    const std::size_t stride = static_cast<std::size_t>(shot.width) * 4;
+    shot.rgba.resize(rows.size());
+    for (int y = 0; y < shot.height; ++y)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>((shot.height - 1 - y) * stride), stride,
+                    shot.rgba.begin() + static_cast<std::ptrdiff_t>(y * stride));
+    for (std::size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
+    return shot;
+}
+
+void save(const Shot& shot, const std::string& name) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(shot.width);
+    image.height = static_cast<png_uint_32>(shot.height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_NE(png_image_write_to_file(&image, name.c_str(), 0, shot.rgba.data(), 0, nullptr), 0);
+    std::printf("wrote %s\n", std::filesystem::absolute(name).c_str());
+}
+
+std::size_t distinct_colours(const Shot& shot) {
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4 * 97)
+        seen.insert(shot.rgba[i] | shot.rgba[i + 1] << 8 | shot.rgba[i + 2] << 16);
+    return seen.size();
+}
+
+// Runs the app for a number of frames and reads what the window showed, before the next frame
+// draws over it.
+Shot run_and_read(engine::App& app, int frames) {
+    Shot shot;
+    int frame = 0;
+    app.add_systems(engine::First, [&](engine::MessageWriter<engine::AppExit> exit) {
+        if (++frame < frames) return;
+        shot = read_window();
+        exit.write(engine::AppExit::success());
+    });
+    EXPECT_EQ(app.run().status, 0);
+    return shot;
+}
+
+TEST(BoardPicture, TheWindowShowsTheDemonstrationBoard) {
+    fresh_data_root();
+    engine::App app;
+    build(app);
+    const Shot shot = run_and_read(app, 40);
+    save(shot, "zorv_window.png");
+    EXPECT_GT(distinct_colours(shot), 4u);
+    SDL_Quit();
+}
+
+void spawn_volcanic_field(engine::Commands commands, engine::Res<Sprites> sprites, engine::ResMut<Plateaus> plateaus,
+                          engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<State> state) {
+    const rules::Size size = state->match.size;
+    const Plateau ground = plateaus.write().ground(images.write(), 1, 8, 8);
+    ui::Node root;
+    root.position = engine::layout::PositionType::Absolute;
+    root.width = engine::layout::percent(100.0f);
+    root.height = engine::layout::percent(100.0f);
+    const ui::Vec2 field = field_size(size);
+    ui::Node node;
+    node.position = engine::layout::PositionType::Absolute;
+    node.width = engine::layout::px(field.x);
+    node.height = engine::layout::px(field.y);
+    commands.spawn(root, BoardViewport{}).with_children([&](engine::ChildSpawner& viewport) {
+        viewport.spawn(node, Battlefield{}, ui::UiTransform{}).with_children([&](engine::ChildSpawner& parent) {
+            board_field(parent, ground.image, *sprites, BoardShape{size, 1}, FieldVariant::MatchScreen, true);
+        });
+    });
+}
+
+TEST(BoardPicture, AVolcanicEightByEightFieldWithLabels) {
+    fresh_data_root();
+    engine::App app;
+    app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}});
+    const rules::Settings settings = rules::Settings::defaults(rules::Mode::Elimination, 2);
+    State state;
+    state.match = rules::Match::generate(rules::Map::VolcanicEdge, 8, 8, 7, 2, settings, zorv_rules::wire::BoardChoices{});
+    app.insert_resource(std::move(state));
+    app.init_resource<Plateaus>();
+    app.init_resource<Streams>();
+    app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
+    app.add_systems(engine::Update, engine::chain(fit_board, paint_tiles));
+    const Shot shot = run_and_read(app, 20);
+    save(shot, "board_png.png");
+    EXPECT_GT(distinct_colours(shot), 4u);
+    SDL_Quit();
+}
+
+}  // namespace
+}  // namespace zorv_game::screen
