@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <bit>
 #include <cstring>
 
 #include "engine/assets.hpp"
@@ -45,8 +46,13 @@ std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const st
     if (u32_at(bytes, 4) != 36 + size)
         return std::unexpected(fmt::format("the RIFF size {} does not match the data size {}", u32_at(bytes, 4), size));
     std::vector<std::int16_t> samples(size / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples are already in memory order: a long theme is copied, not rebuilt byte by byte.
+        std::memcpy(samples.data(), bytes.data() + kHeader, size);
+    } else {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * i));
+    }
     return from_samples(std::move(samples));
 }
 
