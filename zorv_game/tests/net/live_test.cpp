@@ -42,8 +42,15 @@ constexpr LiveTiming kQuick{.ping = 100ms, .stall = 300ms, .backoff_step = 200ms
 std::string ping(int n) { return R"({"type":"ping","nonce":")" + std::to_string(n) + "\"}"; }
 
 struct LiveTest : ::testing::Test {
+    const int threads_before = client::test::thread_count();
     TempFolder folder;
     LoopbackServer server;
+
+    // A dropped link's thread ends by itself; wait for it, so no link thread is still tearing
+    // down its TLS state when the process exits (the leak checker would report it).
+    void TearDown() override {
+        EXPECT_TRUE(eventually([&] { return client::test::thread_count() <= threads_before + 1; }));
+    }
     std::shared_ptr<Client> client = std::make_shared<Client>(settings_for(server.base_url(), folder.path));
 
     void sign_in() {

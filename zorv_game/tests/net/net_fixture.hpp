@@ -62,6 +62,13 @@ bool eventually(Pred pred, std::chrono::milliseconds guard = std::chrono::millis
     return true;
 }
 
+// The threads of this process, the detached link threads among them.
+inline int thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
 inline const auth_api::Secret kToken{"tok-5ecret-9f2c"};
 inline const std::string kPassword = "pw-5ecret-77aa";
 
