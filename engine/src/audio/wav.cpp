@@ -48,7 +48,7 @@ std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const st
     std::vector<std::int16_t> samples(size / 2);
     if constexpr (std::endian::native == std::endian::little) {
         // The samples are already in memory order: a long theme is copied, not rebuilt byte by byte.
-        std::memcpy(samples.data(), bytes.data() + kHeader, size);
+        if (size != 0) std::memcpy(samples.data(), bytes.data() + kHeader, size);  // no null pointers to memcpy
     } else {
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * i));
