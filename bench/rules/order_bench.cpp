@@ -1,5 +1,5 @@
 // Choosing a round order for six squads of three able robots, over 1,000 random balances:
-// the median and the slowest single search, in microseconds.
+// the median, the 99th percentile and the slowest single search, in microseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -36,41 +36,41 @@ std::vector<Problem> problems(std::int64_t spread) {
     return out;
 }
 
-void RoundOrderSixSquads(benchmark::State& state) {
-    const auto set = problems(state.range(0));
+// Times each problem's search alone and reports the spread of those times.
+template <typename Search>
+void time_each(benchmark::State& state, const std::vector<Problem>& set, Search search) {
     std::vector<double> micros(set.size());
-    double median = 0, slowest = 0;
+    double median = 0, p99 = 0, slowest = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < set.size(); ++i) {
-            const auto& p = set[i];
             const auto start = std::chrono::steady_clock::now();
-            auto order = p.balance.order(p.candidates, p.mode, p.round);
+            auto order = search(set[i]);
             benchmark::DoNotOptimize(order);
             micros[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
         auto sorted = micros;
         std::sort(sorted.begin(), sorted.end());
         median = sorted[sorted.size() / 2];
+        p99 = std::max(p99, sorted[sorted.size() * 99 / 100]);
         slowest = std::max(slowest, sorted.back());
     }
     state.counters["median_us"] = median;
+    state.counters["p99_us"] = p99;
     state.counters["max_us"] = slowest;
+}
+
+void RoundOrderSixSquads(benchmark::State& state) {
+    time_each(state, problems(state.range(0)),
+              [](const Problem& p) { return p.balance.order(p.candidates, p.mode, p.round); });
 }
 // The argument is the spread of the balances: near zero, as in play, and far from it.
 BENCHMARK(RoundOrderSixSquads)->Arg(20)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Deploying six squads from uneven balances (the searches remember their last few answers, so
-// the iterations cycle through more balances than that).
+// Deploying six squads from 1,000 uneven balances (no two alike, so no search is remembered).
 void DeploymentSixSquads(benchmark::State& state) {
-    const auto set = problems(200);
     const std::vector<Team> squads = {0, 1, 2, 3, 4, 5};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = set[i++ % 64];
-        auto order = p.balance.deployment(squads, p.mode);
-        benchmark::DoNotOptimize(order);
-    }
+    time_each(state, problems(200), [&](const Problem& p) { return p.balance.deployment(squads, p.mode); });
 }
-BENCHMARK(DeploymentSixSquads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeploymentSixSquads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

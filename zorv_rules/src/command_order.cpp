@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -260,6 +261,10 @@ void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_
     end_term(order.back(), static_cast<std::int32_t>(weights[7]));
 }
 
+namespace {
+std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
+}  // namespace
+
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
     std::vector<Candidate> candidates;
     for (const auto& c : all)
@@ -316,38 +321,54 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     for (const auto& r : recent)
         if (r && r->n == s.n && r->count == s.count && r->balance == s.balance && r->weights == weights) return as_teams(r->best);
 
-    // A good order first: repeatedly take the order of least linear cost around the best order
-    // so far, then improve it by swapping neighbours. Its cost is the one to beat.
+    // A good order first: the order of least linear cost around the balances, improved by
+    // swapping neighbours and then by moving any one slot anywhere. Its cost is the one to beat,
+    // and the tangent bound is taken around it.
     s.tangent = s.balance;
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
     Cost guess_cost = s.cost(guess);
-    bool tangent_at_guess = false;  // a table costs more than all the rest of this start
-    for (int round = 0; round < 4; ++round) {
-        s.touch(guess);
-        s.tabulate();
-        tangent_at_guess = true;
-        auto next = s.linear_best();
-        const Cost next_cost = s.cost(next);
-        if (!(next_cost < guess_cost)) break;
-        guess = std::move(next);
-        guess_cost = next_cost;
-        tangent_at_guess = false;
-    }
     for (bool improved = true; improved;) {
         improved = false;
         for (std::size_t i = 0; i + 1 < guess.size(); ++i) {
             if (guess[i] == guess[i + 1]) continue;
             std::swap(guess[i], guess[i + 1]);
             const Cost c = s.cost(guess);
-            if (c < guess_cost) guess_cost = c, improved = true, tangent_at_guess = false;
+            if (c < guess_cost) guess_cost = c, improved = true;
             else std::swap(guess[i], guess[i + 1]);
         }
+        if (improved) continue;
+        // Then the slot at i moved just before the one at `to`, neighbours and the two ends left
+        // out. Only the pairs of the moved squad change: by 2 w for each slot it passes.
+        const auto values = values_after(s, guess);
+        const std::size_t length = guess.size();
+        for (std::size_t i = 1; i + 1 < length && !improved; ++i)
+            for (std::size_t to = 1; to < length && !improved; ++to) {
+                if (to == i || to == i + 1 || to + 1 == i) continue;
+                const std::size_t a = guess[i];
+                std::array<std::int64_t, max_squads> passed{};
+                const bool later = to > i;
+                for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[guess[m]];
+                Wide change = 0;
+                for (std::size_t b = 0; b < s.n; ++b) {
+                    if (b == a || passed[b] == 0) continue;
+                    const std::size_t p = s.pair_index(std::min(a, b), std::max(a, b));
+                    // Getting behind a slot of b turns "a before b" into "b before a".
+                    const std::int64_t sign = (a < b) == later ? 2 : -2;
+                    const std::int64_t now = values[p] + sign * s.weight[p] * passed[b];
+                    change += Wide{now} * now - Wide{values[p]} * values[p];
+                }
+                if (change >= 0) continue;
+                auto moved = guess;
+                moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(i));
+                moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(later ? to - 1 : to), static_cast<std::uint8_t>(a));
+                guess = std::move(moved);
+                guess_cost = s.cost(guess);
+                improved = true;
+            }
     }
-    if (!tangent_at_guess) {
-        s.touch(guess);
-        s.tabulate();
-    }
+    s.touch(guess);
+    s.tabulate();
     s.has_upper = true;
     s.best_cost = guess_cost;
 
@@ -402,12 +423,189 @@ Cost Search::bound() const {
     return total;
 }
 
-Cost Search::pair_part(std::size_t p) const {
+std::int64_t Search::pair_base(std::size_t p) const {
     const std::size_t j = first_of[p], k = second_of[p], head = path.front();
     const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
     const std::int64_t t = head == j ? first_weight : head == k ? -first_weight : 0;
-    const std::int64_t base = start[p] + t + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
-    return least_square(base, abs_weight[p], gj * gk, inverse[p]);
+    return start[p] + t + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
+}
+
+Cost Search::pair_part(std::size_t p) const {
+    const std::size_t j = first_of[p], k = second_of[p];
+    const std::int64_t g = (count[j] - used[j]) * (count[k] - used[k]);
+    return least_square(pair_base(p), abs_weight[p], g, inverse[p]);
+}
+
+namespace {
+
+// Three squads a < b < c with ra, rb and rc slots left, interleaved every way: which values the
+// pairs' x (slots of the later squad before the earlier one's, less the reverse) take together.
+// x_ab and x_ac pick a row and column by (x + g) / 2; the bits are the x_bc that go with them.
+struct Interleavings {
+    std::array<int, 3> g{};  // ra rb, ra rc, rb rc
+    std::array<std::array<std::uint16_t, 10>, 10> bc{};
+};
+
+void interleave(Interleavings& out, std::array<int, 3> left, std::array<int, 3> placed, std::array<int, 3> x) {
+    if (left == std::array<int, 3>{}) {
+        out.bc[(x[0] + out.g[0]) / 2][(x[1] + out.g[1]) / 2] |= static_cast<std::uint16_t>(1u << ((x[2] + out.g[2]) / 2));
+        return;
+    }
+    // A slot of a comes after the b and c slots placed so far; b after a's and c's; c after both.
+    const std::array<std::array<int, 3>, 3> moves = {{{placed[1], placed[2], 0},
+                                                       {-placed[0], 0, placed[2]},
+                                                       {0, -placed[0], -placed[1]}}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (left[i] == 0) continue;
+        auto l = left, p = placed, y = x;
+        --l[i];
+        ++p[i];
+        for (std::size_t q = 0; q < 3; ++q) y[q] += moves[i][q];
+        interleave(out, l, p, y);
+    }
+}
+
+// Indexed by ra * 16 + rb * 4 + rc.
+const std::array<Interleavings, 64>& interleavings() {
+    static const auto table = [] {
+        std::array<Interleavings, 64> t{};
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                for (int c = 0; c < 4; ++c) {
+                    auto& e = t[static_cast<std::size_t>(a * 16 + b * 4 + c)];
+                    e.g = {a * b, a * c, b * c};
+                    interleave(e, {a, b, c}, {}, {});
+                }
+        return t;
+    }();
+    return table;
+}
+
+struct Triangle {
+    std::array<std::uint8_t, 3> squad{};  // a < b < c
+    std::array<std::uint8_t, 3> pair{};   // ab, ac, bc
+};
+
+// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits.
+struct Packings {
+    std::vector<Triangle> triangles;
+    std::vector<std::uint32_t> sets;
+};
+
+const Packings& packings(std::size_t n) {
+    static const auto table = [] {
+        std::array<Packings, max_squads + 1> t{};
+        for (std::size_t m = 3; m <= max_squads; ++m) {
+            auto& pk = t[m];
+            auto pair_of = [m](std::size_t j, std::size_t k) {
+                return static_cast<std::uint8_t>((k - j - 1) + j * (2 * m - j - 1) / 2);
+            };
+            for (std::size_t a = 0; a < m; ++a)
+                for (std::size_t b = a + 1; b < m; ++b)
+                    for (std::size_t c = b + 1; c < m; ++c)
+                        pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                                 static_cast<std::uint8_t>(c)},
+                                                {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
+            auto edges = [&](std::size_t i) {
+                const auto& tr = pk.triangles[i];
+                return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
+            };
+            // Grow sets in triangle order; keep those no triangle can join.
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> stack = {{0, 0}};
+            while (!stack.empty()) {
+                const auto [set, used] = stack.back();
+                stack.pop_back();
+                bool grown = false;
+                const std::size_t from = set == 0 ? 0 : 32 - static_cast<std::size_t>(std::countl_zero(set));
+                for (std::size_t i = from; i < pk.triangles.size(); ++i)
+                    if ((edges(i) & used) == 0) stack.push_back({set | (1u << i), used | edges(i)}), grown = true;
+                if (grown) continue;
+                bool maximal = true;
+                for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
+                    if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
+                if (maximal) pk.sets.push_back(set);
+            }
+        }
+        return t;
+    }();
+    return table[n];
+}
+
+}  // namespace
+
+Cost Search::triangle_cost(std::size_t t) const {
+    const Triangle& tr = packings(n).triangles[t];
+    std::array<int, 3> r{};
+    for (std::size_t q = 0; q < 3; ++q) r[q] = count[tr.squad[q]] - used[tr.squad[q]];
+    // With a squad done, at most one pair still moves and its own bound is exact.
+    if (r[0] == 0 || r[1] == 0 || r[2] == 0) return 0;
+    const Interleavings& ways = interleavings()[static_cast<std::size_t>(r[0] * 16 + r[1] * 4 + r[2])];
+    // Per pair: the cost at each x, the x in order of rising cost (each cost is convex in x, so
+    // outward from the least), and the least.
+    std::array<std::array<Cost, 10>, 3> sq{};
+    std::array<std::array<std::uint8_t, 10>, 3> rising{};
+    for (std::size_t q = 0; q < 3; ++q) {
+        const std::size_t p = tr.pair[q];
+        const std::int64_t base = pair_base(p), w = weight[p];
+        const int g = ways.g[q];
+        int centre = 0;
+        for (int i = 0; i <= g; ++i) {
+            sq[q][static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
+            if (sq[q][static_cast<std::size_t>(i)] < sq[q][static_cast<std::size_t>(centre)]) centre = i;
+        }
+        int lo = centre - 1, hi = centre + 1;
+        rising[q][0] = static_cast<std::uint8_t>(centre);
+        for (int m = 1; m <= g; ++m) {
+            const bool left = hi > g || (lo >= 0 && sq[q][static_cast<std::size_t>(lo)] <= sq[q][static_cast<std::size_t>(hi)]);
+            rising[q][static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(left ? lo-- : hi++);
+        }
+    }
+    const Cost least1 = sq[1][rising[1][0]], least2 = sq[2][rising[2][0]];
+    const std::size_t centre = rising[2][0];
+    const std::uint32_t below = (2u << centre) - 1;
+    Cost best = ~Cost{0};
+    for (int m1 = 0; m1 <= ways.g[0]; ++m1) {
+        const std::size_t i1 = rising[0][static_cast<std::size_t>(m1)];
+        const Cost c1 = sq[0][i1];
+        if (c1 + least1 + least2 >= best) break;
+        for (int m2 = 0; m2 <= ways.g[1]; ++m2) {
+            const std::size_t i2 = rising[1][static_cast<std::size_t>(m2)];
+            const Cost c12 = c1 + sq[1][i2];
+            if (c12 + least2 >= best) break;
+            const std::uint32_t bits = ways.bc[i1][i2];
+            if (bits == 0) continue;
+            // Among the x_bc allowed here the best is the nearest on either side of the least.
+            Cost c3 = ~Cost{0};
+            if (const std::uint32_t l = bits & below; l != 0) c3 = sq[2][static_cast<std::size_t>(31 - std::countl_zero(l))];
+            if (const std::uint32_t h = bits >> centre; h != 0)
+                c3 = std::min(c3, sq[2][centre + static_cast<std::size_t>(std::countr_zero(h))]);
+            best = std::min(best, c12 + c3);
+        }
+    }
+    return best - (sq[0][rising[0][0]] + least1 + least2);
+}
+
+void Search::refresh_triangles(std::size_t i) {
+    const Packings& pk = packings(n);
+    for (std::size_t t = 0; t < pk.triangles.size(); ++t) {
+        const auto& sq = pk.triangles[t].squad;
+        if (path.size() > 1 && sq[0] != i && sq[1] != i && sq[2] != i) continue;
+        gain[t] = triangle_cost(t);
+        if (gain[t] != 0) live |= 1u << t;
+        else live &= ~(1u << t);
+    }
+}
+
+Cost Search::triangle_gain() const {
+    if (live == 0) return 0;
+    Cost most = 0;
+    for (const std::uint32_t set : packings(n).sets) {
+        Cost sum = 0;
+        for (std::uint32_t bits = set & live; bits != 0; bits &= bits - 1)
+            sum += gain[static_cast<std::size_t>(std::countr_zero(bits))];
+        most = std::max(most, sum);
+    }
+    return most;
 }
 
 void Search::refresh(std::size_t i) {
@@ -631,8 +829,14 @@ void Search::descend() {
         return;
     }
     if (has_upper && beaten(path.empty() ? bound() : part_total)) return;
+    if (has_upper && !path.empty()) {
+        refresh_triangles(path.back());
+        if (beaten(part_total + triangle_gain())) return;
+    }
     const auto parts = part;
     const Cost parts_total = part_total;
+    const auto gains = gain;
+    const std::uint32_t lives = live;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -642,6 +846,8 @@ void Search::descend() {
         descend();
         part = parts;
         part_total = parts_total;
+        gain = gains;
+        live = lives;
         path.pop_back();
         state -= stride[i];
         --used[i];

@@ -141,6 +141,10 @@ struct Search {
     // Once a slot is placed: each pair's part of `bound` and their sum.
     std::array<Cost, max_pairs> part{};
     Cost part_total = 0;
+    // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts,
+    // and which of them add anything.
+    std::array<Cost, 20> gain{};
+    std::uint32_t live = 0;
 
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
@@ -150,6 +154,16 @@ struct Search {
     Cost pair_part(std::size_t p) const;
     // Brings `part` up to date after a slot of candidate i was placed.
     void refresh(std::size_t i);
+    // A pair's balance after the path with no further slot of its own squads placed between
+    // each other: the remaining slots of j and k then move it by w * x, x in {-g, -g + 2, ..., g}.
+    std::int64_t pair_base(std::size_t p) const;
+    // Three squads' remaining slots interleave in few ways: the least cost of the triangle's
+    // three pairs over those ways, less the sum of the pairs' own least costs.
+    Cost triangle_cost(std::size_t t) const;
+    // Brings `gain` up to date after a slot of candidate i was placed.
+    void refresh_triangles(std::size_t i);
+    // How far the best packing of triangles sharing no pair raises `part_total`.
+    Cost triangle_gain() const;
     // The tangent bound of the current path.
     Wide tangent_bound() const;
     // Fills `to_go` for the current tangent points.
