@@ -338,16 +338,28 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             else std::swap(guess[i], guess[i + 1]);
         }
         if (improved) continue;
-        // Then the slot at i moved just before the one at `to`, neighbours and the two ends left
-        // out. Only the pairs of the moved squad change: by 2 w for each slot it passes.
+        // Then the slot at i moved just before the one at `to` (or to the end), neighbours left
+        // out. Away from the ends only the pairs of the moved squad change, by 2 w for each slot
+        // it passes; a move at an end also changes who goes first or last, so it is costed whole.
         const auto values = values_after(s, guess);
         const std::size_t length = guess.size();
-        for (std::size_t i = 1; i + 1 < length && !improved; ++i)
-            for (std::size_t to = 1; to < length && !improved; ++to) {
+        for (std::size_t i = 0; i < length && !improved; ++i)
+            for (std::size_t to = 0; to <= length && !improved; ++to) {
                 if (to == i || to == i + 1 || to + 1 == i) continue;
                 const std::size_t a = guess[i];
-                std::array<std::int64_t, max_squads> passed{};
                 const bool later = to > i;
+                auto moved = [&] {
+                    auto m = guess;
+                    m.erase(m.begin() + static_cast<std::ptrdiff_t>(i));
+                    m.insert(m.begin() + static_cast<std::ptrdiff_t>(later ? to - 1 : to), static_cast<std::uint8_t>(a));
+                    return m;
+                };
+                if (i == 0 || i + 1 == length || to == 0 || to == length) {
+                    auto m = moved();
+                    if (const Cost c = s.cost(m); c < guess_cost) guess = std::move(m), guess_cost = c, improved = true;
+                    continue;
+                }
+                std::array<std::int64_t, max_squads> passed{};
                 for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[guess[m]];
                 Wide change = 0;
                 for (std::size_t b = 0; b < s.n; ++b) {
@@ -359,10 +371,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
                     change += Wide{now} * now - Wide{values[p]} * values[p];
                 }
                 if (change >= 0) continue;
-                auto moved = guess;
-                moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(i));
-                moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(later ? to - 1 : to), static_cast<std::uint8_t>(a));
-                guess = std::move(moved);
+                guess = moved();
                 guess_cost = s.cost(guess);
                 improved = true;
             }
