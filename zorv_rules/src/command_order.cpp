@@ -542,6 +542,26 @@ const Packings& packings(std::size_t n) {
 
 }  // namespace
 
+void Search::curve(std::size_t p) {
+    // Each pair's cost is convex in x, so its x in order of rising cost go outward from the least.
+    PairCurve& c = curves[p];
+    const std::size_t j = first_of[p], k = second_of[p];
+    const int g = (count[j] - used[j]) * (count[k] - used[k]);
+    const std::int64_t base = pair_base(p), w = weight[p];
+    c.g = static_cast<std::uint8_t>(g);
+    int centre = 0;
+    for (int i = 0; i <= g; ++i) {
+        c.cost[static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
+        if (c.cost[static_cast<std::size_t>(i)] < c.cost[static_cast<std::size_t>(centre)]) centre = i;
+    }
+    int lo = centre - 1, hi = centre + 1;
+    c.rising[0] = static_cast<std::uint8_t>(centre);
+    for (int m = 1; m <= g; ++m) {
+        const bool left = hi > g || (lo >= 0 && c.cost[static_cast<std::size_t>(lo)] <= c.cost[static_cast<std::size_t>(hi)]);
+        c.rising[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(left ? lo-- : hi++);
+    }
+}
+
 Cost Search::triangle_cost(std::size_t t) const {
     const Triangle& tr = packings(n).triangles[t];
     std::array<int, 3> r{};
@@ -549,52 +569,36 @@ Cost Search::triangle_cost(std::size_t t) const {
     // With a squad done, at most one pair still moves and its own bound is exact.
     if (r[0] == 0 || r[1] == 0 || r[2] == 0) return 0;
     const Interleavings& ways = interleavings()[static_cast<std::size_t>(r[0] * 16 + r[1] * 4 + r[2])];
-    // Per pair: the cost at each x, the x in order of rising cost (each cost is convex in x, so
-    // outward from the least), and the least.
-    std::array<std::array<Cost, 10>, 3> sq{};
-    std::array<std::array<std::uint8_t, 10>, 3> rising{};
-    for (std::size_t q = 0; q < 3; ++q) {
-        const std::size_t p = tr.pair[q];
-        const std::int64_t base = pair_base(p), w = weight[p];
-        const int g = ways.g[q];
-        int centre = 0;
-        for (int i = 0; i <= g; ++i) {
-            sq[q][static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
-            if (sq[q][static_cast<std::size_t>(i)] < sq[q][static_cast<std::size_t>(centre)]) centre = i;
-        }
-        int lo = centre - 1, hi = centre + 1;
-        rising[q][0] = static_cast<std::uint8_t>(centre);
-        for (int m = 1; m <= g; ++m) {
-            const bool left = hi > g || (lo >= 0 && sq[q][static_cast<std::size_t>(lo)] <= sq[q][static_cast<std::size_t>(hi)]);
-            rising[q][static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(left ? lo-- : hi++);
-        }
-    }
-    const Cost least1 = sq[1][rising[1][0]], least2 = sq[2][rising[2][0]];
-    const std::size_t centre = rising[2][0];
+    const PairCurve &ab = curves[tr.pair[0]], &ac = curves[tr.pair[1]], &bc = curves[tr.pair[2]];
+    const Cost least_ab = ab.cost[ab.rising[0]], least_ac = ac.cost[ac.rising[0]], least_bc = bc.cost[bc.rising[0]];
+    const std::size_t centre = bc.rising[0];
     const std::uint32_t below = (2u << centre) - 1;
     Cost best = ~Cost{0};
-    for (int m1 = 0; m1 <= ways.g[0]; ++m1) {
-        const std::size_t i1 = rising[0][static_cast<std::size_t>(m1)];
-        const Cost c1 = sq[0][i1];
-        if (c1 + least1 + least2 >= best) break;
-        for (int m2 = 0; m2 <= ways.g[1]; ++m2) {
-            const std::size_t i2 = rising[1][static_cast<std::size_t>(m2)];
-            const Cost c12 = c1 + sq[1][i2];
-            if (c12 + least2 >= best) break;
+    for (std::size_t m1 = 0; m1 <= ab.g; ++m1) {
+        const std::size_t i1 = ab.rising[m1];
+        const Cost c1 = ab.cost[i1];
+        if (c1 + least_ac + least_bc >= best) break;
+        for (std::size_t m2 = 0; m2 <= ac.g; ++m2) {
+            const std::size_t i2 = ac.rising[m2];
+            const Cost c12 = c1 + ac.cost[i2];
+            if (c12 + least_bc >= best) break;
             const std::uint32_t bits = ways.bc[i1][i2];
             if (bits == 0) continue;
             // Among the x_bc allowed here the best is the nearest on either side of the least.
             Cost c3 = ~Cost{0};
-            if (const std::uint32_t l = bits & below; l != 0) c3 = sq[2][static_cast<std::size_t>(31 - std::countl_zero(l))];
+            if (const std::uint32_t l = bits & below; l != 0) c3 = bc.cost[static_cast<std::size_t>(31 - std::countl_zero(l))];
             if (const std::uint32_t h = bits >> centre; h != 0)
-                c3 = std::min(c3, sq[2][centre + static_cast<std::size_t>(std::countr_zero(h))]);
+                c3 = std::min(c3, bc.cost[centre + static_cast<std::size_t>(std::countr_zero(h))]);
             best = std::min(best, c12 + c3);
         }
     }
-    return best - (sq[0][rising[0][0]] + least1 + least2);
+    return best - (least_ab + least_ac + least_bc);
 }
 
 void Search::refresh_triangles(std::size_t i) {
+    // Every pair lies in a triangle with i, so every pair that still moves is recomputed.
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p)
+        if (count[first_of[p]] > used[first_of[p]] && count[second_of[p]] > used[second_of[p]]) curve(p);
     const Packings& pk = packings(n);
     for (std::size_t t = 0; t < pk.triangles.size(); ++t) {
         const auto& sq = pk.triangles[t].squad;
@@ -671,23 +675,40 @@ void Search::tabulate() {
     std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
     to_go.assign(size, 0);
+    // Per other candidate k, what each candidate's step costs per placed slot of k.
+    std::array<std::array<std::int64_t, max_squads>, max_squads> by{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < n; ++k) by[k][i] = l.per[i][k];
     // Walk every set of used counts from the full one down to none, keeping what placing a
-    // slot of each candidate costs there.
+    // slot of each candidate costs there, which candidates still have a slot (`open`) and how
+    // many slots are left.
     std::array<int, max_squads> u = slots;
     std::array<std::int64_t, max_squads> step{};
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t k = 0; k < n; ++k) step[i] += l.per[i][k] * u[k];
+    std::uint32_t open = 0;
+    int left = 0;
     const std::size_t full = size - 1;
     for (std::size_t idx = full;; --idx) {
         if (idx != full) {
             std::int64_t least = std::numeric_limits<std::int64_t>::max();
-            for (std::size_t i = 0; i < n; ++i) {
-                if (u[i] >= slots[i]) continue;
-                const std::size_t next = idx + stride[i];
-                std::int64_t v = step[i] + to_go[next];
-                if (idx == 0) v += l.first[i];
-                if (next == full) v += l.last[i];
-                least = std::min(least, v);
+            if (left == 1) {
+                // The last slot: the full set has nothing to go.
+                const auto i = static_cast<std::size_t>(std::countr_zero(open));
+                least = step[i] + l.last[i];
+            } else {
+                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
+                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+                    least = std::min(least, step[i] + to_go[idx + stride[i]]);
+                }
+            }
+            if (idx == 0) {
+                least = std::numeric_limits<std::int64_t>::max();
+                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
+                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+                    const std::int64_t rest = left == 1 ? l.last[i] : to_go[idx + stride[i]];
+                    least = std::min(least, step[i] + rest + l.first[i]);
+                }
             }
             to_go[idx] = least;
         }
@@ -695,10 +716,14 @@ void Search::tabulate() {
         std::size_t d = 0;
         for (; u[d] == 0; ++d) {
             u[d] = slots[d];
-            for (std::size_t i = 0; i < n; ++i) step[i] += l.per[i][d] * slots[d];
+            open &= ~(1u << d);
+            left -= slots[d];
+            for (std::size_t i = 0; i < max_squads; ++i) step[i] += by[d][i] * slots[d];
         }
         --u[d];
-        for (std::size_t i = 0; i < n; ++i) step[i] -= l.per[i][d];
+        open |= 1u << d;
+        ++left;
+        for (std::size_t i = 0; i < max_squads; ++i) step[i] -= by[d][i];
     }
     // The placed slots' part of the linear cost: fixed per first squad, and a part that moves
     // with the precedence sums (kept up to date by `shift`).

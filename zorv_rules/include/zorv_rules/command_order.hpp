@@ -145,6 +145,14 @@ struct Search {
     // and which of them add anything.
     std::array<Cost, 20> gain{};
     std::uint32_t live = 0;
+    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) and those x in
+    // order of rising cost.
+    struct PairCurve {
+        std::array<Cost, 10> cost{};
+        std::array<std::uint8_t, 10> rising{};
+        std::uint8_t g = 0;
+    };
+    std::array<PairCurve, max_pairs> curves{};
 
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
@@ -160,7 +168,9 @@ struct Search {
     // Three squads' remaining slots interleave in few ways: the least cost of the triangle's
     // three pairs over those ways, less the sum of the pairs' own least costs.
     Cost triangle_cost(std::size_t t) const;
-    // Brings `gain` up to date after a slot of candidate i was placed.
+    // Fills `curves[p]` for the current path.
+    void curve(std::size_t p);
+    // Brings `curves` and `gain` up to date after a slot of candidate i was placed.
     void refresh_triangles(std::size_t i);
     // How far the best packing of triangles sharing no pair raises `part_total`.
     Cost triangle_gain() const;
