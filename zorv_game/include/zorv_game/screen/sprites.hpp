@@ -64,9 +64,25 @@ struct SquadArt {
     engine::EntityCommands spawn(engine::ChildSpawner& spawner, const SquadLook& look, engine::ui::Node node) const;
 };
 
+// The two pictures of a health bar showing `current` of `maximum`.
+struct HealthBarArt {
+    std::uint8_t maximum = 0, current = 0;
+    ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay is drawn white
+};
+
 struct Sprites {
     std::array<ImageId, ROBOT_KINDS> bodies{};   // by robot kind
     std::array<ImageId, ROBOT_KINDS> accents{};  // the team-tint layer by robot kind
+    std::array<std::vector<ImageHandle>, ROBOT_KINDS> angry_auras{};  // by robot kind
+    std::vector<std::pair<ImageHandle, ImageHandle>> creatures;        // (body, accent) by creature kind
+    std::vector<HealthBarArt> health_bars;                             // every pair a unit or tower can show
+    std::vector<ImageHandle> burn;
+    ImageHandle shield_bubble{};
+    ImageHandle frozen{};
+    std::vector<ImageHandle> paralyzed;
+    ImageHandle payload_unshadowed{};  // the carried payload badge
+    SquadArt carried_flag{};
+    std::array<ImageHandle, 4> wades{};  // by map
     Icons icons{};
     std::array<MapArt, 4> maps{};
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
@@ -108,6 +124,9 @@ struct Plateaus {
 };
 
 // Placeholder sprite bank of plain pictures (also what tests build).
+// Plain figure pictures at their stated sizes: robot and creature layers, auras, status
+// overlays, badges, wades and the health bars of every pair a match shows.
+void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images);
 Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Assets<engine::Font>& fonts);
 
 // The first start-up step: the sprite bank and the demonstration board of the title page.

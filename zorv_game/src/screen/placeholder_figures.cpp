@@ -1,0 +1,114 @@
+// Plain stand-in pictures for the figures until the art generators fill the bank: flat
+// ellipses and rings in strong colours, at the sizes the figure builders draw them.
+
+#include <algorithm>
+#include <cmath>
+
+#include "zorv_art/board_objects.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_rules/rules.hpp"
+
+namespace zorv_game::screen {
+namespace {
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+};
+
+template <class F>
+engine::Image paint(std::uint32_t w, std::uint32_t h, F&& colour_at) {
+    engine::Image image = engine::Image::filled(w, h, 0, 0, 0, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::optional<Rgba> c = colour_at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            if (!c) continue;
+            const std::size_t at = (std::size_t{y} * w + x) * 4;
+            image.rgba[at] = c->r, image.rgba[at + 1] = c->g, image.rgba[at + 2] = c->b, image.rgba[at + 3] = c->a;
+        }
+    return image;
+}
+
+// Distance of (x, y) from the ellipse centre in units of its radii.
+float reach(float x, float y, float cx, float cy, float rx, float ry) {
+    const float u = (x - cx) / rx, v = (y - cy) / ry;
+    return std::sqrt(u * u + v * v);
+}
+
+engine::Image ellipse(std::uint32_t w, std::uint32_t h, float cx, float cy, float rx, float ry, Rgba fill,
+                      Rgba rim = {20, 24, 28, 255}) {
+    return paint(w, h, [&](float x, float y) -> std::optional<Rgba> {
+        const float d = reach(x, y, cx, cy, rx, ry);
+        if (d > 1.0f) return std::nullopt;
+        return d > 1.0f - 2.0f / std::min(rx, ry) ? rim : fill;
+    });
+}
+
+engine::Image ring(std::uint32_t side, float radius, float width, Rgba colour) {
+    const float c = static_cast<float>(side) / 2.0f;
+    return paint(side, side, [&](float x, float y) -> std::optional<Rgba> {
+        const float d = std::hypot(x - c, y - c);
+        if (std::fabs(d - radius) > width / 2.0f) return std::nullopt;
+        return colour;
+    });
+}
+
+}  // namespace
+
+void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images) {
+    constexpr Rgba kWhite{255, 255, 255, 255};
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) {
+        // A body a little wider or taller by kind, so kinds tell apart.
+        const float wide = 16.0f + static_cast<float>(k % 4) * 2.0f;
+        sprites.bodies[k] = images.add(ellipse(86, 86, 43.0f, 50.0f, wide, 24.0f, kWhite));
+        sprites.accents[k] = images.add(ellipse(86, 86, 43.0f, 40.0f, 11.0f, 6.0f, kWhite, kWhite));
+        auto& aura = sprites.angry_auras[k];
+        aura.clear();
+        for (int f = 0; f < 4; ++f)
+            aura.push_back(images.add(ring(86, 30.0f + 2.0f * static_cast<float>(f), 3.0f, {255, 90, 60, 200})));
+    }
+    sprites.creatures.clear();
+    for (std::size_t c = 0; c < zorv_rules::rules::kCreatureKinds; ++c) {
+        const float tall = 16.0f + static_cast<float>(c % 3) * 4.0f;
+        sprites.creatures.emplace_back(images.add(ellipse(86, 86, 43.0f, 52.0f, 22.0f, tall, {200, 200, 200, 255})),
+                                       images.add(ellipse(86, 86, 43.0f, 44.0f, 8.0f, 8.0f, kWhite, kWhite)));
+    }
+    sprites.burn.clear();
+    for (int f = 0; f < 3; ++f)
+        sprites.burn.push_back(images.add(ellipse(60, 30, 30.0f, 18.0f, 24.0f, 8.0f + 2.0f * static_cast<float>(f),
+                                                  {255, 140, 40, 190}, {255, 210, 80, 220})));
+    sprites.paralyzed.clear();
+    for (int f = 0; f < 2; ++f)
+        sprites.paralyzed.push_back(images.add(ring(96, 34.0f + 4.0f * static_cast<float>(f), 2.0f, {250, 230, 100, 230})));
+    sprites.frozen = images.add(ellipse(96, 96, 48.0f, 52.0f, 30.0f, 32.0f, {170, 220, 255, 110}, {220, 245, 255, 200}));
+    sprites.shield_bubble = images.add(ring(96, 38.0f, 3.0f, {110, 190, 255, 200}));
+    sprites.payload_unshadowed = images.add(ellipse(24, 24, 12.0f, 12.0f, 10.0f, 10.0f, {250, 200, 60, 255}));
+    sprites.carried_flag.base = images.add(ellipse(24, 24, 5.0f, 12.0f, 1.5f, 11.0f, {90, 80, 70, 255}, {90, 80, 70, 255}));
+    sprites.carried_flag.primary = images.add(ellipse(24, 24, 14.0f, 7.0f, 9.0f, 5.0f, kWhite, kWhite));
+    sprites.carried_flag.secondary = images.add(ellipse(24, 24, 14.0f, 7.0f, 3.0f, 2.0f, kWhite, kWhite));
+    constexpr Rgba kWade[] = {{70, 150, 210, 170}, {240, 110, 40, 170}, {150, 200, 230, 170}, {120, 80, 170, 170}};
+    for (std::size_t m = 0; m < sprites.wades.size(); ++m)
+        sprites.wades[m] = images.add(ellipse(60, 24, 30.0f, 12.0f, 29.0f, 11.0f, kWade[m], kWade[m]));
+
+    // Health bars: a white fill of the current share inside a dark frame with one notch per point.
+    sprites.health_bars.clear();
+    const zorv_art::HealthRange range = zorv_art::health_bar_maximums();
+    for (unsigned m = range.first; m <= range.last && m > 0; ++m)
+        for (unsigned c = 0; c <= m; ++c) {
+            const float split = 1.0f + 46.0f * static_cast<float>(c) / static_cast<float>(m);
+            const auto fill = paint(48, 8, [&](float x, float y) -> std::optional<Rgba> {
+                if (x < 1.0f || x > 47.0f || y < 1.0f || y > 7.0f || x > split) return std::nullopt;
+                return kWhite;
+            });
+            const auto overlay = paint(48, 8, [&](float x, float y) -> std::optional<Rgba> {
+                if (x < 1.0f || x > 47.0f || y < 1.0f || y > 7.0f) return Rgba{12, 16, 18, 255};
+                const float notch = std::fmod(x - 1.0f, 46.0f / static_cast<float>(m));
+                if (notch < 1.0f && x > 2.0f) return Rgba{12, 16, 18, 200};
+                if (x > split) return Rgba{40, 44, 48, 230};
+                return std::nullopt;
+            });
+            sprites.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), images.add(fill),
+                                           images.add(overlay)});
+        }
+}
+
+}  // namespace zorv_game::screen
