@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/check.hpp"
 #include "zorv_art/board_objects.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_rules/rules.hpp"
@@ -89,6 +90,50 @@ void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& im
     for (std::size_t m = 0; m < sprites.wades.size(); ++m)
         sprites.wades[m] = images.add(ellipse(60, 24, 30.0f, 12.0f, 29.0f, 11.0f, kWade[m], kWade[m]));
 
+    // Obstacles: rocks in their map's tone, the damaged look darker and lower.
+    constexpr Rgba kRocks[] = {{140, 130, 120, 255}, {90, 60, 55, 255}, {190, 230, 250, 230}, {150, 90, 220, 255}};
+    const auto rock = [&](std::size_t kind, bool damaged) {
+        Rgba c = kRocks[kind];
+        if (damaged) c = {static_cast<std::uint8_t>(c.r * 3 / 4), static_cast<std::uint8_t>(c.g * 3 / 4),
+                          static_cast<std::uint8_t>(c.b * 3 / 4), c.a};
+        return images.add(ellipse(64, 56, 32.0f, damaged ? 38.0f : 34.0f, 24.0f, damaged ? 14.0f : 18.0f, c));
+    };
+    for (std::size_t d = 0; d < 2; ++d) {
+        sprites.boulders[d] = rock(0, d == 1);
+        sprites.volcanic_rocks[d] = rock(1, d == 1);
+        sprites.ice_blocks[d] = rock(2, d == 1);
+        sprites.crystals[d] = {rock(3, d == 1), rock(3, true)};
+    }
+    sprites.tower.base = images.add(ellipse(48, 60, 24.0f, 34.0f, 16.0f, 24.0f, {110, 110, 118, 255}));
+    sprites.tower.primary = images.add(ellipse(48, 60, 24.0f, 16.0f, 12.0f, 8.0f, kWhite, kWhite));
+    sprites.tower.secondary = images.add(ellipse(48, 60, 24.0f, 42.0f, 10.0f, 4.0f, kWhite, kWhite));
+    // Tile effects: smoke grey and fire orange, a back and a front layer of three frames each.
+    constexpr Rgba kHazards[] = {{180, 180, 180, 120}, {255, 120, 40, 140}};
+    for (std::size_t kind = 0; kind < 2; ++kind)
+        for (std::size_t layer = 0; layer < 2; ++layer) {
+            auto& frames = sprites.tile_effects[kind][layer];
+            frames.clear();
+            for (int f = 0; f < 3; ++f)
+                frames.push_back(images.add(ellipse(88, 72, 44.0f, 50.0f - 8.0f * static_cast<float>(layer), 36.0f,
+                                                    12.0f + 2.0f * static_cast<float>(f), kHazards[kind], kHazards[kind])));
+        }
+    // Capture-area tiles: a faint diamond with a bright rim on the edges of its mask.
+    for (std::size_t mask = 0; mask < sprites.area_tiles.size(); ++mask) {
+        const auto glaze = paint(88, 44, [&](float x, float y) -> std::optional<Rgba> {
+            const float u = (x - 44.0f) / 42.0f, v = (y - 22.0f) / 22.0f;
+            if (std::fabs(u) + std::fabs(v) > 1.0f) return std::nullopt;
+            // Edges: first column upper left, first row upper right, last column lower right, last row lower left.
+            const float edge = 1.0f - (std::fabs(u) + std::fabs(v));
+            const bool rim = edge < 0.08f && (((mask & 1) && u < 0 && v < 0) || ((mask & 2) && u > 0 && v < 0) ||
+                                               ((mask & 4) && u > 0 && v > 0) || ((mask & 8) && u < 0 && v > 0));
+            return rim ? Rgba{255, 255, 255, 255} : Rgba{255, 255, 255, 70};
+        });
+        sprites.area_tiles[mask] = {images.add(glaze)};
+    }
+    sprites.area_pennants[0] = {images.add(ellipse(22, 40, 6.0f, 22.0f, 1.5f, 18.0f, {80, 70, 60, 255}, {80, 70, 60, 255}))};
+    sprites.area_pennants[1] = {images.add(ellipse(22, 40, 13.0f, 9.0f, 7.0f, 5.0f, kWhite, kWhite)),
+                                images.add(ellipse(22, 40, 13.0f, 10.0f, 7.0f, 4.0f, kWhite, kWhite))};
+
     // Health bars: a white fill of the current share inside a dark frame with one notch per point.
     sprites.health_bars.clear();
     const zorv_art::HealthRange range = zorv_art::health_bar_maximums();
@@ -109,6 +154,19 @@ void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& im
             sprites.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), images.add(fill),
                                            images.add(overlay)});
         }
+}
+
+Obstacle Sprites::obstacle(std::uint8_t kind, bool damaged) const {
+    const std::size_t at = damaged ? 1 : 0;
+    switch (kind) {
+        case 0: return {engine::ui::ImageNode{boulders[at]}, std::nullopt};
+        case 1: return {engine::ui::ImageNode{volcanic_rocks[at]}, std::nullopt};
+        case 2: return {engine::ui::ImageNode{ice_blocks[at]}, std::nullopt};
+        default: {
+            engine::ensure(!crystals[at].empty(), "a void crystal has frames");
+            return {engine::ui::ImageNode{crystals[at].front()}, std::pair{crystals[at], 6.0f}};
+        }
+    }
 }
 
 }  // namespace zorv_game::screen

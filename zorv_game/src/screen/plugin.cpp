@@ -2,6 +2,7 @@
 
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/device.hpp"
@@ -93,7 +94,7 @@ void GamePlugin::build(engine::App& app) const {
                                           // 3 HoveredButton
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
-                                          // 6 AreaShown
+    app.init_resource<AreaShown>();      // 6
     app.init_resource<Screen>();          // 7, starts at Title
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
@@ -137,14 +138,18 @@ void GamePlugin::build(engine::App& app) const {
                   .run_if(menus)
                   .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
-                    step_resolution,                             // 10.2; 10.3-10.5 with the board
+                    step_resolution,                             // 10.2
+                    track_area,                                  // 10.3 capture area; 10.4 with the board
+                    fade_area,                                   // 10.5 capture area
                     paint_tiles,                                 // 10.6
                     combat::animate_attack)                      // 10.7 unit poses; 10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.13 to come
+                    fit_board,                                          // 11.6; 11.7-11.10 to come
+                    track_area,                                         // 11.11 capture area; 11.12 to come
+                    fade_area,                                          // 11.13 capture area
                     light_coordinates,                                  // 11.14
                     paint_tiles,                                        // 11.15
                     combat::animate_attack,                             // 11.16 unit poses; 11.17-11.18 to come

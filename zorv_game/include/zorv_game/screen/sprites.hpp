@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -70,6 +71,12 @@ struct HealthBarArt {
     ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay is drawn white
 };
 
+// A terrain obstacle's picture; an animated one also carries its frames and their rate.
+struct Obstacle {
+    engine::ui::ImageNode image;
+    std::optional<std::pair<std::vector<ImageHandle>, float>> frames;
+};
+
 struct Sprites {
     std::array<ImageId, ROBOT_KINDS> bodies{};   // by robot kind
     std::array<ImageId, ROBOT_KINDS> accents{};  // the team-tint layer by robot kind
@@ -83,6 +90,14 @@ struct Sprites {
     ImageHandle payload_unshadowed{};  // the carried payload badge
     SquadArt carried_flag{};
     std::array<ImageHandle, 4> wades{};  // by map
+    std::array<ImageHandle, 2> boulders{};        // plain, damaged
+    std::array<ImageHandle, 2> volcanic_rocks{};  // plain, damaged
+    std::array<ImageHandle, 2> ice_blocks{};      // plain, damaged
+    std::array<std::vector<ImageHandle>, 2> crystals{};  // plain, damaged
+    std::array<std::array<std::vector<ImageHandle>, 2>, 2> tile_effects{};  // by effect kind: back, front
+    std::array<std::vector<ImageHandle>, 16> area_tiles{};                  // by edge mask
+    std::array<std::vector<ImageHandle>, 2> area_pennants{};                // pole, cloth
+    SquadArt tower{};
     Icons icons{};
     std::array<MapArt, 4> maps{};
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
@@ -90,6 +105,9 @@ struct Sprites {
     SquadArt flag_base{};
     engine::Handle<engine::Font> display_font{};
     engine::Handle<engine::Font> mono_font{};
+
+    // The picture of obstacle kind 0 to 3 (boulder, volcanic rock, ice block, void crystal).
+    Obstacle obstacle(std::uint8_t kind, bool damaged) const;
 
     // The falls at the board's cliff edges; none until the fall art is wired in.
     void spawn_falls(engine::ChildSpawner& spawner, std::uint8_t map, std::uint8_t width, std::uint8_t height,
@@ -124,8 +142,9 @@ struct Plateaus {
 };
 
 // Placeholder sprite bank of plain pictures (also what tests build).
-// Plain figure pictures at their stated sizes: robot and creature layers, auras, status
-// overlays, badges, wades and the health bars of every pair a match shows.
+// Plain figure and board-piece pictures at their stated sizes: robot and creature layers,
+// auras, status overlays, badges, wades, the health bars of every pair a match shows,
+// obstacles, the tower, tile effects, the capture-area tiles and its pennant.
 void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images);
 Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Assets<engine::Font>& fonts);
 
