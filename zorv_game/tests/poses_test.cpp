@@ -254,7 +254,13 @@ TEST(AnimateAttack, MovesOnlyWhatIsStagedAndShowsCuesInTheirWindow) {
     const auto lunging = w.spawn(engine::ui::UiTransform{}, lunge, recoil);
     const auto struck = w.spawn(engine::ui::UiTransform{}, recoil);
     const auto cue = w.spawn(engine::ui::Visibility::Inherited, Cue{0.6f, 0.8f});
+    const Effect shell{{engine::ui::ImageId{1}, engine::ui::ImageId{2}}, {24.0f, 0.0f}, 0.3f, 0.6f, 0.0f, false};
+    const auto flight = w.spawn(engine::ui::ImageNode{engine::ui::ImageId{1}}, engine::ui::Visibility::Hidden,
+                                engine::ui::UiTransform{}, shell);
     app.update();
+    EXPECT_EQ(*w.get<engine::ui::Visibility>(flight), engine::ui::Visibility::Inherited);
+    EXPECT_EQ(w.get<engine::ui::ImageNode>(flight)->image, engine::ui::ImageId{2});
+    EXPECT_EQ(w.get<engine::ui::UiTransform>(flight)->translation, effect_at(shell, 0.5f).translation);
     EXPECT_EQ(w.get<engine::ui::UiTransform>(lunging)->translation, lunge_at(lunge, 0.5f).translation);
     EXPECT_EQ(w.get<engine::ui::UiTransform>(struck)->translation, (Vec2{0.0f, -3.0f}));
     EXPECT_EQ(*w.get<engine::ui::Visibility>(cue), engine::ui::Visibility::Hidden);
@@ -262,6 +268,7 @@ TEST(AnimateAttack, MovesOnlyWhatIsStagedAndShowsCuesInTheirWindow) {
     w.resource_mut<State>().write().step_timer.set_elapsed(engine::from_seconds(0.7f));
     app.update();
     EXPECT_EQ(*w.get<engine::ui::Visibility>(cue), engine::ui::Visibility::Inherited);
+    EXPECT_EQ(*w.get<engine::ui::Visibility>(flight), engine::ui::Visibility::Hidden);
 
     // Nothing staged: nothing moves.
     w.resource_mut<State>().write().volley.reset();

@@ -2,6 +2,7 @@
 // ellipses and rings in strong colours, at the sizes the figure builders draw them.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/check.hpp"
@@ -133,6 +134,48 @@ void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& im
     sprites.area_pennants[0] = {images.add(ellipse(22, 40, 6.0f, 22.0f, 1.5f, 18.0f, {80, 70, 60, 255}, {80, 70, 60, 255}))};
     sprites.area_pennants[1] = {images.add(ellipse(22, 40, 13.0f, 9.0f, 7.0f, 5.0f, kWhite, kWhite)),
                                 images.add(ellipse(22, 40, 13.0f, 10.0f, 7.0f, 4.0f, kWhite, kWhite))};
+
+    // Effects: every flipbook a ring that grows frame by frame, in a colour of its own.
+    combat::EffectArt& e = sprites.effects;
+    const auto rings = [&](std::size_t n, bool accent) {
+        const auto hue = static_cast<float>(n % 12) / 12.0f;
+        const auto channel = [&](float shift) {
+            return static_cast<std::uint8_t>(155.0f + 100.0f * std::fabs(std::sin(6.2832f * (hue + shift))));
+        };
+        const Rgba c{channel(0.0f), channel(0.33f), channel(0.66f), 230};
+        combat::Flipbook book;
+        book.size = 40.0f;
+        for (int f = 0; f < 4; ++f) {
+            book.frames.push_back(images.add(ring(40, 6.0f + 4.0f * static_cast<float>(f), 3.0f, c)));
+            if (accent) book.accents.push_back(images.add(ring(40, 4.0f + 4.0f * static_cast<float>(f), 1.5f, kWhite)));
+        }
+        return book;
+    };
+    const std::array<combat::Flipbook*, 98> books{
+        &e.pow, &e.muzzle, &e.shell, &e.blast, &e.gust, &e.puff,
+        &e.rubble, &e.slash, &e.shockwave, &e.repair, &e.splat, &e.shield_up,
+        &e.shield_break, &e.pickup, &e.hurled_rock, &e.rock_impact, &e.golem_crumble, &e.splash,
+        &e.bubble, &e.lava_burst, &e.yeti_collapse, &e.snow_spray, &e.ice_crack, &e.frost,
+        &e.nail, &e.nail_hit, &e.nail_stuck, &e.bolt, &e.bolt_hit, &e.bolt_stuck,
+        &e.scope_glint, &e.sniper_flash, &e.tracer, &e.round_hit, &e.canister, &e.smoke_burst,
+        &e.flame, &e.whip, &e.smack, &e.spin, &e.stab, &e.hook,
+        &e.rope, &e.hook_bite, &e.boulder, &e.boulder_thud, &e.laser_charge, &e.beam,
+        &e.beam_hit, &e.frost_blast, &e.storm_cloud, &e.lightning, &e.fireball, &e.fireball_burst,
+        &e.cleave, &e.jolt, &e.chain_arc, &e.yoyo, &e.yoyo_string, &e.parachute,
+        &e.package_land, &e.magma_bomb, &e.magma_burst, &e.ice_bomb, &e.ice_burst, &e.freeze,
+        &e.thaw, &e.angry, &e.burn_tick, &e.douse, &e.steam, &e.discharge,
+        &e.ignite, &e.abyss_fall, &e.crystal_shatter, &e.lurker_implode, &e.quill, &e.quill_burst,
+        &e.spore_puff, &e.puffcap_burst, &e.pinch, &e.crab_crack, &e.magma_glob, &e.magma_splash,
+        &e.toad_slump, &e.wisp_fade, &e.hare_kick, &e.hare_poof, &e.phase_rift, &e.shade_dissolve,
+        &e.swap_gate, &e.toss_slam, &e.shard, &e.shardback_shatter, &e.plus_one, &e.twin_shell,
+        &e.wind_streak, &e.gust_front};
+    for (std::size_t n = 0; n < books.size(); ++n) *books[n] = rings(n, false);
+    for (std::size_t n = 0; n < 3; ++n) {
+        e.tendrils[n] = rings(n, true);
+        e.frost_breaths[n] = rings(n + 3, true);
+    }
+    e.melt = e.rubble.frames;
+    e.glaze = e.frost.frames;
 
     // Health bars: a white fill of the current share inside a dark frame with one notch per point.
     sprites.health_bars.clear();

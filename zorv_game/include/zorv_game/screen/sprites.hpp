@@ -22,6 +22,7 @@
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/combat/effect.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -98,6 +99,7 @@ struct Sprites {
     std::array<std::vector<ImageHandle>, 16> area_tiles{};                  // by edge mask
     std::array<std::vector<ImageHandle>, 2> area_pennants{};                // pole, cloth
     SquadArt tower{};
+    combat::EffectArt effects{};
     Icons icons{};
     std::array<MapArt, 4> maps{};
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond

@@ -301,6 +301,13 @@ void animate_attack(engine::Res<State> state, Performers performers) {
         const ui::Visibility shown = cue.start <= k && k < cue.end ? ui::Visibility::Inherited : ui::Visibility::Hidden;
         visibility.set_if_neq(shown);
     }
+    for (auto [effect, image, visibility, transform] : performers.effects) {
+        const EffectFrame shown = effect_at(effect, k);
+        visibility.set_if_neq(shown.visible ? ui::Visibility::Inherited : ui::Visibility::Hidden);
+        if (shown.frame < effect.frames.size() && image->image != effect.frames[shown.frame])
+            image.write().image = effect.frames[shown.frame];
+        if (transform->translation != shown.translation) transform.write().translation = shown.translation;
+    }
 }
 
 }  // namespace zorv_game::screen::combat

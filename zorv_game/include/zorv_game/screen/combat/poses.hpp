@@ -16,8 +16,6 @@
 
 namespace zorv_game::screen::combat {
 
-using engine::ui::Vec2;
-
 struct Lunge {
     bool travels = false;  // dash or charge instead of a pose in place
     Vec2 travel{};         // px from where the figure stands to where the travel ends
@@ -61,13 +59,15 @@ struct Performers {
         engine::Query<const HitReaction&, engine::ui::UiTransform&, engine::Without<Lunge>, engine::Without<Effect>,
                       engine::Without<Mending>>,
         engine::Query<const Mending&, engine::ui::UiTransform&>,
-        engine::Query<const Cue&, engine::ui::Visibility&, engine::Without<Effect>>>;
+        engine::Query<const Cue&, engine::ui::Visibility&, engine::Without<Effect>>,
+        engine::Query<const Effect&, engine::ui::ImageNode&, engine::ui::Visibility&, engine::ui::UiTransform&>>;
     engine::Query<const Lunge&, engine::ui::UiTransform&> lunges;
     engine::Query<const HitReaction&, engine::ui::UiTransform&, engine::Without<Lunge>, engine::Without<Effect>,
                   engine::Without<Mending>>
         reactions;
     engine::Query<const Mending&, engine::ui::UiTransform&> mendings;
     engine::Query<const Cue&, engine::ui::Visibility&, engine::Without<Effect>> cues;
+    engine::Query<const Effect&, engine::ui::ImageNode&, engine::ui::Visibility&, engine::ui::UiTransform&> effects;
 };
 
 // Inserts the unit's motion, if any; true when the unit is staged (drawn as staged).
