@@ -82,10 +82,18 @@ struct Effects : ::testing::Test {
             {"laser_charge", &e.laser_charge}, {"beam", &e.beam}, {"beam_hit", &e.beam_hit}, {"canister", &e.canister},
             {"smoke_burst", &e.smoke_burst}, {"shield_up", &e.shield_up}, {"chain_arc", &e.chain_arc}, {"jolt", &e.jolt},
             {"yoyo", &e.yoyo}, {"yoyo_string", &e.yoyo_string}, {"toss_slam", &e.toss_slam}, {"gust_front", &e.gust_front},
-            {"wind_streak", &e.wind_streak}, {"frost_blast", &e.frost_blast}, {"magma_bomb", &e.magma_bomb}};
+            {"wind_streak", &e.wind_streak}, {"frost_blast", &e.frost_blast}, {"magma_bomb", &e.magma_bomb},
+            {"splat", &e.splat}, {"burn_tick", &e.burn_tick}, {"shield_break", &e.shield_break}, {"plus_one", &e.plus_one},
+            {"tendrils", &e.tendrils[1]}, {"frost", &e.frost}, {"magma_glob", &e.magma_glob}, {"splash", &e.splash},
+            {"abyss_fall", &e.abyss_fall}, {"shard", &e.shard}, {"freeze", &e.freeze}, {"thaw", &e.thaw},
+            {"ice_crack", &e.ice_crack}, {"magma_splash", &e.magma_splash}};
         for (const auto& [name, book] : known) names[book->frames.front().id] = name;
         state.match = rules::Match::with_terrain(rules::Map::EvergreenForest, 8, 8, {}, 2);
         state.match.phase = rules::Phase::Resolving;
+        // The units the hand-made strikes hit, all standing.
+        state.match.robots[0].hp = 3;
+        state.match.robots[0].position = Pos{3, 6};
+        state.match.creatures = {rules::Creature{.hp = 3, .position = Pos{3, 5}}, rules::Creature{.hp = 3, .position = Pos{3, 4}}};
     }
 
     std::vector<Spawned> spawn(std::optional<Volley> volley) {
@@ -202,7 +210,8 @@ TEST_F(Effects, BarricadeRamAndSiphonRows) {
     rested.boulder = Pos{3, 4};
     const auto wall = spawn(of(Kind::Barricade, {blow({3, 6}, {3, 5}), rested,
                                                  blow({3, 6}, {3, 3}, rules::Piece::terrain_piece({}, {3, 3}))}));
-    EXPECT_EQ(names_of(wall), (std::vector<std::string>{"pow", "boulder_thud", "rubble"}));
+    // The last piece breaks apart too: the live match holds no terrain there.
+    EXPECT_EQ(names_of(wall), (std::vector<std::string>{"pow", "boulder_thud", "rubble", "rubble"}));
     expect_near(wall[0].at, 0.6f * anchor({3, 5}) + 0.4f * anchor({3, 6}), "pow");
     expect_near(wall[1].at, cell_centre(3, 4), "thud");
     EXPECT_FLOAT_EQ(wall[1].end, i + 0.45f);
@@ -302,7 +311,7 @@ TEST_F(Effects, LobsChainsYoyosTossesAndGusts) {
     state.match.creatures = {rules::Creature{.hp = 2, .position = Pos{3, 2}}};
     EXPECT_EQ(names_of(spawn(of(Kind::Toss, {throw_}))), (std::vector<std::string>{"puff", "toss_slam"}));
     state.match.creatures = {rules::Creature{.hp = 0}};
-    EXPECT_EQ(names_of(spawn(of(Kind::Toss, {throw_}))), (std::vector<std::string>{"puff"}));
+    EXPECT_EQ(names_of(spawn(of(Kind::Toss, {throw_}))), (std::vector<std::string>{"puff", "splat"}));  // no slam
 
     Volley gust = of(Kind::WindTunnel, {});
     gust.gale = Gale{std::nullopt, {3, 3}, {3, 3}};

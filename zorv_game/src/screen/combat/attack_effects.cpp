@@ -108,12 +108,19 @@ void spawn_effects(engine::ChildSpawner& spawner, const State& state, const Effe
     Painter still_paint{spawner, art, state.match, 0.0f, state.creature_color};
     if (state.repair) still_paint(art.repair, still(anchor(state.repair->tile), 0.08f, 0.85f));
     // A staged round end shows its own effects and nothing of a volley.
-    if (state.round_end) return;
+    if (state.round_end) {
+        round_end_effects(still_paint, state, *state.round_end);
+        return;
+    }
     if (!state.volley) return;
     const Volley& v = *state.volley;
     const Reference ref = reference_of(v);
     const Painter paint{spawner, art, state.match, ref.theta, state.creature_color};
-    if (v.attacker.is_robot()) robot_row(paint, v, ref);
+    if (v.attacker.is_robot())
+        robot_row(paint, v, ref);
+    else if (ref.lane)
+        creature_row(paint, v, *ref.lane);
+    spawn_impacts(spawner, state, v, art);
 }
 
 void robot_row(const Painter& paint, const Volley& v, const Reference& ref) {

@@ -53,6 +53,18 @@ std::vector<Leg> yoyo_flight(const Volley& volley);
 void spawn_effects(engine::ChildSpawner& spawner, const State& state, const EffectArt& art);
 void robot_row(const Painter& paint, const Volley& volley, const Reference& ref);
 
+// The creature rows, for a creature volley with a lane strike.
+void creature_row(const Painter& paint, const Volley& volley, const AttackEvent& lane);
+// Burn ticks, shield breaks, falling creatures and the score pop-ups of a round end.
+void round_end_effects(const Painter& paint, const State& state, const rules::RoundEndEvent& end);
+// The flipbook a creature of that kind breaks apart with.
+const Flipbook& creature_fall(const EffectArt& art, rules::CreatureKind kind);
+// What the blows did: flashes, cracks, fires, breaking shields and pieces, sinking, arcs,
+// tile changes, cross marks, thaws and freezes.
+void spawn_impacts(engine::ChildSpawner& spawner, const State& state, const Volley& volley, const EffectArt& art);
+// The pieces a strike touches, each once; the attacker always among them.
+std::vector<Piece> touched(const AttackEvent& strike);
+
 // Builders of the attacks that need more than a row.
 void nail(const Painter& paint, const Reference& ref, const AttackEvent& lane);
 void smack(const Painter& paint, const Reference& ref, const AttackEvent& lane);
