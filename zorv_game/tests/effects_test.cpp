@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game::screen::combat {
@@ -60,6 +61,7 @@ TEST(EffectPlayback, WindowsFramesAndSteppedMotion) {
 struct Spawned {
     std::string name;
     Vec2 at{};
+    float width = 0.0f;
     float start = 0.0f, end = 0.0f, angle = 0.0f, stretch = 1.0f;
     Vec2 travel{};
     float arc = 0.0f;
@@ -110,17 +112,31 @@ struct Effects : ::testing::Test {
         builder(spawner);
         queue.apply(world);
         std::vector<Spawned> out;
-        if (const auto* kids = world.get<engine::Children>(root))
-            for (const engine::Entity c : kids->entities) {
-                const auto& fx = *world.get<Effect>(c);
+        collect(world, root, out);
+        return out;
+    }
+    // Every effect node under `of`, parents first; a strip's `at` is its top-left.
+    void collect(engine::World& world, engine::Entity of, std::vector<Spawned>& out) {
+        const auto* kids = world.get<engine::Children>(of);
+        if (kids == nullptr) return;
+        for (const engine::Entity c : kids->entities) {
+            if (const auto* fx = world.get<Effect>(c)) {
                 const auto& node = *world.get<ui::Node>(c);
-                const auto& t = *world.get<ui::UiTransform>(c);
+                const auto* t = world.get<ui::UiTransform>(c);
                 EXPECT_EQ(*world.get<ui::Visibility>(c), ui::Visibility::Hidden);
-                const float half = node.width.value / 2.0f;
-                const auto name = names.find(fx.frames.front().id);
-                out.push_back({name == names.end() ? "?" : name->second, {node.inset.left.value + half, node.inset.top.value + half},
-                               fx.start, fx.end, t.rotation, t.scale.x, fx.travel, fx.arc});
+                const float half = node.width.value == node.height.value ? node.width.value / 2.0f : 0.0f;
+                const auto name = names.find(fx->frames.front().id);
+                out.push_back({name == names.end() ? "?" : name->second,
+                               {node.inset.left.value + half, node.inset.top.value + half}, node.width.value, fx->start,
+                               fx->end, t ? t->rotation : 0.0f, t ? t->scale.x : 1.0f, fx->travel, fx->arc});
             }
+            collect(world, c, out);
+        }
+    }
+    std::vector<Spawned> named(const std::vector<Spawned>& list, const std::string& name) {
+        std::vector<Spawned> out;
+        for (const auto& s : list)
+            if (s.name == name) out.push_back(s);
         return out;
     }
     std::vector<std::string> names_of(const std::vector<Spawned>& list) {
@@ -333,6 +349,166 @@ TEST_F(Effects, RepairSparkleAndRoundEndSuppression) {
     state.repair.reset();
     state.round_end.reset();
     EXPECT_TRUE(spawn(std::nullopt).empty());
+}
+
+Volley creature_volley(rules::CreatureKind kind, AttackEvent lane) {
+    lane.attacker = Unit::creature(0);
+    lane.attacker_team.reset();
+    Volley v = of(Kind::Punch, {lane}, strike::start(lane), lane.direction);
+    v.attacker = Unit::creature(0);
+    v.kind = rules::UnitKind::of(kind);
+    v.team.reset();
+    return v;
+}
+
+TEST_F(Effects, CreatureRowsAndTheirReachStrips) {
+    using rules::CreatureKind;
+    const auto lurker = spawn(creature_volley(CreatureKind::Lurker, blow({3, 5}, {3, 3}, rules::Piece::robot(0))));
+    const auto strips = named(lurker, "tendrils");
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(lurker.size(), 2u);  // the body strip and its accent strip
+    EXPECT_EQ(strips[0].width, 119.0f);
+    EXPECT_EQ(strips[0].at, (Vec2{-6.0f, -20.0f}));
+    EXPECT_FLOAT_EQ(strips[0].start, 7.0f / 60.0f);
+    EXPECT_FLOAT_EQ(strips[0].end, 223.0f / 300.0f);
+    EXPECT_TRUE(named(spawn(creature_volley(CreatureKind::Lurker, blow({3, 5}, {3, 1}, std::nullopt))), "tendrils").empty());
+
+    AttackEvent breath = blow({3, 5}, {3, 2}, rules::Piece::robot(0));
+    breath.iced = {Pos{3, 4}, std::nullopt, Pos{3, 3}};
+    const auto wisp = spawn(creature_volley(CreatureKind::FrostWisp, breath));
+    const float wi = impact_seconds(rules::UnitKind::of(CreatureKind::FrostWisp));
+    const auto frosts = named(wisp, "frost");
+    ASSERT_EQ(frosts.size(), 3u);
+    EXPECT_EQ(frosts[0].at, cell_centre(3, 4));
+    EXPECT_EQ(frosts[2].at, cell_centre(3, 2));
+    EXPECT_EQ(frosts[2].start, wi);
+
+    const auto toad = spawn(creature_volley(CreatureKind::MagmaToad, blow({3, 5}, {3, 5}, std::nullopt)));
+    const auto glob = named(toad, "magma_glob");
+    ASSERT_EQ(glob.size(), 1u);
+    expect_near(glob[0].travel, Vec2{120.0f * kNorth.x, 120.0f * kNorth.y - 20.0f}, "spat at its own cell");
+    EXPECT_EQ(glob[0].arc, 46.0f);
+    EXPECT_TRUE(named(toad, "magma_splash").empty());
+
+    // Without a lane strike there is no row.
+    Volley aimless = creature_volley(CreatureKind::Slime, blow({3, 5}, {3, 4}, rules::Piece::robot(0)));
+    aimless.direction.reset();
+    EXPECT_TRUE(named(spawn(aimless), "splat").empty());
+    EXPECT_EQ(named(spawn(creature_volley(CreatureKind::Slime, blow({3, 5}, {3, 4}, rules::Piece::robot(0)))), "splat").size(), 1u);
+}
+
+TEST_F(Effects, RoundEndTicksBreaksFallsAndStaggeredPopUps) {
+    rules::RoundEndEvent end;
+    end.scorers = {{0, {1, 1}}, {99, {2, 1}}, {1, {3, 1}}};
+    state.round_end = end;
+    const auto plain = named(spawn(std::nullopt), "plus_one");
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_FLOAT_EQ(plain[0].start, 0.12f);
+    EXPECT_FLOAT_EQ(plain[1].start, 0.12f + 2.0f / 12.0f);  // the missing robot keeps its place
+    expect_near(plain[0].at, cell_centre(1, 1) + Vec2{0.0f, -40.0f}, "pop-up");
+
+    end.burns = {{Unit::robot(0), {3, 6}, true, true, 1}, {Unit::creature(1), {3, 4}, false, true, 1}};
+    state.round_end = end;
+    const auto burnt = spawn(std::nullopt);
+    EXPECT_EQ(names_of(burnt), (std::vector<std::string>{"burn_tick", "shield_break", "burn_tick", "splat", "plus_one", "plus_one"}));
+    EXPECT_FLOAT_EQ(named(burnt, "plus_one")[0].start, 0.75f);
+    EXPECT_FLOAT_EQ(named(burnt, "plus_one")[1].start, 0.75f + 2.0f / 12.0f);
+    expect_near(named(burnt, "burn_tick")[0].at, cell_centre(3, 6) + Vec2{0.0f, 4.0f}, "burn tick");
+}
+
+TEST_F(Effects, ImpactsOfEachStrikeAtItsHitTime) {
+    const float i = impact_seconds(rules::UnitKind::of(Kind::Punch));
+    // Delay step 3 without chain or gale, blocked and colliding.
+    AttackEvent shove = blow({3, 6}, {3, 5});
+    shove.collided = rules::Piece::creature(1);
+    Volley late = of(Kind::Punch, {shove});
+    late.delays = {3};
+    const float h = i + 3.0f * 0.13f;
+    std::vector<Spawned> flashes;
+    for (const auto& f : named(spawn(late), "pow"))
+        if (f.start == h) flashes.push_back(f);  // the punch's own pow lands at I
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_FLOAT_EQ(flashes[0].start, h);
+    EXPECT_FLOAT_EQ(flashes[0].end, h + 0.3f);
+    const Vec2 half = 0.5f * (cell_centre(3, 5) + cell_centre(3, 4));
+    expect_near(flashes[0].at, half - Vec2{0.0f, 10.0f}, "blocked flash");
+    expect_near(flashes[1].at, flashes[0].at, "collision flash");
+    const auto rubble = named(spawn(late), "rubble");
+    ASSERT_EQ(rubble.size(), 1u);
+    expect_near(rubble[0].at, half, "rubble below");
+    EXPECT_FLOAT_EQ(rubble[0].start, h + 0.05f);
+
+    // Knocked off the board's edge: the abyss fall only on the void stage.
+    state.match.creatures[0] = rules::Creature{.hp = 0};
+    AttackEvent off = blow({3, 1}, {3, 0});
+    off.pushed = true;
+    EXPECT_TRUE(named(spawn(of(Kind::Push, {off}, {3, 1})), "abyss_fall").empty());
+    state.match.map = rules::Map::VoidStage;
+    EXPECT_EQ(named(spawn(of(Kind::Push, {off}, {3, 1})), "abyss_fall").size(), 1u);
+    state.match.map = rules::Map::EvergreenForest;
+
+    // A tossed target into water rests at 0.7 s.
+    AttackEvent tossed = blow({3, 6}, {3, 5});
+    tossed.thrown_to = Pos{3, 2};
+    state.match.tiles[3 + 8 * 2] = rules::Tile{rules::Tile::Water};
+    const auto splash = named(spawn(of(Kind::Toss, {tossed})), "splash");
+    ASSERT_EQ(splash.size(), 1u);
+    EXPECT_EQ(splash[0].start, 0.7f);
+    state.match.creatures[0] = rules::Creature{.hp = 3, .position = Pos{3, 5}};
+
+    // A strike back flies from the target to the attacker and ends as the blow lands on it.
+    AttackEvent thorns = blow({3, 6}, {3, 5});
+    thorns.recoil = 1;
+    const Volley back = of(Kind::Punch, {thorns});
+    const auto shard = named(spawn(back), "shard");
+    ASSERT_EQ(shard.size(), 1u);
+    expect_near(shard[0].at, anchor({3, 5}), "from the target");
+    expect_near(shard[0].at + shard[0].travel, anchor(thorns.attacker_end()), "to the attacker");
+    EXPECT_EQ(shard[0].end, back.lands_on(rules::Piece::robot(0)));
+}
+
+TEST_F(Effects, CrossMarksThawsAndFreezes) {
+    engine::World world;
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    const engine::Entity root = world.spawn();
+    engine::ChildSpawner spawner(commands, root);
+    AttackEvent cross = blow({3, 6}, {3, 5});
+    cross.actions_cancelled = true;
+    const Volley v = of(Kind::Punch, {cross});
+    state.volley = v;
+    spawn_impacts(spawner, state, v, sprites.effects);
+    queue.apply(world);
+    const float i = impact_seconds(v.kind);
+    std::size_t marks = 0;
+    for (const engine::Entity c : world.get<engine::Children>(root)->entities)
+        if (const auto* cue = world.get<Cue>(c)) {
+            ++marks;
+            EXPECT_EQ(*cue, (Cue{i + 0.04f, i + 0.6f}));
+            EXPECT_EQ(world.get<ui::Node>(c)->inset.left.value, cell_centre(3, 5).x - 11.0f);
+            EXPECT_EQ(world.get<engine::Children>(c)->entities.size(), 4u);
+        }
+    EXPECT_EQ(marks, 1u);
+
+    // Struck and standing: thaws where struck, freezes where it stands.
+    rules::Match before = state.match;
+    before.creatures[0].debuff = rules::Debuff::Frozen;
+    state.step_start = before;
+    AttackEvent shatter = blow({3, 6}, {3, 5});
+    shatter.ice_broken = true;
+    state.match.creatures[0].position = Pos{3, 4};
+    const auto thawed = named(spawn(of(Kind::Punch, {shatter})), "thaw");
+    ASSERT_EQ(thawed.size(), 1u);
+    expect_near(thawed[0].at, cell_centre(3, 5) + Vec2{0.0f, -5.0f}, "thaw at the struck cell");
+    state.match.creatures[0].debuff = rules::Debuff::Frozen;
+    state.step_start->creatures[0].debuff.reset();
+    AttackEvent chill = blow({3, 6}, {3, 5});
+    chill.debuff_applied = rules::Debuff::Frozen;
+    const auto frozen = named(spawn(of(Kind::Freeze, {chill})), "freeze");
+    ASSERT_EQ(frozen.size(), 1u);
+    expect_near(frozen[0].at, cell_centre(3, 4) + Vec2{0.0f, -5.0f}, "freeze at the live cell");
+    // Without present strikes, nothing but thaws and freezes could come.
+    EXPECT_TRUE(spawn(of(Kind::Punch, {std::nullopt})).empty());
 }
 
 TEST(YoyoFlight, LegsDwellAndTheTurnAtItsOwnCell) {
