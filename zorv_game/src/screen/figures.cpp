@@ -10,6 +10,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/board/styles.hpp"
 #include "zorv_game/screen/kit.hpp"
 
 namespace zorv_game::screen {
@@ -45,15 +46,7 @@ ui::Color tinted(const palette::NamedColor& colour, const FigureLook& look) {
     return c.with_alpha(look.alpha);
 }
 
-ui::Node placed(float left, float top, float width, float height) {
-    ui::Node node;
-    node.position = engine::layout::PositionType::Absolute;
-    node.inset.left = px(left);
-    node.inset.top = px(top);
-    node.width = px(width);
-    node.height = px(height);
-    return node;
-}
+ui::Node placed(float left, float top, float width, float height) { return absolute_box(left, top, width, height); }
 
 ui::Node filling() {
     ui::Node fill;
@@ -72,14 +65,6 @@ const std::vector<ImageHandle>& frames_of(const std::vector<ImageHandle>& frames
 
 engine::ChildSpawner inside(engine::EntityCommands& box) { return engine::ChildSpawner(box.commands(), box.id()); }
 
-ColorScheme scheme_of(const State& state, rules::Team squad) {
-    return squad < state.schemes.size() ? state.schemes[squad] : default_schemes(1).front();
-}
-
-ui::Color primary_of(const State& state, rules::Team squad) {
-    const auto& rgb = scheme_of(state, squad).primary.rgb;
-    return ui::Color::srgb(rgb[0], rgb[1], rgb[2], 1.0f);
-}
 
 // In linear light and back, so colours multiply as light does.
 ui::Color to_linear(ui::Color c) {
@@ -224,7 +209,7 @@ void robot(engine::ChildSpawner& spawner, const State& state, const Sprites& spr
     const Highlight highlight = robot_highlight(state, i);
     const rules::Unit unit = rules::Unit::robot(i);
     const combat::Statuses statuses = combat::staged_statuses(state, unit);
-    const FigureLook look{static_cast<std::uint8_t>(bot.kind), scheme_of(state, bot.team), 1.0f, highlight};
+    const FigureLook look{static_cast<std::uint8_t>(bot.kind), squad_scheme(state, bot.team), 1.0f, highlight};
     auto box = posed_robot_figure(spawner, sprites, look, x, y, statuses);
     const rules::Tile tile = combat::staged_tile(state, x, y);
     if (tile.variant == rules::Tile::Water || tile.variant == rules::Tile::Lava) {
@@ -238,7 +223,7 @@ void robot(engine::ChildSpawner& spawner, const State& state, const Sprites& spr
     const rules::Bot shown = combat::staged_bot(state, i);
     engine::ChildSpawner badges = inside(box);
     if (shown.flag) {
-        const SquadLook flag_look{scheme_of(state, *shown.flag), 1.0f, static_cast<std::uint8_t>(highlight)};
+        const SquadLook flag_look{squad_scheme(state, *shown.flag), 1.0f, static_cast<std::uint8_t>(highlight)};
         sprites.carried_flag.spawn(badges, flag_look, placed(30.0f, -20.0f, 24.0f, 24.0f));
     }
     if (shown.payload) badges.spawn(placed(31.0f, -18.0f, 24.0f, 24.0f), ui::ImageNode{sprites.payload_unshadowed});
@@ -267,7 +252,7 @@ void piece_meters(engine::ChildSpawner& spawner, const State& state, const Sprit
     if (piece.kind == BoardPiece::Kind::Terrain) {
         const rules::TerrainKind kind = piece.terrain.kind;
         if (kind.variant != rules::TerrainKind::Tower) return;
-        colour = primary_of(state, kind.team);
+        colour = squad_primary(state, kind.team);
         maximum = static_cast<std::uint8_t>(std::min<std::uint32_t>(state.match.settings.tower_health, 255));
         box = spawner.spawn(unit_box(x, y));
         engine::ChildSpawner holder = inside(*box);
@@ -283,7 +268,7 @@ void piece_meters(engine::ChildSpawner& spawner, const State& state, const Sprit
     if (is_robot) {
         engine::ensure(piece.index < state.match.robots.size(), "a meter's robot index names a robot");
         if (eligible(state, piece.index)) box->insert(Eligible{});
-        colour = primary_of(state, state.match.robots[piece.index].team);
+        colour = squad_primary(state, state.match.robots[piece.index].team);
     } else {
         colour = state.creature_color;
     }

@@ -4,6 +4,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/board/styles.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
 
 namespace zorv_game::screen {
@@ -12,24 +13,13 @@ namespace ui = engine::ui;
 
 namespace {
 
-ui::Node box(float left, float top, float width, float height) {
-    ui::Node node;
-    node.position = engine::layout::PositionType::Absolute;
-    node.inset.left = engine::layout::px(left);
-    node.inset.top = engine::layout::px(top);
-    node.width = engine::layout::px(width);
-    node.height = engine::layout::px(height);
-    return node;
-}
+ui::Node box(float left, float top, float width, float height) { return absolute_box(left, top, width, height); }
 
 const std::vector<ImageHandle>& frames_of(const std::vector<ImageHandle>& frames) {
     engine::ensure(!frames.empty(), "a board piece's frame list has frames");
     return frames;
 }
 
-ColorScheme scheme_of(const State& state, rules::Team squad) {
-    return squad < state.schemes.size() ? state.schemes[squad] : default_schemes(1).front();
-}
 
 }  // namespace
 
@@ -79,7 +69,7 @@ engine::EntityCommands terrain_piece(engine::ChildSpawner& spawner, const State&
                                      const combat::StagedTerrain& record) {
     const ui::Vec2 c = cell_centre(record.cell.x, record.cell.y);
     if (record.kind.variant == rules::TerrainKind::Tower) {
-        auto node = sprites.tower.spawn(spawner, SquadLook{scheme_of(state, record.kind.team), 1.0f, 0},
+        auto node = sprites.tower.spawn(spawner, SquadLook{squad_scheme(state, record.kind.team), 1.0f, 0},
                                         box(c.x - 24.0f, c.y - 49.0f, 48.0f, 60.0f));
         combat::stage_terrain(node, state, record);
         return node;

@@ -79,6 +79,10 @@ bool aims_at(const State& state, rules::Pos cell) {
 
 }  // namespace
 
+ColorScheme squad_scheme(const State& state, rules::Team squad) {
+    return squad < state.schemes.size() ? state.schemes[squad] : default_schemes(1).front();
+}
+
 ui::Color squad_primary(const State& state, rules::Team squad) {
     if (squad >= state.schemes.size()) return FALLBACK_PRIMARY;
     const auto& rgb = state.schemes[squad].primary.rgb;

@@ -19,18 +19,6 @@ Vec2 normalised(Vec2 v) {
     return l > 0.0f ? Vec2{v.x / l, v.y / l} : Vec2{};
 }
 
-// Spots: aimed ones take the attack angle, still ones angle 0.
-EffectSpot aimed(Vec2 at, float start, float end) { return {.at = at, .start = start, .end = end, .aimed = true}; }
-EffectSpot still(Vec2 at, float start, float end) { return {.at = at, .start = start, .end = end}; }
-EffectSpot turned(Vec2 at, float start, float end, float angle) {
-    return {.at = at, .start = start, .end = end, .angle = angle};
-}
-EffectSpot moving(EffectSpot spot, Vec2 to, bool looping = false, float arc = 0.0f) {
-    spot.travel = to - spot.at;
-    spot.looping = looping;
-    spot.arc = arc;
-    return spot;
-}
 EffectSpot looping(EffectSpot spot) {
     spot.looping = true;
     return spot;

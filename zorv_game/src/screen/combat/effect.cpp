@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zorv_game/screen/board/geometry.hpp"
+
 namespace zorv_game::screen::combat {
 
 namespace ui = engine::ui;
@@ -13,12 +15,7 @@ std::uint64_t whole(float v) { return v > 0.0f ? static_cast<std::uint64_t>(v) :
 
 void spawn_layer(engine::ChildSpawner& spawner, const std::vector<engine::Handle<engine::Image>>& frames, ui::Color tint,
                  const EffectSpot& spot, float size) {
-    ui::Node node;
-    node.position = engine::layout::PositionType::Absolute;
-    node.inset.left = engine::layout::px(spot.at.x - size / 2.0f);
-    node.inset.top = engine::layout::px(spot.at.y - size / 2.0f);
-    node.width = engine::layout::px(size);
-    node.height = engine::layout::px(size);
+    const ui::Node node = absolute_box(spot.at.x - size / 2.0f, spot.at.y - size / 2.0f, size, size);
     ui::UiTransform transform;
     transform.rotation = spot.angle;
     transform.scale = {spot.stretch, 1.0f};

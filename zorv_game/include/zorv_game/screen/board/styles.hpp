@@ -25,6 +25,8 @@ struct TileStyle {
 TileStyle tile_style(const State& state, const std::optional<HoverPreview>& preview, const std::vector<bool>& selected_reach,
                      const std::vector<bool>& hover_reach, std::span<const AttackPreview> entries, std::int8_t x, std::int8_t y);
 
+// A squad's scheme; (coral, mint) beyond the scheme list.
+ColorScheme squad_scheme(const State& state, rules::Team squad);
 // The primary colour of a squad at alpha 1; coral beyond the scheme list.
 engine::ui::Color squad_primary(const State& state, rules::Team squad);
 

@@ -20,6 +20,20 @@ Vec2 anchor(Pos cell);
 // The unit screen vector of a direction; (1, 0) without one.
 Vec2 screen_direction(std::optional<rules::Direction> direction);
 
+// Spots: aimed ones take the attack angle, others the angle given (0 by default).
+inline EffectSpot aimed(Vec2 at, float start, float end) { return {.at = at, .start = start, .end = end, .aimed = true}; }
+inline EffectSpot turned(Vec2 at, float start, float end, float angle) {
+    return {.at = at, .start = start, .end = end, .angle = angle};
+}
+inline EffectSpot still(Vec2 at, float start, float end) { return turned(at, start, end, 0.0f); }
+// The spot flying to `to` over its window.
+inline EffectSpot moving(EffectSpot spot, Vec2 to, bool looping = false, float arc = 0.0f) {
+    spot.travel = to - spot.at;
+    spot.looping = looping;
+    spot.arc = arc;
+    return spot;
+}
+
 // The volley's frame of reference.
 struct Reference {
     float impact = 0.0f;  // I
