@@ -29,7 +29,7 @@ TEST(EffectsPicture, ACannonVolleyAtItsImpact) {
     blow.attacker = v.attacker;
     blow.origin = v.origin;
     blow.target = {2, 2};
-    blow.struck = rules::Piece::creature(0);
+    blow.struck = rules::Piece::robot(3);
     v.strikes = {blow};
     state.volley = v;
     // Just after the impact: the muzzle has gone, the blast shows.
