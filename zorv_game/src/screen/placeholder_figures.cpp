@@ -180,16 +180,17 @@ void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& im
     // Health bars: a white fill of the current share inside a dark frame with one notch per point.
     sprites.health_bars.clear();
     const zorv_art::HealthRange range = zorv_art::health_bar_maximums();
-    for (unsigned m = range.first; m <= range.last && m > 0; ++m)
+    for (unsigned m = range.first; m <= range.last; ++m)
         for (unsigned c = 0; c <= m; ++c) {
-            const float split = 1.0f + 46.0f * static_cast<float>(c) / static_cast<float>(m);
+            const float points = static_cast<float>(std::max(m, 1u));
+            const float split = 1.0f + 46.0f * static_cast<float>(c) / points;
             const auto fill = paint(48, 8, [&](float x, float y) -> std::optional<Rgba> {
                 if (x < 1.0f || x > 47.0f || y < 1.0f || y > 7.0f || x > split) return std::nullopt;
                 return kWhite;
             });
             const auto overlay = paint(48, 8, [&](float x, float y) -> std::optional<Rgba> {
                 if (x < 1.0f || x > 47.0f || y < 1.0f || y > 7.0f) return Rgba{12, 16, 18, 255};
-                const float notch = std::fmod(x - 1.0f, 46.0f / static_cast<float>(m));
+                const float notch = std::fmod(x - 1.0f, 46.0f / points);
                 if (notch < 1.0f && x > 2.0f) return Rgba{12, 16, 18, 200};
                 if (x > split) return Rgba{40, 44, 48, 230};
                 return std::nullopt;
