@@ -101,5 +101,7 @@ private:
 
 // sRGB component to linear light, exactly as the GL sRGB formats decode it.
 float srgb_to_linear(float c);
+// Linear light to an sRGB component, the inverse of srgb_to_linear.
+float linear_to_srgb(float c);
 
 }  // namespace engine::render

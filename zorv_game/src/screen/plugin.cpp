@@ -2,9 +2,12 @@
 
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
@@ -91,7 +94,7 @@ void GamePlugin::build(engine::App& app) const {
                                           // 3 HoveredButton
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
-                                          // 6 AreaShown
+    app.init_resource<AreaShown>();      // 6
     app.init_resource<Screen>();          // 7, starts at Title
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
@@ -129,17 +132,28 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
+              chain(title::restage_demo_board,
+                    // unit idle motions (the title diorama's creatures too)
+                    chain(wobble_creatures, sway_creatures, jitter_paralyzed))
+                  .run_if(menus)
+                  .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
-                    step_resolution,                             // 10.2; 10.3-10.5 with the board
-                    paint_tiles)                                 // 10.6; 10.7-10.8 with the board
+                    step_resolution,                             // 10.2
+                    track_area,                                  // 10.3 capture area; 10.4 with the board
+                    fade_area,                                   // 10.5 capture area
+                    paint_tiles,                                 // 10.6
+                    combat::animate_attack)                      // 10.7 unit poses; 10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.13 to come
+                    fit_board,                                          // 11.6; 11.7-11.10 to come
+                    track_area,                                         // 11.11 capture area; 11.12 to come
+                    fade_area,                                          // 11.13 capture area
                     light_coordinates,                                  // 11.14
-                    paint_tiles)                                        // 11.15; 11.16-11.20 to come
+                    paint_tiles,                                        // 11.15
+                    combat::animate_attack,                             // 11.16 unit poses; 11.17-11.18 to come
+                    unordered(wobble_creatures, sway_creatures, jitter_paralyzed))  // 11.19 idle motions; 11.20 to come
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/combat/effect.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -64,9 +66,40 @@ struct SquadArt {
     engine::EntityCommands spawn(engine::ChildSpawner& spawner, const SquadLook& look, engine::ui::Node node) const;
 };
 
+// The two pictures of a health bar showing `current` of `maximum`.
+struct HealthBarArt {
+    std::uint8_t maximum = 0, current = 0;
+    ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay is drawn white
+};
+
+// A terrain obstacle's picture; an animated one also carries its frames and their rate.
+struct Obstacle {
+    engine::ui::ImageNode image;
+    std::optional<std::pair<std::vector<ImageHandle>, float>> frames;
+};
+
 struct Sprites {
     std::array<ImageId, ROBOT_KINDS> bodies{};   // by robot kind
     std::array<ImageId, ROBOT_KINDS> accents{};  // the team-tint layer by robot kind
+    std::array<std::vector<ImageHandle>, ROBOT_KINDS> angry_auras{};  // by robot kind
+    std::vector<std::pair<ImageHandle, ImageHandle>> creatures;        // (body, accent) by creature kind
+    std::vector<HealthBarArt> health_bars;                             // every pair a unit or tower can show
+    std::vector<ImageHandle> burn;
+    ImageHandle shield_bubble{};
+    ImageHandle frozen{};
+    std::vector<ImageHandle> paralyzed;
+    ImageHandle payload_unshadowed{};  // the carried payload badge
+    SquadArt carried_flag{};
+    std::array<ImageHandle, 4> wades{};  // by map
+    std::array<ImageHandle, 2> boulders{};        // plain, damaged
+    std::array<ImageHandle, 2> volcanic_rocks{};  // plain, damaged
+    std::array<ImageHandle, 2> ice_blocks{};      // plain, damaged
+    std::array<std::vector<ImageHandle>, 2> crystals{};  // plain, damaged
+    std::array<std::array<std::vector<ImageHandle>, 2>, 2> tile_effects{};  // by effect kind: back, front
+    std::array<std::vector<ImageHandle>, 16> area_tiles{};                  // by edge mask
+    std::array<std::vector<ImageHandle>, 2> area_pennants{};                // pole, cloth
+    SquadArt tower{};
+    combat::EffectArt effects{};
     Icons icons{};
     std::array<MapArt, 4> maps{};
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
@@ -74,6 +107,9 @@ struct Sprites {
     SquadArt flag_base{};
     engine::Handle<engine::Font> display_font{};
     engine::Handle<engine::Font> mono_font{};
+
+    // The picture of obstacle kind 0 to 3 (boulder, volcanic rock, ice block, void crystal).
+    Obstacle obstacle(std::uint8_t kind, bool damaged) const;
 
     // The falls at the board's cliff edges; none until the fall art is wired in.
     void spawn_falls(engine::ChildSpawner& spawner, std::uint8_t map, std::uint8_t width, std::uint8_t height,
@@ -108,6 +144,10 @@ struct Plateaus {
 };
 
 // Placeholder sprite bank of plain pictures (also what tests build).
+// Plain figure and board-piece pictures at their stated sizes: robot and creature layers,
+// auras, status overlays, badges, wades, the health bars of every pair a match shows,
+// obstacles, the tower, tile effects, the capture-area tiles and its pennant.
+void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images);
 Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Assets<engine::Font>& fonts);
 
 // The first start-up step: the sprite bank and the demonstration board of the title page.

@@ -37,6 +37,17 @@ constexpr engine::ui::Rect tile_box(std::int8_t x, std::int8_t y) {
     return {left, top, left + kTileWidth, top + kTileHeight};
 }
 
+// An absolutely placed node of that pixel box.
+inline engine::ui::Node absolute_box(float left, float top, float width, float height) {
+    engine::ui::Node node;
+    node.position = engine::layout::PositionType::Absolute;
+    node.inset.left = engine::layout::px(left);
+    node.inset.top = engine::layout::px(top);
+    node.width = engine::layout::px(width);
+    node.height = engine::layout::px(height);
+    return node;
+}
+
 // The board origin inside the field node.
 constexpr engine::ui::Vec2 board_origin(rules::Size size) {
     return {static_cast<float>(size.height) * kStepX + 44.0f, kOriginTop};

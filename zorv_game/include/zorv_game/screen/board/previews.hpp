@@ -9,6 +9,19 @@
 
 namespace zorv_game::screen {
 
+// One predicted attack on one cell.
+struct AttackPreview {
+    rules::Unit unit{};
+    std::uint8_t kind = 0;  // unit kind of the attacker
+    bool robot = false;
+    rules::Team team = 0;  // a robot attacker's squad
+    bool diagonal = false;
+    std::uint8_t direction = 0;  // direction, or diagonal index
+    bool chosen = false;         // a queued order, or the aim already set
+    bool struck = false;         // the attack strikes the cell
+    friend bool operator==(const AttackPreview&, const AttackPreview&) = default;
+};
+
 // The attack's origin: the destination when one is set, else the robot's cell.
 std::optional<rules::Pos> origin_of(const State& state);
 
