@@ -34,14 +34,17 @@ namespace {
 
 namespace rules = zorv_rules::rules;
 
-// Cost ranks, longest first; set from the start-up budget benchmark's per-job figures.
+// Cost ranks, longest first, set once from art_startup_bench's per-job times (one core): a map
+// group takes 30 to 55 ms, a ray-cast robot 12 to 38 ms, a stored robot, a creature or the
+// largest effect lists 5 to 20 ms, the rest less.
 enum Cost : std::uint32_t {
-    kTiny = 0,      // icons, health bars, single small pictures
-    kSmall = 1,     // short frame lists of small pictures
-    kMedium = 2,    // longer or larger frame lists
-    kLarge = 4,     // big effect frame lists, falls and sources, capture tiles
-    kHuge = 8,      // creatures, map art
-    kRobot = 16,    // a ray-cast robot bundle
+    kTiny = 0,     // icons, health bars, single small pictures
+    kSmall = 1,    // short frame lists of small pictures
+    kMedium = 2,   // longer or larger frame lists
+    kLarge = 4,    // the big effect lists, falls and sources
+    kHuge = 8,     // creatures, stored robots
+    kRobot = 16,   // a ray-cast robot bundle
+    kMap = 32,     // a biome's map art
 };
 
 struct Builder {
@@ -146,7 +149,7 @@ void effects(Builder& b) {
     fx(Effects, kSmall, attacks::ice_bomb_frames);
     fx(Effects, kLarge, attacks::ice_burst_frames);
     fx(Effects, kMedium, statuses::freeze_frames);
-    fx(Effects, kMedium, statuses::thaw_frames);
+    fx(Effects, kLarge, statuses::thaw_frames);
     fx(Effects, kMedium, statuses::angry_frames);
     fx(Terrain, kMedium, stream::melt_frames);
     fx(Terrain, kMedium, stream::glaze_frames);
@@ -246,7 +249,8 @@ std::vector<Listed> startup_list() {
     using enum Category;
     Builder b;
     for (std::uint8_t kind = 0; kind < robot::kRobotKinds; ++kind)
-        b.add(Step::Robots, Robots, kRobot, [kind] { return robot::Robot::layers({kind}); });
+        b.add(Step::Robots, Robots, kind < robot::kStoredPictures ? kHuge : kRobot,
+              [kind] { return robot::Robot::layers({kind}); });
 
     const HealthRange range = health_bar_maximums();
     for (unsigned m = range.first; m <= range.last && range.first <= range.last; ++m)
@@ -269,7 +273,7 @@ std::vector<Listed> startup_list() {
     }
 
     for (std::uint8_t biome = 0; biome < 4; ++biome)
-        b.add(Step::Maps, Terrain, kHuge, [biome] { return map_pictures(biome); });
+        b.add(Step::Maps, Terrain, kMap, [biome] { return map_pictures(biome); });
 
     b.add(Step::Overlays, Terrain, kSmall, cloud_shadow_image);
     b.add(Step::Overlays, Terrain, kSmall, vignette_image);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/check.hpp"
+#include "zorv_art/bank.hpp"
 #include "zorv_art/terrain.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -71,15 +72,24 @@ StreamArt Streams::art(engine::Assets<engine::Image>& images, std::uint8_t map, 
         const std::unordered_set<zorv_art::stream::StreamTile> keep(board.begin(), board.end());
         std::erase_if(frames, [&](const auto& entry) { return !keep.contains(entry.first); });
     }
+    // The missing tiles' frames, made on every core (a large board's first showing), then
+    // registered in tile order.
+    std::vector<zorv_art::bank::Job<std::vector<zorv_art::Image>>> missing;
+    std::vector<const zorv_art::stream::StreamTile*> made;
+    for (const zorv_art::stream::StreamTile& tile : board) {
+        if (frames.contains(tile)) continue;  // a board's tiles differ at least in their cell
+        made.push_back(&tile);
+        missing.push_back({0, [&tile] { return tile.frames(); }});
+    }
+    std::vector<std::vector<zorv_art::Image>> pictures =
+        zorv_art::bank::run<std::vector<zorv_art::Image>>(missing, zorv_art::bank::default_threads());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        std::vector<ImageHandle>& handles = frames[*made[i]];
+        for (zorv_art::Image& frame : pictures[i]) handles.push_back(art::add_clamped(images, std::move(frame)));
+    }
     auto cells = std::make_shared<std::vector<StreamCell>>();
     cells->reserve(board.size());
-    for (const zorv_art::stream::StreamTile& tile : board) {
-        auto [at, fresh] = frames.try_emplace(tile);
-        if (fresh) {
-            for (zorv_art::Image& frame : tile.frames()) at->second.push_back(art::add_clamped(images, std::move(frame)));
-        }
-        cells->push_back({{tile.column, tile.row}, at->second});
-    }
+    for (const zorv_art::stream::StreamTile& tile : board) cells->push_back({{tile.column, tile.row}, frames.at(tile)});
     return cells;
 }
 

@@ -261,6 +261,6 @@ void setup_on(engine::World& world, unsigned threads) {
     world.insert_resource(std::move(sprites));
 }
 
-void setup(engine::World& world) { setup_on(world, 1); }
+void setup(engine::World& world) { setup_on(world, 0); }
 
 }  // namespace zorv_game::screen
