@@ -99,29 +99,16 @@ float linear_to_srgb(float c) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-struct Shade {
-    ui::Color target;  // sRGB
-    float factor;
-};
-
-// By shade: the colour every layer is drawn toward, and how far.
-constexpr std::array<Shade, 4> kShades{{
-    {{0, 0, 0, 1}, 0.0f},
-    {{0, 0, 0, 1}, 0.38f},
-    {{0.035f, 0.10f, 0.09f, 1}, 0.55f},
-    {{1, 1, 1, 1}, 0.45f},
-}};
-
 float mix(float c, float t, float f) { return c * (1.0f - f) + t * f; }
 
 // The tinted layers mix in sRGB.
-ui::Color shaded_srgb(ui::Color c, const Shade& s) {
+ui::Color shaded_srgb(ui::Color c, const ShadeMix& s) {
     if (s.factor == 0.0f) return c;
     return {mix(c.r, s.target.r, s.factor), mix(c.g, s.target.g, s.factor), mix(c.b, s.target.b, s.factor), c.a};
 }
 
 // The base layer is white in linear light and mixes there, toward the target in linear light.
-ui::Color shaded_base(const Shade& s) {
+ui::Color shaded_base(const ShadeMix& s) {
     if (s.factor == 0.0f) return ui::kWhite;
     using engine::render::srgb_to_linear;
     const auto channel = [&](float t) { return linear_to_srgb(mix(1.0f, srgb_to_linear(t), s.factor)); };
@@ -131,8 +118,8 @@ ui::Color shaded_base(const Shade& s) {
 }  // namespace
 
 engine::EntityCommands SquadArt::spawn(engine::ChildSpawner& spawner, const SquadLook& look, ui::Node node) const {
-    engine::ensure(look.shade < kShades.size(), "a squad shade is 0 to 3");
-    const Shade& shade = kShades[look.shade];
+    engine::ensure(look.shade < SHADE_MIXES.size(), "a squad shade is 0 to 3");
+    const ShadeMix& shade = SHADE_MIXES[look.shade];
     const auto tint = [&](const std::array<float, 3>& rgb) {
         return shaded_srgb(ui::Color::srgb(rgb[0], rgb[1], rgb[2]), shade).with_alpha(look.alpha);
     };

@@ -112,7 +112,20 @@ struct MapArt {
     static MapArt from_pictures(const art::AddArt& add, std::vector<zorv_art::Image> pictures);
 };
 
-// How a squad object is coloured: shade 0 plain, 1 darker, 2 toward dark green-blue, 3 lighter.
+// The colour treatments of squad objects and unit figures, by shade: the sRGB colour a layer is
+// drawn toward, and how far (0 plain, 1 darker, 2 toward dark green-blue, 3 lighter).
+struct ShadeMix {
+    engine::ui::Color target;
+    float factor;
+};
+inline constexpr std::array<ShadeMix, 4> SHADE_MIXES{{
+    {{0, 0, 0, 1}, 0.0f},
+    {{0, 0, 0, 1}, 0.38f},
+    {{0.035f, 0.10f, 0.09f, 1}, 0.55f},
+    {{1, 1, 1, 1}, 0.45f},
+}};
+
+// How a squad object is coloured: its scheme, opacity and shade (SHADE_MIXES).
 struct SquadLook {
     palette::ColorScheme scheme{};
     float alpha = 1.0f;
