@@ -536,13 +536,13 @@ TEST(Obstacle, KindsPickTheirPictureAndOnlyCrystalsAnimate) {
     for (const Case c : {Case{0, false, 1}, Case{0, true, 2}, Case{1, true, 4}, Case{2, false, 5}}) {
         const Obstacle o = s.obstacle(c.kind, c.damaged);
         EXPECT_EQ(o.image.image.id, c.image);
-        EXPECT_FALSE(o.animation.has_value());
+        EXPECT_FALSE(o.frames.has_value());
     }
     const Obstacle crystal = s.obstacle(3, false);
     EXPECT_EQ(crystal.image.image.id, 7u);
-    ASSERT_TRUE(crystal.animation.has_value());
-    EXPECT_EQ(crystal.animation->first, s.crystals[0]);
-    EXPECT_EQ(crystal.animation->second, 6.0f);
+    ASSERT_TRUE(crystal.frames.has_value());
+    EXPECT_EQ(crystal.frames->first, s.crystals[0]);
+    EXPECT_EQ(crystal.frames->second, 6.0f);
     s.crystals[1].clear();
     EXPECT_DEATH((void)s.obstacle(3, true), "a crystal has frames");
 }

@@ -133,7 +133,7 @@ void effects(Register& b, combat::EffectArt& e) {
     e.abyss_fall = b.flipbook();
     e.crystal_shatter = b.flipbook();
     e.lurker_implode = b.layered();
-    for (int level = 1; level <= 3; ++level) e.tendrils.push_back(b.layered());
+    for (combat::Flipbook& level : e.tendrils) level = b.layered();
     e.quill = b.layered();
     e.quill_burst = b.layered();
     e.spore_puff = b.layered();
@@ -143,7 +143,7 @@ void effects(Register& b, combat::EffectArt& e) {
     e.magma_glob = b.layered();
     e.magma_splash = b.layered();
     e.toad_slump = b.layered();
-    for (int level = 1; level <= 3; ++level) e.frost_breaths.push_back(b.layered());
+    for (combat::Flipbook& level : e.frost_breaths) level = b.layered();
     e.wisp_fade = b.layered();
     e.hare_kick = b.layered();
     e.hare_poof = b.layered();
@@ -187,7 +187,7 @@ Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) 
     for (unsigned m = range.first; m <= range.last && range.first <= range.last; ++m)
         for (unsigned c = 0; c <= m; ++c) {
             const std::vector<ImageHandle> pair = b.frames();
-            s.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), {pair.at(0), pair.at(1)}});
+            s.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), pair.at(0), pair.at(1)});
         }
     const std::vector<ImageHandle> smears = b.frames();
     for (std::size_t i = 0; i < s.smears.size(); ++i) s.smears[i] = smears.at(i);
@@ -218,7 +218,7 @@ Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) 
     }
     for (auto& pips : s.tile_effect_pips)
         for (int n = 1; n <= 6; ++n) pips.push_back(b.image());
-    for (int k = 0; k < 16; ++k) s.area_tiles.push_back(b.frames());
+    for (auto& tile : s.area_tiles) tile = b.frames();
     for (auto& pennant : s.area_pennants) pennant = b.frames();
     s.burn = b.frames();
     s.shield_bubble = b.image();

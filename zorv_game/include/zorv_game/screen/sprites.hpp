@@ -21,6 +21,7 @@
 #include "zorv_art/lib.hpp"
 #include "zorv_art/stream.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/combat/effect.hpp"
 #include "zorv_game/screen/tree.hpp"
 #include "zorv_rules/rules.hpp"
 
@@ -54,39 +55,6 @@ ImageHandle add_clamped(engine::Assets<engine::Image>& images, zorv_art::Image i
 
 }  // namespace art
 
-namespace combat {
-
-// The frames of one animation.
-struct Flipbook {
-    std::vector<ImageHandle> frames;   // body frames, in play order
-    std::vector<ImageHandle> accents;  // tint-layer frames beside them, or none
-    float size = 0.0f;                 // the first frame's width: the side of the square node
-    friend bool operator==(const Flipbook&, const Flipbook&) = default;
-};
-
-// Every effect animation the board plays.
-struct EffectArt {
-    Flipbook pow, muzzle, shell, blast, gust, puff, rubble, slash;
-    Flipbook shockwave, repair, splat, shield_up, shield_break, pickup, hurled_rock, rock_impact;
-    Flipbook golem_crumble, splash, bubble, lava_burst, yeti_collapse, snow_spray, ice_crack, frost;
-    Flipbook nail, nail_hit, nail_stuck, bolt, bolt_hit, bolt_stuck, scope_glint, sniper_flash;
-    Flipbook tracer, round_hit, canister, smoke_burst, flame, whip, smack, spin;
-    Flipbook stab, hook, rope, hook_bite, boulder, boulder_thud, laser_charge, beam;
-    Flipbook beam_hit, frost_blast, storm_cloud, lightning, fireball, fireball_burst, cleave, jolt;
-    Flipbook chain_arc, yoyo, yoyo_string, parachute, package_land, magma_bomb, magma_burst, ice_bomb;
-    Flipbook ice_burst, freeze, thaw, angry;
-    std::vector<ImageHandle> melt;  // plain frame list
-    std::vector<ImageHandle> glaze;  // plain frame list
-    Flipbook burn_tick, douse, steam, discharge, ignite, abyss_fall, crystal_shatter, lurker_implode;
-    std::vector<Flipbook> tendrils;  // levels 1, 2, 3
-    Flipbook quill, quill_burst, spore_puff, puffcap_burst, pinch, crab_crack, magma_glob, magma_splash;
-    Flipbook toad_slump;
-    std::vector<Flipbook> frost_breaths;  // levels 1, 2, 3
-    Flipbook wisp_fade, hare_kick, hare_poof, phase_rift, shade_dissolve, swap_gate, toss_slam, shard;
-    Flipbook shardback_shatter, plus_one, twin_shell, wind_streak, gust_front;
-};
-
-}  // namespace combat
 
 // A flipbook of two-layer frames: a layer whose every frame is blank has no handles, any other
 // is registered whole. An empty list stops.
@@ -145,7 +113,7 @@ struct SquadArt {
 // A health bar picture pair for one maximum and current health.
 struct HealthBarArt {
     std::uint8_t maximum = 0, current = 0;
-    std::array<ImageHandle, 2> images{};  // fill, frame
+    ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay (the frame) is drawn white
 };
 
 // The side-0 and side-1 frames of a fall or source.
@@ -156,7 +124,7 @@ using FlowTable = std::array<std::array<std::optional<FlowPair>, 5>, 4>;
 // The picture of a terrain obstacle, and the frames to animate when it has them.
 struct Obstacle {
     engine::ui::ImageNode image{};
-    std::optional<std::pair<std::vector<ImageHandle>, float>> animation;  // frames, rate
+    std::optional<std::pair<std::vector<ImageHandle>, float>> frames;  // frames, rate
 };
 
 struct Sprites {
@@ -165,7 +133,7 @@ struct Sprites {
     std::array<ImageId, ROBOT_KINDS> silhouettes{};
     std::array<std::vector<ImageHandle>, ROBOT_KINDS> angry_auras{};  // four frames each
     std::array<ImageHandle, 4> smears{};
-    std::vector<std::array<ImageHandle, 2>> creatures;  // (body, accent) by creature kind
+    std::vector<std::pair<ImageHandle, ImageHandle>> creatures;  // (body, accent) by creature kind
     std::array<MapArt, 4> maps{};
     ImageHandle cloud_shadow{}, vignette{}, void_vignette{}, void_haze{};
     std::vector<ImageHandle> rift_lightning;
@@ -177,7 +145,7 @@ struct Sprites {
     std::array<std::vector<ImageHandle>, 2> crystals{};
     std::array<std::array<std::vector<ImageHandle>, 2>, 2> tile_effects{};  // [variant][body, accent]
     std::array<std::vector<ImageHandle>, 2> tile_effect_pips{};  // [variant][n - 1]
-    std::vector<std::vector<ImageHandle>> area_tiles;               // by edge mask 0 to 15
+    std::array<std::vector<ImageHandle>, 16> area_tiles{};          // by edge mask
     std::array<std::vector<ImageHandle>, 2> area_pennants{};
     std::vector<ImageHandle> burn;
     ImageHandle shield_bubble{}, frozen{};
