@@ -1,6 +1,7 @@
 // Attack effects: the playback rule, the spawn lists of robot rows and builders from
 // hand-made volleys, and the yo-yo's flight.
 
+#include "figure_bank.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Unit figures: art layers and highlights, the node trees of robots and creatures, status
 // overlays and badges, the health meters and the idle motions.
 
+#include "figure_bank.hpp"
 #include "zorv_game/screen/figures.hpp"
 
 #include <gtest/gtest.h>

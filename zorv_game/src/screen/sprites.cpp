@@ -1,183 +1,266 @@
 #include "zorv_game/screen/sprites.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
-#include "engine/fonts.hpp"
+#include "engine/check.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_art/bank.hpp"
+#include "zorv_art/board_objects.hpp"
+#include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
-#include "zorv_rules/palette.hpp"
 
 namespace zorv_game::screen {
 
 namespace ui = engine::ui;
+namespace bank = zorv_art::bank;
 
 namespace {
 
-using Rgb = std::array<std::uint8_t, 3>;
+// The generated slots, taken one after another in list order and registered.
+struct Register {
+    const art::AddArt& add;
+    std::vector<bank::Slot> slots;
+    std::size_t next = 0;
 
-Rgb scaled(Rgb c, float f) {
-    Rgb out{};
-    for (std::size_t i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(c[i] * f), 0L, 255L));
-    return out;
-}
-
-Rgb ground_tone(std::uint8_t map) { return zorv_rules::palette::GROUND_COLORS[std::min<std::size_t>(map, 3)]; }
-
-// The tile diamond: half-width 42 and half-height 22 about the image centre.
-bool in_diamond(std::uint32_t px, std::uint32_t py, float shrink = 0.0f) {
-    const float dx = std::fabs(static_cast<float>(px) + 0.5f - 44.0f);
-    const float dy = std::fabs(static_cast<float>(py) + 0.5f - 22.0f);
-    return dx / (42.0f - shrink) + dy / (22.0f - shrink * 0.5f) <= 1.0f;
-}
-
-void put(engine::Image& image, std::uint32_t x, std::uint32_t y, Rgb c, std::uint8_t a = 255) {
-    const std::size_t at = (std::size_t{y} * image.width + x) * 4;
-    image.rgba[at] = c[0], image.rgba[at + 1] = c[1], image.rgba[at + 2] = c[2], image.rgba[at + 3] = a;
-}
-
-engine::Image diamond(Rgb c, float shrink = 0.0f) {
-    engine::Image image = engine::Image::filled(88, 44, 0, 0, 0, 0);
-    for (std::uint32_t y = 0; y < 44; ++y)
-        for (std::uint32_t x = 0; x < 88; ++x)
-            if (in_diamond(x, y, shrink)) put(image, x, y, c);
-    return image;
-}
-
-// The diamond reduced to its one-pixel rim.
-engine::Image ring() {
-    engine::Image image = engine::Image::filled(88, 44, 0, 0, 0, 0);
-    for (std::uint32_t y = 0; y < 44; ++y)
-        for (std::uint32_t x = 0; x < 88; ++x) {
-            if (!in_diamond(x, y)) continue;
-            const bool edge = x == 0 || y == 0 || x == 87 || y == 43 || !in_diamond(x - 1, y) || !in_diamond(x + 1, y) ||
-                              !in_diamond(x, y - 1) || !in_diamond(x, y + 1);
-            if (edge) put(image, x, y, {255, 255, 255});
-        }
-    return image;
-}
-
-// The plateau of an a x b board: its top face and the cliff below the lowest cells.
-engine::Image plateau(std::uint8_t map, std::uint8_t a, std::uint8_t b) {
-    const rules::Size size{static_cast<std::int8_t>(a), static_cast<std::int8_t>(b)};
-    const ui::Vec2 field = field_size(size);
-    const ui::Vec2 origin = board_origin(size);
-    const auto width = static_cast<std::uint32_t>(std::ceil(field.x));
-    const auto height = static_cast<std::uint32_t>(std::ceil(field.y));
-    engine::Image image = engine::Image::filled(width, height, 0, 0, 0, 0);
-    const Rgb top = scaled(ground_tone(map), 0.72f), cliff = scaled(ground_tone(map), 0.42f);
-    const float cells_x = 2.0f * static_cast<float>(a) - 1.0f, cells_y = 2.0f * static_cast<float>(b) - 1.0f;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-            // In half-cell units: u = x + y of the cell grid, v = y - x; a drop t moves both down.
-            const float p = (static_cast<float>(x) + 0.5f - origin.x) / 42.0f;
-            const float q = (static_cast<float>(y) + 0.5f - origin.y) / 22.0f;
-            const float u = p + q, v = q - p;
-            const float low = std::max({u - cells_x, v - cells_y, 0.0f});
-            const float high = std::min({u + 1.0f, v + 1.0f, 92.0f / 22.0f});
-            if (low > high) continue;
-            put(image, x, y, low == 0.0f ? top : cliff);
-        }
-    return image;
-}
-
-constexpr std::uint8_t kWater = 1, kLava = 2, kIce = 3;
-
-std::uint8_t stream_kind(rules::Tile tile) {
-    switch (tile.variant) {
-        case rules::Tile::Water: return kWater;
-        case rules::Tile::Lava: return kLava;
-        case rules::Tile::Ice: return kIce;
-        default: return 0;
+    template <class T>
+    T take() {
+        engine::ensure(next < slots.size(), "the start-up list has a slot for every picture");
+        return std::get<T>(std::move(slots[next++]));
     }
+    ImageHandle image() { return add.art(take<zorv_art::Image>()); }
+    std::vector<ImageHandle> frames() { return add.art(take<std::vector<zorv_art::Image>>()); }
+    combat::Flipbook flipbook() {
+        std::vector<zorv_art::Image> images = take<std::vector<zorv_art::Image>>();
+        engine::ensure(!images.empty(), "a flipbook has a first frame");
+        const auto size = static_cast<float>(images.front().width);
+        return {add.art(std::move(images)), {}, size};
+    }
+    combat::Flipbook layered() { return layered_flipbook(add, take<std::vector<zorv_art::Layers>>()); }
+    std::array<zorv_art::Image, 3> three() {
+        std::vector<zorv_art::Image> layers = take<std::vector<zorv_art::Image>>();
+        engine::ensure(layers.size() == 3, "squad art has three layers");
+        return {std::move(layers[0]), std::move(layers[1]), std::move(layers[2])};
+    }
+};
+
+void robots(Register& b, Sprites& s) {
+    std::vector<zorv_art::robot::RobotLayers> bundles;
+    bundles.reserve(ROBOT_KINDS);
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) bundles.push_back(b.take<zorv_art::robot::RobotLayers>());
+    // Tint layers, silhouettes, auras, then bodies: this order fixes the handles.
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) s.accents[k] = b.add.art(std::move(bundles[k].accent));
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) s.silhouettes[k] = b.add.art(std::move(bundles[k].silhouette));
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) s.angry_auras[k] = b.add.art(std::move(bundles[k].angry_aura));
+    for (std::size_t k = 0; k < ROBOT_KINDS; ++k) s.bodies[k] = b.add.art(std::move(bundles[k].body));
 }
 
-constexpr Rgb kStreamTones[] = {{0, 0, 0}, {64, 132, 196}, {226, 104, 40}, {196, 226, 240}};
+void effects(Register& b, combat::EffectArt& e) {
+    e.pow = b.flipbook();
+    e.muzzle = b.flipbook();
+    e.shell = b.flipbook();
+    e.blast = b.flipbook();
+    e.gust = b.flipbook();
+    e.puff = b.flipbook();
+    e.rubble = b.flipbook();
+    e.slash = b.flipbook();
+    e.shockwave = b.flipbook();
+    e.repair = b.flipbook();
+    e.splat = b.layered();
+    e.shield_up = b.flipbook();
+    e.shield_break = b.flipbook();
+    e.pickup = b.flipbook();
+    e.hurled_rock = b.layered();
+    e.rock_impact = b.flipbook();
+    e.golem_crumble = b.layered();
+    e.splash = b.flipbook();
+    e.bubble = b.flipbook();
+    e.lava_burst = b.flipbook();
+    e.yeti_collapse = b.layered();
+    e.snow_spray = b.flipbook();
+    e.ice_crack = b.flipbook();
+    e.frost = b.flipbook();
+    e.nail = b.flipbook();
+    e.nail_hit = b.flipbook();
+    e.nail_stuck = b.flipbook();
+    e.bolt = b.flipbook();
+    e.bolt_hit = b.flipbook();
+    e.bolt_stuck = b.flipbook();
+    e.scope_glint = b.flipbook();
+    e.sniper_flash = b.flipbook();
+    e.tracer = b.flipbook();
+    e.round_hit = b.flipbook();
+    e.canister = b.flipbook();
+    e.smoke_burst = b.flipbook();
+    e.flame = b.flipbook();
+    e.whip = b.flipbook();
+    e.smack = b.flipbook();
+    e.spin = b.flipbook();
+    e.stab = b.flipbook();
+    e.hook = b.flipbook();
+    e.rope = b.flipbook();
+    e.hook_bite = b.flipbook();
+    e.boulder = b.flipbook();
+    e.boulder_thud = b.flipbook();
+    e.laser_charge = b.flipbook();
+    e.beam = b.flipbook();
+    e.beam_hit = b.flipbook();
+    e.frost_blast = b.flipbook();
+    e.storm_cloud = b.flipbook();
+    e.lightning = b.flipbook();
+    e.fireball = b.flipbook();
+    e.fireball_burst = b.flipbook();
+    e.cleave = b.flipbook();
+    e.jolt = b.flipbook();
+    e.chain_arc = b.flipbook();
+    e.yoyo = b.flipbook();
+    e.yoyo_string = b.flipbook();
+    e.parachute = b.flipbook();
+    e.package_land = b.flipbook();
+    e.magma_bomb = b.flipbook();
+    e.magma_burst = b.flipbook();
+    e.ice_bomb = b.flipbook();
+    e.ice_burst = b.flipbook();
+    e.freeze = b.flipbook();
+    e.thaw = b.flipbook();
+    e.angry = b.flipbook();
+    e.melt = b.frames();
+    e.glaze = b.frames();
+    e.burn_tick = b.flipbook();
+    e.douse = b.flipbook();
+    e.steam = b.flipbook();
+    e.discharge = b.flipbook();
+    e.ignite = b.flipbook();
+    e.abyss_fall = b.flipbook();
+    e.crystal_shatter = b.flipbook();
+    e.lurker_implode = b.layered();
+    for (combat::Flipbook& level : e.tendrils) level = b.layered();
+    e.quill = b.layered();
+    e.quill_burst = b.layered();
+    e.spore_puff = b.layered();
+    e.puffcap_burst = b.layered();
+    e.pinch = b.layered();
+    e.crab_crack = b.layered();
+    e.magma_glob = b.layered();
+    e.magma_splash = b.layered();
+    e.toad_slump = b.layered();
+    for (combat::Flipbook& level : e.frost_breaths) level = b.layered();
+    e.wisp_fade = b.layered();
+    e.hare_kick = b.layered();
+    e.hare_poof = b.layered();
+    e.phase_rift = b.layered();
+    e.shade_dissolve = b.layered();
+    e.swap_gate = b.flipbook();
+    e.toss_slam = b.flipbook();
+    e.shard = b.layered();
+    e.shardback_shatter = b.layered();
+    e.plus_one = b.flipbook();
+    e.twin_shell = b.flipbook();
+    e.wind_streak = b.flipbook();
+    e.gust_front = b.flipbook();
+}
+
+void icons(Register& b, Icons& i) {
+    for (ImageId* icon : {&i.health, &i.move, &i.attack, &i.push, &i.repair, &i.coin, &i.energy, &i.chevron,
+                          &i.chevron_up, &i.stars[0], &i.stars[1], &i.stars[2], &i.locks[0], &i.locks[1], &i.sparkle,
+                          &i.shield, &i.angry, &i.burn, &i.frozen, &i.paralyzed})
+        *icon = b.image();
+}
+
+FlowTable flows(Register& b, bool sources) {
+    FlowTable table{};
+    for (std::uint8_t biome = 0; biome < 4; ++biome)
+        for (std::uint8_t kind = 0; kind < bank::kStreamSlots; ++kind)
+            if (bank::flows_in(biome, kind) && (!sources || bank::has_sources(biome))) {
+                std::vector<ImageHandle> side0 = b.frames();
+                table[biome][kind] = FlowPair{std::move(side0), b.frames()};
+            }
+    return table;
+}
 
 }  // namespace
 
-MapArt MapArt::placeholder(engine::Assets<engine::Image>& images, std::uint8_t map) {
-    MapArt art;
-    const Rgb tone = ground_tone(map);
-    art.lowland = images.add(engine::Image::filled(4, 4, tone[0], tone[1], tone[2], 255));
-    art.preview = art.lowland;
-    art.backdrop = art.lowland;
-    // Slightly different shades per variant, so the variant index shows on the board.
-    for (std::size_t v = 0; v < art.tiles.size(); ++v) art.tiles[v] = images.add(diamond(scaled(tone, 0.94f + 0.02f * static_cast<float>(v)), 0.5f));
-    art.streams[0] = images.add(diamond(kStreamTones[kLava]));
-    art.streams[1] = images.add(diamond(kStreamTones[kIce]));
-    return art;
-}
-
-engine::EntityCommands SquadArt::spawn(engine::ChildSpawner& spawner, const SquadLook& look, ui::Node node) const {
-    const auto tint = [&](const std::array<float, 3>& rgb) { return ui::Color::srgb(rgb[0], rgb[1], rgb[2], look.alpha); };
-    auto made = spawner.spawn(std::move(node), ui::ImageNode{.image = base, .tint = ui::kWhite.with_alpha(look.alpha)});
-    made.with_children([&](engine::ChildSpawner& layers) {
-        ui::Node fill;
-        fill.position = engine::layout::PositionType::Absolute;
-        fill.width = engine::layout::percent(100.0f);
-        fill.height = engine::layout::percent(100.0f);
-        layers.spawn(fill, ui::ImageNode{.image = primary, .tint = tint(look.scheme.primary.rgb)});
-        layers.spawn(fill, ui::ImageNode{.image = secondary, .tint = tint(look.scheme.secondary.rgb)});
-    });
-    return made;
-}
-
-void Sprites::spawn_falls(engine::ChildSpawner&, std::uint8_t, std::uint8_t, std::uint8_t, std::span<const rules::Tile>) const {}
-
-StreamArt Streams::art(engine::Assets<engine::Image>& images, std::uint8_t map, std::uint8_t width, std::uint8_t height,
-                       std::span<const rules::Tile> tiles) {
-    auto cells = std::make_shared<std::vector<StreamCell>>();
-    for (std::uint8_t y = 0; y < height; ++y)
-        for (std::uint8_t x = 0; x < width; ++x) {
-            const std::size_t at = std::size_t{y} * width + x;
-            const std::uint8_t kind = at < tiles.size() ? stream_kind(tiles[at]) : 0;
-            if (kind == 0) continue;
-            auto& frames = frames_by_kind[{map, kind}];
-            if (frames.empty()) {
-                // Two shades a frame apart, so the flow shows.
-                frames.push_back(images.add(diamond(kStreamTones[kind])));
-                frames.push_back(images.add(diamond(scaled(kStreamTones[kind], 0.88f))));
-            }
-            cells->push_back({{static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)}, frames});
+Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) {
+    Register b{add, std::move(slots)};
+    Sprites s;
+    robots(b, s);
+    const zorv_art::HealthRange range = zorv_art::health_bar_maximums();
+    for (unsigned m = range.first; m <= range.last && range.first <= range.last; ++m)
+        for (unsigned c = 0; c <= m; ++c) {
+            const std::vector<ImageHandle> pair = b.frames();
+            s.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), pair.at(0), pair.at(1)});
         }
-    return cells;
+    const std::vector<ImageHandle> smears = b.frames();
+    for (std::size_t i = 0; i < s.smears.size(); ++i) s.smears[i] = smears.at(i);
+    for (std::size_t i = 0; i < rules::kCreatureKinds; ++i) {
+        zorv_art::Layers art = b.take<zorv_art::Layers>();
+        const ImageHandle body = add.art(std::move(art.body));
+        s.creatures.push_back({body, add.art(std::move(art.accent))});
+    }
+    for (MapArt& map : s.maps) map = MapArt::from_pictures(add, b.take<std::vector<zorv_art::Image>>());
+    s.cloud_shadow = b.image();
+    s.vignette = b.image();
+    s.void_vignette = b.image();
+    s.void_haze = b.image();
+    s.rift_lightning = b.frames();
+    s.tile_fill = b.image();
+    s.tile_ring = b.image();
+    effects(b, s.effects);
+    for (auto* pair : {&s.boulders, &s.volcanic_rocks, &s.ice_blocks})
+        for (ImageHandle& h : *pair) h = b.image();
+    for (auto& list : s.crystals) list = b.frames();
+    for (auto& variant : s.tile_effects) {
+        std::vector<zorv_art::Image> bodies, accents;
+        for (zorv_art::Layers& frame : b.take<std::vector<zorv_art::Layers>>()) {
+            bodies.push_back(std::move(frame.body));
+            accents.push_back(std::move(frame.accent));
+        }
+        variant = {add.art(std::move(bodies)), add.art(std::move(accents))};
+    }
+    for (auto& pips : s.tile_effect_pips)
+        for (int n = 1; n <= 6; ++n) pips.push_back(b.image());
+    for (auto& tile : s.area_tiles) tile = b.frames();
+    for (auto& pennant : s.area_pennants) pennant = b.frames();
+    s.burn = b.frames();
+    s.shield_bubble = b.image();
+    s.frozen = b.image();
+    s.paralyzed = b.frames();
+    for (ImageHandle* item : {&s.boots, &s.shield_item, &s.care_package, &s.payload, &s.payload_unshadowed}) *item = b.image();
+    for (SquadArt* squad : {&s.flag, &s.carried_flag, &s.flag_base, &s.tower}) *squad = SquadArt::make(add, b.three());
+    for (ImageHandle& wade : s.wades) wade = b.image();
+    s.falls = flows(b, false);
+    s.sources = flows(b, true);
+    icons(b, s.icons);
+    engine::ensure(b.next == b.slots.size(), "every start-up slot is registered");
+    return s;
 }
 
-Plateau Plateaus::ground(engine::Assets<engine::Image>& store, std::uint8_t map, std::uint8_t a, std::uint8_t b) {
-    auto [at, fresh] = images.try_emplace({map, a, b});
-    if (fresh) at->second = store.add(plateau(map, a, b));
-    return {at->second, a, b, map};
-}
-
-Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Assets<engine::Font>& fonts) {
-    Sprites sprites;
-    for (std::uint8_t map = 0; map < sprites.maps.size(); ++map) sprites.maps[map] = MapArt::placeholder(images, map);
-    sprites.tile_fill = images.add(diamond({255, 255, 255}));
-    sprites.tile_ring = images.add(ring());
-    sprites.flag_base.base = images.add(diamond({90, 90, 96}, 20.0f));
-    sprites.flag_base.primary = images.add(diamond({255, 255, 255}, 26.0f));
-    sprites.flag_base.secondary = images.add(diamond({255, 255, 255}, 34.0f));
-    add_placeholder_figures(sprites, images);
-    const auto bytes = [](std::span<const unsigned char> b) { return std::vector<std::uint8_t>(b.begin(), b.end()); };
-    sprites.display_font = fonts.add(engine::Font{"Pixelify Sans", bytes(engine::fonts::pixelify_sans())});
-    sprites.mono_font = fonts.add(engine::Font{"Departure Mono", bytes(engine::fonts::departure_mono())});
-    return sprites;
-}
-
-void setup(engine::World& world) {
+void setup_on(engine::World& world, unsigned threads) {
+    // 1: the window's camera.
+    world.spawn(ui::Camera{0, true, ui::Color{0, 0, 0, 1}, std::nullopt, 1.0f});
     if (!world.contains_resource<engine::Assets<engine::Image>>()) world.init_resource<engine::Assets<engine::Image>>();
+    if (!world.contains_resource<engine::render::ImageSettingsTable>()) world.init_resource<engine::render::ImageSettingsTable>();
     if (!world.contains_resource<engine::Assets<engine::Font>>()) world.init_resource<engine::Assets<engine::Font>>();
+    // 2: the display face is the UI layer's default; the monospace face lands under MONO_FONT.
+    add_mono_font(world.resource_mut<engine::Assets<engine::Font>>().write());
+    // 3 to 18: every picture, generated from the fixed list, then registered in list order.
+    const std::vector<bank::Listed> list = bank::startup_list();
+    const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
+    std::vector<bank::Slot> slots = bank::run<bank::Slot>(jobs, threads == 0 ? bank::default_threads() : threads);
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
-    auto& fonts = world.resource_mut<engine::Assets<engine::Font>>().write();
-    world.insert_resource(placeholder_sprites(images, fonts));
-    // The demonstration board's stage; restage_demo_board fills it once the match is shown.
+    auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
+    Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
+    sprites.icons.symbols = tree::Symbols::draw(images);
+    // 19: the title scene's stand-in, the demonstration board's stage; restage_demo_board
+    // fills it once the match is shown.
     ui::Node stage;
     stage.position = engine::layout::PositionType::Absolute;
     stage.width = engine::layout::percent(100.0f);
     stage.height = engine::layout::percent(100.0f);
     world.spawn(stage, title::DemoStage{});
+    // 20.
+    world.insert_resource(std::move(sprites));
 }
+
+void setup(engine::World& world) { setup_on(world, 0); }
 
 }  // namespace zorv_game::screen

@@ -11,6 +11,7 @@
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
+#include "../board_bank.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -46,8 +47,7 @@ struct Board {
         app.init_resource<Streams>();
         app.init_resource<Hover>();
         auto& world = app.world();
-        world.insert_resource(placeholder_sprites(world.resource_mut<engine::Assets<engine::Image>>().write(),
-                                                  world.resource_mut<engine::Assets<engine::Font>>().write()));
+        world.insert_resource(board_bank(world.resource_mut<engine::Assets<engine::Image>>().write()));
         field = world.spawn(ui::Node{}, Battlefield{}, ui::UiTransform{});
         app.add_systems(engine::Startup, [this, size, labels, map](engine::Commands commands, engine::Res<Sprites> sprites) {
             engine::ChildSpawner spawner(commands, field);

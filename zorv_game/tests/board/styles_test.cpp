@@ -1,6 +1,7 @@
 // Tile styles by priority, attack markers on cells, area shapes, board pieces and the
 // capture-area fade.
 
+#include "figure_bank.hpp"
 #include "zorv_game/screen/board/styles.hpp"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "figure_bank.hpp"
 #include "match_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/figures.hpp"

@@ -1,12 +1,6 @@
 #pragma once
-// The sprite bank: every picture made at start-up, as image handles held for the whole run.
-// Declared so far are the fields the board and the widget kit read (the map art, the tile
-// masks, the squad-coloured flag base, the robot bodies and tint layers, the icons, the two
-// fonts) and the caches of stream and plateau art; the start-up step that fills the bank
-// completes the record. Until the picture generators
-// are wired in, `setup` fills it with plain placeholder pictures of the right sizes (flat
-// diamonds in each map's ground tone, a white diamond and its rim, a darker plateau), so the
-// board runs with plain but visible pictures.
+// The sprite bank: every picture made at start-up, as image handles held for the whole run,
+// and the two caches that make a board's stream and plateau art the first time it is shown.
 
 #include <array>
 #include <cstdint>
@@ -15,14 +9,20 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/render.hpp"
 #include "engine/ui.hpp"
+#include "zorv_art/bank.hpp"
+#include "zorv_art/lib.hpp"
+#include "zorv_art/stream.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/combat/effect.hpp"
+#include "zorv_game/screen/tree.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -34,23 +34,66 @@ using engine::ui::ImageId;
 
 inline constexpr std::size_t ROBOT_KINDS = 39;
 
+namespace art {
+
+// The image store and its settings table, reached together: every generated picture becomes an
+// image asset here.
+struct AddArt {
+    engine::Assets<engine::Image>& images;
+    engine::render::ImageSettingsTable& settings;
+
+    // Moves the pixels into a new 8-bit sRGB asset (no copy), repeat addressing when the
+    // picture wraps, clamp otherwise.
+    ImageHandle art(zorv_art::Image image) const;
+    // Every frame in order; the handles keep that order.
+    std::vector<ImageHandle> art(std::vector<zorv_art::Image> frames) const;
+};
+
+// The same move for a picture that never wraps (the caches' tiles and plateaus), whose clamp
+// addressing is the settings table's default; a wrapping picture stops.
+ImageHandle add_clamped(engine::Assets<engine::Image>& images, zorv_art::Image image);
+
+}  // namespace art
+
+
+// A flipbook of two-layer frames: a layer whose every frame is blank has no handles, any other
+// is registered whole. An empty list stops.
+combat::Flipbook layered_flipbook(const art::AddArt& add, std::vector<zorv_art::Layers> frames);
+
 struct Icons {
     ImageId health, move, attack, push, repair, coin, energy;
     ImageId chevron, chevron_up;
     std::array<ImageId, 3> stars;  // empty, half, full
     std::array<ImageId, 2> locks;  // closed, open
     ImageId sparkle, shield, angry, burn, frozen, paralyzed;
+    tree::Symbols symbols;
 };
 
+// The art of one biome: 0 grassland (the evergreen forest, map 0), 1 volcanic, 2 tundra, 3 void.
 struct MapArt {
     ImageHandle lowland{}, preview{}, backdrop{};
-    std::array<ImageHandle, 8> tiles{};  // by terrain variant
-    std::array<ImageHandle, 2> streams{};  // lava, ice
+    std::array<ImageHandle, 8> tiles{};    // by terrain variant
+    std::array<ImageHandle, 2> streams{};  // a lone lava tile's first frame, then an ice tile's
 
-    static MapArt placeholder(engine::Assets<engine::Image>& images, std::uint8_t map);
+    static MapArt make(const art::AddArt& add, std::uint8_t biome);
+    // Registers the pictures zorv_art::bank::map_pictures made, in their order.
+    static MapArt from_pictures(const art::AddArt& add, std::vector<zorv_art::Image> pictures);
 };
 
-// How a squad object is coloured.
+// The colour treatments of squad objects and unit figures, by shade: the sRGB colour a layer is
+// drawn toward, and how far (0 plain, 1 darker, 2 toward dark green-blue, 3 lighter).
+struct ShadeMix {
+    engine::ui::Color target;
+    float factor;
+};
+inline constexpr std::array<ShadeMix, 4> SHADE_MIXES{{
+    {{0, 0, 0, 1}, 0.0f},
+    {{0, 0, 0, 1}, 0.38f},
+    {{0.035f, 0.10f, 0.09f, 1}, 0.55f},
+    {{1, 1, 1, 1}, 0.45f},
+}};
+
+// How a squad object is coloured: its scheme, opacity and shade (SHADE_MIXES).
 struct SquadLook {
     palette::ColorScheme scheme{};
     float alpha = 1.0f;
@@ -61,60 +104,68 @@ struct SquadLook {
 struct SquadArt {
     ImageHandle base{}, primary{}, secondary{};
 
+    static SquadArt make(const art::AddArt& add, std::array<zorv_art::Image, 3> layers);
     // Spawns the base node in `node` under the spawner's parent and the two tinted layers under
     // it; returns the base node.
     engine::EntityCommands spawn(engine::ChildSpawner& spawner, const SquadLook& look, engine::ui::Node node) const;
 };
 
-// The two pictures of a health bar showing `current` of `maximum`.
+// A health bar picture pair for one maximum and current health.
 struct HealthBarArt {
     std::uint8_t maximum = 0, current = 0;
-    ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay is drawn white
+    ImageHandle fill{}, overlay{};  // the fill takes the bar colour; the overlay (the frame) is drawn white
 };
 
-// A terrain obstacle's picture; an animated one also carries its frames and their rate.
+// The side-0 and side-1 frames of a fall or source.
+using FlowPair = std::array<std::vector<ImageHandle>, 2>;
+// By biome, then stream slot (ground, water, lava, ice, abyss).
+using FlowTable = std::array<std::array<std::optional<FlowPair>, 5>, 4>;
+
+// The picture of a terrain obstacle, and the frames to animate when it has them.
 struct Obstacle {
-    engine::ui::ImageNode image;
-    std::optional<std::pair<std::vector<ImageHandle>, float>> frames;
+    engine::ui::ImageNode image{};
+    std::optional<std::pair<std::vector<ImageHandle>, float>> frames;  // frames, rate
 };
 
 struct Sprites {
     std::array<ImageId, ROBOT_KINDS> bodies{};   // by robot kind
     std::array<ImageId, ROBOT_KINDS> accents{};  // the team-tint layer by robot kind
-    std::array<std::vector<ImageHandle>, ROBOT_KINDS> angry_auras{};  // by robot kind
-    std::vector<std::pair<ImageHandle, ImageHandle>> creatures;        // (body, accent) by creature kind
-    std::vector<HealthBarArt> health_bars;                             // every pair a unit or tower can show
-    std::vector<ImageHandle> burn;
-    ImageHandle shield_bubble{};
-    ImageHandle frozen{};
-    std::vector<ImageHandle> paralyzed;
-    ImageHandle payload_unshadowed{};  // the carried payload badge
-    SquadArt carried_flag{};
-    std::array<ImageHandle, 4> wades{};  // by map
-    std::array<ImageHandle, 2> boulders{};        // plain, damaged
-    std::array<ImageHandle, 2> volcanic_rocks{};  // plain, damaged
-    std::array<ImageHandle, 2> ice_blocks{};      // plain, damaged
-    std::array<std::vector<ImageHandle>, 2> crystals{};  // plain, damaged
-    std::array<std::array<std::vector<ImageHandle>, 2>, 2> tile_effects{};  // by effect kind: back, front
-    std::array<std::vector<ImageHandle>, 16> area_tiles{};                  // by edge mask
-    std::array<std::vector<ImageHandle>, 2> area_pennants{};                // pole, cloth
-    SquadArt tower{};
-    combat::EffectArt effects{};
-    Icons icons{};
+    std::array<ImageId, ROBOT_KINDS> silhouettes{};
+    std::array<std::vector<ImageHandle>, ROBOT_KINDS> angry_auras{};  // four frames each
+    std::array<ImageHandle, 4> smears{};
+    std::vector<std::pair<ImageHandle, ImageHandle>> creatures;  // (body, accent) by creature kind
     std::array<MapArt, 4> maps{};
+    ImageHandle cloud_shadow{}, vignette{}, void_vignette{}, void_haze{};
+    std::vector<ImageHandle> rift_lightning;
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
-    ImageHandle tile_ring{};  // its one-pixel rim
-    SquadArt flag_base{};
-    engine::Handle<engine::Font> display_font{};
-    engine::Handle<engine::Font> mono_font{};
+    ImageHandle tile_ring{};  // its rim
+    std::vector<HealthBarArt> health_bars;  // by maximum, then current
+    combat::EffectArt effects;
+    std::array<ImageHandle, 2> boulders{}, volcanic_rocks{}, ice_blocks{};  // whole, damaged
+    std::array<std::vector<ImageHandle>, 2> crystals{};
+    std::array<std::array<std::vector<ImageHandle>, 2>, 2> tile_effects{};  // [variant][body, accent]
+    std::array<std::vector<ImageHandle>, 2> tile_effect_pips{};  // [variant][n - 1]
+    std::array<std::vector<ImageHandle>, 16> area_tiles{};          // by edge mask
+    std::array<std::vector<ImageHandle>, 2> area_pennants{};
+    std::vector<ImageHandle> burn;
+    ImageHandle shield_bubble{}, frozen{};
+    std::vector<ImageHandle> paralyzed;
+    ImageHandle boots{}, shield_item{}, care_package{}, payload{}, payload_unshadowed{};
+    SquadArt flag{}, carried_flag{}, flag_base{}, tower{};
+    std::array<ImageHandle, 4> wades{};
+    FlowTable falls{}, sources{};
+    Icons icons{};
 
-    // The picture of obstacle kind 0 to 3 (boulder, volcanic rock, ice block, void crystal).
+    // Kinds 0 to 3 (boulder, volcanic rock, ice block, void crystal); index 1 when damaged.
     Obstacle obstacle(std::uint8_t kind, bool damaged) const;
 
-    // The falls at the board's cliff edges; none until the fall art is wired in.
+    // The falls below the board's two far edges and the sources above its two near edges.
     void spawn_falls(engine::ChildSpawner& spawner, std::uint8_t map, std::uint8_t width, std::uint8_t height,
                      std::span<const rules::Tile> tiles) const;
 };
+
+// The stream kind of a board tile: ground 0, water 1, lava 2, ice 3, flag base 0, abyss 4.
+std::uint8_t stream_kind(rules::Tile tile);
 
 // A stream cell of a board layout with its animation frames (at least one).
 struct StreamCell {
@@ -124,9 +175,10 @@ struct StreamCell {
 using StreamArt = std::shared_ptr<const std::vector<StreamCell>>;
 
 struct Streams {
-    std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<ImageHandle>> frames_by_kind;  // (map, kind)
+    static constexpr std::size_t kKeep = 256;  // above this many tiles a new board prunes the rest
+    std::unordered_map<zorv_art::stream::StreamTile, std::vector<ImageHandle>> frames;
 
-    // The stream cells of that layout: water, lava and ice cells, each with its frames.
+    // The stream cells of that layout, each with its frames, made the first time they are asked for.
     StreamArt art(engine::Assets<engine::Image>& images, std::uint8_t map, std::uint8_t width, std::uint8_t height,
                   std::span<const rules::Tile> tiles);
 };
@@ -143,14 +195,12 @@ struct Plateaus {
     Plateau ground(engine::Assets<engine::Image>& images, std::uint8_t map, std::uint8_t a, std::uint8_t b);
 };
 
-// Placeholder sprite bank of plain pictures (also what tests build).
-// Plain figure and board-piece pictures at their stated sizes: robot and creature layers,
-// auras, status overlays, badges, wades, the health bars of every pair a match shows,
-// obstacles, the tower, tile effects, the capture-area tiles and its pennant.
-void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images);
-Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Assets<engine::Font>& fonts);
+// Registers the start-up list's results (zorv_art::bank::startup_list) in list order.
+Sprites register_sprites(const art::AddArt& add, std::vector<zorv_art::bank::Slot> slots);
 
-// The first start-up step: the sprite bank and the demonstration board of the title page.
+// The first start-up step: the camera, the monospace face, every picture, the demonstration
+// board's stage, and the sprite bank. `threads` 0 runs the generators on every core.
 void setup(engine::World& world);
+void setup_on(engine::World& world, unsigned threads);
 
 }  // namespace zorv_game::screen

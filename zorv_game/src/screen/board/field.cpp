@@ -5,6 +5,7 @@
 
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
+#include "zorv_game/screen/kit.hpp"
 
 namespace zorv_game::screen {
 
@@ -33,13 +34,13 @@ ui::Node at_origin() { return absolute_at(0.0f, 0.0f, engine::layout::auto_val, 
 
 const MapArt& map_art(const Sprites& sprites, std::uint8_t map) { return sprites.maps[std::min<std::size_t>(map, 3)]; }
 
-void spawn_label(engine::ChildSpawner& origin, const Sprites& sprites, float left, float top, std::string text,
+void spawn_label(engine::ChildSpawner& origin, const Sprites&, float left, float top, std::string text,
                  Coordinate coordinate) {
     ui::Node box = absolute_at(left, top, px(22.0f), px(20.0f));
     box.justify = engine::layout::Justify::Center;
     box.align_items = engine::layout::Align::Center;
     origin.spawn(box).with_children([&](engine::ChildSpawner& label) {
-        label.spawn(ui::Node{}, ui::Text::plain(std::move(text), 13.0f, kLabelColor, ui::font_id(sprites.mono_font)),
+        label.spawn(ui::Node{}, ui::Text::plain(std::move(text), 13.0f, kLabelColor, MONO_FONT),
                     ui::TextShadow{ui::Color::srgb(0.035f, 0.1f, 0.09f, 0.8f), 1.0f, 1.0f}, coordinate);
     });
 }

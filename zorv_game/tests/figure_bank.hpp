@@ -1,9 +1,12 @@
-// Plain stand-in pictures for the figures until the art generators fill the bank: flat
-// ellipses and rings in strong colours, at the sizes the figure builders draw them.
+#pragma once
+// Plain pictures for the figure, piece and effect fields of a test's sprite bank: flat ellipses
+// and rings in strong colours at the sizes the builders draw them, made in a moment instead of
+// the start-up art.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/check.hpp"
 #include "zorv_art/board_objects.hpp"
@@ -11,14 +14,14 @@
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
-namespace {
+namespace figure_bank {
 
 struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
 template <class F>
-engine::Image paint(std::uint32_t w, std::uint32_t h, F&& colour_at) {
+inline engine::Image paint(std::uint32_t w, std::uint32_t h, F&& colour_at) {
     engine::Image image = engine::Image::filled(w, h, 0, 0, 0, 0);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -31,12 +34,12 @@ engine::Image paint(std::uint32_t w, std::uint32_t h, F&& colour_at) {
 }
 
 // Distance of (x, y) from the ellipse centre in units of its radii.
-float reach(float x, float y, float cx, float cy, float rx, float ry) {
+inline float reach(float x, float y, float cx, float cy, float rx, float ry) {
     const float u = (x - cx) / rx, v = (y - cy) / ry;
     return std::sqrt(u * u + v * v);
 }
 
-engine::Image ellipse(std::uint32_t w, std::uint32_t h, float cx, float cy, float rx, float ry, Rgba fill,
+inline engine::Image ellipse(std::uint32_t w, std::uint32_t h, float cx, float cy, float rx, float ry, Rgba fill,
                       Rgba rim = {20, 24, 28, 255}) {
     return paint(w, h, [&](float x, float y) -> std::optional<Rgba> {
         const float d = reach(x, y, cx, cy, rx, ry);
@@ -45,7 +48,7 @@ engine::Image ellipse(std::uint32_t w, std::uint32_t h, float cx, float cy, floa
     });
 }
 
-engine::Image ring(std::uint32_t side, float radius, float width, Rgba colour) {
+inline engine::Image ring(std::uint32_t side, float radius, float width, Rgba colour) {
     const float c = static_cast<float>(side) / 2.0f;
     return paint(side, side, [&](float x, float y) -> std::optional<Rgba> {
         const float d = std::hypot(x - c, y - c);
@@ -54,9 +57,10 @@ engine::Image ring(std::uint32_t side, float radius, float width, Rgba colour) {
     });
 }
 
-}  // namespace
+}  // namespace figure_bank
 
-void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images) {
+inline void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& images) {
+    using namespace figure_bank;
     constexpr Rgba kWhite{255, 255, 255, 255};
     for (std::size_t k = 0; k < ROBOT_KINDS; ++k) {
         // A body a little wider or taller by kind, so kinds tell apart.
@@ -198,19 +202,6 @@ void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Image>& im
             sprites.health_bars.push_back({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(c), images.add(fill),
                                            images.add(overlay)});
         }
-}
-
-Obstacle Sprites::obstacle(std::uint8_t kind, bool damaged) const {
-    const std::size_t at = damaged ? 1 : 0;
-    switch (kind) {
-        case 0: return {engine::ui::ImageNode{boulders[at]}, std::nullopt};
-        case 1: return {engine::ui::ImageNode{volcanic_rocks[at]}, std::nullopt};
-        case 2: return {engine::ui::ImageNode{ice_blocks[at]}, std::nullopt};
-        default: {
-            engine::ensure(!crystals[at].empty(), "a void crystal has frames");
-            return {engine::ui::ImageNode{crystals[at].front()}, std::pair{crystals[at], 6.0f}};
-        }
-    }
 }
 
 }  // namespace zorv_game::screen
