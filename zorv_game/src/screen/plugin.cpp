@@ -11,6 +11,7 @@
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/tooltip.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -112,10 +113,13 @@ void GamePlugin::build(engine::App& app) const {
     // Without a window (tests, headless runs) the board still finds its image store and viewport.
     create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
     create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
+    // tooltip: a windowless run has no cursor and lays nothing out, so the panel stays hidden
+    create<engine::PrimaryWindow>(app, [] { return engine::PrimaryWindow{}; });
+    create<engine::ui::UiStack>(app, [] { return engine::ui::UiStack{}; });
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
-    app.add_systems(engine::Startup, chain(setup));
+    app.add_systems(engine::Startup, chain(setup, tooltip::spawn_tooltip));
 
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
@@ -144,7 +148,7 @@ void GamePlugin::build(engine::App& app) const {
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
-              chain().named("14 tooltip"),
+              chain(tooltip::show_tooltip).named("14 tooltip"),
               chain().named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),
               chain(animate_loops).named("17 looping frames"),
