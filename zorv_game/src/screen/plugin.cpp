@@ -12,6 +12,7 @@
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/tree.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -143,7 +144,8 @@ void GamePlugin::build(engine::App& app) const {
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
                     fit_board,                                          // 11.6; 11.7-11.13 to come
                     light_coordinates,                                  // 11.14
-                    paint_tiles)                                        // 11.15; 11.16-11.20 to come
+                    paint_tiles,                                        // 11.15; 11.16-11.19 to come
+                    tree::pulse_purchase)                               // 11.20
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),

@@ -170,7 +170,9 @@ void setup(engine::World& world) {
     if (!world.contains_resource<engine::Assets<engine::Font>>()) world.init_resource<engine::Assets<engine::Font>>();
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& fonts = world.resource_mut<engine::Assets<engine::Font>>().write();
-    world.insert_resource(placeholder_sprites(images, fonts));
+    Sprites sprites = placeholder_sprites(images, fonts);
+    sprites.icons.symbols = tree::Symbols::draw(images);
+    world.insert_resource(std::move(sprites));
     // The demonstration board's stage; restage_demo_board fills it once the match is shown.
     ui::Node stage;
     stage.position = engine::layout::PositionType::Absolute;

@@ -21,6 +21,7 @@
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/tree.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -38,6 +39,7 @@ struct Icons {
     std::array<ImageId, 3> stars;  // empty, half, full
     std::array<ImageId, 2> locks;  // closed, open
     ImageId sparkle, shield, angry, burn, frozen, paralyzed;
+    tree::Symbols symbols;
 };
 
 struct MapArt {
