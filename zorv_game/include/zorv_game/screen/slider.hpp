@@ -1,0 +1,84 @@
+#pragma once
+// Slider rows: one integer out of an ordered list of stops, shown as a strip of stars, a row
+// of segments or a rail with a knob and nudge buttons. A row keeps no state: the track holds
+// the value it was spawned with, and a new value travels only as an action.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/commands.hpp"
+#include "engine/ui.hpp"
+#include "zorv_game/screen/action.hpp"
+
+namespace zorv_game::screen::slider {
+
+using Format = std::function<std::string(std::int32_t)>;
+using MakeAction = std::function<Action(std::int32_t)>;
+
+struct Slider {
+    std::string label;
+    std::vector<std::int32_t> stops;  // ascending, no duplicates
+    std::optional<std::string> note{};
+    std::optional<std::array<engine::ui::ImageId, 3>> images{};  // empty, half, full star
+    Format format = [](std::int32_t v) { return std::to_string(v); };
+    MakeAction action;
+    std::int32_t value = 0;
+
+    // Stops max(lo, 0) to max(hi, 0) with 0 added, labelled in half stars.
+    static Slider stars(std::string_view label, std::int32_t value, std::int32_t lo, std::int32_t hi, MakeAction action,
+                        std::array<engine::ui::ImageId, 3> images);
+    // Adds v to the stops unless present, keeping them sorted.
+    Slider with(std::int32_t v) &&;
+    // Replaces the note (none clears it); named apart from the field.
+    Slider with_note(std::optional<std::string_view> text) &&;
+    // Below t every stop stays; from t up only the first and every k-th after it (k 0 counts as 1).
+    Slider coarser_from(std::int32_t t, std::uint32_t k) &&;
+
+    static std::string limit(std::int32_t v);
+    static std::string square(std::int32_t v);
+    static std::string half_stars(std::int32_t v);
+    static std::string seconds(std::int32_t v);
+
+    // The row as the parent's last child.
+    void spawn(engine::ChildSpawner& parent) &&;
+};
+
+// On a row's track node.
+struct SliderTrack {
+    std::vector<std::int32_t> stops;
+    std::optional<std::string> note{};
+    std::optional<std::array<engine::ui::ImageId, 3>> images{};
+    Format format;
+    MakeAction action;
+    SliderKey key{};
+    std::int32_t value = 0;  // the committed value
+    bool segmented = false;
+
+    void segments(engine::ChildSpawner& track) const;
+    void off_cell(engine::ChildSpawner& track) const;
+    void rail(engine::ChildSpawner& track) const;
+};
+
+// The stop index a rail draws for a value: the nearest, ties to the lower.
+std::size_t nearest_stop(const std::vector<std::int32_t>& stops, std::int32_t value);
+
+// On each live part of a row, for the display.
+struct SliderPart {
+    enum class Kind : std::uint8_t { Value, Segment, OffLabel, Star, Fill, Knob };
+    using enum Kind;
+    SliderKey key{};
+    Kind kind = Value;
+    std::int32_t segment = 0;  // Segment: the stop's value
+    std::uint32_t star = 0;    // Star: its index
+    friend bool operator==(const SliderPart&, const SliderPart&) = default;
+};
+
+// A "-" or "+" button carrying NudgeSlider with the key and the step.
+void nudge_button(engine::ChildSpawner& parent, SliderKey key, std::int8_t step);
+
+}  // namespace zorv_game::screen::slider
