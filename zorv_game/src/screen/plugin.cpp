@@ -9,6 +9,7 @@
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
+#include "zorv_game/screen/slider.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/tooltip.hpp"
@@ -105,6 +106,7 @@ void GamePlugin::build(engine::App& app) const {
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<slider::Sliders>();       // 19
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
 
@@ -151,7 +153,7 @@ void GamePlugin::build(engine::App& app) const {
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
               chain(tooltip::show_tooltip).named("14 tooltip"),
-              chain().named("15 slider display"),
+              chain(slider::show_sliders).named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),
               chain(animate_loops).named("17 looping frames"),
               chain().named("18 void sky")));

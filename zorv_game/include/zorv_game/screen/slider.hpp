@@ -6,12 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <span>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/commands.hpp"
+#include "engine/query.hpp"
+#include "engine/system.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/action.hpp"
 
@@ -80,5 +85,58 @@ struct SliderPart {
 
 // A "-" or "+" button carrying NudgeSlider with the key and the step.
 void nudge_button(engine::ChildSpawner& parent, SliderKey key, std::int8_t step);
+
+// ---- Input state ----------------------------------------------------------------------------
+
+// How the interaction in progress is driven.
+struct DragMode {
+    enum class Kind : std::uint8_t { Pointer, Repeat, Keys };
+    using enum Kind;
+    Kind kind = Pointer;
+    std::int8_t step = 0;  // Repeat
+    float time = 0.0f;     // Repeat: the next repetition; Keys: the last press (frame-clock seconds)
+};
+
+struct SliderDrag {
+    SliderTrack track;                 // a copy; its value is the committed one
+    std::optional<float> fraction{};   // a rail under the pointer, 0 to 1
+    DragMode mode{};
+    std::int32_t value = 0;            // the tentative value
+};
+
+// Created empty at start-up; the input system writes it, the display reads it.
+struct Sliders {
+    std::optional<SliderKey> active{};
+    std::optional<SliderKey> hovered{};
+    std::optional<std::pair<SliderKey, std::int32_t>> preview{};
+    std::optional<SliderDrag> drag{};
+    std::map<SliderKey, std::pair<std::int32_t, float>> recent{};  // value and commit time
+};
+
+// The stop d stops from the one nearest the value (ties to the lower), clamped to the ends.
+std::int32_t step_stops(const std::vector<std::int32_t>& stops, std::int32_t value, std::int64_t d);
+
+// A slider part's box across, physical px.
+struct PartBox {
+    SliderPart part;
+    float centre = 0.0f, width = 0.0f;
+};
+struct Pointed {
+    std::int32_t value = 0;
+    std::optional<float> fraction{};  // rails only
+    friend bool operator==(const Pointed&, const Pointed&) = default;
+};
+// The stop under the pointer's x for a track whose node is centred at `centre` and `width`
+// wide (physical px), with the parts of its row.
+std::optional<Pointed> pointed(const SliderTrack& track, float centre, float width, float inverse_scale,
+                               std::span<const PartBox> parts, float x);
+
+// ---- Display ------------------------------------------------------------------------------
+
+using Parts = engine::Query<const SliderPart&, engine::ui::Node*, engine::ui::Text*, engine::ui::BackgroundColor*,
+                            engine::ui::BorderColor*, engine::ui::ImageNode*>;
+// Per frame, no run condition: restyles the live parts of every row to the value being chosen,
+// the value just committed or the star under the pointer; writes only what differs.
+void show_sliders(engine::Res<Sliders> sliders, engine::Query<const SliderTrack&> tracks, Parts parts);
 
 }  // namespace zorv_game::screen::slider
