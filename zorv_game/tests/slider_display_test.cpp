@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "slider_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/slider.hpp"
@@ -10,15 +11,11 @@ namespace zorv_game::screen::slider {
 namespace {
 
 namespace ui = engine::ui;
+using testing::plain;
+using testing::range;
 using testing::UiHarness;
 
 const std::array<ui::ImageId, 3> kStars{ui::ImageId{10}, ui::ImageId{11}, ui::ImageId{12}};
-
-std::vector<std::int32_t> range(std::int32_t lo, std::int32_t hi) {
-    std::vector<std::int32_t> v;
-    for (std::int32_t i = lo; i <= hi; ++i) v.push_back(i);
-    return v;
-}
 
 TEST(SliderSteps, NearestThenClamped) {
     const std::vector<std::int32_t> stops{0, 2, 4, 6};
@@ -107,15 +104,6 @@ struct Display {
     const SliderTrack& track() { return h.get<SliderTrack>(h.with<SliderTrack>(h.root).front()); }
     std::string value() { return h.span(parts(SliderPart::Value).front()).text; }
 };
-
-Slider plain(std::vector<std::int32_t> stops, std::int32_t value) {
-    Slider s;
-    s.label = "ROWS";
-    s.stops = std::move(stops);
-    s.action = Action::SetRows;
-    s.value = value;
-    return s;
-}
 
 TEST(ShowSliders, AnIdleFrameWritesNothing) {
     Display d(std::move(plain(range(0, 30), 4)).with_note("AUTO"));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "slider_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/kit.hpp"
 
@@ -13,24 +14,11 @@ namespace zorv_game::screen::slider {
 namespace {
 
 namespace ui = engine::ui;
+using testing::plain;
+using testing::range;
 using testing::UiHarness;
 
 const std::array<ui::ImageId, 3> kStars{ui::ImageId{10}, ui::ImageId{11}, ui::ImageId{12}};
-
-std::vector<std::int32_t> range(std::int32_t lo, std::int32_t hi) {
-    std::vector<std::int32_t> v;
-    for (std::int32_t i = lo; i <= hi; ++i) v.push_back(i);
-    return v;
-}
-
-Slider plain(std::vector<std::int32_t> stops, std::int32_t value) {
-    Slider s;
-    s.label = "ROWS";
-    s.stops = std::move(stops);
-    s.action = Action::SetRows;
-    s.value = value;
-    return s;
-}
 
 TEST(SliderBuilders, StopsAndLabels) {
     const Slider stars = Slider::stars("RATING", 7, 0, 10, Action::SetRows, kStars);

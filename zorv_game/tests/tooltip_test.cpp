@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/schedule.hpp"
+#include "bank_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace zorv_game::screen::tooltip {
@@ -46,14 +47,7 @@ TEST(TooltipPlacement, TheScaleOverrideWins) {
     EXPECT_EQ(scale_factor(w), 1.5f);
 }
 
-Sprites bank() {
-    Sprites s;
-    s.icons.health = ui::ImageId{1};
-    s.icons.move = ui::ImageId{2};
-    s.icons.attack = ui::ImageId{3};
-    s.icons.stars = {ui::ImageId{10}, ui::ImageId{11}, ui::ImageId{12}};
-    return s;
-}
+Sprites bank() { return testing::numbered_sprites(); }
 
 // Two tooltip boxes side by side at the top left, an optional blocker over the first.
 struct App {

@@ -29,11 +29,6 @@ std::vector<rules::Team> seats_in_match(const State& state) {
 
 std::uint32_t energy_of(const rules::Match& m, rules::Team squad) { return squad < m.energy.size() ? m.energy[squad] : 0; }
 
-const ColorScheme& scheme_of(const State& state, rules::Team squad) {
-    static const ColorScheme fallback{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
-    return squad < state.schemes.size() ? state.schemes[squad] : fallback;
-}
-
 bool alive(const rules::Bot& bot) { return bot.hp > 0 && bot.position.has_value(); }
 
 }  // namespace
@@ -169,7 +164,7 @@ void robot_tab(engine::ChildSpawner& parent, const State& state, const Sprites& 
             frame.shrink = 0.0f;
             inside.spawn(frame, ui::BackgroundColor{DARK_INK.with_alpha(0.55f)}, ui::BorderRadius::all(3.0f))
                 .with_children([&](engine::ChildSpawner& f) {
-                    sprite(f, sprites, bot.kind, scheme_of(state, bot.team), 52.0f,
+                    sprite(f, sprites, bot.kind, dock::squad_scheme(state, bot.team), 52.0f,
                            living ? Highlight::None : Highlight::Faded);
                 });
             ui::Node column;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match_fixture.hpp"
+#include "bank_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
 
@@ -18,18 +19,7 @@ namespace ui = engine::ui;
 using rules::Unit;
 using testing::UiHarness;
 
-Sprites bank() {
-    Sprites s;
-    s.icons.move = ui::ImageId{2};
-    s.icons.attack = ui::ImageId{3};
-    s.icons.sparkle = ui::ImageId{20};
-    s.icons.shield = ui::ImageId{21};
-    s.icons.angry = ui::ImageId{22};
-    s.icons.burn = ui::ImageId{23};
-    s.icons.frozen = ui::ImageId{24};
-    s.icons.paralyzed = ui::ImageId{25};
-    return s;
-}
+Sprites bank() { return testing::numbered_sprites(); }
 
 struct Row {
     std::string text;

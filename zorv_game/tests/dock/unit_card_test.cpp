@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match_fixture.hpp"
+#include "bank_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/dock/abilities.hpp"
 #include "zorv_game/screen/names.hpp"
@@ -19,23 +20,7 @@ namespace ui = engine::ui;
 using rules::Kind;
 using testing::UiHarness;
 
-Sprites bank() {
-    Sprites s;
-    for (std::uint32_t k = 0; k < ROBOT_KINDS; ++k) {
-        s.bodies[k] = ui::ImageId{100 + k};
-        s.accents[k] = ui::ImageId{200 + k};
-    }
-    s.icons.health = ui::ImageId{1};
-    s.icons.move = ui::ImageId{2};
-    s.icons.attack = ui::ImageId{3};
-    s.icons.push = ui::ImageId{4};
-    s.icons.shield = ui::ImageId{21};
-    s.icons.angry = ui::ImageId{22};
-    s.icons.burn = ui::ImageId{23};
-    s.icons.frozen = ui::ImageId{24};
-    s.icons.paralyzed = ui::ImageId{25};
-    return s;
-}
+Sprites bank() { return testing::numbered_sprites(); }
 
 // Texts and icons of a subtree in drawing order ("#22" for image 22).
 std::vector<std::string> items(UiHarness& h, engine::Entity under) {

@@ -188,6 +188,11 @@ engine::ui::Color squad_colour(const State& state, rules::Team squad) {
     return Color{rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
+const ColorScheme& squad_scheme(const State& state, rules::Team squad) {
+    static const ColorScheme fallback{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
+    return squad < state.schemes.size() ? state.schemes[squad] : fallback;
+}
+
 void abilities(engine::ChildSpawner& parent, const State& state, const Sprites& sprites, bool creature,
                std::size_t index) {
     if (creature)

@@ -34,11 +34,6 @@ constexpr std::array<CreatureCells, rules::kCreatureKinds> kCreatureCells{{
     {1, 1, 1}, {1, 0, 2}, {0, 0, 3}, {1, 0, 2}, {0, 0, 3}, {1, 0, 0},
 }};
 
-const ColorScheme& scheme_of(const State& state, rules::Team squad) {
-    static const ColorScheme fallback{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
-    return squad < state.schemes.size() ? state.schemes[squad] : fallback;
-}
-
 Color accent(const State& state, bool creature, std::size_t index) {
     return creature ? state.creature_color : squad_colour(state, state.match.robot(index).team);
 }
@@ -153,7 +148,7 @@ void portrait(engine::ChildSpawner& parent, const State& state, const Sprites& s
         return;
     }
     const rules::Bot& bot = state.match.robot(index);
-    sprite(parent, sprites, bot.kind, scheme_of(state, bot.team), size, bot.hp > 0 ? Highlight::None : Highlight::Faded);
+    sprite(parent, sprites, bot.kind, squad_scheme(state, bot.team), size, bot.hp > 0 ? Highlight::None : Highlight::Faded);
 }
 
 void statuses(engine::ChildSpawner& parent, const State& state, const Sprites& sprites, bool creature,

@@ -28,5 +28,7 @@ std::string duration(std::uint8_t rounds);
 
 // The squad's primary colour at alpha 1, coral without a scheme.
 engine::ui::Color squad_colour(const State& state, zorv_rules::rules::Team squad);
+// The squad's colour scheme, coral and mint without one.
+const ColorScheme& squad_scheme(const State& state, zorv_rules::rules::Team squad);
 
 }  // namespace zorv_game::screen::dock
