@@ -9,6 +9,7 @@
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/slider.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
@@ -106,6 +107,7 @@ void GamePlugin::build(engine::App& app) const {
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<scroll::MenuScrolled>();  // 18
     app.init_resource<slider::Sliders>();       // 19
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
@@ -119,6 +121,8 @@ void GamePlugin::build(engine::App& app) const {
     // tooltip: a windowless run has no cursor and lays nothing out, so the panel stays hidden
     create<engine::PrimaryWindow>(app, [] { return engine::PrimaryWindow{}; });
     create<engine::ui::UiStack>(app, [] { return engine::ui::UiStack{}; });
+    // menu scrolling: the wheel messages, which the window layer also registers
+    app.add_message<engine::input::MouseWheel>();
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
@@ -136,7 +140,7 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
+              chain(title::restage_demo_board, scroll::scroll_menus).run_if(menus).named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
                     step_resolution,                             // 10.2; 10.3-10.5 with the board
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board
