@@ -60,9 +60,7 @@ TEST(MenuPicture, NormalAndConfirmationViews) {
 TEST(MenuPicture, SliderKinds) {
     testing::WindowHarness window(700, 400);
     ASSERT_TRUE(window.opened());
-    auto& images = window.world().resource_mut<engine::Assets<engine::Image>>().get();
-    auto& fonts = window.world().resource_mut<engine::Assets<engine::Font>>().get();
-    const Sprites sprites = placeholder_sprites(images, fonts);
+    const Sprites sprites = window.sprites();
     window.build([&](engine::ChildSpawner& screen) {
         panel(screen, box(40, 40, 420, 14, true), [&](engine::ChildSpawner& column) {
             slider::Slider::stars("MINIMUM RATING", 7, 0, 10, Action::SetRows, sprites.icons.stars).spawn(column);

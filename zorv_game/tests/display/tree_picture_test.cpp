@@ -32,10 +32,7 @@ ui::Node placed(float left, float top, float width) {
 TEST(TreePicture, DockScalesUpgradeScaleAndTooltip) {
     testing::WindowHarness window;
     ASSERT_TRUE(window.opened());
-    auto& images = window.world().resource_mut<engine::Assets<engine::Image>>().get();
-    auto& fonts = window.world().resource_mut<engine::Assets<engine::Font>>().get();
-    Sprites sprites = placeholder_sprites(images, fonts);
-    sprites.icons.symbols = tree::Symbols::draw(images);
+    const Sprites sprites = window.sprites();
 
     State s = testing::showing(testing::deployed());
     rules::Bot& bot = s.match.robots[0];

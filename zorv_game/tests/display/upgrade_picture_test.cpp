@@ -53,10 +53,7 @@ void show(testing::WindowHarness& window, const State& state, const Sprites& spr
 TEST(UpgradePicture, BeforeAndAfterAPurchase) {
     testing::WindowHarness window;
     ASSERT_TRUE(window.opened());
-    auto& images = window.world().resource_mut<engine::Assets<engine::Image>>().get();
-    auto& fonts = window.world().resource_mut<engine::Assets<engine::Font>>().get();
-    Sprites sprites = placeholder_sprites(images, fonts);
-    sprites.icons.symbols = tree::Symbols::draw(images);
+    const Sprites sprites = window.sprites();
 
     State s = testing::showing(testing::deployed());
     s.match.phase = rules::Phase::Upgrade;

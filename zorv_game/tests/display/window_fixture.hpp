@@ -17,6 +17,8 @@
 #include "engine/window.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/tree.hpp"
 
 namespace zorv_game::screen::testing {
 
@@ -90,6 +92,14 @@ public:
         renderer.reset();  // its GL objects go before the context
         EXPECT_TRUE(write_png(file, out)) << file;
         return out;
+    }
+
+    // The placeholder sprite bank in this window's asset stores, with the drawn tree symbols.
+    Sprites sprites() {
+        auto& images = world().resource_mut<engine::Assets<engine::Image>>().get();
+        Sprites bank = placeholder_sprites(images, world().resource_mut<engine::Assets<engine::Font>>().get());
+        bank.icons.symbols = tree::Symbols::draw(images);
+        return bank;
     }
 
     engine::App app;
