@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/commands.hpp"
+#include "engine/input.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
@@ -130,6 +131,30 @@ struct Pointed {
 // wide (physical px), with the parts of its row.
 std::optional<Pointed> pointed(const SliderTrack& track, float centre, float width, float inverse_scale,
                                std::span<const PartBox> parts, float x);
+
+// ---- One frame of input ------------------------------------------------------------------
+
+// What the frame's hit tests and devices found, for the slider step.
+struct FrameInput {
+    float now = 0.0f;                           // frame-clock seconds
+    bool pointer = false;                       // a pointer inside the window (or scripted)
+    bool pressed = false, held = false;         // the left button
+    std::optional<Action> button_under{};       // the button under the pointer, if any
+    std::optional<SliderKey> track_under{};     // the key of the track under the pointer, if any
+    std::vector<engine::input::Key> keys{};     // pressed this frame, repeats included
+    bool keys_allowed = true;                   // false on the Online and Replay pages
+};
+
+// The tracks on screen, and the stop the pointer names on one of them.
+struct TrackLookup {
+    std::function<const SliderTrack*(SliderKey)> track;
+    std::function<std::optional<Pointed>(SliderKey)> pointed;
+};
+
+// Steps 1 and 4 to 8 of the slider input for one frame: forgets old commits, hovers, presses,
+// advances the drag, steps by keys and commits. Returns the action to hand to the menu
+// dispatcher when a drag ends on a new value.
+std::optional<Action> drive_frame(Sliders& sliders, const FrameInput& input, const TrackLookup& tracks);
 
 // ---- Display ------------------------------------------------------------------------------
 
