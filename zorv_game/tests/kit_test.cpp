@@ -9,6 +9,7 @@
 
 #include "engine/check.hpp"
 #include "engine/fonts.hpp"
+#include "bank_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace zorv_game::screen {
@@ -125,18 +126,7 @@ TEST(KitImages, IconsKeepTheirSizeInATightRow) {
     }
 }
 
-Sprites bank() {
-    Sprites s;
-    for (std::uint32_t k = 0; k < ROBOT_KINDS; ++k) {
-        s.bodies[k] = ui::ImageId{100 + k};
-        s.accents[k] = ui::ImageId{200 + k};
-    }
-    s.icons.health = ui::ImageId{1};
-    s.icons.move = ui::ImageId{2};
-    s.icons.attack = ui::ImageId{3};
-    s.icons.stars = {ui::ImageId{10}, ui::ImageId{11}, ui::ImageId{12}};
-    return s;
-}
+Sprites bank() { return testing::numbered_sprites(); }
 
 TEST(KitImages, SpriteShowsTheBodyWithTheAccentOverIt) {
     UiHarness h;

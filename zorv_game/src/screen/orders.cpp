@@ -97,8 +97,10 @@ void State::pass() {
     if (match.pass()) keep_for_undo(std::move(copy));
 }
 
+bool State::purchase_open() const { return !command_outstanding(); }
+
 bool State::buy(std::size_t robot, std::size_t node) {
-    if (command_outstanding()) return false;
+    if (!purchase_open()) return false;
     if (!match.can_upgrade(robot, node)) return false;
     if (!tutorial::scripted(*this, {.variant = tutorial::Move::Upgrade, .robot = robot, .node = node})) return false;
     if (online) {

@@ -12,8 +12,12 @@
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
+#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/slider.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/tree.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -106,6 +110,8 @@ void GamePlugin::build(engine::App& app) const {
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<scroll::MenuScrolled>();  // 18
+    app.init_resource<slider::Sliders>();       // 19
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
 
@@ -115,10 +121,15 @@ void GamePlugin::build(engine::App& app) const {
     // Without a window (tests, headless runs) the board still finds its image store and viewport.
     create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
     create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
+    // tooltip: a windowless run has no cursor and lays nothing out, so the panel stays hidden
+    create<engine::PrimaryWindow>(app, [] { return engine::PrimaryWindow{}; });
+    create<engine::ui::UiStack>(app, [] { return engine::ui::UiStack{}; });
+    // menu scrolling: the wheel messages, which the window layer also registers
+    app.add_message<engine::input::MouseWheel>();
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
-    app.add_systems(engine::Startup, chain(setup));
+    app.add_systems(engine::Startup, chain(setup, tooltip::spawn_tooltip));
 
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
@@ -132,7 +143,7 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board,
+              chain(title::restage_demo_board, scroll::scroll_menus,
                     // unit idle motions (the title diorama's creatures too)
                     chain(wobble_creatures, sway_creatures, jitter_paralyzed))
                   .run_if(menus)
@@ -153,13 +164,14 @@ void GamePlugin::build(engine::App& app) const {
                     light_coordinates,                                  // 11.14
                     paint_tiles,                                        // 11.15
                     combat::animate_attack,                             // 11.16 unit poses; 11.17-11.18 to come
-                    unordered(wobble_creatures, sway_creatures, jitter_paralyzed))  // 11.19 idle motions; 11.20 to come
+                    unordered(wobble_creatures, sway_creatures, jitter_paralyzed),  // 11.19 idle motions
+                    tree::pulse_purchase)                               // 11.20
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
-              chain().named("14 tooltip"),
-              chain().named("15 slider display"),
+              chain(tooltip::show_tooltip).named("14 tooltip"),
+              chain(slider::show_sliders).named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),
               chain(animate_loops).named("17 looping frames"),
               chain().named("18 void sky")));

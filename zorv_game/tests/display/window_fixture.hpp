@@ -15,8 +15,12 @@
 
 #include "engine/commands.hpp"
 #include "engine/window.hpp"
+#include "engine/render.hpp"
 #include "engine/window_plugin.hpp"
+#include "zorv_art/bank.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/tree.hpp"
 
 namespace zorv_game::screen::testing {
 
@@ -90,6 +94,19 @@ public:
         renderer.reset();  // its GL objects go before the context
         EXPECT_TRUE(write_png(file, out)) << file;
         return out;
+    }
+
+    // The start-up sprite bank in this window's asset stores, with the drawn tree symbols.
+    Sprites sprites() {
+        auto& images = world().resource_mut<engine::Assets<engine::Image>>().get();
+        if (!world().contains_resource<engine::render::ImageSettingsTable>())
+            world().init_resource<engine::render::ImageSettingsTable>();
+        auto& settings = world().resource_mut<engine::render::ImageSettingsTable>().get();
+        const auto list = zorv_art::bank::startup_list();
+        Sprites bank = register_sprites(art::AddArt{images, settings},
+                                        zorv_art::bank::run<zorv_art::bank::Slot>(zorv_art::bank::jobs_of(list)));
+        bank.icons.symbols = tree::Symbols::draw(images);
+        return bank;
     }
 
     engine::App app;

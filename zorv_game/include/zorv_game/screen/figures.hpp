@@ -116,4 +116,8 @@ void wobble_creatures(engine::Res<engine::Time> time, engine::Query<const Wobble
 void jitter_paralyzed(engine::Res<engine::Time> time,
                       engine::Query<engine::ui::UiTransform&, engine::With<Jitter>> nodes);
 
+// An in-flow size x size node with the creature's body and accent.
+void creature_portrait(engine::ChildSpawner& spawner, const Sprites& sprites, rules::CreatureKind kind,
+                       engine::ui::Color colour, engine::ui::Color tint, float size);
+
 }  // namespace zorv_game::screen

@@ -11,6 +11,7 @@
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/rules/catalogue.hpp"
@@ -78,9 +79,10 @@ void line_text(engine::ChildSpawner& parent, std::string label, float size, floa
 void wrapped_text(engine::ChildSpawner& parent, std::string label, float size, float width, Color colour);
 // A size by size image node that does not shrink, untinted.
 void icon(engine::ChildSpawner& parent, engine::ui::ImageId image, float size);
-// A size by size robot portrait: the body layer with the accent layer over it.
+// A size by size robot portrait: the body layer with the accent layer over it, in a figure look
+// (Faded for a destroyed robot).
 void sprite(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::Kind kind,
-            const ColorScheme& scheme, float size);
+            const ColorScheme& scheme, float size, Highlight look = Highlight::None);
 
 // Each piece between single spaces keeps its first character; the rest is lower-cased.
 std::string title_case(std::string_view label);

@@ -148,6 +148,9 @@ struct State {
     void confirm_placement();
     void pass();
     bool buy(std::size_t robot, std::size_t node);
+    // The purchase gate buy checks first: no online command other than a ready or a watched
+    // mark is in flight or waiting.
+    bool purchase_open() const;
     // buy, unless the robot's squad is not the player's to upgrade.
     void upgrade(std::size_t robot, std::size_t node);
     void focus(rules::Unit unit);
