@@ -6,6 +6,7 @@
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
@@ -99,7 +100,7 @@ void GamePlugin::build(engine::App& app) const {
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
-                                          // 16 StripWidth
+    app.init_resource<hud::StripWidth>();  // 16, kept across pages
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
@@ -137,7 +138,8 @@ void GamePlugin::build(engine::App& app) const {
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.13 to come
+                    fit_board,                                          // 11.6; 11.7 to come
+                    hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9-11.13 to come
                     light_coordinates,                                  // 11.14
                     paint_tiles)                                        // 11.15; 11.16-11.20 to come
                   .run_if(match_screen)

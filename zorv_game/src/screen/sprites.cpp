@@ -159,6 +159,7 @@ Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Asset
     sprites.flag_base.base = images.add(diamond({90, 90, 96}, 20.0f));
     sprites.flag_base.primary = images.add(diamond({255, 255, 255}, 26.0f));
     sprites.flag_base.secondary = images.add(diamond({255, 255, 255}, 34.0f));
+    for (auto& frames : sprites.area_pennants) frames.push_back(images.add(engine::Image::filled(4, 4, 255, 255, 255, 255)));
     const auto bytes = [](std::span<const unsigned char> b) { return std::vector<std::uint8_t>(b.begin(), b.end()); };
     sprites.display_font = fonts.add(engine::Font{"Pixelify Sans", bytes(engine::fonts::pixelify_sans())});
     sprites.mono_font = fonts.add(engine::Font{"Departure Mono", bytes(engine::fonts::departure_mono())});

@@ -72,6 +72,11 @@ struct Sprites {
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
     ImageHandle tile_ring{};  // its one-pixel rim
     SquadArt flag_base{};
+    // Read by the match screen's frame and score display.
+    ImageHandle vignette{}, void_vignette{};
+    std::array<std::vector<ImageHandle>, 2> area_pennants{};  // each holds at least one frame
+    ImageHandle payload{};
+    SquadArt flag{}, tower{};
     engine::Handle<engine::Font> display_font{};
     engine::Handle<engine::Font> mono_font{};
 

@@ -15,4 +15,8 @@ struct Hover {
     friend bool operator==(const Hover&, const Hover&) = default;
 };
 
+// Visible nodes with either marker cover the board under them.
+struct OverBoard {};
+struct BlocksPointer {};
+
 }  // namespace zorv_game::screen
