@@ -1,0 +1,58 @@
+// The match screen's frame of a local two-squad match in its Command phase, drawn in a window
+// and written as match_frame.png.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "../match_fixture.hpp"
+#include "window_fixture.hpp"
+#include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
+
+namespace zorv_game::screen {
+namespace {
+
+namespace ui = engine::ui;
+
+int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
+
+TEST(MatchFramePicture, LocalTwoSquadMatchInCommand) {
+    testing::WindowHarness window(1540, 980);
+    ASSERT_TRUE(window.opened());
+    auto& world = window.world();
+    auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
+    world.insert_resource(placeholder_sprites(images, world.resource_mut<engine::Assets<engine::Font>>().write()));
+    State state = testing::showing(testing::deployed());
+    ASSERT_EQ(state.match.phase, rules::Phase::Command);
+    const rules::Match& m = state.match;
+    Plateaus plateaus;
+    const Plateau ground = plateaus.ground(images, static_cast<std::uint8_t>(m.map), static_cast<std::uint8_t>(m.size.width),
+                                           static_cast<std::uint8_t>(m.size.height));
+    const std::size_t squads = m.turns.size();
+    window.app.insert_resource(std::move(state));
+    window.app.init_resource<audio::Mixer>();
+    window.app.init_resource<hud::StripWidth>();
+    window.app.init_resource<Streams>();
+    window.app.add_systems(engine::Update, engine::chain(fit_board, hud::refresh_panels, paint_tiles));
+    engine::Entity root;
+    window.build([&](engine::ChildSpawner& spawner) {
+        root = hud::spawn_screen(spawner.commands(), world.resource<Sprites>(), ground, squads, true);
+    });
+    window.app.update();  // lays the frame out, so the board fits the viewport the next frame
+    window.app.update();
+    const testing::Picture picture = window.capture("match_frame.png");
+
+    // Left of the order strip, inside the root's padding: the screen fill.
+    const std::uint8_t* fill = picture.at(5, 500);
+    EXPECT_EQ(fill[0], byte(hud::SCREEN_FILL.r));
+    EXPECT_EQ(fill[1], byte(hud::SCREEN_FILL.g));
+    EXPECT_EQ(fill[2], byte(hud::SCREEN_FILL.b));
+    // Inside the order strip: panel green.
+    const std::uint8_t* strip = picture.at(800, 20);
+    EXPECT_LE(std::abs(strip[1] - byte(PANEL_GREEN.g)), 1);
+}
+
+}  // namespace
+}  // namespace zorv_game::screen
