@@ -49,4 +49,6 @@ RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
     };
 }
 
+void health_bar(engine::ChildSpawner&, std::uint8_t, std::uint8_t, ui::Color, const Sprites&) {}
+
 }  // namespace zorv_game::screen

@@ -87,8 +87,9 @@ void icon(engine::ChildSpawner& parent, ui::ImageId image, float size) {
 }
 
 void sprite(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::Kind kind,
-            const ColorScheme& scheme, float size) {
-    const RobotArt art = robot_art(FigureLook{static_cast<std::uint8_t>(kind), scheme}, sprites);
+            const ColorScheme& scheme, float size, bool muted) {
+    const RobotArt art = robot_art(
+        FigureLook{static_cast<std::uint8_t>(kind), scheme, 1.0f, muted ? Highlight::Faded : Highlight::None}, sprites);
     ui::Node n;
     n.width = px(size);
     n.height = px(size);

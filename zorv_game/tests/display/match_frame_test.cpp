@@ -8,7 +8,9 @@
 
 #include "../match_fixture.hpp"
 #include "window_fixture.hpp"
+#include "zorv_rules/ai/fallback.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 
 namespace zorv_game::screen {
@@ -18,14 +20,24 @@ namespace ui = engine::ui;
 
 int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
 
-TEST(MatchFramePicture, LocalTwoSquadMatchInCommand) {
+// Every robot placed by the computer, as the fixture's practice board has it.
+rules::Match placed(rules::Match m) {
+    while (m.phase == rules::Phase::Deploy) {
+        const auto p = zorv_rules::ai::fallback::placement(m);
+        if (!p || !m.place(p->robot, p->x, p->y)) break;
+    }
+    return m;
+}
+
+// Opens the frame of the State's match with the board fitted and its panels built, and writes
+// the picture.
+testing::Picture draw_frame(State state, const std::string& file) {
     testing::WindowHarness window(1540, 980);
-    ASSERT_TRUE(window.opened());
+    EXPECT_TRUE(window.opened());
+    if (!window.opened()) return {};
     auto& world = window.world();
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     world.insert_resource(placeholder_sprites(images, world.resource_mut<engine::Assets<engine::Font>>().write()));
-    State state = testing::showing(testing::deployed());
-    ASSERT_EQ(state.match.phase, rules::Phase::Command);
     const rules::Match& m = state.match;
     Plateaus plateaus;
     const Plateau ground = plateaus.ground(images, static_cast<std::uint8_t>(m.map), static_cast<std::uint8_t>(m.size.width),
@@ -35,15 +47,20 @@ TEST(MatchFramePicture, LocalTwoSquadMatchInCommand) {
     window.app.init_resource<audio::Mixer>();
     window.app.init_resource<hud::StripWidth>();
     window.app.init_resource<Streams>();
-    window.app.add_systems(engine::Update, engine::chain(fit_board, hud::refresh_panels, paint_tiles));
-    engine::Entity root;
+    window.app.add_systems(engine::Update, engine::chain(fit_board, hud::measure_strip, hud::refresh_panels, paint_tiles));
     window.build([&](engine::ChildSpawner& spawner) {
-        root = hud::spawn_screen(spawner.commands(), world.resource<Sprites>(), ground, squads, true);
+        hud::spawn_screen(spawner.commands(), world.resource<Sprites>(), ground, squads, true);
     });
-    window.app.update();  // lays the frame out, so the board fits the viewport the next frame
+    window.app.update();  // lays the frame out, so the board fits and the strip is measured next
     window.app.update();
-    const testing::Picture picture = window.capture("match_frame.png");
+    return window.capture(file);
+}
 
+TEST(MatchFramePicture, LocalTwoSquadMatchInCommand) {
+    State state = testing::showing(testing::deployed());
+    ASSERT_EQ(state.match.phase, rules::Phase::Command);
+    const testing::Picture picture = draw_frame(std::move(state), "match_frame.png");
+    ASSERT_FALSE(picture.rgba.empty());
     // Left of the order strip, inside the root's padding: the screen fill.
     const std::uint8_t* fill = picture.at(5, 500);
     EXPECT_EQ(fill[0], byte(hud::SCREEN_FILL.r));
@@ -52,6 +69,17 @@ TEST(MatchFramePicture, LocalTwoSquadMatchInCommand) {
     // Inside the order strip: panel green.
     const std::uint8_t* strip = picture.at(800, 20);
     EXPECT_LE(std::abs(strip[1] - byte(PANEL_GREEN.g)), 1);
+}
+
+TEST(MatchFramePicture, SixSquadRosters) {
+    State state;
+    state.match = placed(rules::Match::with_terrain(rules::Map::WildTundra, 12, 12, {}, 6));
+    state.schemes = default_schemes(6);
+    state.names = {"RUST", "", "TIDE"};
+    state.match.energy = {3, 1, 4, 1, 5, 9};
+    state.focused = rules::Unit::robot(4);
+    const testing::Picture picture = draw_frame(std::move(state), "rosters.png");
+    ASSERT_FALSE(picture.rgba.empty());
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(HudFrame, LayoutOfTheColumnsPanelsAndLayers) {
     EXPECT_EQ(ground.mode, ui::ImageMode::Tiled);
     EXPECT_EQ(ground.tile_scale, 2.0f);
     EXPECT_TRUE(h.world().has<Battlefield>(board[2]));
+    EXPECT_TRUE(h.world().has<ui::UiTransform>(board[2])) << "the board fitting scales the field through it";
     EXPECT_TRUE(h.world().has<TurnPanel>(board[3]) && h.world().has<OverBoard>(board[3]));
     EXPECT_TRUE(h.world().has<online::LinkSlot>(board[4]) && h.world().has<OverBoard>(board[4]));
     EXPECT_EQ(h.get<ui::Node>(board[4]).inset.right, px(10));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -33,5 +34,9 @@ struct RobotArt {
 
 // The kind's body and accent with the look's colours; a kind beyond the bank stops the program.
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites);
+
+// The pre-drawn bar for that pair of health values, tinted; nothing until the bars are drawn.
+void health_bar(engine::ChildSpawner& parent, std::uint8_t max_health, std::uint8_t health, engine::ui::Color tint,
+                const Sprites& sprites);
 
 }  // namespace zorv_game::screen

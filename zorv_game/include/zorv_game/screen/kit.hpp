@@ -78,9 +78,10 @@ void line_text(engine::ChildSpawner& parent, std::string label, float size, floa
 void wrapped_text(engine::ChildSpawner& parent, std::string label, float size, float width, Color colour);
 // A size by size image node that does not shrink, untinted.
 void icon(engine::ChildSpawner& parent, engine::ui::ImageId image, float size);
-// A size by size robot portrait: the body layer with the accent layer over it.
+// A size by size robot portrait: the body layer with the accent layer over it; muted draws
+// both layers faded toward the dark ink.
 void sprite(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::Kind kind,
-            const ColorScheme& scheme, float size);
+            const ColorScheme& scheme, float size, bool muted = false);
 
 // Each piece between single spaces keeps its first character; the rest is lower-cased.
 std::string title_case(std::string_view label);

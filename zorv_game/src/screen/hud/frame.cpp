@@ -90,7 +90,7 @@ void viewport_children(engine::ChildSpawner& viewport, const Sprites& sprites, c
     board.position = PositionType::Absolute;
     board.width = px(field.x);
     board.height = px(field.y);
-    viewport.spawn(board, Battlefield{}).with_children([&](engine::ChildSpawner& inside) {
+    viewport.spawn(board, Battlefield{}, ui::UiTransform{}).with_children([&](engine::ChildSpawner& inside) {
         board_field(inside, ground.image, sprites, BoardShape{size, map}, FieldVariant::MatchScreen, labels);
     });
     board_corners(viewport);
