@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "../match_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_rules/ai/fallback.hpp"
@@ -31,8 +33,8 @@ rules::Match placed(rules::Match m) {
 
 // Opens the frame of the State's match with the board fitted and its panels built, and writes
 // the picture.
-testing::Picture draw_frame(State state, const std::string& file) {
-    testing::WindowHarness window(1540, 980);
+testing::Picture draw_frame(State state, const std::string& file, std::uint32_t width = 1540) {
+    testing::WindowHarness window(width, 980);
     EXPECT_TRUE(window.opened());
     if (!window.opened()) return {};
     auto& world = window.world();
@@ -53,6 +55,8 @@ testing::Picture draw_frame(State state, const std::string& file) {
     });
     window.app.update();  // lays the frame out, so the board fits and the strip is measured next
     window.app.update();
+    window.app.update();  // the dock in the measured room
+    EXPECT_EQ(hud::dock_room(world.resource<hud::StripWidth>().value), hud::dock_room(static_cast<float>(width) - 324.0f));
     return window.capture(file);
 }
 
@@ -80,6 +84,16 @@ TEST(MatchFramePicture, SixSquadRosters) {
     state.focused = rules::Unit::robot(4);
     const testing::Picture picture = draw_frame(std::move(state), "rosters.png");
     ASSERT_FALSE(picture.rgba.empty());
+}
+
+TEST(MatchFramePicture, DockAtTheThreeRooms) {
+    const std::uint32_t widths[] = {1000, 1300, 1700};
+    for (std::size_t room = 0; room < 3; ++room) {
+        State state = testing::showing(testing::deployed());
+        state.focused = rules::Unit::robot(testing::first_free(state.match));
+        const testing::Picture picture = draw_frame(std::move(state), fmt::format("dock_room_{}.png", room), widths[room]);
+        ASSERT_FALSE(picture.rgba.empty());
+    }
 }
 
 }  // namespace
