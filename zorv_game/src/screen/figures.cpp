@@ -49,6 +49,8 @@ RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
     };
 }
 
+void creature_portrait(engine::ChildSpawner&, const Sprites&, rules::CreatureKind, ui::Color, ui::Color, float) {}
+
 void health_bar(engine::ChildSpawner&, std::uint8_t, std::uint8_t, ui::Color, const Sprites&) {}
 
 }  // namespace zorv_game::screen

@@ -35,6 +35,11 @@ struct RobotArt {
 // The kind's body and accent with the look's colours; a kind beyond the bank stops the program.
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites);
 
+// A creature's picture, size by size: the body tinted with the second colour, the accent with
+// the product of both; nothing until the creature art is wired in.
+void creature_portrait(engine::ChildSpawner& parent, const Sprites& sprites, rules::CreatureKind kind, engine::ui::Color first,
+                       engine::ui::Color second, float size);
+
 // The pre-drawn bar for that pair of health values, tinted; nothing until the bars are drawn.
 void health_bar(engine::ChildSpawner& parent, std::uint8_t max_health, std::uint8_t health, engine::ui::Color tint,
                 const Sprites& sprites);
