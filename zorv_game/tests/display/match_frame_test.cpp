@@ -96,5 +96,31 @@ TEST(MatchFramePicture, DockAtTheThreeRooms) {
     }
 }
 
+TEST(MatchFramePicture, ActionQueueDuringResolution) {
+    State state;
+    state.match = placed(rules::Match::with_terrain(rules::Map::EvergreenForest, 10, 10, {}, 4));
+    state.schemes = default_schemes(4);
+    rules::Match& m = state.match;
+    m.phase = rules::Phase::Resolving;
+    m.order = {0, 1, 2, 3};
+    m.slot = 4;
+    m.commands.clear();
+    m.actions.clear();
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        const std::size_t robot = slot * 3;
+        m.commands.push_back(rules::CommandSlot{.robot = robot, .action = rules::Ability::lane(rules::Direction::East)});
+        m.actions.push_back(rules::QueuedAction{rules::Unit::robot(robot), rules::Ability::lane(rules::Direction::East), slot});
+    }
+    m.resolution = 3;
+    combat::Volley volley;
+    volley.attacker = rules::Unit::robot(6);
+    volley.kind = rules::UnitKind{static_cast<std::uint8_t>(m.robots[6].kind)};
+    volley.team = m.robots[6].team;
+    volley.direction = rules::Direction::East;
+    state.volley = volley;
+    const testing::Picture picture = draw_frame(std::move(state), "action_queue.png");
+    ASSERT_FALSE(picture.rgba.empty());
+}
+
 }  // namespace
 }  // namespace zorv_game::screen
