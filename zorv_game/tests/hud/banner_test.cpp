@@ -177,11 +177,7 @@ TEST(EndPanel, VictoryReasons) {
 
 struct EndPanelFixture {
     UiHarness h;
-    Sprites sprites;
-    EndPanelFixture() {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
-    }
+    Sprites sprites = h.placeholder_bank();
     void build(const State& s) {
         h.build([&](engine::ChildSpawner& p) { end_panel(p, "DRAW", READY_GREEN, s.match, s, sprites); });
     }

@@ -21,13 +21,9 @@ using testing::UiHarness;
 
 struct DockFixture {
     UiHarness h{{1600, 400}};
-    Sprites sprites;
+    Sprites sprites = h.placeholder_bank();
     engine::Entity panel{};
 
-    DockFixture() {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
-    }
     std::vector<engine::Entity> build(const State& s, DockRoom room, float width = 1500.0f) {
         panel = h.build([&](engine::ChildSpawner& p) {
             ui::Node n;
@@ -56,11 +52,7 @@ struct DockFixture {
         }
         return out;
     }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (const auto e : h.with<ui::Text>(panel)) out.push_back(h.span(e).text);
-        return out;
-    }
+    std::vector<std::string> texts() { return h.texts(panel); }
 };
 
 State command() { return testing::showing(testing::deployed()); }

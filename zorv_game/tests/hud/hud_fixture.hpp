@@ -14,9 +14,7 @@ struct HudScreen : UiHarness {
     engine::Entity screen{};
 
     explicit HudScreen(State state, engine::ui::Vec2 window = {1540, 980}) : UiHarness(window) {
-        auto& w = world();
-        w.insert_resource(placeholder_sprites(w.resource_mut<engine::Assets<engine::Image>>().write(),
-                                              w.resource_mut<engine::Assets<engine::Font>>().write()));
+        world().insert_resource(placeholder_bank());
         app.insert_resource(std::move(state));
         app.init_resource<audio::Mixer>();
         app.init_resource<hud::StripWidth>();

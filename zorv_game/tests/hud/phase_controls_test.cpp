@@ -35,22 +35,16 @@ State ordering(Kind kind, Pos at = {2, 2}, std::optional<Pos> foe = std::nullopt
 
 struct Built {
     UiHarness h;
-    Sprites sprites;
+    Sprites sprites = h.placeholder_bank();
     engine::Entity block{};
     std::vector<engine::Entity> parts;  // prompt column, controls row, action column
 
     Built(const State& s, Fit fit = {false, DockRoom::Regular}) {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
         block = h.build([&](engine::ChildSpawner& p) { return order_controls(p, s, sprites, s.match.robot(0), fit); });
         parts = h.children(block);
         EXPECT_EQ(parts.size(), 3u);
     }
-    std::vector<std::string> texts(engine::Entity under) {
-        std::vector<std::string> out;
-        for (const auto e : h.with<ui::Text>(under)) out.push_back(h.span(e).text);
-        return out;
-    }
+    std::vector<std::string> texts(engine::Entity under) { return h.texts(under); }
     std::vector<Action> actions(engine::Entity under) {
         std::vector<Action> out;
         for (const auto e : h.with<Button>(under)) out.push_back(h.get<Action>(e));
@@ -315,16 +309,8 @@ TEST(OrderControls, NotRoomy) {
 
 struct Block {
     UiHarness h;
-    Sprites sprites;
-    Block() {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
-    }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (const auto e : h.with<ui::Text>(h.root)) out.push_back(h.span(e).text);
-        return out;
-    }
+    Sprites sprites = h.placeholder_bank();
+    std::vector<std::string> texts() { return h.texts(h.root); }
 };
 
 TEST(PlacementControls, PromptByPendingTileAndNotice) {

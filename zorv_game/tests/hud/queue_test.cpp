@@ -48,11 +48,7 @@ TEST(QueueGeometry, ByStripWidthAndTheNextOrder) {
 
 struct Strip {
     UiHarness h{{1540, 400}};
-    Sprites sprites;
-    Strip() {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
-    }
+    Sprites sprites = h.placeholder_bank();
     // The lane's cards after building one row.
     std::vector<engine::Entity> cards(const State& s, Section section, float width = 900.0f,
                                       std::optional<std::vector<rules::Team>> next = std::nullopt) {
@@ -60,11 +56,7 @@ struct Strip {
         row = h.children(h.root).back();
         return h.children(h.children(row)[1]);
     }
-    std::vector<std::string> texts(engine::Entity under) {
-        std::vector<std::string> out;
-        for (const auto e : h.with<ui::Text>(under)) out.push_back(h.span(e).text);
-        return out;
-    }
+    std::vector<std::string> texts(engine::Entity under) { return h.texts(under); }
     engine::Entity row{};
 };
 

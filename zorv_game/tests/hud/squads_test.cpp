@@ -109,20 +109,12 @@ TEST(SquadCards, StateWordFirstMatchWins) {
 
 struct CardFixture {
     UiHarness h;
-    Sprites sprites;
-    CardFixture() {
-        sprites = placeholder_sprites(h.world().resource_mut<engine::Assets<engine::Image>>().write(),
-                                      h.world().resource_mut<engine::Assets<engine::Font>>().write());
-    }
+    Sprites sprites = h.placeholder_bank();
     engine::Entity card(const State& s, std::size_t robot, std::uint8_t level) {
         h.build([&](engine::ChildSpawner& p) { squad_card(p, s, sprites, robot, level); });
         return h.children(h.root).back();
     }
-    std::vector<std::string> texts(engine::Entity under) {
-        std::vector<std::string> out;
-        for (const auto e : h.with<ui::Text>(under)) out.push_back(h.span(e).text);
-        return out;
-    }
+    std::vector<std::string> texts(engine::Entity under) { return h.texts(under); }
 };
 
 TEST(SquadCards, SelectedLookAndActions) {

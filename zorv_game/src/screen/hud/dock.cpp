@@ -14,13 +14,12 @@
 #include "zorv_game/screen/hud/unit_card.hpp"
 #include "zorv_game/screen/replay/controls.hpp"
 #include "zorv_game/screen/tree/attribute_tree.hpp"
+#include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::dock {
 namespace ui = engine::ui;
 using engine::layout::Align;
-using engine::layout::FlexDirection;
 using engine::layout::Justify;
-using engine::layout::Overflow;
 using engine::layout::percent;
 using engine::layout::px;
 using engine::layout::Sides;
@@ -28,30 +27,10 @@ using rules::Phase;
 
 namespace {
 
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
-}
-
-ui::Node row(float gap) {
-    ui::Node n;
-    n.column_gap = px(gap);
-    n.align_items = Align::Center;
-    return n;
-}
-
-ui::Node grow() {
-    ui::Node n;
-    n.grow = 1.0f;
-    return n;
-}
-
-void clip(ui::Node& n) {
-    n.overflow_x = Overflow::Clip;
-    n.overflow_y = Overflow::Clip;
-}
+using hud::nodes::column;
+using hud::nodes::row;
+using hud::nodes::grow;
+using hud::nodes::clip;
 
 void secondary(engine::ChildSpawner& parent, std::string_view label, const Action& action,
                std::optional<std::string_view> key = std::nullopt) {

@@ -17,13 +17,12 @@
 #include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_game/screen/upgrades.hpp"
+#include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {
 namespace ui = engine::ui;
 using engine::layout::Align;
-using engine::layout::FlexDirection;
 using engine::layout::Justify;
-using engine::layout::Overflow;
 using engine::layout::percent;
 using engine::layout::PositionType;
 using engine::layout::px;
@@ -32,12 +31,8 @@ using rules::Phase;
 
 namespace {
 
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
-}
+using nodes::column;
+using nodes::clip;
 
 ui::Node full_width_column() {
     ui::Node n = column(0.0f);
@@ -51,11 +46,6 @@ ui::Node absolute_fill() {
     n.width = percent(100);
     n.height = percent(100);
     return n;
-}
-
-void clip(ui::Node& n) {
-    n.overflow_x = Overflow::Clip;
-    n.overflow_y = Overflow::Clip;
 }
 
 engine::EntityCommands spawn_panel(engine::ChildSpawner& parent, const ui::Node& layout, ui::BorderColor borders) {

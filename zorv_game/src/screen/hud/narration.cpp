@@ -8,14 +8,16 @@
 #include "zorv_game/screen/combat/volley.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/names.hpp"
+#include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::dock {
 namespace ui = engine::ui;
-using engine::layout::FlexDirection;
 using engine::layout::px;
 using rules::AttackEvent;
 
 namespace {
+
+using hud::nodes::column;
 
 // By robot kind.
 constexpr std::array<std::string_view, 39> ROBOT_VERBS{
@@ -53,13 +55,6 @@ std::string joined(const std::vector<std::string>& lines, std::string_view with 
         out += lines[i];
     }
     return out;
-}
-
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
 }
 
 std::string unit_name(const rules::Match& m, rules::Unit unit) {

@@ -13,12 +13,12 @@
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/names.hpp"
 #include "zorv_game/screen/upgrades.hpp"
+#include "screen/hud/nodes.hpp"
 #include "zorv_rules/ai.hpp"
 
 namespace zorv_game::screen::dock {
 namespace ui = engine::ui;
 using engine::layout::Align;
-using engine::layout::FlexDirection;
 using engine::layout::Justify;
 using engine::layout::percent;
 using engine::layout::px;
@@ -29,24 +29,13 @@ using rules::Kind;
 
 namespace {
 
+using hud::nodes::row;
+using hud::nodes::column;
+
 constexpr Color CHOSEN_MODE = Color::srgb(0.42f, 0.40f, 0.25f);
 constexpr Color FAINT_CREAM = Color::srgb(1.0f, 0.95f, 0.8f, 0.16f);
 constexpr Color REPAIR_FILL = Color::srgb(0.07f, 0.2f, 0.1f);
 constexpr Color REPAIR_BORDER = Color::srgb(0.36f, 0.78f, 0.42f, 0.85f);
-
-ui::Node row(float gap) {
-    ui::Node n;
-    n.column_gap = px(gap);
-    n.align_items = Align::Center;
-    return n;
-}
-
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
-}
 
 ui::Node wrapping_row(float gap) {
     ui::Node n = row(gap);

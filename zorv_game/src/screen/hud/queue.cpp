@@ -10,13 +10,13 @@
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
 #include "zorv_game/screen/names.hpp"
+#include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {
 namespace ui = engine::ui;
 using engine::layout::Align;
 using engine::layout::FlexDirection;
 using engine::layout::Justify;
-using engine::layout::Overflow;
 using engine::layout::percent;
 using engine::layout::px;
 using engine::layout::Sides;
@@ -24,20 +24,10 @@ using rules::Phase;
 
 namespace {
 
+using nodes::clip;
+using nodes::square;
+
 constexpr std::string_view TITLES[] = {"DEPLOY ORDER", "COMMANDS", "ACTIONS"};
-
-void clip(ui::Node& n) {
-    n.overflow_x = Overflow::Clip;
-    n.overflow_y = Overflow::Clip;
-}
-
-ui::Node square(float side) {
-    ui::Node n;
-    n.width = px(side);
-    n.height = px(side);
-    n.shrink = 0.0f;
-    return n;
-}
 
 ui::Node lines_column() {
     ui::Node n;

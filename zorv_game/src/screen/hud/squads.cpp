@@ -8,11 +8,11 @@
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/names.hpp"
+#include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {
 namespace ui = engine::ui;
 using engine::layout::Align;
-using engine::layout::FlexDirection;
 using engine::layout::percent;
 using engine::layout::px;
 using engine::layout::Sides;
@@ -20,30 +20,14 @@ using rules::Phase;
 
 namespace {
 
-ui::Node row(float gap) {
-    ui::Node n;
-    n.align_items = Align::Center;
-    n.column_gap = px(gap);
-    return n;
-}
-
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
-}
+using nodes::row;
+using nodes::column;
+using nodes::square;
 
 ui::Node spacer(float width) {
     ui::Node n;
     n.width = px(width);
     n.shrink = 0.0f;
-    return n;
-}
-
-ui::Node square(float side) {
-    ui::Node n = spacer(side);
-    n.height = px(side);
     return n;
 }
 
