@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
+#include "board_bank.hpp"
+#include "figure_bank.hpp"
 #include "zorv_game/screen/action.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/tree.hpp"
 
 namespace zorv_game::screen::testing {
 
@@ -123,6 +127,20 @@ struct UiHarness {
         return get<engine::ui::UiGlobalTransform>(e).value.tx - size(e).x / 2.0f;
     }
     float right(engine::Entity e) { return left(e) + size(e).x; }
+    // A sprite bank of plain pictures in this harness's stores.
+    Sprites placeholder_bank() {
+        auto& images = world().resource_mut<engine::Assets<engine::Image>>().write();
+        Sprites bank = board_bank(images);
+        add_placeholder_figures(bank, images);
+        bank.icons.symbols = tree::Symbols::draw(images);
+        return bank;
+    }
+    // The first spans of the text nodes under a node, parents before children.
+    std::vector<std::string> texts(engine::Entity under) {
+        std::vector<std::string> out;
+        for (const engine::Entity e : with<engine::ui::Text>(under)) out.push_back(span(e).text);
+        return out;
+    }
     // The font family behind a font id, as the text layer installed it.
     std::string family(engine::ui::FontId font) {
         return world().resource<engine::ui::TextFonts>().fonts->family(font);

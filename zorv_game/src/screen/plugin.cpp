@@ -9,6 +9,8 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/hud/clock.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
@@ -106,7 +108,8 @@ void GamePlugin::build(engine::App& app) const {
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
-                                          // 16 StripWidth
+    app.init_resource<hud::StripWidth>();  // 16, kept across pages
+    app.init_resource<hud::WallClock>();   // the online deadlines' clock
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
@@ -156,9 +159,12 @@ void GamePlugin::build(engine::App& app) const {
                     combat::animate_attack)                      // 10.7 unit poses; 10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
-              chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
-                    chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.10 to come
+              chain(unordered(hud::drain_ready_stroke, hud::tick_turn_clock),  // 11.3 ready stroke and turn clock
+                    chain(run_bot_turn, lead_with_redeploy),            // 11.4
+                    chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.2 to come
+                    fit_board,                                          // 11.6
+                    hud::measure_strip,                                 // 11.7 order strip width
+                    hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9-11.10 to come
                     track_area,                                         // 11.11 capture area; 11.12 to come
                     fade_area,                                          // 11.13 capture area
                     light_coordinates,                                  // 11.14

@@ -115,7 +115,7 @@ void heading(engine::ChildSpawner& parent, const State& state, const Sprites& sp
                 amount.column_gap = px(12);
                 amount.align_items = engine::layout::Align::Center;
                 inside.spawn(amount).with_children([&](engine::ChildSpawner& a) {
-                    energy_amount(a, sprites, 40.0f, energy);
+                    hud::energy_amount(a, sprites, 40.0f, energy);
                     ui::Node words;
                     words.direction = engine::layout::FlexDirection::Column;
                     words.row_gap = px(3);
@@ -233,6 +233,29 @@ void upgrade_screen(engine::ChildSpawner& parent, const State& state, const Spri
             text(inside,
                  "Each upgrade lasts the rest of the match. Spend energy on any robot, or save it for a later round.",
                  11.0f, SAGE_INK);
+        });
+}
+
+void upgrade_button(engine::ChildSpawner& parent, const Sprites& sprites, std::uint32_t energy, float height) {
+    ui::Node n;
+    n.height = px(height);
+    n.padding = engine::layout::Sides::axes(px(12), px(0));
+    n.border = engine::layout::Sides::all(px(2));
+    n.column_gap = px(8);
+    n.shrink = 0.0f;
+    n.align_items = engine::layout::Align::Center;
+    constexpr Color DARK_GOLD = Color::srgb(0.22f, 0.16f, 0.05f);
+    parent
+        .spawn(n, ui::BackgroundColor{Color::srgb(0.38f, 0.3f, 0.1f)}, ui::BorderColor{GOLD_INK, DARK_GOLD, DARK_GOLD, GOLD_INK},
+               ui::BorderRadius::all(3.0f), Button{}, Action::ToggleUpgrades())
+        .with_children([&](engine::ChildSpawner& inside) {
+            inside.spawn(ui::Node{}, ui::Text::plain("UPGRADE", 14.0f, CREAM_INK, DISPLAY_FONT));
+            ui::Node amount;
+            amount.column_gap = px(3.9f);
+            amount.shrink = 0.0f;
+            amount.align_items = engine::layout::Align::Center;
+            inside.spawn(amount).with_children([&](engine::ChildSpawner& a) { hud::energy_amount(a, sprites, 13.0f, energy); });
+            hud::keycap(inside, "U");
         });
 }
 

@@ -34,4 +34,7 @@ std::pair<std::string, Color> energy_status(std::uint32_t energy, std::size_t bu
 // shut out by its owned rival), CAN UPGRADE, NEEDS ENERGY, or the fallen robot's status.
 std::pair<std::string, Color> robot_status(const State& state, std::size_t robot, const tree::AttributeTree& tree);
 
+// The gold UPGRADE button that opens the upgrade screen, with the energy and the U key cap.
+void upgrade_button(engine::ChildSpawner& parent, const Sprites& sprites, std::uint32_t energy, float height);
+
 }  // namespace zorv_game::screen::upgrades

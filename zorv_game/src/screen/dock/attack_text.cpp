@@ -20,7 +20,6 @@ using rules::Pattern;
 constexpr std::array<std::string_view, 4> kDirections{"NORTH", "EAST", "SOUTH", "WEST"};
 constexpr std::array<std::string_view, 4> kDiagonals{"NORTH-EAST", "SOUTH-EAST", "SOUTH-WEST", "NORTH-WEST"};
 
-std::string_view direction_name(rules::Direction d) { return kDirections[static_cast<std::size_t>(d) & 3]; }
 
 // " deals {} damage and", empty without damage.
 std::string clause_a(std::uint8_t damage) { return damage > 0 ? fmt::format(" deals {} damage and", damage) : ""; }
@@ -270,6 +269,9 @@ std::string main_sentence(const Bot& bot) {
 
 }  // namespace
 
+std::string_view direction_name(rules::Direction d) { return kDirections[static_cast<std::size_t>(d) & 3]; }
+std::string_view diagonal_name(rules::Diagonal d) { return kDiagonals[static_cast<std::size_t>(d) & 3]; }
+
 std::string classic_attack(Bot bot) {
     const Pattern p = bot.pattern();
     const std::string phrase = classic_phrase(p);
@@ -309,7 +311,7 @@ std::string action_name(const std::optional<rules::Ability>& action) {
         case rules::Ability::Burst: return "BURST";
         case rules::Ability::Call: return fmt::format("CALL ON {}", a.target.name());
         case rules::Ability::Diagonal:
-            return fmt::format("SHOOT {}", kDiagonals[static_cast<std::size_t>(a.diagonal) & 3]);
+            return fmt::format("SHOOT {}", diagonal_name(a.diagonal));
         case rules::Ability::Repair: return "REPAIR";
         case rules::Ability::Gust:
             return fmt::format("BLOW {} {}", direction_name(a.direction),

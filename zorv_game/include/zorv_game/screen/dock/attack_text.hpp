@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "zorv_rules/rules.hpp"
 
@@ -16,5 +17,9 @@ std::string attack_description(zorv_rules::rules::Bot bot);
 std::string classic_attack(zorv_rules::rules::Bot bot);
 // "ATTACK NORTH", "LOB EAST 2", "BLOW EAST ALONG ROW C" ...; no action reads "NONE".
 std::string action_name(const std::optional<zorv_rules::rules::Ability>& action);
+
+// NORTH ... WEST, and NORTH-EAST ... NORTH-WEST.
+std::string_view direction_name(zorv_rules::rules::Direction direction);
+std::string_view diagonal_name(zorv_rules::rules::Diagonal diagonal);
 
 }  // namespace zorv_game::screen::dock

@@ -1,0 +1,14 @@
+#pragma once
+// The void map's sky behind the board of the match screen.
+
+#include "engine/commands.hpp"
+#include "zorv_game/screen/sprites.hpp"
+
+namespace zorv_game::screen::title {
+
+struct VoidSky {};
+
+// Fills the sky node; nothing yet.
+void spawn_void_sky(engine::ChildSpawner& sky, const Sprites& sprites);
+
+}  // namespace zorv_game::screen::title

@@ -1,0 +1,7 @@
+#include "zorv_game/screen/tutorial/coach.hpp"
+
+namespace zorv_game::screen::tutorial {
+
+void coach_layer(engine::ChildSpawner&) {}
+
+}  // namespace zorv_game::screen::tutorial
