@@ -313,5 +313,40 @@ TEST(CombatCues, MuffledOnMenuPages) {
     }
 }
 
+// Heard through the offline mixer with the real sounds: silence until the burn at 0.3 s,
+// then the burn; the point at 0.75 s starts a voice of its own.
+TEST(CombatCues, RoundEndThroughTheMixer) {
+    Player p;
+    Sounds sounds;
+    for (const Effect effect : {Effect::BurnTick, Effect::RobotDamage, Effect::AreaPoint}) {
+        const Source plain = p.add(zorv_sound::render(effect).samples);
+        sounds.effects.push_back({effect, plain, plain});
+    }
+    auto [sender, receiver] = engine::channel<ThemeBytes>();
+    sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
+    p.world().insert_resource(std::move(sounds));
+    p.stage(round_end({{rules::Unit::robot(1), {1, 0}, false, false}}, true));
+
+    constexpr std::size_t kFrame = engine::kAudioRate / 32;  // 32 frames a second
+    std::vector<std::int16_t> heard;
+    std::vector<std::size_t> voices;
+    for (std::size_t k = 0; k < 32; ++k) {
+        p.at(static_cast<double>(k) / 32.0);
+        p.app.update();
+        const std::vector<std::int16_t> frame = p.audio().mix(kFrame);
+        heard.insert(heard.end(), frame.begin(), frame.end());
+        voices.push_back(p.started());
+    }
+    // 0.3 s is passed in frame 10, 0.75 s in frame 24.
+    for (std::size_t k = 0; k < voices.size(); ++k) EXPECT_EQ(voices[k], k == 10 ? 2u : k == 24 ? 1u : 0u) << k;
+    const auto loud = [&](std::size_t from, std::size_t to) {
+        return std::ranges::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from),
+                                   heard.begin() + static_cast<std::ptrdiff_t>(to), [](std::int16_t v) { return v != 0; });
+    };
+    EXPECT_FALSE(loud(0, 10 * kFrame));
+    EXPECT_TRUE(loud(10 * kFrame, 11 * kFrame));
+    EXPECT_TRUE(loud(24 * kFrame, 25 * kFrame));
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::audio
