@@ -20,6 +20,25 @@ using Cues_ = std::vector<Cue>;
 
 float sound_at(UnitKind kind) { return zorv_art::motion::Performer::from(kind).sound_seconds(); }
 
+// A creature at (3, 3) striking towards `to`; `s` carries any further facts of the strike.
+State creature_lane(CreatureKind kind, Pos to, AttackEvent s = {}) {
+    rules::Match m = board();
+    add_creature(m, kind, Pos{3, 3});
+    s.target = to;
+    s.attacker = rules::Unit::creature(0);
+    s.attacker_kind = {true, static_cast<std::uint8_t>(kind)};
+    s.origin = {3, 3};
+    return staging(m, lane(UnitKind::of(kind), {s}));
+}
+
+// A wind tunnel whose gale blows twice.
+combat::Volley two_gusts() {
+    combat::Volley v = lane(UnitKind::of(Kind::WindTunnel), {strike_at({0, 1}), strike_at({0, 2})});
+    v.gale = combat::Gale{1, {0, 1}, {0, 3}};
+    v.delays = {0, 1};
+    return v;
+}
+
 TEST(CombatTimeline, AttackSoundOfEveryKind) {
     constexpr std::string_view robots[] = {
         "punch_attack",        "cannon_attack",       "air_attack",          "sword_attack",
@@ -67,31 +86,11 @@ TEST(CombatTimeline, FirstCuesOfHandMadeVolleys) {
         return staging(m, lane(kind(Kind::Boulder), {strike_at({0, 3})}));
     }();
     const auto smoke = staging(board(), lane(kind(Kind::Smoke), {strike_at({0, 2})}));
-    const auto gale = [&] {
-        combat::Volley v = lane(kind(Kind::WindTunnel), {strike_at({0, 1}), strike_at({0, 2})});
-        v.gale = combat::Gale{1, {0, 1}, {0, 3}};
-        v.delays = {0, 1};
-        return staging(board(), v);
-    }();
-    const auto toad = [&] {
-        rules::Match m = board();
-        add_creature(m, CreatureKind::MagmaToad, Pos{3, 3});
-        AttackEvent s = strike_at({3, 5});
-        s.attacker = rules::Unit::creature(0);
-        s.attacker_kind = {true, static_cast<std::uint8_t>(CreatureKind::MagmaToad)};
-        s.origin = {3, 3};
-        return staging(m, lane(UnitKind::of(CreatureKind::MagmaToad), {s}));
-    }();
-    const auto wisp = [&] {
-        rules::Match m = board();
-        add_creature(m, CreatureKind::FrostWisp, Pos{3, 3});
-        AttackEvent s = strike_at({3, 4});
-        s.attacker = rules::Unit::creature(0);
-        s.attacker_kind = {true, static_cast<std::uint8_t>(CreatureKind::FrostWisp)};
-        s.origin = {3, 3};
-        s.iced[1] = Pos{3, 5};
-        return staging(m, lane(UnitKind::of(CreatureKind::FrostWisp), {s}));
-    }();
+    const State gale = staging(board(), two_gusts());
+    const State toad = creature_lane(CreatureKind::MagmaToad, {3, 5});
+    AttackEvent freezing = strike_at({3, 4});
+    freezing.iced[1] = Pos{3, 5};
+    const State wisp = creature_lane(CreatureKind::FrostWisp, {3, 4}, freezing);
     const float boulder_i = combat::impact_seconds(kind(Kind::Boulder));
     const float smoke_i = combat::impact_seconds(kind(Kind::Smoke));
     const float release = zorv_art::motion::Performer::from(kind(Kind::WindTunnel)).release_seconds();
@@ -239,9 +238,7 @@ TEST(CombatCues, WindowOverFrames) {
     // Equal effects due in successive frames play twice: the two gusts of a wind tunnel.
     State gusts = round_end({}, false);
     gusts.round_end.reset();
-    gusts.volley = lane(UnitKind::of(Kind::WindTunnel), {strike_at({0, 1}), strike_at({0, 2})});
-    gusts.volley->gale = combat::Gale{1, {0, 1}, {0, 3}};
-    gusts.volley->delays = {0, 1};
+    gusts.volley = two_gusts();
     p.stage(gusts);
     const float release = zorv_art::motion::Performer::from(UnitKind::of(Kind::WindTunnel)).release_seconds();
     p.at(release);
