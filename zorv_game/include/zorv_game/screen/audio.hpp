@@ -169,6 +169,49 @@ auto play_on(Map map, bool muffle) {
 // The eight cue systems in their order.
 engine::Slot message_cues();
 
+// ---- Combat cues ----
+
+// One sound on the staging clock: seconds since the event was staged.
+struct Cue {
+    float time = 0.0f;
+    Effect effect = Effect::PunchAttack;
+    friend bool operator==(const Cue&, const Cue&) = default;
+};
+
+// The sounds of a creature kind; three kinds strike without a sound of their own.
+struct CreatureSounds {
+    Effect attack;
+    std::optional<Effect> strike;
+    Effect damage;
+    Effect destroyed;
+};
+const CreatureSounds& creature_sounds(rules::CreatureKind kind);
+// The sound an attack starts with, for a robot or a creature kind.
+Effect attack_effect(rules::UnitKind kind);
+
+// The cues of what the state stages (a volley, else a round end), in the order they are
+// added; rebuilt every frame from the staged event, the live match and the step-start copy.
+std::vector<Cue> timeline(const State& state);
+
+// What play_effects last saw staged, and its clock in the run before.
+struct Cues {
+    std::optional<combat::Volley> volley{};
+    std::optional<rules::RoundEndEvent> round_end{};
+    std::optional<rules::RepairEvent> repair{};
+    float previous = 0.0f;
+};
+// The purchase time whose `upgrade` sound has played.
+struct UpgradeAnswered {
+    std::optional<float> time{};
+};
+
+// Plays the cues the staging clock passed since the run before (each effect once a run), the
+// repair answer once per staging and the upgrade answer once per confirmed purchase. Muffled
+// on menu pages, where the demonstration match plays.
+void play_effects(engine::Commands commands, engine::Res<Sounds> sounds, engine::Res<State> state,
+                  engine::Res<title::Screen> page, engine::Res<Mixer> mixer, engine::Local<Cues> cues,
+                  engine::Local<UpgradeAnswered> upgrade);
+
 // ---- The plugin ----
 
 struct SoundPlugin {

@@ -120,7 +120,7 @@ void SoundPlugin::build(engine::App& app) const {
                         load_sounds(renderers, commands, *sources);
                     });
     app.add_systems(engine::Update,
-                    engine::chain(receive_music, play_music, mix_music, message_cues()).named("sound"));
+                    engine::chain(receive_music, play_music, mix_music, play_effects, message_cues()).named("sound"));
 }
 
 }  // namespace zorv_game::screen::audio
