@@ -7,6 +7,7 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -135,14 +136,17 @@ void GamePlugin::build(engine::App& app) const {
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
-              chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
+              chain(chain(online::replay_commands, online::track_wait),  // online match sync
+                    chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
                     fit_board,                                          // 11.6; 11.7-11.13 to come
                     light_coordinates,                                  // 11.14
                     paint_tiles)                                        // 11.15; 11.16-11.20 to come
                   .run_if(match_screen)
                   .named("11 match group"),
-              unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
+              unordered(replay::apply_speed,
+                        online::send_match_commands, online::save_volumes)  // online match sync
+                  .named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
               chain().named("14 tooltip"),
               chain().named("15 slider display"),
