@@ -9,6 +9,7 @@
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
@@ -99,7 +100,10 @@ void GamePlugin::build(engine::App& app) const {
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
-                                          // 15 Next,
+    app.init_resource<online::Next>();   // 15 Next
+    // reply sync: the lobby page and history resources it writes, until their pages land
+    create<lobby::Lobby>(app, [] { return lobby::Lobby{}; });
+    create<history::History>(app, [] { return history::History{}; });
                                           // 16 StripWidth
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
@@ -126,7 +130,7 @@ void GamePlugin::build(engine::App& app) const {
               chain().named("2 slider dispatch"),
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
-              chain().named("5 online sync"),
+              chain(online::sync).named("5 online sync"),
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
