@@ -358,6 +358,11 @@ LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> sto
       events_mutex_(std::make_unique<std::mutex>()),
       events_(std::move(events)) {}
 
+LiveLink LiveLink::with_status(std::shared_ptr<StatusCell> status) {
+    auto [sender, receiver] = engine::channel<LiveEvent>();
+    return LiveLink(std::move(status), std::make_shared<Stop>(false), std::move(receiver));
+}
+
 LiveLink LiveLink::follow(std::shared_ptr<client::Client> client, client::Result<std::string> path,
                           LiveTiming timing) {
     auto [sender, receiver] = engine::channel<LiveEvent>();

@@ -7,6 +7,7 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/online/sync.hpp"
@@ -120,7 +121,7 @@ void GamePlugin::build(engine::App& app) const {
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
-    app.add_systems(engine::Startup, chain(setup));
+    app.add_systems(engine::Startup, chain(setup, online::spawn_indicator));  // link indicator second
 
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
@@ -149,7 +150,8 @@ void GamePlugin::build(engine::App& app) const {
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed,
-                        online::send_match_commands, online::save_volumes)  // online match sync
+                        online::send_match_commands, online::save_volumes,  // online match sync
+                        system(online::show_link).run_if(engine::resource_exists<Sprites>()))  // link badge
                   .named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
               chain().named("14 tooltip"),
