@@ -11,6 +11,7 @@
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
@@ -132,7 +133,7 @@ void GamePlugin::build(engine::App& app) const {
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
               chain(online::sync).named("5 online sync"),
-              chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
+              chain(system(saved::run_file_jobs), replay::start_playback).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
@@ -141,7 +142,8 @@ void GamePlugin::build(engine::App& app) const {
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
-              chain(chain(online::replay_commands, online::track_wait),  // online match sync
+              chain(chain(unordered(online::replay_commands, replay::advance_playback),  // online sync, replay
+                          online::track_wait),
                     chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
                     fit_board,                                          // 11.6; 11.7-11.13 to come

@@ -35,7 +35,7 @@ void build(engine::ChildSpawner& parent, const Badge& badge, const Sprites& spri
     layout.align_items = engine::layout::Align::Center;
     const hud::Panel p = hud::panel_with(layout, kBorders);
     auto panel = parent.spawn(p.node, p.fill, p.borders, p.radius, p.shadow);
-    if (badge.opens_hangar) panel.insert(Action::Hangar());
+    if (badge.opens_hangar) panel.insert(Button{}).insert(Action::Hangar());
     panel.with_children([&](engine::ChildSpawner& inside) {
         ui::Node lamp;
         lamp.width = px(8);
