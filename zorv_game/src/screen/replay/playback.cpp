@@ -50,8 +50,10 @@ void State::control_replay(const Action& action) {
                 p.playing = !p.playing;
                 p.shown_at.reset();
             } else {
-                p.playing = true;
+                // After the jump: with a single state, the jump to the end pauses, and the
+                // advance pauses it again on its first frame.
                 jump(*this, 0);
+                playback->playing = true;
             }
             return;
         case V::ReplayStep: {
