@@ -165,19 +165,9 @@ TEST(ReplayAdvance, AReplayWithoutStepsPausesAndPlayStartsItAgain) {
     EXPECT_FALSE(s.playback->playing);
 }
 
-rules::Match awaiting_act() {
-    rules::Match m = testing::deployed();
-    for (int i = 0; i < 100 && m.phase == Phase::Command; ++i) {
-        const auto d = zorv_rules::ai::fallback::order(m);
-        if (!d || !m.give_order(d->robot, d->destination.x, d->destination.y, d->action, d->follow_up)) m.pass();
-    }
-    EXPECT_EQ(m.phase, Phase::AwaitAct);
-    return m;
-}
-
 TEST(ReplayAdvance, AnActStepPlaysTheRoundAndTheRecordingCorrectsIt) {
     for (const bool recording_differs : {false, true}) {
-        const rules::Match before = awaiting_act();
+        const rules::Match before = testing::awaiting_act();
         rules::Match after = before;
         api::MatchCommand act;
         act.kind = "act";

@@ -272,20 +272,9 @@ TEST(CommandApplier, ARefusedCommandTakesTheServersState) {
     EXPECT_EQ(s.online->takes, 1u);
 }
 
-// Every squad gave the computer's orders, so the round has events to show.
-rules::Match awaiting_act() {
-    rules::Match m = testing::deployed();
-    for (int i = 0; i < 100 && m.phase == Phase::Command; ++i) {
-        const auto d = zorv_rules::ai::fallback::order(m);
-        if (!d || !m.give_order(d->robot, d->destination.x, d->destination.y, d->action, d->follow_up)) m.pass();
-    }
-    EXPECT_EQ(m.phase, Phase::AwaitAct);
-    return m;
-}
-
 TEST(CommandApplier, ActPlaysTheRoundAndComparesOnlyAfterIt) {
     for (const bool server_differs : {false, true}) {
-        Server server{awaiting_act()};
+        Server server{testing::awaiting_act()};
         State s = opened(server.match);
         s.online->ready = {"me"};
         Incoming act = server.command("act");
