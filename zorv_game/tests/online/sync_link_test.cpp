@@ -71,9 +71,10 @@ struct SyncLinkTest : ::testing::Test {
     Peer peer;
     std::optional<engine::App> app{std::in_place};
 
-    void SetUp() override {
+    // The worker's client gives up on a request after `timeout`.
+    void start(std::chrono::milliseconds timeout = 10s) {
         server.enable_auth({kEmail, net::client::test::kPassword});
-        Online online = start_online_worker(settings_for(server.base_url(), folder.path, 10s));
+        Online online = start_online_worker(settings_for(server.base_url(), folder.path, timeout));
         ASSERT_TRUE(online.client->login(kEmail, auth_api::Secret(net::client::test::kPassword)));
         online.started = online.resumed = true;
         online.account_id = "acct-1";
@@ -107,6 +108,19 @@ struct SyncLinkTest : ::testing::Test {
         EXPECT_TRUE(eventually([&] { return net::client::test::thread_count() <= threads_before + 1; }));
     }
     State& state() { return *app->world().resource_mut<State>(); }
+    Online& online() { return *app->world().resource_mut<Online>(); }
+    title::Screen page() { return app->world().resource<title::Screen>(); }
+    void recovers_from(Answer answer, std::chrono::milliseconds timeout);
+    // The peer answers passes in sequence; the first `failing` get `answer` instead.
+    void answer_passes(int failing, Answer answer) {
+        // The server may copy its handlers: the count lives outside.
+        auto submits = std::make_shared<int>(0);
+        server.handle("POST", kPass, [this, failing, answer, submits](const auto&) {
+            std::lock_guard lock(peer.mutex);
+            if (++*submits <= failing) return answer;
+            return Answer::json(peer.pass().first);
+        });
+    }
     // Frames until the client's match is the peer's at `version`, with nothing left to send.
     bool settles_at(std::int64_t version) {
         return eventually([&] {
@@ -119,23 +133,50 @@ struct SyncLinkTest : ::testing::Test {
     }
 };
 
-TEST_F(SyncLinkTest, AFailedSubmitReloadsTheMatchAndTheNextOrderStillLeaves) {
-    int submits = 0;
-    server.handle("POST", kPass, [&](const auto&) {
-        std::lock_guard lock(peer.mutex);
-        if (++submits == 1) return Answer::error(500, "internal", "boom");
-        return Answer::json(peer.pass().first);
-    });
+// Two orders queued; the first submit fails: it is logged, the match reloads, and the second
+// order still leaves and is applied.
+void SyncLinkTest::recovers_from(Answer answer, std::chrono::milliseconds timeout) {
+    ASSERT_NO_FATAL_FAILURE(start(timeout));
+    answer_passes(1, std::move(answer));
     state().pass();
     state().pass();
     engine::log::Capture log;
     ASSERT_TRUE(settles_at(11));
     EXPECT_TRUE(log.contains("server call (command) failed: "));
-    EXPECT_EQ(submits, 2);
+    EXPECT_EQ(server.count("POST", std::string(kPass)), 2);
     EXPECT_EQ(server.count("GET", "/v1/api/matches/m1"), 1);
+    server.release();
+}
+
+TEST_F(SyncLinkTest, AFailedSubmitReloadsTheMatchAndTheNextOrderStillLeaves) {
+    recovers_from(Answer::error(500, "internal", "boom"), 10s);
+}
+
+TEST_F(SyncLinkTest, AStalledSubmitRecoversTheSameWay) { recovers_from(Answer::stall(), 300ms); }
+
+TEST_F(SyncLinkTest, AnExpiredTokenIsRenewedOnceAndASecondRefusalEndsTheSession) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    answer_passes(0, Answer::blank());
+    server.expire_access();
+    state().pass();
+    ASSERT_TRUE(settles_at(11));
+    EXPECT_EQ(server.auth_counts().refreshes, 1);
+    EXPECT_TRUE(online().account_id);
+
+    server.expire_access();
+    server.script_refreshes(::zorv_game::testing::RefreshFault::Refuse, 1);
+    state().pass();
+    ASSERT_TRUE(eventually([&] {
+        app->update();
+        return page() == title::Screen::SignIn;
+    }));
+    EXPECT_FALSE(online().account_id);
+    EXPECT_FALSE(state().online);
+    EXPECT_EQ(online().notice, "Your session ended. Sign in again to return to the match.");
 }
 
 TEST_F(SyncLinkTest, ACutOffAnswerArrivesOverTheLinkAndIsAppliedOnce) {
+    ASSERT_NO_FATAL_FAILURE(start());
     server.handle("POST", kPass, [&](const auto&) {
         std::lock_guard lock(peer.mutex);
         auto [result, event] = peer.pass();
