@@ -193,5 +193,23 @@ TEST_F(SyncLinkTest, ACutOffAnswerArrivesOverTheLinkAndIsAppliedOnce) {
     EXPECT_EQ(state().online->version, 11);
 }
 
+TEST_F(SyncLinkTest, AfterTheLinkReconnectsCommandsApplyInVersionOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    server.drop_links(kLive);
+    ASSERT_TRUE(server.wait_for_links(kLive, 2));
+    std::vector<std::string> events;
+    {
+        std::lock_guard lock(peer.mutex);
+        for (int i = 0; i < 3; ++i) events.push_back(peer.pass().second);  // other squads' moves
+    }
+    // Version 11 went missing with the old connection: 12 is a gap, 13 follows in sequence.
+    server.push(kLive, events[1]);
+    server.push(kLive, events[2]);
+    engine::log::Capture log;
+    ASSERT_TRUE(settles_at(13));
+    EXPECT_TRUE(log.contains("missed match commands; taking the server's state at version 12"));
+    EXPECT_EQ(state().online->takes, 1u);
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::online

@@ -13,10 +13,6 @@
 #include "server_records/match.hpp"
 #include "zorv_rules/rules.hpp"
 
-namespace zorv_game::screen {
-struct State;
-}
-
 namespace zorv_game::screen::replay {
 
 // What one recorded command needs for its caption and its pause.
