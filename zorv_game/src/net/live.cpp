@@ -358,8 +358,9 @@ LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> sto
       events_mutex_(std::make_unique<std::mutex>()),
       events_(std::move(events)) {}
 
-LiveLink LiveLink::with_status(std::shared_ptr<StatusCell> status) {
+LiveLink LiveLink::with_status(std::shared_ptr<StatusCell> status, std::vector<LiveEvent> events) {
     auto [sender, receiver] = engine::channel<LiveEvent>();
+    for (auto& e : events) sender.send(std::move(e));
     return LiveLink(std::move(status), std::make_shared<Stop>(false), std::move(receiver));
 }
 

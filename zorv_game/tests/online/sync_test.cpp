@@ -301,6 +301,23 @@ TEST_F(SyncTest, LobbyAndMatchmakingEvents) {
     EXPECT_FALSE(online().search);
 }
 
+TEST_F(SyncTest, EventsComeFromTheLobbyThenTheMatchThenTheMatchmakingLink) {
+    signed_in();
+    const auto link = [](std::vector<api::LiveEvent> events) {
+        return net::live::LiveLink::with_status(std::make_shared<net::live::StatusCell>(), std::move(events));
+    };
+    api::LiveEvent first = of_type("lobby"), closed = of_type("lobby_closed"), last = of_type("lobby");
+    first.lobby = read<api::Lobby>(fixtures::lobby("lobby-A"));
+    last.lobby = read<api::Lobby>(fixtures::lobby("lobby-B"));
+    online().lobby_link = link({first});
+    online().match_link = link({closed});
+    online().search_link = link({last});
+    frame();
+    ASSERT_TRUE(online().lobby);
+    EXPECT_EQ(online().lobby->id, "lobby-B");
+    EXPECT_EQ(online().notice, "The host closed the lobby.");
+}
+
 TEST_F(SyncTest, CoinsOfAFinishedMatchAreAddedOnceAndClamped) {
     signed_in();
     online().profile->coins = std::numeric_limits<std::int32_t>::max() - 10;
