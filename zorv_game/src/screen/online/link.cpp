@@ -15,13 +15,10 @@ using engine::layout::px;
 using net::live::LinkState;
 using title::Screen;
 
-constexpr ui::Color kAmber{0.945f, 0.745f, 0.373f, 1.0f};
-constexpr ui::Color kGreen{0.635f, 0.859f, 0.486f, 1.0f};
-constexpr ui::Color kRed{0.93f, 0.55f, 0.5f, 1.0f};
-constexpr ui::Color kCream{1.0f, 0.953f, 0.796f, 1.0f};
-constexpr ui::Color kDivider{0.035f, 0.1f, 0.09f, 0.7f};
-constexpr ui::BorderColor kBorders{{1.0f, 0.95f, 0.8f, 0.16f}, {0.0f, 0.0f, 0.0f, 0.4f}, {0.0f, 0.0f, 0.0f, 0.4f},
-                                   {1.0f, 0.95f, 0.8f, 0.16f}};
+constexpr ui::Color kAmber = GOLD_INK;
+constexpr ui::Color kGreen = READY_GREEN;
+constexpr ui::Color kRed = SALMON;
+constexpr ui::Color kDivider = DARK_INK.with_alpha(0.7f);
 
 bool menu_page(Screen page) { return page != Screen::Online && page != Screen::Replay; }
 
@@ -33,7 +30,7 @@ void build(engine::ChildSpawner& parent, const Badge& badge, const Sprites& spri
     layout.padding.right = px(12);
     layout.column_gap = px(10);
     layout.align_items = engine::layout::Align::Center;
-    const hud::Panel p = hud::panel_with(layout, kBorders);
+    const hud::Panel p = hud::panel_with(layout, PANEL_BEVEL);
     auto panel = parent.spawn(p.node, p.fill, p.borders, p.radius, p.shadow);
     if (badge.opens_hangar) panel.insert(Button{}).insert(Action::Hangar());
     panel.with_children([&](engine::ChildSpawner& inside) {
@@ -41,9 +38,9 @@ void build(engine::ChildSpawner& parent, const Badge& badge, const Sprites& spri
         lamp.width = px(8);
         lamp.height = px(8);
         inside.spawn(lamp, ui::BackgroundColor{badge.colour}, ui::BorderRadius::all(4.0f));
-        if (badge.label) text(inside, *badge.label, 12.0f, kCream);
+        if (badge.label) text(inside, *badge.label, 12.0f, CREAM_INK);
         if (!badge.handle) return;
-        text(inside, *badge.handle, 15.0f, kCream);
+        text(inside, *badge.handle, 15.0f, CREAM_INK);
         ui::Node divider;
         divider.width = px(2);
         divider.height = px(18);

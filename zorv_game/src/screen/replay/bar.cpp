@@ -14,12 +14,8 @@ namespace ui = engine::ui;
 using engine::layout::percent;
 using engine::layout::px;
 
-constexpr ui::Color kGold{0.945f, 0.745f, 0.373f, 1.0f};
-constexpr ui::Color kCream{1.0f, 0.953f, 0.796f, 1.0f};
-constexpr ui::Color kPale{0.71f, 0.796f, 0.647f, 1.0f};
-constexpr ui::Color kPast{0.635f, 0.859f, 0.486f, 0.55f};
-constexpr ui::Color kLater{0.141f, 0.325f, 0.275f, 1.0f};
-constexpr ui::Color kSegmentEdge{0.035f, 0.1f, 0.09f, 0.6f};
+constexpr ui::Color kPast = READY_GREEN.with_alpha(0.55f);
+constexpr ui::Color kSegmentEdge = DARK_INK.with_alpha(0.6f);
 constexpr std::string_view kSpeeds[] = {"1X", "2X", "4X"};
 
 ui::Node full_row(float gap) {
@@ -78,23 +74,23 @@ void controls(engine::ChildSpawner& parent, const State& s, std::uint8_t compact
     const bool narrow = compact == 1;
 
     parent.spawn(full_row(8)).with_children([&](engine::ChildSpawner& row) {
-        hud::chip(row, "REPLAY", kGold);
+        hud::chip(row, "REPLAY", GOLD_INK);
         ui::Node holder;
         holder.grow = 1.0f;
         holder.min_width = px(0);
         holder.overflow_x = holder.overflow_y = engine::layout::Overflow::Clip;
         row.spawn(holder).with_children([&](engine::ChildSpawner& inside) {
-            label(inside, caption(s), narrow ? 14.0f : 16.0f, kCream, DISPLAY_FONT);
+            label(inside, caption(s), narrow ? 14.0f : 16.0f, CREAM_INK, DISPLAY_FONT);
         });
-        label(row, "STEP", 11.0f, kPale, DISPLAY_FONT);
-        label(row, fmt::format("{} / {}", p.index, p.states.size() - 1), 13.0f, kCream, MONO_FONT);
+        label(row, "STEP", 11.0f, SAGE_INK, DISPLAY_FONT);
+        label(row, fmt::format("{} / {}", p.index, p.states.size() - 1), 13.0f, CREAM_INK, MONO_FONT);
     });
 
     if (p.index > 0 && p.steps[p.index - 1].summary && !narrow) {
         ui::Node line;
         line.width = percent(100);
         parent.spawn(line).with_children([&](engine::ChildSpawner& inside) {
-            label(inside, *p.steps[p.index - 1].summary, 12.0f, kPale, DISPLAY_FONT);
+            label(inside, *p.steps[p.index - 1].summary, 12.0f, SAGE_INK, DISPLAY_FONT);
         });
     }
 
@@ -109,7 +105,7 @@ void controls(engine::ChildSpawner& parent, const State& s, std::uint8_t compact
             segment.grow = 1.0f;
             segment.height = percent(100);
             segment.border = engine::layout::Sides::all(px(1));
-            const ui::Color fill = r == current ? kGold : r < current ? kPast : kLater;
+            const ui::Color fill = r == current ? GOLD_INK : r < current ? kPast : MOSS_GREEN;
             row.spawn(segment, ui::BackgroundColor{fill}, ui::BorderColor::all(kSegmentEdge), ui::BorderRadius::all(2.0f),
                       Button{}, Action::ReplayToRound(r));
         }
