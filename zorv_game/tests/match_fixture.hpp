@@ -16,6 +16,17 @@ inline rules::Match deployed() {
     return m;
 }
 
+// Every squad of deployed() gave the computer's orders: a round with events to show, waiting
+// for the act.
+inline rules::Match awaiting_act() {
+    rules::Match m = deployed();
+    for (int i = 0; i < 100 && m.phase == rules::Phase::Command; ++i) {
+        const auto d = zorv_rules::ai::fallback::order(m);
+        if (!d || !m.give_order(d->robot, d->destination.x, d->destination.y, d->action, d->follow_up)) m.pass();
+    }
+    return m;
+}
+
 // A State showing that match.
 inline State showing(rules::Match m) {
     State s;

@@ -12,6 +12,7 @@
 #include "zorv_game/program.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/plugin.hpp"
 
 namespace zorv_game::screen {
@@ -168,6 +169,11 @@ TEST(GamePlugin, TheOnlinePageRunsTheMatchGroup) {
     State shown = State::new_match(9, Seats{{true, true, false, false, false, false}});
     shown.default_kind();
     app.insert_resource(std::move(shown));
+    // Signed in, so the session rule keeps the page.
+    auto session = online::Online::for_tests();
+    session.online.account_id = "a";
+    session.online.profile = zorv_server_api::Profile{};
+    app.insert_resource(std::move(session.online));
     app.add_plugins(GamePlugin{});
     const rules::Match start = app.world().resource<State>().match;
     for (int i = 0; i < 54; ++i) app.update();

@@ -358,6 +358,12 @@ LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> sto
       events_mutex_(std::make_unique<std::mutex>()),
       events_(std::move(events)) {}
 
+LiveLink LiveLink::with_status(std::shared_ptr<StatusCell> status, std::vector<LiveEvent> events) {
+    auto [sender, receiver] = engine::channel<LiveEvent>();
+    for (auto& e : events) sender.send(std::move(e));
+    return LiveLink(std::move(status), std::make_shared<Stop>(false), std::move(receiver));
+}
+
 LiveLink LiveLink::follow(std::shared_ptr<client::Client> client, client::Result<std::string> path,
                           LiveTiming timing) {
     auto [sender, receiver] = engine::channel<LiveEvent>();

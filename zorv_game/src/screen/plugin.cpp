@@ -12,7 +12,11 @@
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/link.hpp"
+#include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/slider.hpp"
@@ -107,7 +111,10 @@ void GamePlugin::build(engine::App& app) const {
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
-                                          // 15 Next,
+    app.init_resource<online::Next>();   // 15 Next
+    // reply sync: the lobby page and history resources it writes, until their pages land
+    create<lobby::Lobby>(app, [] { return lobby::Lobby{}; });
+    create<history::History>(app, [] { return history::History{}; });
     app.init_resource<hud::StripWidth>();  // 16, kept across pages
     app.init_resource<hud::WallClock>();   // the online deadlines' clock
     // 4: the hangar with the stored sort, replacing any earlier one.
@@ -132,7 +139,7 @@ void GamePlugin::build(engine::App& app) const {
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
-    app.add_systems(engine::Startup, chain(setup, tooltip::spawn_tooltip));
+    app.add_systems(engine::Startup, chain(setup, online::spawn_indicator, tooltip::spawn_tooltip));  // link indicator second
 
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
@@ -142,8 +149,8 @@ void GamePlugin::build(engine::App& app) const {
               chain().named("2 slider dispatch"),
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
-              chain().named("5 online sync"),
-              chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
+              chain(online::sync).named("5 online sync"),
+              chain(system(saved::run_file_jobs), replay::start_playback).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::restage_demo_board, scroll::scroll_menus,
@@ -159,9 +166,11 @@ void GamePlugin::build(engine::App& app) const {
                     combat::animate_attack)                      // 10.7 unit poses; 10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
-              chain(unordered(hud::drain_ready_stroke, hud::tick_turn_clock),  // 11.3 ready stroke and turn clock
+              chain(chain(unordered(online::replay_commands, replay::advance_playback),  // 11.1-11.2 online sync, replay
+                          online::track_wait),
+                    unordered(hud::drain_ready_stroke, hud::tick_turn_clock),  // 11.3 ready stroke and turn clock
                     chain(run_bot_turn, lead_with_redeploy),            // 11.4
-                    chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.2 to come
+                    chain(step_resolution, open_pending_upgrades),      // 11.5
                     fit_board,                                          // 11.6
                     hud::measure_strip,                                 // 11.7 order strip width
                     hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9-11.10 to come
@@ -174,7 +183,10 @@ void GamePlugin::build(engine::App& app) const {
                     tree::pulse_purchase)                               // 11.20
                   .run_if(match_screen)
                   .named("11 match group"),
-              unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
+              unordered(replay::apply_speed,
+                        online::send_match_commands, online::save_volumes,  // online match sync
+                        system(online::show_link).run_if(engine::resource_exists<Sprites>()))  // link badge
+                  .named("12 senders, link badge and replay speed"),
               chain().named("13 hover outline"),
               chain(tooltip::show_tooltip).named("14 tooltip"),
               chain(slider::show_sliders).named("15 slider display"),

@@ -85,7 +85,5 @@ void State::ready() {
     online->pending.push_back(online::MatchJob::ready(act ? std::optional{online->version} : std::nullopt));
 }
 
-// The replay playback's controls come with the replay screen; until then they change nothing.
-void State::control_replay(const Action&) {}
 
 }  // namespace zorv_game::screen

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,39 @@ inline bool write_png(const std::string& path, const Picture& picture) {
     image.height = picture.height;
     image.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+inline bool read_png(const std::string& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+// Compares a region of the picture with the reviewed golden image in the test data folder;
+// with ZORV_WRITE_GOLDEN set, writes it first. A few edge pixels may round differently
+// between Mesa versions, hence the tolerance.
+inline void expect_golden(const Picture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t width,
+                          std::uint32_t height, const std::string& name) {
+    Picture region{width, height, {}};
+    for (std::uint32_t y = y0; y < y0 + height; ++y)
+        region.rgba.insert(region.rgba.end(), picture.at(x0, y), picture.at(x0, y) + std::size_t{width} * 4);
+    const std::string golden = std::string(ZORV_TEST_DATA) + "/" + name;
+    if (std::getenv("ZORV_WRITE_GOLDEN")) {
+        ASSERT_TRUE(write_png(golden, region)) << golden;
+    }
+    Picture want;
+    ASSERT_TRUE(read_png(golden, want)) << golden;
+    ASSERT_EQ(want.width, width);
+    ASSERT_EQ(want.height, height);
+    int off = 0;
+    for (std::size_t i = 0; i < region.rgba.size(); ++i)
+        if (std::abs(int(region.rgba[i]) - int(want.rgba[i])) > 3) ++off;
+    EXPECT_LE(off, 24) << "channels differing from " << golden;
 }
 
 class WindowHarness {

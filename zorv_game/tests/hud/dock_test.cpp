@@ -153,7 +153,14 @@ TEST(Dock, ControlsByTheFirstRule) {
     };
     const std::vector<std::string> sent{"SENDING ORDERS..."};
     const Case cases[] = {
-        {"replay", [](State& s) { s.playback.emplace(); s.online.emplace(); s.online->sent = Job::pass(); }, {}},
+        {"replay",
+         [](State& s) {
+             s.playback.emplace();
+             s.playback->states = {s.match};
+             s.online.emplace();
+             s.online->sent = Job::pass();
+         },
+         {"REPLAY", "THE MATCH BEGINS", "STEP", "0 / 0"}},
         {"upgrade with an order in flight", [](State& s) { s.match.phase = Phase::Upgrade; s.online.emplace(); s.online->sent = Job::pass(); }, {"BUY UPGRADES"}},
         {"place in flight", sending(Job::place(0, 1, 1)), sent},
         {"order in flight", sending(Job::order(0, 1, 1, std::nullopt, std::nullopt)), sent},

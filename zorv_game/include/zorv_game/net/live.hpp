@@ -73,6 +73,9 @@ public:
     static LiveLink follow(std::shared_ptr<client::Client> client, client::Result<std::string> path,
                            LiveTiming timing = {});
     static LiveLink matchmaking(std::shared_ptr<client::Client> client, LiveTiming timing = {});
+    // For the screens' tests: no thread; the status is whatever the test writes into the cell,
+    // and the events are waiting to be drained.
+    static LiveLink with_status(std::shared_ptr<StatusCell> status, std::vector<zorv_server_api::LiveEvent> events = {});
 
     LiveLink(LiveLink&&) noexcept = default;
     LiveLink& operator=(LiveLink&& other) noexcept;

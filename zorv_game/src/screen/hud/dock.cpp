@@ -13,7 +13,7 @@
 #include "zorv_game/screen/hud/squads.hpp"
 #include "zorv_game/screen/dock/abilities.hpp"
 #include "zorv_game/screen/dock/unit_card.hpp"
-#include "zorv_game/screen/replay/controls.hpp"
+#include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_game/screen/tree.hpp"
 #include "screen/hud/nodes.hpp"
 

@@ -4,6 +4,7 @@
 // reply, which the per-frame synchronisation drains.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,8 @@ struct Online {
     zorv_rules::rules::Map last_map{};
     // The links' intervals; tests shorten them.
     net::live::LiveTiming link_timing{};
+    // Where "version.txt" is read; none: beside the program. Tests point it at their folder.
+    std::optional<std::filesystem::path> bundle_folder{};
 
     Online(std::shared_ptr<net::client::Client> client, engine::Sender<Job> jobs, engine::Receiver<Reply> replies);
 

@@ -1,13 +1,16 @@
 #pragma once
-// A finished match shown again on the match screen, one recorded command at a time.
+// A finished match shown again on the match screen, one recorded command at a time, and the
+// control bar the dock shows for it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "server_records/match.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen::replay {
@@ -20,6 +23,12 @@ struct Step {
     std::optional<std::string> upgrade{};
     std::optional<std::string> summary{};
     friend bool operator==(const Step&, const Step&) = default;
+
+    // A negative robot or team, or a team past one byte, is taken as absent: no caption names
+    // the wrong squad.
+    static Step of(const zorv_server_api::MatchCommand& command);
+    // Seconds before a step of that kind is applied.
+    static float pause(std::string_view kind);
 };
 
 struct Playback {

@@ -1,0 +1,43 @@
+#pragma once
+// Starting, advancing and steering a replay, and the dock's replay control bar.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/commands.hpp"
+#include "engine/system.hpp"
+#include "engine/time.hpp"
+#include "engine/window_plugin.hpp"
+#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/replay/playback.hpp"
+#include "zorv_game/screen/saved/saved_matches.hpp"
+#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/title/screen.hpp"
+
+namespace zorv_game::screen::replay {
+
+// The spectator State for a replay, playing at 1X from its first state; none when the match
+// record does not give a State.
+std::optional<State> playback_state(const zorv_server_api::MatchReplay& replay, std::vector<rules::Match> states,
+                                    std::uint32_t number);
+// Takes a watch request or an opened file; starts only on MatchHistory.
+void start(history::History& history, saved::SavedMatches& saved, State& state, title::Screen& page);
+// One frame of playback at game-clock time `now`.
+void advance(State& state, float now);
+// At most one replay control from this frame's presses.
+std::optional<Action> key_control(const engine::Keys& keys);
+void keys(State& state, const engine::Keys& keys);
+
+// The caption of the shown state.
+std::string caption(const State& state);
+// The bar's rows under the dock's controls area; `compact` 1 drops the keycaps and the
+// summary line and draws the caption at 14 px.
+void controls(engine::ChildSpawner& parent, const State& state, std::uint8_t compact);
+
+void start_playback(engine::ResMut<history::History> history, engine::ResMut<saved::SavedMatches> saved,
+                    engine::ResMut<State> state, engine::ResMut<title::Screen> page);
+void advance_playback(engine::Res<engine::Time> time, engine::ResMut<State> state);
+
+}  // namespace zorv_game::screen::replay

@@ -1,7 +1,0 @@
-#include "zorv_game/screen/replay/controls.hpp"
-
-namespace zorv_game::screen::replay {
-
-void controls(engine::ChildSpawner&, const State&, std::uint8_t) {}
-
-}  // namespace zorv_game::screen::replay
