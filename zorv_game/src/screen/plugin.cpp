@@ -3,6 +3,7 @@
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
@@ -88,7 +89,7 @@ void GamePlugin::build(engine::App& app) const {
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
     app.init_resource<Hover>();          // 2
-                                          // 3 HoveredButton
+    app.init_resource<HoveredButton>();  // 3
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
                                           // 6 AreaShown
@@ -105,6 +106,7 @@ void GamePlugin::build(engine::App& app) const {
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
+    app.init_resource<tutorial::Coach>();       // 22
 
     // 6: the game messages.
     add_messages(app);
@@ -112,6 +114,12 @@ void GamePlugin::build(engine::App& app) const {
     // Without a window (tests, headless runs) the board still finds its image store and viewport.
     create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
     create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
+    // The pointer and keys read the window layer's input; headless it stays empty.
+    app.add_message<engine::input::WindowEvent>();
+    app.init_resource<engine::Keys>();
+    app.init_resource<engine::MouseButtons>();
+    app.init_resource<engine::ui::UiStack>();
+    create<engine::PrimaryWindow>(app, [] { return engine::PrimaryWindow{}; });
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
@@ -120,8 +128,8 @@ void GamePlugin::build(engine::App& app) const {
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
         engine::Update,
-        chain(chain().run_if(match_screen).named("0 board keys"),
-              chain().named("1 pointer input"),
+        chain(chain(board_keys).run_if(match_screen).named("0 board keys"),
+              chain(pointer_input).named("1 pointer input"),
               chain().named("2 slider dispatch"),
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
@@ -143,7 +151,7 @@ void GamePlugin::build(engine::App& app) const {
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),
-              chain().named("13 hover outline"),
+              chain(outline_hovered_button).named("13 hover outline"),
               chain().named("14 tooltip"),
               chain().named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),

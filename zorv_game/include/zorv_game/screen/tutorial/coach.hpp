@@ -1,0 +1,30 @@
+#pragma once
+// The tutorial coach and the control its current step waits for.
+// Stand-in until the tutorial coach lands: nothing is ever awaited.
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+
+#include "zorv_game/screen/action.hpp"
+#include "zorv_rules/rules.hpp"
+
+namespace zorv_game::screen::tutorial {
+
+// The awaited control: a button's action with its values, or a board tile.
+struct Control {
+    std::variant<Action, zorv_rules::rules::Pos> target;
+    // The action is the control's action with equal values; a tile never matches an action.
+    bool is(const Action& action) const {
+        const Action* own = std::get_if<Action>(&target);
+        return own && *own == action;
+    }
+    friend bool operator==(const Control&, const Control&) = default;
+};
+
+struct Coach {
+    std::optional<Control> awaited{};
+    friend bool operator==(const Coach&, const Coach&) = default;
+};
+
+}  // namespace zorv_game::screen::tutorial
