@@ -1,6 +1,9 @@
 #include "zorv_game/screen/board/pointer.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <variant>
 
 #include "zorv_art/board.hpp"
@@ -15,6 +18,32 @@ namespace {
 
 using engine::ui::Vec2;
 using V = ActionVariant;
+
+// Which stack nodes carry a button, blocker or track marker, by entity index: gathered from
+// the few marked nodes first, so the walk over thousands of plain nodes costs one load each.
+enum Mark : std::uint8_t { kButton = 1, kBlocker = 2, kTrack = 4 };
+
+template <class Q>
+void mark_all(std::vector<std::uint8_t>& marks, const Q& query, std::uint8_t bit) {
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        const std::uint32_t i = it.entity().index;
+        if (i >= marks.size()) marks.resize(i + 1, 0);
+        marks[i] |= bit;
+    }
+}
+
+std::vector<std::uint8_t>& marked(const PointerTargets& t, bool tracks) {
+    thread_local std::vector<std::uint8_t> marks;
+    std::fill(marks.begin(), marks.end(), 0);
+    mark_all(marks, t.buttons, kButton);
+    mark_all(marks, t.blockers, kBlocker);
+    if (tracks) mark_all(marks, t.tracks, kTrack);
+    return marks;
+}
+
+std::uint8_t mark_of(const std::vector<std::uint8_t>& marks, engine::Entity e) {
+    return e.index < marks.size() ? marks[e.index] : 0;
+}
 
 bool clip_holds(const engine::ui::CalculatedClip* clip, Vec2 point) { return !clip || clip->clip.contains_inclusive(point); }
 
@@ -113,31 +142,40 @@ std::optional<rules::Pos> cell_under(Vec2 node_size, const engine::ui::Affine2& 
 }
 
 std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 point) const {
+    const auto& marks = marked(*this, false);
     const auto& nodes = ui_stack->nodes;
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        if (const auto found = buttons.get(*it)) {
+        const std::uint8_t mark = mark_of(marks, *it);
+        if (mark == 0) continue;
+        if (mark & kButton) {
+            const auto found = buttons.get(*it);
             const auto& [node, global, visibility, clip, action] = *found;
             if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
                 return std::pair{*it, action};
         }
-        if (blocked(blockers, *it, point)) return std::nullopt;
+        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
     }
     return std::nullopt;
 }
 
 std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
+    const auto& marks = marked(*this, true);
     const auto& nodes = ui_stack->nodes;
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        if (const auto found = tracks.get(*it)) {
+        const std::uint8_t mark = mark_of(marks, *it);
+        if (mark == 0) continue;
+        if (mark & kTrack) {
+            const auto found = tracks.get(*it);
             const auto& [node, global, visibility, clip] = *found;
             if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point)) return *it;
         }
-        if (const auto found = buttons.get(*it)) {
+        if (mark & kButton) {
+            const auto found = buttons.get(*it);
             const auto& [node, global, visibility, clip, action] = *found;
             if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
                 return std::nullopt;
         }
-        if (blocked(blockers, *it, point)) return std::nullopt;
+        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -173,13 +211,12 @@ bool PointerTargets::in_sort_menu(Vec2 point) const {
 
 std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
     const engine::ui::UiStack& stack,
-    const engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*,
-                        const tooltip::Tooltip&>& tooltips,
+    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
     const PlacedWith<BlocksPointer>& blockers, Vec2 point) {
     for (auto it = stack.nodes.rbegin(); it != stack.nodes.rend(); ++it) {
         if (const auto found = tooltips.get(*it)) {
-            const auto& [node, global, visibility, clip, tip] = *found;
+            const auto& [tip, node, global, visibility, clip] = *found;
             if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
                 return std::pair{*it, tip};
         }

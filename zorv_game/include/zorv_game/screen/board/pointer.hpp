@@ -41,18 +41,17 @@ struct Pointer {
 };
 
 // The nodes with a marker: laid-out rectangle, transform, visibility and clip.
+// The marker comes first: a query tests its terms in order, so a node without it costs one look.
 template <class Marker>
-using PlacedWith = engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                                 const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*,
-                                 engine::With<Marker>>;
+using PlacedWith = engine::Query<engine::With<Marker>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                                 const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>;
 
 // Every hit test walks the UI stack from the top, in physical pixels.
 struct PointerTargets {
     using Params = engine::Params<
         engine::Res<engine::ui::UiStack>, engine::Res<engine::MouseButtons>,
-        engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                      const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&,
-                      engine::With<Button>>,
+        engine::Query<engine::With<Button>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                      const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&>,
         engine::Res<engine::PrimaryWindow>,
         engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<Battlefield>>,
         PlacedWith<BoardViewport>, PlacedWith<BlocksPointer>, PlacedWith<OverBoard>, PlacedWith<slider::SliderTrack>,
@@ -60,9 +59,8 @@ struct PointerTargets {
                       engine::With<hangar::SortMenu>>>;
     engine::Res<engine::ui::UiStack> ui_stack;
     engine::Res<engine::MouseButtons> mouse;
-    engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                  const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&,
-                  engine::With<Button>>
+    engine::Query<engine::With<Button>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                  const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&>
         buttons;
     engine::Res<engine::PrimaryWindow> window;
     engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<Battlefield>>
@@ -92,9 +90,8 @@ std::optional<rules::Pos> cell_under(engine::ui::Vec2 node_size, const engine::u
 // blocker ends the walk.
 std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
     const engine::ui::UiStack& stack,
-    const engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*,
-                        const tooltip::Tooltip&>& tooltips,
+    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
     const PlacedWith<BlocksPointer>& blockers, engine::ui::Vec2 point);
 
 void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
