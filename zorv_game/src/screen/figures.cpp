@@ -50,3 +50,21 @@ RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
 }
 
 }  // namespace zorv_game::screen
+
+namespace zorv_game::screen {
+
+engine::EntityCommands posed_robot_figure(engine::ChildSpawner& spawner, const Sprites& sprites, const FigureLook& look,
+                                          std::int8_t x, std::int8_t y, const combat::Statuses&) {
+    const RobotArt art = robot_art(look, sprites);
+    ui::Node box;
+    box.position = engine::layout::PositionType::Absolute;
+    box.inset.left = engine::layout::px(static_cast<float>(static_cast<std::int8_t>(x - y)) * 42.0f - 25.0f);
+    box.inset.top = engine::layout::px(static_cast<float>(static_cast<std::int8_t>(x + y)) * 22.0f - 25.0f);
+    box.width = engine::layout::px(50);
+    box.height = engine::layout::px(50);
+    auto figure = spawner.spawn(box, art.body);
+    figure.with_children([&](engine::ChildSpawner& layers) { layers.spawn(art.accent.node, art.accent.image); });
+    return figure;
+}
+
+}  // namespace zorv_game::screen

@@ -4,6 +4,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
@@ -92,7 +93,7 @@ void GamePlugin::build(engine::App& app) const {
     app.init_resource<HoveredButton>();  // 3
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
-                                          // 6 AreaShown
+    app.init_resource<AreaShown>();      // 6
     app.init_resource<Screen>();          // 7, starts at Title
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
@@ -139,15 +140,18 @@ void GamePlugin::build(engine::App& app) const {
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
-                    step_resolution,                             // 10.2; 10.3-10.5 with the board
+                    step_resolution,                             // 10.2; 10.3 with the board
+                    refresh_board,                               // 10.4 board refresh; 10.5 with the board
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.13 to come
+                    fit_board,                                          // 11.6; 11.7-11.11 to come
+                    refresh_board,                                      // 11.12 board refresh; 11.13 to come
                     light_coordinates,                                  // 11.14
-                    paint_tiles)                                        // 11.15; 11.16-11.20 to come
+                    paint_tiles,                                        // 11.15; 11.16-11.17 to come
+                    animate_eligible)                                   // 11.18 eligibility pulse; 11.19-11.20 to come
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),

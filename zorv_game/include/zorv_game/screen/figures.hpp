@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game::screen {
@@ -33,5 +35,16 @@ struct RobotArt {
 
 // The kind's body and accent with the look's colours; a kind beyond the bank stops the program.
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites);
+
+// A robot's figure and meter boxes while the local player may command it.
+// Stand-in until the unit figures land.
+struct Eligible {
+    friend bool operator==(Eligible, Eligible) = default;
+};
+
+// The unit box at cell (x, y) with the look's body and accent. Stand-in until the unit figures
+// land: the box and its two layers, no statuses.
+engine::EntityCommands posed_robot_figure(engine::ChildSpawner& spawner, const Sprites& sprites, const FigureLook& look,
+                                          std::int8_t x, std::int8_t y, const combat::Statuses& statuses);
 
 }  // namespace zorv_game::screen

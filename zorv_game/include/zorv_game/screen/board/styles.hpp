@@ -1,0 +1,27 @@
+#pragma once
+// The colours of each tile's face and outline. Stand-in until the tile styles land: every
+// tile is left clear.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/ui.hpp"
+#include "zorv_game/screen/board/previews.hpp"
+#include "zorv_game/screen/board/reach.hpp"
+#include "zorv_game/screen/state.hpp"
+
+namespace zorv_game::screen {
+
+struct TileStyle {
+    engine::ui::Color face{0, 0, 0, 0};
+    engine::ui::Color outline{0, 0, 0, 0};
+    friend bool operator==(TileStyle, TileStyle) = default;
+};
+
+// The grids are row-major, true where the selected robot or the hovered one may move.
+TileStyle tile_style(const State& state, const std::optional<HoverPreview>& preview, const std::vector<bool>& selected_reach,
+                     const std::vector<bool>& hover_reach, std::span<const AttackPreview> entries, std::int8_t x, std::int8_t y);
+
+}  // namespace zorv_game::screen
