@@ -68,6 +68,28 @@ void preview_grid(const State& state, std::vector<std::vector<AttackPreview>>& g
         }
 }
 
+std::vector<bool> selected_reach(const State& state) {
+    if (state.attack_mode) return std::vector<bool>(cells(state.match), false);
+    return reachable_cells(state.match, state.selected);
+}
+
+HoverPreview board_styles(const State& s, std::optional<Pos> hovered, std::vector<std::vector<AttackPreview>>& previews,
+                          std::vector<TileStyle>& styles) {
+    const rules::Match& m = s.match;
+    const HoverPreview preview = hover_preview(s, hovered);
+    const std::vector<bool> own = selected_reach(s);
+    const std::vector<bool> other = reachable_cells(m, preview.robot);
+    preview_grid(s, previews);
+    styles.resize(cells(m));
+    const std::optional<HoverPreview> shown = preview;
+    for (std::int8_t y = 0; y < m.size.height; ++y)
+        for (std::int8_t x = 0; x < m.size.width; ++x) {
+            const std::size_t i = index_of(m, x, y);
+            styles[i] = tile_style(s, shown, own, other, previews[i], x, y);
+        }
+    return preview;
+}
+
 void board_hover(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, const HoverPreview& preview) {
     const rules::Match& m = state.match;
     const rules::Bot* selected = state.selected && *state.selected < m.robots.size() ? &m.robots[*state.selected] : nullptr;
@@ -134,19 +156,8 @@ void refresh_board(engine::Res<State> state, engine::Res<Hover> hover, engine::R
     if (!hover_moved && same && !s.volley) return;
 
     const rules::Match& m = s.match;
-    const HoverPreview preview = hover_preview(s, hover->cell);
-    std::vector<bool> selected_reach = reachable_cells(m, s.selected);
-    if (s.attack_mode) selected_reach.assign(cells(m), false);
-    const std::vector<bool> hover_reach = reachable_cells(m, preview.robot);
-    preview_grid(s, mem.previews);
-
-    std::vector<TileStyle> styles(cells(m));
-    const std::optional<HoverPreview> shown = preview;
-    for (std::int8_t y = 0; y < m.size.height; ++y)
-        for (std::int8_t x = 0; x < m.size.width; ++x) {
-            const std::size_t i = index_of(m, x, y);
-            styles[i] = tile_style(s, shown, selected_reach, hover_reach, mem.previews[i], x, y);
-        }
+    const HoverPreview preview = board_styles(s, hover->cell, mem.previews, mem.styles);
+    const std::vector<TileStyle>& styles = mem.styles;
     // Nodes left from an earlier, larger board lie outside the list and are skipped.
     for (auto [cell, image] : surface.faces)
         if (m.size.contains(cell.x, cell.y)) image.write().tint = styles[index_of(m, cell.x, cell.y)].face;

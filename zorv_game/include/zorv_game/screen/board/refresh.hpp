@@ -16,6 +16,7 @@
 #include "zorv_game/screen/board/hover.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/board/snapshot.hpp"
+#include "zorv_game/screen/board/styles.hpp"
 #include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/state.hpp"
@@ -41,7 +42,8 @@ struct BoardSurface {
 struct RefreshMemory {
     std::optional<UiSnapshot> snapshot{};
     std::optional<std::optional<rules::Pos>> hovered{};  // unset at first
-    std::vector<std::vector<AttackPreview>> previews{};  // kept for its capacity
+    std::vector<std::vector<AttackPreview>> previews{};  // kept for their capacity
+    std::vector<TileStyle> styles{};
 };
 
 void refresh_board(engine::Res<State> state, engine::Res<Hover> hover, engine::Res<Sprites> sprites,
@@ -50,6 +52,14 @@ void refresh_board(engine::Res<State> state, engine::Res<Hover> hover, engine::R
 
 // The preview grid of a state: one list per cell, row-major, reusing the grid's lists.
 void preview_grid(const State& state, std::vector<std::vector<AttackPreview>>& grid);
+
+// Where the selected robot may move, as the board shows it: nothing while it aims.
+std::vector<bool> selected_reach(const State& state);
+
+// The colour pass: the hover preview, both reach grids, the preview grid and one style per
+// cell, row-major. Gives back the hover preview.
+HoverPreview board_styles(const State& state, std::optional<rules::Pos> hovered,
+                          std::vector<std::vector<AttackPreview>>& previews, std::vector<TileStyle>& styles);
 
 // The hover layer: the ghost of a placement or move, the aim's ghosts and its markers.
 void board_hover(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, const HoverPreview& preview);
