@@ -68,3 +68,11 @@ engine::EntityCommands posed_robot_figure(engine::ChildSpawner& spawner, const S
 }
 
 }  // namespace zorv_game::screen
+
+namespace zorv_game::screen {
+
+void robot(engine::ChildSpawner&, const State&, const Sprites&, std::size_t, std::int8_t, std::int8_t) {}
+void creature(engine::ChildSpawner&, const State&, const Sprites&, std::size_t, std::int8_t, std::int8_t) {}
+void piece_meters(engine::ChildSpawner&, const State&, const Sprites&, std::int8_t, std::int8_t, const BoardPiece&) {}
+
+}  // namespace zorv_game::screen

@@ -9,6 +9,7 @@
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/state.hpp"
 
 namespace zorv_game::screen {
 
@@ -46,5 +47,16 @@ struct Eligible {
 // land: the box and its two layers, no statuses.
 engine::EntityCommands posed_robot_figure(engine::ChildSpawner& spawner, const Sprites& sprites, const FigureLook& look,
                                           std::int8_t x, std::int8_t y, const combat::Statuses& statuses);
+
+struct BoardPiece;
+
+// The robot's and the creature's figure at cell (x, y), and a piece's meters.
+// Stand-ins until the unit figures land: nothing is drawn.
+void robot(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, std::size_t index, std::int8_t x,
+           std::int8_t y);
+void creature(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, std::size_t index,
+              std::int8_t x, std::int8_t y);
+void piece_meters(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, std::int8_t x,
+                  std::int8_t y, const BoardPiece& piece);
 
 }  // namespace zorv_game::screen

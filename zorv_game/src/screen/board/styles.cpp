@@ -7,4 +7,7 @@ TileStyle tile_style(const State&, const std::optional<HoverPreview>&, const std
     return {};
 }
 
+void tile_markers(engine::ChildSpawner&, const State&, std::span<const std::vector<AttackPreview>>, std::int8_t, std::int8_t,
+                  bool, std::optional<rules::Unit>, MarkerForm) {}
+
 }  // namespace zorv_game::screen
