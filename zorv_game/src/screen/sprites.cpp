@@ -159,6 +159,12 @@ Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Asset
     sprites.flag_base.base = images.add(diamond({90, 90, 96}, 20.0f));
     sprites.flag_base.primary = images.add(diamond({255, 255, 255}, 26.0f));
     sprites.flag_base.secondary = images.add(diamond({255, 255, 255}, 34.0f));
+    const ImageHandle dot = images.add(diamond({255, 255, 255}, 12.0f));
+    sprites.effects.wind_streak = combat::Flipbook{{dot, dot}, {}, 48.0f};
+    sprites.boulders = {dot, dot};
+    for (auto& pips : sprites.tile_effect_pips) pips.assign(6, dot);
+    sprites.boots = sprites.shield_item = sprites.care_package = sprites.payload = dot;
+    sprites.flag = SquadArt{dot, dot, dot};
     const auto bytes = [](std::span<const unsigned char> b) { return std::vector<std::uint8_t>(b.begin(), b.end()); };
     sprites.display_font = fonts.add(engine::Font{"Pixelify Sans", bytes(engine::fonts::pixelify_sans())});
     sprites.mono_font = fonts.add(engine::Font{"Departure Mono", bytes(engine::fonts::departure_mono())});

@@ -133,5 +133,68 @@ TEST(FocusDisplay, TheInspectedUnitIsLiftedAboveTheVeil) {
     EXPECT_TRUE(found);
 }
 
+TEST(LayerPictures, PipsCountTheRoundsLeft) {
+    struct Case { std::uint8_t rounds; float width; };
+    const Case kCases[] = {{7, 37.0f}, {6, 37.0f}, {2, 13.0f}, {0, 1.0f}};
+    for (const Case c : kCases) {
+        State s = board_with(rules::Kind::Cannon, {0, 0}, std::nullopt);
+        s.match.effects.push_back(rules::TileEffect{c.rounds, rules::EffectKind::Fire, Pos{2, 2}, std::nullopt});
+        Layer layer(s);
+        std::size_t pips = 0;
+        for (const auto e : layer.children()) {
+            const auto* node = layer.app.world().get<ui::Node>(e);
+            if (node && node->height == engine::layout::px(7.0f)) {
+                ++pips;
+                EXPECT_EQ(node->width, engine::layout::px(c.width)) << int(c.rounds);
+            }
+        }
+        EXPECT_EQ(pips, 1u) << int(c.rounds);
+    }
+}
+
+TEST(LayerPictures, AFlagBeyondTheSchemesIsCoralAndMint) {
+    State s = board_with(rules::Kind::Cannon, {0, 0}, std::nullopt);
+    s.schemes.resize(2);
+    s.match.items.push_back(rules::Item{rules::ItemKind::flag(4), Pos{3, 3}});
+    Layer layer(s);
+    bool found = false;
+    for (const auto e : layer.children())
+        for (const auto tinted : layer.app.world().children(e))
+            if (const auto* image = layer.app.world().get<ui::ImageNode>(tinted)) {
+                const auto& coral = zorv_rules::palette::PRIMARY[0].rgb;
+                if (image->tint == ui::Color::srgb(coral[0], coral[1], coral[2], 1.0f)) found = true;
+            }
+    EXPECT_TRUE(found);
+}
+
+TEST(LayerPictures, TheGustPreviewSweepsTheAimedLine) {
+    struct Case { rules::Direction d; Pos step; std::size_t cells; };
+    const Case kCases[] = {
+        {rules::Direction::East, {3, -2}, 6},   // a negative row counts as row 0
+        {rules::Direction::North, {2, 3}, 6},
+        {rules::Direction::North, {6, 0}, 0},   // beyond the board
+    };
+    for (const Case& c : kCases) {
+        State s = board_with(rules::Kind::WindTunnel, {0, 5}, std::nullopt);
+        s.selected = 0;
+        s.aim_direction = c.d;
+        s.target_step = c.step;
+        Layer layer(s);
+        std::size_t streaks = 0;
+        for (const auto e : layer.children()) streaks += layer.app.world().has<Looping>(e);
+        EXPECT_EQ(streaks, c.cells) << c.step.name();
+    }
+}
+
+TEST(LayerPictures, ThePlacementPreviewFollowsThePlacementTile) {
+    State s = testing::showing(rules::Match::make());
+    s.default_kind();
+    Layer without(s);
+    const std::size_t before = without.children().size();
+    s.placement_tile = s.match.placeable().front();
+    Layer with(s);
+    EXPECT_EQ(with.children().size(), before + 1);
+}
+
 }  // namespace
 }  // namespace zorv_game::screen

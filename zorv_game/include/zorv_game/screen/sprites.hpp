@@ -32,6 +32,24 @@ using engine::ui::ImageId;
 
 inline constexpr std::size_t ROBOT_KINDS = 39;
 
+namespace combat {
+
+// The frames of one animation.
+struct Flipbook {
+    std::vector<ImageHandle> frames;   // body frames, in play order
+    std::vector<ImageHandle> accents;  // tint-layer frames beside them, or none
+    float size = 0.0f;                 // the first frame's width: the side of the square node
+    friend bool operator==(const Flipbook&, const Flipbook&) = default;
+};
+
+// The effect animations the board plays. Stand-in until the effect art lands: the few the
+// board layer reads.
+struct EffectArt {
+    Flipbook wind_streak;
+};
+
+}  // namespace combat
+
 struct Icons {
     ImageId health, move, attack, push, repair, coin, energy;
     ImageId chevron, chevron_up;
@@ -72,6 +90,12 @@ struct Sprites {
     ImageHandle tile_fill{};  // the filled 88 x 44 diamond
     ImageHandle tile_ring{};  // its one-pixel rim
     SquadArt flag_base{};
+    // Stand-ins until the sprite bank lands: the pictures the board layer reads.
+    combat::EffectArt effects{};
+    std::array<ImageHandle, 2> boulders{};                      // whole, damaged
+    std::array<std::vector<ImageHandle>, 2> tile_effect_pips{};  // [effect kind][n - 1]
+    ImageHandle boots{}, shield_item{}, care_package{}, payload{};
+    SquadArt flag{};
     engine::Handle<engine::Font> display_font{};
     engine::Handle<engine::Font> mono_font{};
 

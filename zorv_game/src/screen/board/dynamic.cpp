@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/check.hpp"
+#include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
@@ -121,6 +122,82 @@ void focus_display(engine::ChildSpawner& spawner, const State& s, const Sprites&
     }
 }
 
+ColorScheme scheme_or_fallback(const State& s, rules::Team squad) {
+    if (squad < s.schemes.size()) return s.schemes[squad];
+    return ColorScheme{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
+}
+
+ui::Node at_cell(std::int8_t x, std::int8_t y, float dx, float dy, float width, float height) {
+    const ui::Vec2 c = cell_centre(x, y);
+    return absolute(c.x + dx, c.y + dy, width, height);
+}
+
+void items(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites) {
+    for (const rules::Item& item : combat::staged_items(s)) {
+        const ui::Node node = at_cell(item.pos.x, item.pos.y, -18.0f, -25.2f, 36.0f, 36.0f);
+        ImageHandle picture = sprites.care_package;
+        switch (item.kind.variant) {
+            case rules::ItemKind::Flag:
+                sprites.flag.spawn(spawner, SquadLook{scheme_or_fallback(s, item.kind.team), 1.0f, 0}, node);
+                continue;
+            case rules::ItemKind::Boots: picture = sprites.boots; break;
+            case rules::ItemKind::Shield: picture = sprites.shield_item; break;
+            case rules::ItemKind::Payload: picture = sprites.payload; break;
+            case rules::ItemKind::CarePackage: break;
+        }
+        spawner.spawn(node, ui::ImageNode{.image = picture});
+    }
+}
+
+void gust_preview(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites) {
+    if (!s.selected) return;
+    const rules::Bot* bot = s.selected_bot();
+    if (bot->pattern().variant != rules::Pattern::Gust) return;
+    const auto gust = s.aimed_gust();
+    if (!gust) return;
+    const auto [d, line] = *gust;
+    const auto cells = s.match.gust_line(d, line);
+    if (cells.empty()) return;
+    const combat::Flipbook& streak = sprites.effects.wind_streak;
+    engine::ensure(!streak.frames.empty(), "the wind streak has frames");
+    const float dx = rules::dx(d), dy = rules::dy(d);
+    ui::UiTransform turned;
+    turned.rotation = std::atan2(44.0f * (dx + dy), 84.0f * (dx - dy));
+    const float side = streak.size;
+    for (const rules::Pos p : cells)
+        spawner.spawn(at_cell(p.x, p.y, -side / 2.0f, -side / 2.0f, side, side),
+                      ui::ImageNode{.image = streak.frames.front(), .tint = ui::kWhite.with_alpha(0.85f)},
+                      Looping{streak.frames, 12.0f}, turned);
+}
+
+void pips(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites) {
+    for (const rules::TileEffect& e : combat::staged_effects(s)) {
+        const auto n = std::min<std::uint8_t>(e.rounds_left, 6);
+        const auto& pictures = sprites.tile_effect_pips[static_cast<std::size_t>(e.kind) % 2];
+        const std::size_t k = static_cast<std::size_t>(std::max<std::uint8_t>(n, 1)) - 1;
+        engine::ensure(k < pictures.size(), "a tile effect has its pip picture");
+        const float width = 6.0f * n + 1.0f;
+        spawner.spawn(at_cell(e.pos.x, e.pos.y, -width / 2.0f, 18.0f, width, 7.0f), ui::ImageNode{.image = pictures[k]});
+    }
+}
+
+void placement_preview(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites) {
+    const rules::Match& m = s.match;
+    std::optional<std::size_t> robot;
+    if (m.phase == rules::Phase::Deploy) {
+        if (s.deploy_kind) robot = m.undeployed(*s.deploy_kind);
+    } else if (s.selected && m.can_redeploy(*s.selected)) {
+        robot = s.selected;
+    }
+    if (!robot || !s.placement_tile) return;
+    const rules::Team squad = m.slot < m.order.size() ? m.order[m.slot] : (m.turns.empty() ? 0 : m.turns.front());
+    FigureLook look;
+    look.kind = static_cast<std::uint8_t>(m.robots.at(*robot).kind);
+    look.scheme = scheme_or_fallback(s, squad);
+    look.alpha = 0.84f;
+    posed_robot_figure(spawner, sprites, look, s.placement_tile->x, s.placement_tile->y, combat::Statuses{});
+}
+
 }  // namespace
 
 std::vector<BoardPiece> board_pieces(const State& s) {
@@ -217,13 +294,14 @@ void board_dynamic(engine::ChildSpawner& spawner, const State& s, const Sprites&
     const std::vector<rules::TileEffect> effects = combat::staged_effects(s);
     for (const rules::TileEffect& e : effects) tile_effect_layer(spawner, sprites, e, 0, 1.0f);
     for (const rules::AttackEvent& strike : aimed_preview(s, std::nullopt)) aim_ghosts(spawner, s, sprites, strike);
-    // The gust line preview and the items wait for their art in the sprite bank.
+    gust_preview(spawner, s, sprites);
     for (std::int8_t y = 0; y < m.size.height; ++y)
         for (std::int8_t x = 0; x < m.size.width; ++x) {
             const bool occupied = std::any_of(pieces.begin(), pieces.end(), [&](const BoardPiece& p) { return p.x == x && p.y == y; });
             if (!occupied) tile_markers(spawner, s, previews, x, y, false, unit, MarkerForm::Others);
         }
 
+    items(spawner, s, sprites);
     for (const DepthEntry& e : depth_entries(s, pieces, area)) {
         if (const auto* cell = std::get_if<DepthCell>(&e.what)) {
             for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -234,14 +312,51 @@ void board_dynamic(engine::ChildSpawner& spawner, const State& s, const Sprites&
             pennant(spawner, sprites, corner->point.x, corner->point.y, s.second_creature_color, corner->current);
         }
     }
-    // The placement preview, the staged combat effects and the pips wait for their art too.
+    placement_preview(spawner, s, sprites);
+    // The staged combat effects wait for the effect builders.
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (!focused(i)) piece_meters(spawner, s, sprites, pieces[i].x, pieces[i].y, pieces[i]);
         tile_markers(spawner, s, previews, pieces[i].x, pieces[i].y, true, unit, MarkerForm::Others);
     }
+    pips(spawner, s, sprites);
     if (unit) focus_display(spawner, s, sprites, previews, pieces, focus, *unit);
 }
 
-void aim_ghosts(engine::ChildSpawner&, const State&, const Sprites&, const rules::AttackEvent&) {}
+void aim_ghosts(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites, const rules::AttackEvent& strike) {
+    namespace st = combat::strike;
+    const rules::Match& m = s.match;
+    const auto ghost = [&](std::size_t robot, rules::Pos at) {
+        const rules::Bot& bot = m.robots.at(robot);
+        FigureLook look;
+        look.kind = static_cast<std::uint8_t>(bot.kind);
+        look.scheme = scheme_or_fallback(s, bot.team);
+        look.alpha = 0.38f;
+        posed_robot_figure(spawner, sprites, look, at.x, at.y, combat::Statuses{});
+    };
+    const rules::Unit attacker = strike.attacker;
+    if (attacker.is_robot() && st::dashed_from(strike)) ghost(attacker.index, st::start(strike));
+    if (attacker.is_robot() && m.robots.at(attacker.index).kind == rules::Kind::WindTunnel && st::pushes(strike)) {
+        const auto& target = st::target(strike);
+        const rules::Pos beyond = st::beyond(strike);
+        if (target && target->variant == rules::Piece::Robot && m.size.contains(beyond.x, beyond.y)) ghost(target->index, beyond);
+    }
+    if (const auto& rest = st::boulder_rest(strike))
+        spawner.spawn(at_cell(rest->x, rest->y, -32.0f, -44.0f, 64.0f, 56.0f),
+                      ui::ImageNode{.image = sprites.boulders[0], .tint = ui::kWhite.with_alpha(0.6f)});
+    if (const auto& laid = st::laid(strike))
+        for (const auto& cell : laid->tiles)
+            if (cell)
+                for (std::uint8_t layer = 0; layer < 2; ++layer)
+                    tile_effect_layer(spawner, sprites, rules::TileEffect{1, laid->kind, *cell, std::nullopt}, layer, 0.45f);
+    if (const auto& change = st::tile_change(strike)) {
+        const auto& streams = sprites.maps[static_cast<std::size_t>(m.map) % sprites.maps.size()].streams;
+        const rules::Pos at = st::end(strike);
+        spawner.spawn(at_cell(at.x, at.y, -44.0f, -22.0f, kTileWidth, kTileHeight),
+                      ui::ImageNode{.image = streams[*change == rules::Tile::Ice ? 1 : 0], .tint = ui::kWhite.with_alpha(0.45f)});
+    }
+    if (const auto& landing = st::package_landing(strike))
+        spawner.spawn(at_cell(landing->x, landing->y, -18.0f, -25.2f, 36.0f, 36.0f),
+                      ui::ImageNode{.image = sprites.care_package, .tint = ui::kWhite.with_alpha(0.6f)});
+}
 
 }  // namespace zorv_game::screen
