@@ -9,6 +9,7 @@
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
+#include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 
 namespace zorv_game::screen {
@@ -194,6 +195,52 @@ TEST(LayerPictures, ThePlacementPreviewFollowsThePlacementTile) {
     s.placement_tile = s.match.placeable().front();
     Layer with(s);
     EXPECT_EQ(with.children().size(), before + 1);
+}
+
+// The ghosts of every strike of the hovered aim, spawned under a fresh node.
+std::vector<engine::Entity> ghosts_of(const State& state, const HoverPreview& preview, engine::App& app) {
+    app.init_resource<engine::Assets<engine::Image>>();
+    app.init_resource<engine::Assets<engine::Font>>();
+    auto& w = app.world();
+    const Sprites sprites = placeholder_sprites(w.resource_mut<engine::Assets<engine::Image>>().write(),
+                                                w.resource_mut<engine::Assets<engine::Font>>().write());
+    const auto root = w.spawn(ui::Node{});
+    engine::CommandQueue queue;
+    engine::Commands commands(w, queue);
+    engine::ChildSpawner spawner(commands, root);
+    for (const auto& strike : aimed_preview(state, preview)) aim_ghosts(spawner, state, sprites, strike);
+    queue.apply(w);
+    const auto c = w.children(root);
+    return {c.begin(), c.end()};
+}
+
+// The ram dashes two cells and strikes from there: its ghost stands where that strike starts.
+TEST(AimGhosts, ADashShowsTheAttackerWhereItsStrikeStarts) {
+    State s = board_with(rules::Kind::Ram, {0, 2}, Pos{3, 2});
+    s.selected = 0;
+    HoverPreview east;
+    east.direction = static_cast<std::uint8_t>(rules::Direction::East);
+    engine::App app;
+    const auto ghosts = ghosts_of(s, east, app);
+    ASSERT_EQ(ghosts.size(), 1u);
+    const ui::Node& node = *app.world().get<ui::Node>(ghosts[0]);
+    EXPECT_EQ(node.inset.left, engine::layout::px(cell_centre(2, 2).x - 25.0f));
+    EXPECT_EQ(node.inset.top, engine::layout::px(cell_centre(2, 2).y - 25.0f));
+    EXPECT_FLOAT_EQ(app.world().get<ui::ImageNode>(ghosts[0])->tint.a, 0.38f);
+}
+
+TEST(AimGhosts, APushOffTheBoardLeavesNoGhost) {
+    struct Case { Pos foe; std::size_t ghosts; };
+    const Case kCases[] = {{{5, 3}, 0}, {{3, 3}, 1}};
+    for (const Case c : kCases) {
+        State s = board_with(rules::Kind::WindTunnel, {0, 0}, c.foe);
+        s.selected = 0;
+        HoverPreview gust;
+        gust.direction = static_cast<std::uint8_t>(rules::Direction::East);
+        gust.target = Pos{0, 3};
+        engine::App app;
+        EXPECT_EQ(ghosts_of(s, gust, app).size(), c.ghosts) << c.foe.name();
+    }
 }
 
 }  // namespace
