@@ -175,5 +175,37 @@ TEST(AttackPreviews, TheOrderUnderConstructionFollowsTheQueue) {
     EXPECT_EQ(shared[0].unit, Unit::robot(3));
 }
 
+// The pass skips cells a lane cannot reach; what it keeps agrees with the reach test everywhere.
+TEST(AttackPreviews, AQueuedLaneCoversExactlyWhatItReaches) {
+    struct Case { Kind kind; std::optional<rules::Effect::Variant> upgrade; };
+    const Case kCases[] = {{Kind::Cannon, {}}, {Kind::Fireball, rules::Effect::Wildfire}, {Kind::Toss, {}}, {Kind::Ram, {}},
+                           {Kind::Scythe, {}}, {Kind::Laser, {}}, {Kind::Yoyo, {}}, {Kind::Nail, rules::Effect::Piercing},
+                           {Kind::Shockwave, {}}, {Kind::ChainLightning, {}}};
+    for (const Case& c : kCases) {
+        State s = queued(c.kind, {order(0, c.kind == Kind::Shockwave ? Ability::burst() : Ability::lane(Direction::North))});
+        s.match.robots[0].position = Pos{2, 3};
+        s.match.robots[3].position = Pos{2, 1};
+        s.match.robots[4].position = Pos{3, 1};
+        if (c.upgrade) testing::grant(s.match, 0, *c.upgrade);
+        const PreviewPass pass(s);
+        for (std::int8_t y = 0; y < 6; ++y)
+            for (std::int8_t x = 0; x < 6; ++x) {
+                std::vector<AttackPreview> list;
+                pass.append({x, y}, list);
+                bool reaches = false, struck = false;
+                const auto ways = c.kind == Kind::Shockwave ? std::vector<Direction>(std::begin(rules::kDirections), std::end(rules::kDirections))
+                                                           : std::vector<Direction>{Direction::North};
+                for (const Direction d : ways) {
+                    const Reach r = attack_reaches(s.match, 0, {2, 3}, d, {x, y});
+                    reaches = reaches || r.reaches;
+                    struck = struck || r.struck;
+                }
+                EXPECT_EQ(!list.empty(), reaches) << int(c.kind) << " at " << Pos{x, y}.name();
+                EXPECT_EQ(std::any_of(list.begin(), list.end(), [](const AttackPreview& p) { return p.struck; }), struck)
+                    << int(c.kind) << " at " << Pos{x, y}.name();
+            }
+    }
+}
+
 }  // namespace
 }  // namespace zorv_game::screen

@@ -167,12 +167,17 @@ void PreviewPass::plan(const rules::QueuedAction& action, Pos origin, bool stage
         } else if (robot) {
             switch (ability.variant) {
                 case Ability::Lane:
-                case Ability::Burst:
-                    each([&](Pos cell) {
+                case Ability::Burst: {
+                    // Apart from a chain's hops, a lane reaches only cells of the origin's row or
+                    // column and their direct neighbours (spreads, fronts, toss landings).
+                    const bool anywhere = m.robots[index].pattern().variant == rules::Pattern::Chain;
+                    each([&](Pos cell) -> std::uint8_t {
+                        if (!anywhere && std::abs(cell.x - origin.x) > 1 && std::abs(cell.y - origin.y) > 1) return 0;
                         const Reach r = attack_reaches(m, index, origin, d, cell);
                         return mark(r.reaches, r.struck);
                     });
                     break;
+                }
                 case Ability::Lob:
                     each([&](Pos cell) { return mark(lob_reaches(m, index, origin, d, ability.distance, cell), true); });
                     break;
