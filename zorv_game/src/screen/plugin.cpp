@@ -3,8 +3,11 @@
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/dynamic.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
+#include "zorv_game/screen/board/trackers.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
@@ -101,7 +104,7 @@ void GamePlugin::build(engine::App& app) const {
                                           // 11 Lobby, 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
-                                          // 16 StripWidth
+    app.init_resource<hud::StripWidth>();  // 16
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
@@ -142,16 +145,22 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
                     step_resolution,                             // 10.2; 10.3 with the board
                     refresh_board,                               // 10.4 board refresh; 10.5 with the board
-                    paint_tiles)                                 // 10.6; 10.7-10.8 with the board
+                    paint_tiles,                                 // 10.6; 10.7 with the board
+                    unordered(track_pickups, track_redeploys, track_burns, track_holds, animate_pickups, animate_flares,
+                              expire))                           // 10.8 board trackers and flares
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(run_bot_turn, lead_with_redeploy),            // 11.4
                     chain(step_resolution, open_pending_upgrades),      // 11.5; 11.1-11.3 to come
-                    fit_board,                                          // 11.6; 11.7-11.11 to come
+                    fit_board,                                          // 11.6; 11.7-11.9 to come
+                    slide_action_queue,                                 // 11.10 action-queue slide; 11.11 to come
                     refresh_board,                                      // 11.12 board refresh; 11.13 to come
                     light_coordinates,                                  // 11.14
-                    paint_tiles,                                        // 11.15; 11.16-11.17 to come
-                    animate_eligible)                                   // 11.18 eligibility pulse; 11.19-11.20 to come
+                    paint_tiles,                                        // 11.15; 11.16 to come
+                    unordered(track_pickups, track_redeploys, track_burns, track_holds, animate_pickups, animate_flares,
+                              track_scores, expire),                    // 11.17 board trackers and flares
+                    animate_eligible,                                   // 11.18 eligibility pulse
+                    unordered(bob_raised))                              // 11.19 figure motions; 11.20 to come
                   .run_if(match_screen)
                   .named("11 match group"),
               unordered(replay::apply_speed).named("12 senders, link badge and replay speed"),

@@ -45,7 +45,7 @@ struct Flipbook {
 // The effect animations the board plays. Stand-in until the effect art lands: the few the
 // board layer reads.
 struct EffectArt {
-    Flipbook wind_streak;
+    Flipbook wind_streak, thaw, discharge, douse, steam, ignite, repair, pickup;
 };
 
 }  // namespace combat
