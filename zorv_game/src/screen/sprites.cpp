@@ -163,7 +163,7 @@ Sprites placeholder_sprites(engine::Assets<engine::Image>& images, engine::Asset
     for (combat::Flipbook* book : {&sprites.effects.wind_streak, &sprites.effects.thaw, &sprites.effects.discharge,
                                    &sprites.effects.douse, &sprites.effects.steam, &sprites.effects.ignite,
                                    &sprites.effects.repair, &sprites.effects.pickup})
-        *book = combat::Flipbook{{dot, dot}, {}, 48.0f};
+        *book = combat::Flipbook{{images.add(diamond({255, 255, 255}, 12.0f)), dot}, {}, 48.0f};
     sprites.boulders = {dot, dot};
     for (auto& pips : sprites.tile_effect_pips) pips.assign(6, dot);
     sprites.boots = sprites.shield_item = sprites.care_package = sprites.payload = dot;
