@@ -5,6 +5,7 @@
 
 #include "engine/app.hpp"
 #include "engine/ui_plugin.hpp"
+#include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 
 namespace {
@@ -12,15 +13,7 @@ namespace {
 using namespace zorv_game::screen;
 namespace ui = engine::ui;
 
-ui::Node cell(float left, float top, float size) {
-    ui::Node n;
-    n.position = engine::layout::PositionType::Absolute;
-    n.inset.left = engine::layout::px(left);
-    n.inset.top = engine::layout::px(top);
-    n.width = engine::layout::px(size);
-    n.height = engine::layout::px(size);
-    return n;
-}
+ui::Node cell(float left, float top, float size) { return placed_node(left, top, size, size); }
 
 void BM_ButtonAtOverAFullStack(benchmark::State& bench) {
     engine::App app;

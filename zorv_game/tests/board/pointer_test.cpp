@@ -85,24 +85,14 @@ struct Screen {
         ui::UiTransform fit;
         fit.scale = {0.7f, 0.7f};
         field = ui.build([&](engine::ChildSpawner& root) {
-            return root.spawn(placed(40, 20, size.x, size.y), fit, Battlefield{}).id();
+            return root.spawn(placed_node(40, 20, size.x, size.y), fit, Battlefield{}).id();
         });
-    }
-
-    static ui::Node placed(float left, float top, float width, float height) {
-        ui::Node n;
-        n.position = engine::layout::PositionType::Absolute;
-        n.inset.left = engine::layout::px(left);
-        n.inset.top = engine::layout::px(top);
-        n.width = engine::layout::px(width);
-        n.height = engine::layout::px(height);
-        return n;
     }
 
     // A node at (left, top), 100 by 40, with the given components.
     template <class... Cs>
     engine::Entity node(float left, float top, Cs... components) {
-        return ui.build([&](engine::ChildSpawner& root) { return root.spawn(placed(left, top, 100, 40), components...).id(); });
+        return ui.build([&](engine::ChildSpawner& root) { return root.spawn(placed_node(left, top, 100, 40), components...).id(); });
     }
     engine::Entity button(float left, float top, Action action) { return node(left, top, Button{}, action); }
 

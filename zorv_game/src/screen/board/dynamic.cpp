@@ -24,16 +24,6 @@ constexpr ui::Color kInk = ui::Color::srgb(0.035f, 0.1f, 0.09f);
 
 std::int8_t diagonal_of(const BoardPiece& p) { return cell_sum(p.x, p.y); }
 
-ui::Node absolute(float left, float top, float width, float height) {
-    ui::Node n;
-    n.position = engine::layout::PositionType::Absolute;
-    n.inset.left = engine::layout::px(left);
-    n.inset.top = engine::layout::px(top);
-    n.width = engine::layout::px(width);
-    n.height = engine::layout::px(height);
-    return n;
-}
-
 std::size_t cell_index(const rules::Match& m, std::int8_t x, std::int8_t y, std::size_t cells) {
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(m.size.width) + static_cast<std::size_t>(x);
     engine::ensure(i < cells, "a board cell lies within the preview grid");
@@ -69,7 +59,7 @@ void focus_display(engine::ChildSpawner& spawner, const State& s, const Sprites&
     const std::optional<rules::Pos> home =
         unit.is_robot() ? m.robots[unit.index].position : m.creatures[unit.index].position;
 
-    spawner.spawn(absolute(-4000.0f, -4000.0f, 8000.0f, 8000.0f), ui::BackgroundColor{kInk.with_alpha(0.65f)});
+    spawner.spawn(placed_node(-4000.0f, -4000.0f, 8000.0f, 8000.0f), ui::BackgroundColor{kInk.with_alpha(0.65f)});
     for (std::int8_t y = 0; y < m.size.height; ++y)
         for (std::int8_t x = 0; x < m.size.width; ++x) {
             const auto& entries = previews[cell_index(m, x, y, previews.size())];
@@ -85,7 +75,7 @@ void focus_display(engine::ChildSpawner& spawner, const State& s, const Sprites&
                 alphas = std::pair{0.22f, colour.a};
             if (!alphas) continue;
             const ui::Rect box = tile_box(x, y);
-            spawner.spawn(absolute(box.min_x, box.min_y, kTileWidth, kTileHeight)).with_children([&](engine::ChildSpawner& cell) {
+            spawner.spawn(placed_node(box.min_x, box.min_y, kTileWidth, kTileHeight)).with_children([&](engine::ChildSpawner& cell) {
                 fill_layer(cell, sprites.tile_fill, colour.with_alpha(alphas->first));
                 fill_layer(cell, sprites.tile_ring, colour.with_alpha(alphas->second));
             });
@@ -103,7 +93,7 @@ void focus_display(engine::ChildSpawner& spawner, const State& s, const Sprites&
             const ui::Vec2 c = cell_centre(p.x, p.y);
             ui::BorderRadius round;
             round.top_left = round.top_right = round.bottom_right = round.bottom_left = std::numeric_limits<float>::max();
-            spawner.spawn(absolute(c.x - 17.0f, c.y - 6.0f, 34.0f, 12.0f), ui::BackgroundColor{kInk.with_alpha(0.5f)}, round);
+            spawner.spawn(placed_node(c.x - 17.0f, c.y - 6.0f, 34.0f, 12.0f), ui::BackgroundColor{kInk.with_alpha(0.5f)}, round);
         }
         ui::Node holder;
         holder.position = engine::layout::PositionType::Absolute;
@@ -129,7 +119,7 @@ ColorScheme scheme_or_fallback(const State& s, rules::Team squad) {
 
 ui::Node at_cell(std::int8_t x, std::int8_t y, float dx, float dy, float width, float height) {
     const ui::Vec2 c = cell_centre(x, y);
-    return absolute(c.x + dx, c.y + dy, width, height);
+    return placed_node(c.x + dx, c.y + dy, width, height);
 }
 
 void items(engine::ChildSpawner& spawner, const State& s, const Sprites& sprites) {

@@ -31,16 +31,6 @@ ColorScheme scheme_for(const State& state, rules::Team squad) {
     return ColorScheme{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
 }
 
-ui::Node cell_node(float left, float top, float size) {
-    ui::Node n;
-    n.position = engine::layout::PositionType::Absolute;
-    n.inset.left = engine::layout::px(left);
-    n.inset.top = engine::layout::px(top);
-    n.width = engine::layout::px(size);
-    n.height = engine::layout::px(size);
-    return n;
-}
-
 // The player is looking at a queued action of the focused unit.
 bool inspecting(const State& s) {
     if (!s.focused || s.volley || !s.match.will_act(*s.focused)) return false;
@@ -136,7 +126,7 @@ void board_hover(engine::ChildSpawner& spawner, const State& state, const Sprite
         for (std::int8_t x = 0; x < m.size.width; ++x) {
             if (!hover_covers(m, *state.selected, *origin, preview, {x, y})) continue;
             const ui::Vec2 c = cell_centre(x, y);
-            spawner.spawn(cell_node(c.x - 15.5f, c.y - 15.5f, 31.0f)).with_children([&](engine::ChildSpawner& box) {
+            spawner.spawn(placed_node(c.x - 15.5f, c.y - 15.5f, 31.0f, 31.0f)).with_children([&](engine::ChildSpawner& box) {
                 attack_marker(box, selected->kind, diagonal, direction, colour, 31.0f, 0.26f);
             });
         }

@@ -19,16 +19,6 @@ namespace {
 namespace ui = engine::ui;
 using rules::Pos;
 
-ui::Node absolute(float left, float top, float width, float height) {
-    ui::Node n;
-    n.position = engine::layout::PositionType::Absolute;
-    n.inset.left = engine::layout::px(left);
-    n.inset.top = engine::layout::px(top);
-    n.width = engine::layout::px(width);
-    n.height = engine::layout::px(height);
-    return n;
-}
-
 // Steps 2 to 4 of every tracker: true when the value changed within the same match; the
 // memory then still holds the old value for the comparison.
 template <class T>
@@ -69,7 +59,7 @@ void spawn_flare(engine::Commands& commands, engine::Entity layer, float now, co
                  float py, float lifetime) {
     engine::ensure(!book.frames.empty(), "a flare's flipbook has frames");
     const float s = book.size;
-    const auto flare = commands.spawn(absolute(px - s / 2.0f, py - s / 2.0f, s, s), ui::ImageNode{.image = book.frames.front()},
+    const auto flare = commands.spawn(placed_node(px - s / 2.0f, py - s / 2.0f, s, s), ui::ImageNode{.image = book.frames.front()},
                                       Flare{book.frames}, Expires{now, lifetime});
     commands.entity(layer).add_child(flare.id());
 }
@@ -79,7 +69,7 @@ void spawn_sparkle(engine::Commands& commands, engine::Entity layer, float now, 
     engine::ensure(!book.frames.empty(), "a sparkle's flipbook has frames");
     const float s = book.size;
     const ui::Vec2 c = cell_centre(x, y);
-    const auto sparkle = commands.spawn(absolute(c.x - s / 2.0f, c.y - lift - s / 2.0f, s, s),
+    const auto sparkle = commands.spawn(placed_node(c.x - s / 2.0f, c.y - lift - s / 2.0f, s, s),
                                         ui::ImageNode{.image = book.frames.front()}, PickupSparkle{}, Expires{now, 0.5f});
     commands.entity(layer).add_child(sparkle.id());
 }
