@@ -47,6 +47,16 @@ std::uint8_t mark_of(const std::vector<std::uint8_t>& marks, engine::Entity e) {
 
 bool clip_holds(const engine::ui::CalculatedClip* clip, Vec2 point) { return !clip || clip->clip.contains_inclusive(point); }
 
+// A found node (laid-out rectangle, transform, visibility, clip first) is visible and holds the
+// point inside its clip.
+template <class Found>
+bool holds(const Found& found, Vec2 point) {
+    const auto& node = std::get<0>(*found);
+    const auto& global = std::get<1>(*found);
+    return std::get<2>(*found).visible && clip_holds(std::get<3>(*found), point) &&
+           engine::ui::contains(node, global.value, point);
+}
+
 // A visible blocker holds the point.
 bool blocked(const PlacedWith<BlocksPointer>& blockers, engine::Entity e, Vec2 point) {
     const auto found = blockers.get(e);
@@ -149,9 +159,7 @@ std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 
         if (mark == 0) continue;
         if (mark & kButton) {
             const auto found = buttons.get(*it);
-            const auto& [node, global, visibility, clip, action] = *found;
-            if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
-                return std::pair{*it, action};
+            if (holds(found, point)) return std::pair{*it, std::get<4>(*found)};
         }
         if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
     }
@@ -164,17 +172,8 @@ std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const std::uint8_t mark = mark_of(marks, *it);
         if (mark == 0) continue;
-        if (mark & kTrack) {
-            const auto found = tracks.get(*it);
-            const auto& [node, global, visibility, clip] = *found;
-            if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point)) return *it;
-        }
-        if (mark & kButton) {
-            const auto found = buttons.get(*it);
-            const auto& [node, global, visibility, clip, action] = *found;
-            if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
-                return std::nullopt;
-        }
+        if ((mark & kTrack) && holds(tracks.get(*it), point)) return *it;
+        if ((mark & kButton) && holds(buttons.get(*it), point)) return std::nullopt;
         if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
     }
     return std::nullopt;
