@@ -174,5 +174,36 @@ TEST(BoardPicture, HoverMarkersAndTheGustLine) {
     SDL_Quit();
 }
 
+// A staged volley's rebuilt layer on the practice board: a cannon's shot half-way to its blow,
+// a flag and a care package lying on the board, a fire with its pips.
+TEST(BoardPicture, AStagedVolleysLayer) {
+    fresh_data_root();
+    engine::App app;
+    app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}});
+    State state = testing::showing(testing::deployed());
+    const std::size_t cannon = testing::first_free(state.match);
+    state.match.robots[cannon].kind = rules::Kind::Cannon;
+    state.match.items.push_back(rules::Item{rules::ItemKind::flag(1), rules::Pos{3, 3}});
+    state.match.items.push_back(rules::Item{rules::ItemKind::care_package(false, 2), rules::Pos{5, 2}});
+    state.match.effects.push_back(rules::TileEffect{4, rules::EffectKind::Fire, rules::Pos{2, 4}, std::nullopt});
+    state.match.phase = rules::Phase::Resolving;
+    state.match.actions = {{rules::Unit::robot(cannon), rules::Ability::lane(rules::Direction::North), std::nullopt}};
+    state.match.resolution = 0;
+    state.resolve_next();
+    ASSERT_TRUE(state.volley);
+    state.step_timer.set_elapsed(engine::from_seconds(state.volley->blows_land() * 0.5f));
+    app.insert_resource(std::move(state));
+    app.init_resource<Hover>();
+    app.init_resource<Plateaus>();
+    app.init_resource<Streams>();
+    app.init_resource<AreaShown>();
+    app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
+    app.add_systems(engine::Update, engine::chain(fit_board, refresh_board, paint_tiles));
+    const Shot shot = run_and_read(app, 20);
+    save(shot, "board_layer_png.png");
+    EXPECT_GT(distinct_colours(shot), 4u);
+    SDL_Quit();
+}
+
 }  // namespace
 }  // namespace zorv_game::screen

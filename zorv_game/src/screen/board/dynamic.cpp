@@ -6,6 +6,7 @@
 
 #include "engine/check.hpp"
 #include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
@@ -324,7 +325,7 @@ void board_dynamic(engine::ChildSpawner& spawner, const State& s, const Sprites&
         }
     }
     placement_preview(spawner, s, sprites);
-    // The staged combat effects wait for the effect builders.
+    combat::spawn_effects(spawner, s, sprites.effects);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (!focused(i)) piece_meters(spawner, s, sprites, pieces[i].x, pieces[i].y, pieces[i]);
         tile_markers(spawner, s, previews, pieces[i].x, pieces[i].y, true, unit, MarkerForm::Others);
