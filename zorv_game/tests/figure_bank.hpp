@@ -109,6 +109,11 @@ inline void add_placeholder_figures(Sprites& sprites, engine::Assets<engine::Ima
         sprites.ice_blocks[d] = rock(2, d == 1);
         sprites.crystals[d] = {rock(3, d == 1), rock(3, true)};
     }
+    // Items and pips: plain dots.
+    const auto dot = images.add(ellipse(16, 16, 8.0f, 8.0f, 6.0f, 6.0f, kWhite, kWhite));
+    for (auto& pips : sprites.tile_effect_pips) pips.assign(6, dot);
+    sprites.boots = sprites.shield_item = sprites.care_package = sprites.payload = dot;
+    sprites.flag = SquadArt{dot, dot, dot};
     sprites.tower.base = images.add(ellipse(48, 60, 24.0f, 34.0f, 16.0f, 24.0f, {110, 110, 118, 255}));
     sprites.tower.primary = images.add(ellipse(48, 60, 24.0f, 16.0f, 12.0f, 8.0f, kWhite, kWhite));
     sprites.tower.secondary = images.add(ellipse(48, 60, 24.0f, 42.0f, 10.0f, 4.0f, kWhite, kWhite));

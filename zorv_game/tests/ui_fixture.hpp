@@ -12,8 +12,7 @@
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
-#include "board_bank.hpp"
-#include "figure_bank.hpp"
+#include "placeholder_bank.hpp"
 #include "zorv_game/screen/action.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/tree.hpp"
@@ -129,11 +128,7 @@ struct UiHarness {
     float right(engine::Entity e) { return left(e) + size(e).x; }
     // A sprite bank of plain pictures in this harness's stores.
     Sprites placeholder_bank() {
-        auto& images = world().resource_mut<engine::Assets<engine::Image>>().write();
-        Sprites bank = board_bank(images);
-        add_placeholder_figures(bank, images);
-        bank.icons.symbols = tree::Symbols::draw(images);
-        return bank;
+        return placeholder_sprites(world().resource_mut<engine::Assets<engine::Image>>().write());
     }
     // The first spans of the text nodes under a node, parents before children.
     std::vector<std::string> texts(engine::Entity under) {

@@ -5,6 +5,11 @@
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
+#include "zorv_game/screen/board/dynamic.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/board/refresh.hpp"
+#include "zorv_game/screen/board/trackers.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
@@ -101,7 +106,7 @@ void GamePlugin::build(engine::App& app) const {
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
     app.init_resource<Hover>();          // 2
-                                          // 3 HoveredButton
+    app.init_resource<HoveredButton>();  // 3
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
     app.init_resource<AreaShown>();      // 6
@@ -124,6 +129,7 @@ void GamePlugin::build(engine::App& app) const {
     app.init_resource<slider::Sliders>();       // 19
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
+    app.init_resource<tutorial::Coach>();       // 22
 
     // 6: the game messages.
     add_messages(app);
@@ -131,7 +137,11 @@ void GamePlugin::build(engine::App& app) const {
     // Without a window (tests, headless runs) the board still finds its image store and viewport.
     create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
     create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
-    // tooltip: a windowless run has no cursor and lays nothing out, so the panel stays hidden
+    // The pointer and keys read the window layer's input; headless it stays empty, and the
+    // tooltip, with no cursor and nothing laid out, stays hidden.
+    app.add_message<engine::input::WindowEvent>();
+    app.init_resource<engine::Keys>();
+    app.init_resource<engine::MouseButtons>();
     create<engine::PrimaryWindow>(app, [] { return engine::PrimaryWindow{}; });
     create<engine::ui::UiStack>(app, [] { return engine::ui::UiStack{}; });
     // menu scrolling: the wheel messages, which the window layer also registers
@@ -144,8 +154,8 @@ void GamePlugin::build(engine::App& app) const {
     // 8: the per-frame sequence, one slot a line.
     app.add_systems(
         engine::Update,
-        chain(chain().run_if(match_screen).named("0 board keys"),
-              chain().named("1 pointer input"),
+        chain(chain(board_keys).run_if(match_screen).named("0 board keys"),
+              chain(pointer_input).named("1 pointer input"),
               chain().named("2 slider dispatch"),
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
               chain().run_if(menus).named("4 menu keys"),
@@ -160,10 +170,13 @@ void GamePlugin::build(engine::App& app) const {
                   .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
                     step_resolution,                             // 10.2
-                    track_area,                                  // 10.3 capture area; 10.4 with the board
+                    track_area,                                  // 10.3 capture area
+                    refresh_board,                               // 10.4 board refresh
                     fade_area,                                   // 10.5 capture area
                     paint_tiles,                                 // 10.6
-                    combat::animate_attack)                      // 10.7 unit poses; 10.8 with the board
+                    combat::animate_attack,                      // 10.7 unit poses
+                    unordered(track_pickups, track_redeploys, track_burns, track_holds, animate_pickups, animate_flares,
+                              expire))                           // 10.8 board trackers and flares
                   .run_if(demonstration)
                   .named("10 demonstration group"),
               chain(chain(unordered(online::replay_commands, replay::advance_playback),  // 11.1-11.2 online sync, replay
@@ -173,13 +186,18 @@ void GamePlugin::build(engine::App& app) const {
                     chain(step_resolution, open_pending_upgrades),      // 11.5
                     fit_board,                                          // 11.6
                     hud::measure_strip,                                 // 11.7 order strip width
-                    hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9-11.10 to come
-                    track_area,                                         // 11.11 capture area; 11.12 to come
+                    hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9 to come
+                    slide_action_queue,                                 // 11.10 action-queue slide
+                    track_area,                                         // 11.11 capture area
+                    refresh_board,                                      // 11.12 board refresh
                     fade_area,                                          // 11.13 capture area
                     light_coordinates,                                  // 11.14
                     paint_tiles,                                        // 11.15
-                    combat::animate_attack,                             // 11.16 unit poses; 11.17-11.18 to come
-                    unordered(wobble_creatures, sway_creatures, jitter_paralyzed),  // 11.19 idle motions
+                    combat::animate_attack,                             // 11.16 unit poses
+                    unordered(track_pickups, track_redeploys, track_burns, track_holds, animate_pickups, animate_flares,
+                              track_scores, expire),                    // 11.17 board trackers and flares
+                    animate_eligible,                                   // 11.18 eligibility pulse
+                    unordered(wobble_creatures, sway_creatures, jitter_paralyzed, bob_raised),  // 11.19 figure motions
                     tree::pulse_purchase)                               // 11.20
                   .run_if(match_screen)
                   .named("11 match group"),
@@ -187,7 +205,7 @@ void GamePlugin::build(engine::App& app) const {
                         online::send_match_commands, online::save_volumes,  // online match sync
                         system(online::show_link).run_if(engine::resource_exists<Sprites>()))  // link badge
                   .named("12 senders, link badge and replay speed"),
-              chain().named("13 hover outline"),
+              chain(outline_hovered_button).named("13 hover outline"),
               chain(tooltip::show_tooltip).named("14 tooltip"),
               chain(slider::show_sliders).named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),

@@ -24,3 +24,17 @@ inline zorv_rules::rules::Match open_board(zorv_rules::rules::Kind kind, zorv_ru
 }
 
 }  // namespace zorv_game::screen::testing
+
+namespace zorv_game::screen::testing {
+
+// Gives the robot the first node of its kind's tree with that effect.
+inline void grant(zorv_rules::rules::Match& m, std::size_t robot, zorv_rules::rules::Effect::Variant effect) {
+    const auto tree = zorv_rules::rules::nodes(m.robots.at(robot).kind);
+    for (std::size_t n = 0; n < tree.size(); ++n)
+        if (tree[n].effect.variant == effect) {
+            m.robots.at(robot).upgrades |= 1u << n;
+            return;
+        }
+}
+
+}  // namespace zorv_game::screen::testing

@@ -50,5 +50,31 @@ TEST(AimedPreview, StrikesFromACopyOnly) {
     EXPECT_TRUE(aimed_preview(unplaced, aimed(Direction::North)).empty());
 }
 
+// The preview's strikes are those the rules resolve for the same order on a copy.
+TEST(AimedPreview, AgreesWithTheResolutionOfTheSameOrder) {
+    struct Case { Kind kind; HoverPreview preview; rules::Ability ability; };
+    const Case kCases[] = {
+        {Kind::Fireball, aimed(Direction::North), rules::Ability::lane(Direction::North)},
+        {Kind::Boulder, aimed(Direction::North, 3), rules::Ability::lob(Direction::North, 3)},
+    };
+    for (const Case& c : kCases) {
+        const State state = aiming_from(c.kind, {1, 4}, {1, 1});
+        const rules::Match before = state.match;
+        const auto strikes = aimed_preview(state, c.preview);
+        EXPECT_EQ(state.match, before);
+
+        rules::Match copy = state.match;
+        copy.phase = rules::Phase::Resolving;
+        copy.actions = {rules::QueuedAction{rules::Unit::robot(0), c.ability, std::nullopt}};
+        copy.resolution = 0;
+        const auto resolved = copy.resolve_next();
+        ASSERT_TRUE(resolved) << int(c.kind);
+        const auto* event = std::get_if<rules::Boxed<rules::AttackEvent>>(&*resolved);
+        ASSERT_NE(event, nullptr) << int(c.kind);
+        ASSERT_EQ(strikes.size(), 1u) << int(c.kind);
+        EXPECT_EQ(strikes[0], **event) << int(c.kind);
+    }
+}
+
 }  // namespace
 }  // namespace zorv_game::screen

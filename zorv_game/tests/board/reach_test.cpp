@@ -214,3 +214,93 @@ TEST(Reach, BeamsYoyosAndLobs) {
 
 }  // namespace
 }  // namespace zorv_game::screen
+
+namespace zorv_game::screen {
+namespace {
+
+using rules::Effect;
+using rules::Pos;
+using testing::grant;
+
+// One board per pattern; each row is (cell, reaches, struck) for robot 0 aiming from `origin`.
+struct Fixture {
+    const char* what;
+    rules::Match match;
+    Pos origin;
+    Direction direction;
+    std::vector<Row> rows;
+};
+
+rules::Match with_robot(rules::Match m, std::size_t robot, Pos at) {
+    m.robots.at(robot).position = at;
+    return m;
+}
+
+rules::Match granted(rules::Match m, Effect::Variant effect) {
+    grant(m, 0, effect);
+    return m;
+}
+
+rules::Match with_rock(rules::Match m, Pos at) {
+    m.terrain.push_back(rules::Terrain{2, rules::TerrainKind{}, at});
+    return m;
+}
+
+TEST(Reach, PatternsByFixture) {
+    const Fixture kFixtures[] = {
+        // Chains start at the neighbour in front and arc through every touching piece; robot 1
+        // is the attacker's squad-mate, which insulated arcs pass through unharmed.
+        {"chain sparing a squad-mate",
+         with_robot(with_robot(granted(open_board(Kind::ChainLightning, {2, 2}, Pos{3, 2}), Effect::Insulated), 1, {3, 3}), 4, {4, 3}),
+         {2, 2}, Direction::East,
+         {{{2, 2}, {}}, {{3, 2}, {true, true}}, {{3, 3}, {true, false}}, {{4, 3}, {true, true}}, {{4, 2}, {}}}},
+        {"chain striking a squad-mate", with_robot(open_board(Kind::ChainLightning, {2, 2}, Pos{3, 2}), 1, {3, 3}),
+         {2, 2}, Direction::East, {{{3, 2}, {true, true}}, {{3, 3}, {true, true}}}},
+        {"chain with nothing in front", open_board(Kind::ChainLightning, {2, 2}, Pos{4, 2}), {2, 2}, Direction::East,
+         {{{3, 2}, {true, false}}, {{4, 2}, {}}}},
+        // A toss throws the foe in front over the thrower onto the cell behind it.
+        {"toss landing", open_board(Kind::Toss, {2, 2}, Pos{3, 2}), {2, 2}, Direction::East,
+         {{{1, 2}, {true, false}}, {{3, 2}, {true, true}}, {{2, 2}, {}}, {{4, 2}, {}}}},
+        {"toss refused by a rock behind", with_rock(open_board(Kind::Toss, {2, 2}, Pos{3, 2}), {1, 2}), {2, 2}, Direction::East,
+         {{{1, 2}, {}}, {{3, 2}, {}}}},
+        // A ram dashes two free cells and strikes from there; the dash run is covered.
+        {"dash", open_board(Kind::Ram, {0, 2}, Pos{3, 2}), {0, 2}, Direction::East,
+         {{{0, 2}, {}}, {{1, 2}, {true, false}}, {{2, 2}, {true, false}}, {{3, 2}, {true, true}}, {{4, 2}, {}}}},
+        // A piercing nail strikes the first unit and the next piece behind it.
+        {"pierce", with_robot(granted(open_board(Kind::Nail, {0, 2}, Pos{2, 2}), Effect::Piercing), 4, {4, 2}), {0, 2}, Direction::East,
+         {{{0, 2}, {}}, {{1, 2}, {true, false}}, {{2, 2}, {true, true}}, {{3, 2}, {true, false}}, {{4, 2}, {true, true}}, {{5, 2}, {}}}},
+        // Wildfire catches the cells on either side of the struck one.
+        {"spread", granted(open_board(Kind::Fireball, {2, 4}, Pos{2, 1}), Effect::Wildfire), {2, 4}, Direction::North,
+         {{{2, 1}, {true, true}}, {{1, 1}, {true, true}}, {{3, 1}, {true, true}}, {{1, 2}, {}}, {{2, 2}, {true, false}}}},
+        {"no spread around a blocked shot", with_rock(granted(open_board(Kind::Fireball, {2, 4}, Pos{2, 1}), Effect::Wildfire), {2, 3}),
+         {2, 4}, Direction::North, {{{2, 3}, {true, true}}, {{1, 3}, {true, true}}, {{2, 1}, {}}}},
+        {"every direction", open_board(Kind::Punch, {2, 2}, Pos{1, 2}), {2, 2}, Direction::West, {{{1, 2}, {true, true}}, {{3, 2}, {}}}},
+        {"both ways: one lane at a time", open_board(Kind::DualCannon, {2, 2}, Pos{4, 2}), {2, 2}, Direction::East,
+         {{{4, 2}, {true, true}}, {{3, 2}, {true, false}}, {{0, 2}, {}}}},
+    };
+    for (const Fixture& f : kFixtures)
+        for (const Row& r : f.rows)
+            EXPECT_EQ(attack_reaches(f.match, 0, f.origin, f.direction, r.cell), r.reach) << f.what << " at " << r.cell.name();
+}
+
+TEST(Reach, AllFourDirectionsOfALane) {
+    const rules::Match m = open_board(Kind::Cannon, {2, 2}, std::nullopt);
+    struct Case { Direction d; Pos covered, missed; };
+    constexpr Case kCases[] = {{Direction::North, {2, 0}, {3, 0}}, {Direction::East, {5, 2}, {5, 3}},
+                               {Direction::South, {2, 5}, {1, 5}}, {Direction::West, {0, 2}, {0, 1}}};
+    for (const Case c : kCases) {
+        EXPECT_TRUE(attack_reaches(m, 0, {2, 2}, c.d, c.covered).reaches) << c.covered.name();
+        EXPECT_FALSE(attack_reaches(m, 0, {2, 2}, c.d, c.missed).reaches) << c.missed.name();
+    }
+}
+
+TEST(Reach, AStraightDiagonalStaysOnItsLine) {
+    // From a corner the north-west path cannot leave the origin: nothing is reached.
+    const rules::Match m = open_board(Kind::Sniper, {0, 0}, std::nullopt);
+    ASSERT_EQ(m.diagonal_path(0, 0, 0, rules::Diagonal::NorthWest).tile, (Pos{0, 0}));
+    for (const Pos p : {Pos{0, 0}, Pos{1, 0}, Pos{0, 1}, Pos{1, 1}})
+        EXPECT_EQ(diagonal_reaches(m, 0, {0, 0}, rules::Diagonal::NorthWest, p), Reach{}) << p.name();
+}
+
+}  // namespace
+}  // namespace zorv_game::screen

@@ -17,7 +17,9 @@
 
 #include "engine/window_plugin.hpp"
 #include "zorv_game/program.hpp"
+#include "match_fixture.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -135,6 +137,70 @@ TEST(BoardPicture, AVolcanicEightByEightFieldWithLabels) {
     app.add_systems(engine::Update, engine::chain(fit_board, paint_tiles));
     const Shot shot = run_and_read(app, 20);
     save(shot, "board_png.png");
+    EXPECT_GT(distinct_colours(shot), 4u);
+    SDL_Quit();
+}
+
+// A cannon aiming north on the practice board, the pointer over a cell of its lane: the hover
+// layer's markers on the lane; and a wind tunnel's gust line with the tile effects' pips.
+TEST(BoardPicture, HoverMarkersAndTheGustLine) {
+    fresh_data_root();
+    engine::App app;
+    app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}});
+    State state = testing::showing(testing::deployed());
+    const std::size_t cannon = testing::first_free(state.match);
+    state.match.robots[cannon].kind = rules::Kind::Cannon;
+    state.select(cannon);
+    state.attack_mode = true;
+    const rules::Pos at = *state.destination;
+    std::optional<rules::Pos> aimed;
+    for (const rules::Direction d : rules::kDirections) {
+        const rules::Pos next{static_cast<std::int8_t>(at.x + rules::dx(d)), static_cast<std::int8_t>(at.y + rules::dy(d))};
+        if (!aimed && attack_reaches(state.match, cannon, at, d, next).reaches) aimed = next;
+    }
+    ASSERT_TRUE(aimed);
+    state.match.effects.push_back(rules::TileEffect{3, rules::EffectKind::Fire, rules::Pos{4, 4}, std::nullopt});
+    state.match.effects.push_back(rules::TileEffect{7, rules::EffectKind::Smoke, rules::Pos{2, 5}, std::nullopt});
+    app.insert_resource(std::move(state));
+    app.insert_resource(Hover{aimed});
+    app.init_resource<Plateaus>();
+    app.init_resource<Streams>();
+    app.init_resource<AreaShown>();
+    app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
+    app.add_systems(engine::Update, engine::chain(fit_board, refresh_board, paint_tiles, animate_loops));
+    const Shot shot = run_and_read(app, 20);
+    save(shot, "board_hover_png.png");
+    EXPECT_GT(distinct_colours(shot), 4u);
+    SDL_Quit();
+}
+
+// A staged volley's rebuilt layer on the practice board: a cannon's shot half-way to its blow,
+// a flag and a care package lying on the board, a fire with its pips.
+TEST(BoardPicture, AStagedVolleysLayer) {
+    fresh_data_root();
+    engine::App app;
+    app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}});
+    State state = testing::showing(testing::deployed());
+    const std::size_t cannon = testing::first_free(state.match);
+    state.match.robots[cannon].kind = rules::Kind::Cannon;
+    state.match.items.push_back(rules::Item{rules::ItemKind::flag(1), rules::Pos{3, 3}});
+    state.match.items.push_back(rules::Item{rules::ItemKind::care_package(false, 2), rules::Pos{5, 2}});
+    state.match.effects.push_back(rules::TileEffect{4, rules::EffectKind::Fire, rules::Pos{2, 4}, std::nullopt});
+    state.match.phase = rules::Phase::Resolving;
+    state.match.actions = {{rules::Unit::robot(cannon), rules::Ability::lane(rules::Direction::North), std::nullopt}};
+    state.match.resolution = 0;
+    state.resolve_next();
+    ASSERT_TRUE(state.volley);
+    state.step_timer.set_elapsed(engine::from_seconds(state.volley->blows_land() * 0.5f));
+    app.insert_resource(std::move(state));
+    app.init_resource<Hover>();
+    app.init_resource<Plateaus>();
+    app.init_resource<Streams>();
+    app.init_resource<AreaShown>();
+    app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
+    app.add_systems(engine::Update, engine::chain(fit_board, refresh_board, paint_tiles));
+    const Shot shot = run_and_read(app, 20);
+    save(shot, "board_layer_png.png");
     EXPECT_GT(distinct_colours(shot), 4u);
     SDL_Quit();
 }

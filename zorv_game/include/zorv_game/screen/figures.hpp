@@ -15,7 +15,7 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
-#include "zorv_game/screen/board/dynamic.hpp"
+#include "zorv_game/screen/board/piece.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/sprites.hpp"

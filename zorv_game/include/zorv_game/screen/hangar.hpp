@@ -40,6 +40,9 @@ enum class Page : std::uint8_t { Bots, Pilot, Squads };
 // The roster bar's drop-down menus.
 enum class Menu : std::uint8_t { Sort, Filter };
 
+// Marks the nodes of the open sort or filter menu.
+struct SortMenu {};
+
 // The just-unlocked robot being celebrated.
 struct Celebration {
     std::string definition_id;

@@ -15,7 +15,7 @@
 #include "engine/ui.hpp"
 #include "engine/ui_plugin.hpp"
 #include "engine/window_plugin.hpp"
-#include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/board/blockers.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game::screen::tooltip {

@@ -8,58 +8,61 @@ namespace zorv_game::screen {
 
 namespace {
 
-using Job = online::MatchJob;
+using online::MatchJob;
 
-bool is(const std::optional<Job>& job, auto test) { return job && test(job->variant); }
+// The kind byte of an online command.
+std::uint8_t kind_of(const MatchJob& job) { return static_cast<std::uint8_t>(job.variant); }
+constexpr std::uint8_t kReadyKind = static_cast<std::uint8_t>(MatchJob::Ready);
+constexpr std::uint8_t kWatchedKind = static_cast<std::uint8_t>(MatchJob::Watched);
 
-// A command other than a ready or a watched mark is in flight or waiting.
-bool busy(const online::OnlineMatch& online) {
-    const auto ordering = [](Job::Variant v) { return v != Job::Ready && v != Job::Watched; };
-    return is(online.sent, ordering) || std::ranges::any_of(online.pending, [&](const Job& j) { return ordering(j.variant); });
+bool busy(const online::OnlineMatch& m) {
+    if (m.sent && kind_of(*m.sent) < kReadyKind) return true;
+    return std::any_of(m.pending.begin(), m.pending.end(), [](const MatchJob& j) {
+        return kind_of(j) != kReadyKind && kind_of(j) != kWatchedKind;
+    });
 }
 
-bool ready(const online::OnlineMatch& online) {
-    const auto declares = [](Job::Variant v) { return v == Job::Ready; };
-    return std::ranges::find(online.ready, online.me) != online.ready.end() || is(online.sent, declares) ||
-           std::ranges::any_of(online.pending, [&](const Job& j) { return declares(j.variant); });
+bool ready(const online::OnlineMatch& m) {
+    if (std::find(m.ready.begin(), m.ready.end(), m.me) != m.ready.end()) return true;
+    if (m.sent && kind_of(*m.sent) == kReadyKind) return true;
+    return std::any_of(m.pending.begin(), m.pending.end(), [](const MatchJob& j) { return kind_of(j) == kReadyKind; });
 }
 
 }  // namespace
 
-UiSnapshot UiSnapshot::from_state(const State& state) {
-    UiSnapshot s;
-    s.match_number = state.number;
-    s.moments = combat::moments_passed(state);
-    s.selected = state.selected;
-    s.inspection = state.focused;
-    s.upgrade_robot = state.upgrade_bot;
-    s.upgrade_seat = state.upgrade_seat;
-    if (state.confirmed_purchase) s.upgrade_mark = state.confirmed_purchase->time;
-    s.deploy_kind = state.deploy_kind;
-    s.pending_placement = state.placement_tile;
-    s.refusal = state.notice;
-    s.move_destination = state.destination;
-    s.aim_distance = state.lob_distance;
-    s.aim_target = state.target_step;
-    s.attack_mode = state.attack_mode;
-    s.aim_direction = state.aim_direction;
-    s.aim_diagonal = state.aimed_diagonal;
-    s.attack_choice = state.first_ability;
-    s.upgrades_shown = state.upgrades_shown;
-    s.menu_open = state.menu_open;
-    s.surrender_shown = state.surrender_asked;
-    if (state.playback)
-        s.replay = std::tuple{static_cast<std::uint64_t>(state.playback->index), state.playback->playing, state.playback->speed};
-    if (state.online) {
-        s.online_busy = busy(*state.online);
-        s.online_ready = ready(*state.online);
-        s.online_value = state.online->coins;
+UiSnapshot UiSnapshot::from_state(const State& s) {
+    UiSnapshot u;
+    u.match_number = s.number;
+    u.moments = static_cast<std::uint8_t>(combat::moments_passed(s));
+    u.attack_mode = s.attack_mode;
+    u.upgrades_shown = s.upgrades_shown;
+    u.menu_open = s.menu_open;
+    u.surrender_shown = s.surrender_asked;
+    if (s.online) {
+        u.online_busy = busy(*s.online);
+        u.online_ready = ready(*s.online);
+        u.online_value = s.online->coins;
     }
-    s.repair_event = state.repair;
-    s.round_end = state.round_end;
-    s.volley = state.volley;
-    s.board = state.match;
-    return s;
+    u.selected = s.selected;
+    u.inspection = s.focused;
+    u.upgrade_robot = s.upgrade_bot;
+    if (s.upgrade_seat) u.upgrade_seat = static_cast<std::uint8_t>(*s.upgrade_seat);
+    if (s.confirmed_purchase) u.upgrade_mark = s.confirmed_purchase->time;
+    u.deploy_kind = s.deploy_kind;
+    u.pending_placement = s.placement_tile;
+    u.refusal = s.notice;
+    u.move_destination = s.destination;
+    u.aim_distance = s.lob_distance;
+    u.aim_target = s.target_step;
+    u.aim_direction = s.aim_direction;
+    u.aim_diagonal = s.aimed_diagonal;
+    u.attack_choice = s.first_ability;
+    if (s.playback) u.replay = std::tuple{static_cast<std::uint64_t>(s.playback->index), s.playback->playing, s.playback->speed};
+    u.repair_event = s.repair;
+    u.volley = s.volley;
+    u.round_end = s.round_end;
+    u.board = s.match;
+    return u;
 }
 
 }  // namespace zorv_game::screen

@@ -1,23 +1,74 @@
 #pragma once
-// The board's dynamic layer: the pieces it draws, one entry per robot, creature or terrain
-// piece shown on a cell.
+// The board's dynamic layer: everything on the board that changes with the match, rebuilt
+// from the state whenever the board snapshot changes, in spawn order back to front; and the
+// ghosts an aim would leave.
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
 
+#include "engine/commands.hpp"
+#include "engine/query.hpp"
+#include "engine/system.hpp"
+#include "engine/time.hpp"
+#include "zorv_game/screen/board/area.hpp"
+#include "zorv_game/screen/board/piece.hpp"
+#include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/hud/queue.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/state.hpp"
 
 namespace zorv_game::screen {
 
-struct BoardPiece {
-    enum class Kind : std::uint8_t { Robot, Creature, Terrain };
+// What a depth entry draws: the pieces of a cell, a tile effect's front layer, an area corner.
+struct DepthCell {
     std::int8_t x = 0, y = 0;
-    Kind kind = Kind::Robot;
-    // Shown health of a unit; wide, since blows still to land can lift it above the maximum.
-    std::int32_t health = 0;
-    combat::StagedTerrain terrain{};  // terrain pieces only
-    std::size_t index = 0;            // robots and creatures
-    friend bool operator==(const BoardPiece&, const BoardPiece&) = default;
+    friend bool operator==(DepthCell, DepthCell) = default;
 };
+struct AreaCorner {
+    bool current = true;
+    engine::ui::Vec2 point{};  // px from the board origin
+    friend bool operator==(AreaCorner, AreaCorner) = default;
+};
+
+// One thing of the depth pass, drawn in the order of its screen row.
+struct DepthEntry {
+    float depth = 0.0f;     // px from the board origin
+    std::uint8_t tier = 0;  // 0 a cell with pieces, 1 a tile effect, 2 an area corner
+    std::variant<DepthCell, rules::TileEffect, AreaCorner> what{};
+    friend bool operator==(const DepthEntry&, const DepthEntry&) = default;
+};
+
+// The lifted container of an inspected unit; it bobs.
+struct Raised {
+    friend bool operator==(Raised, Raised) = default;
+};
+
+// The lifted container floats between 12 and 16 px above its cell: (0, 2 sin(2.4 t) - 14).
+void bob_raised(engine::Res<engine::Time> time, engine::Query<engine::ui::UiTransform&, engine::With<Raised>> raised);
+
+// The action-queue cards ease in from one card pitch to the left over the order timer.
+void slide_action_queue(engine::Res<State> state, engine::Res<hud::StripWidth> width,
+                        engine::Query<engine::ui::Node&, engine::With<ActionCard>> cards);
+
+// Robots, creatures and staged terrain where they are shown, sorted stably by x + y.
+std::vector<BoardPiece> board_pieces(const State& state);
+// Positions in the piece list of the focus unit and of the pieces its queued attack strikes.
+std::vector<std::size_t> focus_set(const State& state, std::span<const BoardPiece> pieces,
+                                   std::span<const std::vector<AttackPreview>> previews);
+// The capture areas shown: the previous one while it fades (first), then the current one.
+std::vector<std::pair<rules::Area, bool>> shown_areas(const AreaShown& area);
+// The depth pass's entries, sorted by depth, then tier.
+std::vector<DepthEntry> depth_entries(const State& state, std::span<const BoardPiece> pieces, const AreaShown& area);
+
+// Builds the layer under the spawner's parent; the previews are one list per cell, row-major.
+void board_dynamic(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites,
+                   std::span<const std::vector<AttackPreview>> previews, const AreaShown& area);
+
+// The ghost nodes of one strike of an aim.
+void aim_ghosts(engine::ChildSpawner& spawner, const State& state, const Sprites& sprites, const rules::AttackEvent& strike);
 
 }  // namespace zorv_game::screen

@@ -60,6 +60,17 @@ constexpr engine::ui::Vec2 field_size(rules::Size size) {
     return {n * kStepX + 88.0f, kStepY * n + 75.4f + 58.0f + 34.0f};
 }
 
+// An absolutely placed node of that pixel rectangle, as every board builder places its nodes.
+inline engine::ui::Node placed_node(float left, float top, float width, float height) {
+    engine::ui::Node node;
+    node.position = engine::layout::PositionType::Absolute;
+    node.inset.left = engine::layout::px(left);
+    node.inset.top = engine::layout::px(top);
+    node.width = engine::layout::px(width);
+    node.height = engine::layout::px(height);
+    return node;
+}
+
 // Which of a map's eight ground images cell (x, y) shows; every builder of plain ground uses it.
 constexpr std::uint16_t terrain_variant(std::int8_t x, std::int8_t y) {
     const auto v = static_cast<std::uint16_t>(11 * x + 7 * y);

@@ -8,6 +8,7 @@
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
+#include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -79,16 +80,6 @@ constexpr float marker_angle(bool diagonal, std::uint8_t direction) {
 
 namespace detail {
 
-inline engine::ui::Node bar_node(float left, float top, float width, float height) {
-    engine::ui::Node node;
-    node.position = engine::layout::PositionType::Absolute;
-    node.inset.left = engine::layout::px(left);
-    node.inset.top = engine::layout::px(top);
-    node.width = engine::layout::px(width);
-    node.height = engine::layout::px(height);
-    return node;
-}
-
 inline engine::ui::UiTransform turned(float degrees) {
     engine::ui::UiTransform t;
     t.rotation = radians(degrees);
@@ -105,18 +96,18 @@ engine::EntityCommands attack_marker(Spawner& spawner, zorv_rules::rules::Kind k
     const Pictogram& picture = kPictograms[static_cast<std::size_t>(kind) % kPictograms.size()];
     const float t = size / 31.0f;
     const float o = t * 1.5f < 1.5f ? t * 1.5f : 1.5f;
-    auto marker = spawner.spawn(detail::bar_node(0.0f, 0.0f, size, size), detail::turned(marker_angle(diagonal, direction)));
+    auto marker = spawner.spawn(placed_node(0.0f, 0.0f, size, size), detail::turned(marker_angle(diagonal, direction)));
     marker.with_children([&](auto& bars) {
         const engine::ui::Color ink = kMarkerInk.with_alpha(0.8f * 0.85f * strength);
         for (std::size_t i = 0; i < picture.count; ++i) {
             const Bar& b = picture.bars[i];
-            bars.spawn(detail::bar_node(b.left * t - o, b.top * t - o, b.width * t + 2.0f * o, b.height * t + 2.0f * o),
+            bars.spawn(placed_node(b.left * t - o, b.top * t - o, b.width * t + 2.0f * o, b.height * t + 2.0f * o),
                        engine::ui::BackgroundColor{ink}, detail::turned(b.angle));
         }
         const engine::ui::Color fill = colour.with_alpha(0.85f * strength);
         for (std::size_t i = 0; i < picture.count; ++i) {
             const Bar& b = picture.bars[i];
-            bars.spawn(detail::bar_node(b.left * t, b.top * t, b.width * t, b.height * t), engine::ui::BackgroundColor{fill},
+            bars.spawn(placed_node(b.left * t, b.top * t, b.width * t, b.height * t), engine::ui::BackgroundColor{fill},
                        detail::turned(b.angle));
         }
     });

@@ -1,22 +1,104 @@
 #pragma once
-// What the pointer is over; written only by the pointer input.
+// The mouse and the keyboard on the match screen and the menus: what the pointer is over, the
+// hit tests every pointer-driven system shares, and the systems that turn presses and keys into
+// actions and board clicks. `Hover` and `HoveredButton` are written only by the pointer input.
 
 #include <optional>
+#include <utility>
 
+#include "engine/commands.hpp"
+#include "engine/query.hpp"
+#include "engine/system.hpp"
+#include "engine/ui.hpp"
+#include "engine/ui_plugin.hpp"
+#include "engine/window_plugin.hpp"
+#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/board/blockers.hpp"
+#include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/hover.hpp"
+#include "zorv_game/screen/board/viewport.hpp"
+#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/title/navigation.hpp"
+#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
 
-namespace rules = zorv_rules::rules;
-
-// The hovered board cell, if any.
-struct Hover {
-    std::optional<rules::Pos> cell{};
-    friend bool operator==(const Hover&, const Hover&) = default;
+// The pointer input's own memory: the last cursor position over the main window.
+struct Pointer {
+    bool known = false;
+    engine::ui::Vec2 position{};  // logical px
+    friend bool operator==(const Pointer&, const Pointer&) = default;
 };
 
-// Visible nodes with either marker cover the board under them.
-struct OverBoard {};
-struct BlocksPointer {};
+// The nodes with a marker: laid-out rectangle, transform, visibility and clip.
+// The marker comes first: a query tests its terms in order, so a node without it costs one look.
+template <class Marker>
+using PlacedWith = engine::Query<engine::With<Marker>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                                 const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>;
+
+// Every hit test walks the UI stack from the top, in physical pixels.
+struct PointerTargets {
+    using Params = engine::Params<
+        engine::Res<engine::ui::UiStack>, engine::Res<engine::MouseButtons>,
+        engine::Query<engine::With<Button>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                      const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&>,
+        engine::Res<engine::PrimaryWindow>,
+        engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<Battlefield>>,
+        PlacedWith<BoardViewport>, PlacedWith<BlocksPointer>, PlacedWith<OverBoard>, PlacedWith<slider::SliderTrack>,
+        engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                      engine::With<hangar::SortMenu>>>;
+    engine::Res<engine::ui::UiStack> ui_stack;
+    engine::Res<engine::MouseButtons> mouse;
+    engine::Query<engine::With<Button>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                  const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*, const Action&>
+        buttons;
+    engine::Res<engine::PrimaryWindow> window;
+    engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<Battlefield>>
+        battlefield;
+    PlacedWith<BoardViewport> viewport;
+    PlacedWith<BlocksPointer> blockers;
+    PlacedWith<OverBoard> overlays;
+    PlacedWith<slider::SliderTrack> tracks;
+    engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<hangar::SortMenu>>
+        sort_menu;
+
+    // The first visible button that holds the point inside its clip; a blocker above ends the walk.
+    std::optional<std::pair<engine::Entity, Action>> button_at(engine::ui::Vec2 point) const;
+    std::optional<engine::Entity> slider_at(engine::ui::Vec2 point) const;
+    bool on_board_backdrop(engine::ui::Vec2 point) const;
+    // The board cell under the point, by geometry alone.
+    std::optional<rules::Pos> cell_at(engine::ui::Vec2 point, rules::Size board) const;
+    bool in_sort_menu(engine::ui::Vec2 point) const;
+};
+
+// The cell under a point in physical pixels, for a battlefield node of that size and global
+// transform showing a board of that size.
+std::optional<rules::Pos> cell_under(engine::ui::Vec2 node_size, const engine::ui::Affine2& global, rules::Size board,
+                                     engine::ui::Vec2 point);
+
+// The first visible node carrying a tooltip that holds the point inside its clip; a visible
+// blocker ends the walk.
+std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
+    const engine::ui::UiStack& stack,
+    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
+    const PlacedWith<BlocksPointer>& blockers, engine::ui::Vec2 point);
+
+void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
+                   engine::ResMut<HoveredButton> hovered, engine::Res<tutorial::Coach> coach, PointerTargets targets,
+                   engine::MessageReader<engine::input::WindowEvent> events, engine::Local<Pointer> pointer);
+
+void board_keys(engine::ResMut<State> state, engine::ResMut<title::Screen> screen, engine::Res<engine::Keys> keys);
+
+void outline_hovered_button(engine::Res<HoveredButton> hovered, engine::Commands commands,
+                            engine::Query<engine::Entity> alive, engine::Local<std::optional<engine::Entity>> outlined);
+
+inline constexpr engine::ui::Outline kHoverOutline{2.0f, 1.0f, engine::ui::Color::srgb(0.945f, 0.745f, 0.373f, 0.85f)};
 
 }  // namespace zorv_game::screen

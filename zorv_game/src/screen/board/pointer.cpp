@@ -1,0 +1,321 @@
+#include "zorv_game/screen/board/pointer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+#include <variant>
+
+#include "zorv_art/board.hpp"
+#include "zorv_game/screen/board/click.hpp"
+#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/orders.hpp"
+#include "zorv_game/screen/replay/replay.hpp"
+
+namespace zorv_game::screen {
+
+namespace {
+
+using engine::ui::Vec2;
+using V = ActionVariant;
+
+// Which stack nodes carry a button, blocker or track marker, by entity index: gathered from
+// the few marked nodes first, so the walk over thousands of plain nodes costs one load each.
+enum Mark : std::uint8_t { kButton = 1, kBlocker = 2, kTrack = 4 };
+
+template <class Q>
+void mark_all(std::vector<std::uint8_t>& marks, const Q& query, std::uint8_t bit) {
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        const std::uint32_t i = it.entity().index;
+        if (i >= marks.size()) marks.resize(i + 1, 0);
+        marks[i] |= bit;
+    }
+}
+
+std::vector<std::uint8_t>& marked(const PointerTargets& t, bool tracks) {
+    thread_local std::vector<std::uint8_t> marks;
+    std::fill(marks.begin(), marks.end(), 0);
+    mark_all(marks, t.buttons, kButton);
+    mark_all(marks, t.blockers, kBlocker);
+    if (tracks) mark_all(marks, t.tracks, kTrack);
+    return marks;
+}
+
+std::uint8_t mark_of(const std::vector<std::uint8_t>& marks, engine::Entity e) {
+    return e.index < marks.size() ? marks[e.index] : 0;
+}
+
+bool clip_holds(const engine::ui::CalculatedClip* clip, Vec2 point) { return !clip || clip->clip.contains_inclusive(point); }
+
+// A found node (laid-out rectangle, transform, visibility, clip first) is visible and holds the
+// point inside its clip.
+template <class Found>
+bool holds(const Found& found, Vec2 point) {
+    const auto& node = std::get<0>(*found);
+    const auto& global = std::get<1>(*found);
+    return std::get<2>(*found).visible && clip_holds(std::get<3>(*found), point) &&
+           engine::ui::contains(node, global.value, point);
+}
+
+// A visible blocker holds the point.
+bool blocked(const PlacedWith<BlocksPointer>& blockers, engine::Entity e, Vec2 point) {
+    const auto found = blockers.get(e);
+    if (!found) return false;
+    const auto& [node, global, visibility, clip] = *found;
+    return visibility.visible && engine::ui::contains(node, global.value, point);
+}
+
+// The six actions the tutorial gate and the open menu always let through.
+bool always_allowed(V v) {
+    return v == V::ExitLobby || v == V::ToggleMenu || v == V::ExitToMenu || v == V::Surrender || v == V::ConfirmSurrender ||
+           v == V::KeepPlaying;
+}
+
+// The control the tutorial waits for while the gate is in force.
+const tutorial::Control* gate(const tutorial::Coach& coach, const State& state) {
+    if (!coach.awaited || state.menu_open) return nullptr;
+    return &*coach.awaited;
+}
+
+bool gate_passes(const tutorial::Control& awaited, const Action& action) {
+    return always_allowed(action.variant) || awaited.is(action);
+}
+
+void close_menu(State& s) {
+    s.menu_open = false;
+    s.surrender_asked = false;
+}
+
+void dispatch(engine::ResMut<State>& state, title::Navigation& navigation, const Action& action) {
+    if (action.variant == V::ExitLobby || action.variant == V::ExitToMenu || action.variant == V::ConfirmSurrender)
+        close_menu(state.write());
+    if (action.variant == V::ConfirmSurrender && state->online) {
+        navigation.surrender(state->online->id);
+        return;
+    }
+    if (navigation.follow(action)) return;
+    apply_action(state.write(), action);
+}
+
+void click_cell(engine::ResMut<State>& state, rules::Pos cell) { click_board(state.write(), cell.x, cell.y); }
+
+void press(engine::ResMut<State>& state, title::Navigation& navigation, const tutorial::Coach& coach,
+           const PointerTargets& targets, Vec2 p) {
+    const auto hit = targets.button_at(p);
+    // A press outside the open sort menu closes it, then goes on.
+    if (!targets.in_sort_menu(p) && !(hit && hit->second.variant == V::ToggleHangarMenu) && navigation.hangar->menu)
+        navigation.follow(Action::ToggleHangarMenu(*navigation.hangar->menu));
+    if ((hit && hit->second.variant == V::NudgeSlider) || targets.slider_at(p)) return;
+    const auto cell = targets.cell_at(p, state->match.size);
+
+    if (const tutorial::Control* awaited = gate(coach, *state)) {
+        if (!hit) {
+            const auto* tile = std::get_if<rules::Pos>(&awaited->target);
+            if (tile && cell && *cell == *tile) click_cell(state, *cell);
+            return;
+        }
+        if (gate_passes(*awaited, hit->second)) dispatch(state, navigation, hit->second);
+        return;
+    }
+    if (state->menu_open) {
+        if (hit && always_allowed(hit->second.variant))
+            dispatch(state, navigation, hit->second);
+        else
+            close_menu(state.write());
+        return;
+    }
+    if (hit) {
+        dispatch(state, navigation, hit->second);
+    } else if (cell) {
+        click_cell(state, *cell);
+    } else if (state->plan_focus() && targets.on_board_backdrop(p)) {
+        apply_action(state.write(), Action::CloseInspection());
+    }
+}
+
+}  // namespace
+
+std::optional<rules::Pos> cell_under(Vec2 node_size, const engine::ui::Affine2& global, rules::Size board, Vec2 point) {
+    if (node_size.x == 0.0f || node_size.y == 0.0f) return std::nullopt;
+    const auto inverse = global.inverse();
+    if (!inverse) return std::nullopt;
+    const Vec2 local = inverse->apply(point);
+    const float nx = local.x / node_size.x, ny = local.y / node_size.y;
+    if (!(std::abs(nx) <= 0.5f && std::abs(ny) <= 0.5f)) return std::nullopt;
+    const Vec2 field = field_size(board);
+    const Vec2 origin = board_origin(board);
+    const float x = (nx + 0.5f) * field.x - origin.x;
+    const float y = (ny + 0.5f) * field.y - origin.y;
+    const auto cell = zorv_art::board::Field{board.width, board.height}.tile_at(x, y);
+    if (!cell) return std::nullopt;
+    return rules::Pos{cell->column, cell->row};
+}
+
+std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 point) const {
+    const auto& marks = marked(*this, false);
+    const auto& nodes = ui_stack->nodes;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        const std::uint8_t mark = mark_of(marks, *it);
+        if (mark == 0) continue;
+        if (mark & kButton) {
+            const auto found = buttons.get(*it);
+            if (holds(found, point)) return std::pair{*it, std::get<4>(*found)};
+        }
+        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
+    const auto& marks = marked(*this, true);
+    const auto& nodes = ui_stack->nodes;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        const std::uint8_t mark = mark_of(marks, *it);
+        if (mark == 0) continue;
+        if ((mark & kTrack) && holds(tracks.get(*it), point)) return *it;
+        if ((mark & kButton) && holds(buttons.get(*it), point)) return std::nullopt;
+        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool PointerTargets::on_board_backdrop(Vec2 point) const {
+    const auto& nodes = ui_stack->nodes;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (blocked(blockers, *it, point)) return false;
+        if (const auto found = overlays.get(*it)) {
+            const auto& [node, global, visibility, clip] = *found;
+            if (visibility.visible && engine::ui::contains(node, global.value, point)) return false;
+        }
+        if (const auto found = viewport.get(*it)) {
+            const auto& [node, global, visibility, clip] = *found;
+            if (visibility.visible && engine::ui::contains(node, global.value, point)) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<rules::Pos> PointerTargets::cell_at(Vec2 point, rules::Size board) const {
+    const auto field = battlefield.single();
+    if (!field) return std::nullopt;
+    const auto& [node, global] = *field;
+    return cell_under(node.size, global.value, board, point);
+}
+
+bool PointerTargets::in_sort_menu(Vec2 point) const {
+    for (const auto& [node, global] : sort_menu)
+        if (engine::ui::contains(node, global.value, point)) return true;
+    return false;
+}
+
+std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
+    const engine::ui::UiStack& stack,
+    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
+    const PlacedWith<BlocksPointer>& blockers, Vec2 point) {
+    for (auto it = stack.nodes.rbegin(); it != stack.nodes.rend(); ++it) {
+        if (const auto found = tooltips.get(*it)) {
+            const auto& [tip, node, global, visibility, clip] = *found;
+            if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
+                return std::pair{*it, tip};
+        }
+        if (blocked(blockers, *it, point)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
+                   engine::ResMut<HoveredButton> hovered, engine::Res<tutorial::Coach> coach, PointerTargets targets,
+                   engine::MessageReader<engine::input::WindowEvent> events, engine::Local<Pointer> pointer) {
+    const engine::input::WindowState& window = targets.window->state;
+    const auto physical = [&](Vec2 logical) { return Vec2{logical.x * window.scale_factor, logical.y * window.scale_factor}; };
+    for (const engine::input::WindowEvent& event : events.read()) {
+        if (const auto* moved = std::get_if<engine::input::CursorMoved>(&event)) {
+            if (moved->window != window.id) continue;
+            *pointer = Pointer{true, moved->logical};
+            hover.set_if_neq(Hover{targets.cell_at(physical(moved->logical), state->match.size)});
+        } else if (const auto* left = std::get_if<engine::input::CursorLeft>(&event)) {
+            if (left->window != window.id) continue;
+            pointer->known = false;
+            hover.set_if_neq(Hover{});
+        } else if (const auto* button = std::get_if<engine::input::MouseButtonInput>(&event)) {
+            if (button->window != window.id || button->button != engine::input::MouseButton::Left ||
+                button->state != engine::input::ButtonState::Pressed || !pointer->known)
+                continue;
+            press(state, navigation, *coach, targets, physical(pointer->position));
+        }
+    }
+
+    std::optional<engine::Entity> now;
+    if (pointer->known) {
+        if (const auto hit = targets.button_at(physical(pointer->position))) {
+            const tutorial::Control* awaited = gate(*coach, *state);
+            if (!awaited || gate_passes(*awaited, hit->second)) now = hit->first;
+        }
+    }
+    hovered.set_if_neq(HoveredButton{now});
+}
+
+void board_keys(engine::ResMut<State> state, engine::ResMut<title::Screen> screen, engine::Res<engine::Keys> keys) {
+    using engine::input::Key;
+    const auto down = [&](Key k) { return keys->just_pressed(k); };
+    const auto held = [&](Key a, Key b) { return keys->pressed(a) || keys->pressed(b); };
+    if (state->playback) {
+        if (down(Key::Escape)) {
+            if (state->menu_open)
+                state.write().menu_open = false;
+            else
+                screen.set_if_neq(title::Screen::MatchHistory);
+            return;
+        }
+        replay::keys(state.write(), *keys);
+        return;
+    }
+    if (down(Key::Escape)) {
+        State& s = state.write();
+        if (s.surrender_asked)
+            s.surrender_asked = false;
+        else if (s.menu_open)
+            s.menu_open = false;
+        else if (s.upgrades_shown)
+            s.upgrades_shown = false;
+        else
+            apply_action(s, Action::Cancel());
+    }
+    if (down(Key::Tab)) apply_action(state.write(), Action::NextBot());
+    if (down(Key::Space))
+        apply_action(state.write(), Action::SetMode(state->attack_mode ? OrderMode::Move : OrderMode::Attack));
+    if (down(Key::KeyU) && state->match.phase == rules::Phase::Upgrade && !state->restore && state->upgrade_team())
+        apply_action(state.write(), Action::ToggleUpgrades());
+    if (down(Key::Enter) && state->player_turn()) {
+        const State& s = *state;
+        switch (s.match.phase) {
+            case rules::Phase::Deploy: state.write().confirm_placement(); break;
+            case rules::Phase::Command:
+                if (s.selected && s.match.can_redeploy(*s.selected)) {
+                    state.write().confirm_placement();
+                } else if (const auto attack = s.aimed_attack(); attack || s.has_pending_move() || s.first_ability) {
+                    commit(state.write(), attack);
+                }
+                break;
+            case rules::Phase::AwaitAct:
+            case rules::Phase::Upgrade: state.write().ready(); break;
+            default: break;
+        }
+    }
+    if (down(Key::KeyZ) && (held(Key::ControlLeft, Key::ControlRight) || held(Key::SuperLeft, Key::SuperRight)))
+        apply_action(state.write(), state->match.phase == rules::Phase::Upgrade ? Action::UndoUpgrade() : Action::Undo());
+    if (down(Key::KeyR) && state->player_turn() && state->match.phase == rules::Phase::Command && state->selected &&
+        !state->match.can_redeploy(*state->selected) && !state->idle() && !state->carries_payload())
+        apply_action(state.write(), Action::Repair());
+}
+
+void outline_hovered_button(engine::Res<HoveredButton> hovered, engine::Commands commands, engine::Query<engine::Entity> alive,
+                            engine::Local<std::optional<engine::Entity>> outlined) {
+    if (hovered->entity == *outlined) return;
+    if (*outlined && alive.contains(**outlined)) commands.entity(**outlined).remove<engine::ui::Outline>();
+    if (hovered->entity && alive.contains(*hovered->entity)) commands.entity(*hovered->entity).insert(kHoverOutline);
+    *outlined = hovered->entity;
+}
+
+}  // namespace zorv_game::screen
