@@ -6,6 +6,7 @@
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/lobby.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
@@ -96,7 +97,8 @@ void GamePlugin::build(engine::App& app) const {
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-                                          // 11 Lobby, 12 Matchmaking, 13 account Form
+    app.init_resource<lobby::Lobby>();   // 11 lobby pages
+                                          // 12 Matchmaking, 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
                                           // 16 StripWidth

@@ -1,0 +1,153 @@
+#pragma once
+// The lobby pages: the resource the join page, the switch prompt and the lobby page keep, the
+// borrowed view the page builders read the current lobby through, and the builders of the
+// players card and the small cards around it. Builders only read; every change leaves as an
+// `Action` for the menu dispatcher, and the server judges every edit.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/commands.hpp"
+#include "engine/ui.hpp"
+#include "engine/window_plugin.hpp"
+#include "server_records/lobby.hpp"
+#include "zorv_game/palette.hpp"
+#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/screen.hpp"
+
+namespace zorv_game::screen::online {
+struct Online;
+}
+
+namespace zorv_game::screen::files {
+
+// The outcome sentence of the last settings-file save or load started from the lobby page.
+struct Report {
+    std::string text;
+    std::uint8_t kind = 0;  // 0 game-mode settings, 1 map settings
+    bool failed = false;
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+}  // namespace zorv_game::screen::files
+
+namespace zorv_game::screen::lobby {
+
+namespace api = zorv_server_api;
+
+enum class LobbyPanel : std::uint8_t { Mode, Map };
+
+// The join alphabet: capitals without I and O, and the digits 2 to 9.
+inline constexpr std::string_view JOIN_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+inline constexpr std::size_t CODE_LENGTH = 6;
+
+// A create, join or search that would take the player out of the current lobby.
+struct Switch {
+    struct Create {
+        friend bool operator==(const Create&, const Create&) = default;
+    };
+    struct Join {
+        std::string code;
+        friend bool operator==(const Join&, const Join&) = default;
+    };
+    struct Search {
+        std::string playlist;
+        std::optional<std::string> squad;  // none lets the server choose
+        friend bool operator==(const Search&, const Search&) = default;
+    };
+    std::variant<Create, Join, Search> value;
+    friend bool operator==(const Switch&, const Switch&) = default;
+
+    // Carries the switch out through the session; `leave` is the request's leaveCurrentLobby.
+    // Create always shows the Lobby page, where the waiting card stands until the lobby comes.
+    void enter(online::Online& online, title::Screen& page, bool leave) const;
+};
+
+struct Lobby {
+    std::string code;                    // typed on the join page, at most 6 join characters
+    std::optional<std::string> copied;   // the code last copied successfully
+    std::optional<std::string> editing;  // the seat id whose squad picker is open
+    std::optional<Switch> switch_;       // the prompt; the switch card shows while set
+    std::optional<Switch> pending;       // a refused create or join, until the session answers
+    std::vector<std::uint8_t> sections;  // section ids whose open state differs from the default
+    std::optional<files::Report> report;
+    bool file_busy = false;
+    std::optional<LobbyPanel> panel;
+    friend bool operator==(const Lobby&, const Lobby&) = default;
+
+    // Appends the characters that can stand in a code, raising a to z; the rest drop silently.
+    void type_code(std::string_view text);
+    void toggle(std::uint8_t section);
+    // Replaces any earlier prompt; on the Lobby page the prompt shows over Title instead.
+    void ask_to_switch(Switch prompt, title::Screen& page);
+};
+
+// Sections 0 to 4 and 6 start open (the bits of 0x5F); a listed id flips its default.
+bool section_open(std::span<const std::uint8_t> sections, std::uint8_t id);
+
+// "A7KQ2M" reads "A 7 K Q 2 M".
+std::string spaced(std::string_view text);
+
+// One attempt to put text on the clipboard; false when it refused.
+using SetClipboardText = std::function<bool(std::string_view)>;
+// Up to 11 attempts, yielding the thread between them; true once the text is set.
+bool copy_to_clipboard(std::string_view text, const SetClipboardText& set_text);
+bool copy_to_clipboard(std::string_view text, const engine::Clipboard& clipboard);
+
+// The current lobby as a page build sees it; exists only with a signed-in profile and a
+// current lobby. `footer` is clear for the matchmaking page's playlist preview.
+struct View {
+    const api::Lobby& lobby;
+    std::string_view profile_id;
+    bool footer = true;
+
+    static std::optional<View> of(const online::Online& online, bool footer = true);
+    bool host() const { return profile_id == lobby.hostProfileId; }
+    bool can_start() const;
+};
+
+// ---- The players card ---------------------------------------------------------------------
+
+// Both names present, each looked up in its own palette; unknown names are coral and mint.
+std::optional<ColorScheme> seat_colours(const api::Seat& seat);
+
+// The frame of a seat row, for the caller to spawn.
+struct SeatStrip {
+    engine::ui::Node node;
+    engine::ui::BackgroundColor fill;
+    engine::ui::BorderColor border;
+    engine::ui::BorderRadius radius;
+};
+SeatStrip seat_strip(engine::ui::Color accent, float background_alpha);
+
+// A full-width line: label at the left, value at the right.
+void read_only(engine::ChildSpawner& parent, std::string_view label, std::string_view value);
+
+engine::Entity players_card(engine::ChildSpawner& parent, const View& view, const Lobby& lobby,
+                            const online::Online& online, const Sprites& sprites);
+// An index equal to the seat count builds the open-seat row.
+void seat_row(engine::ChildSpawner& parent, const View& view, const Lobby& lobby, const Sprites& sprites,
+              std::size_t index);
+// The row of a host who watches without a seat; nothing without a profile.
+void host_row(engine::ChildSpawner& parent, const View& view, const online::Online& online);
+
+// ---- The join, switch and waiting cards -----------------------------------------------------
+
+void join_card(engine::ChildSpawner& parent, const Lobby& lobby, const online::Online& online);
+void switch_card(engine::ChildSpawner& parent, const Switch& prompt, const online::Online& online);
+void waiting_card(engine::ChildSpawner& parent, const online::Online& online);
+
+// The switch card's sentence and confirm label, by where the player stands.
+struct SwitchWords {
+    std::string sentence;
+    std::string confirm;
+};
+SwitchWords switch_words(const Switch& prompt, const online::Online& online);
+
+}  // namespace zorv_game::screen::lobby
