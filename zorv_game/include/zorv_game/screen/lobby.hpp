@@ -19,6 +19,7 @@
 #include "server_records/lobby.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 
 namespace zorv_game::screen::online {
@@ -99,6 +100,8 @@ using SetClipboardText = std::function<bool(std::string_view)>;
 // Up to 11 attempts, yielding the thread between them; true once the text is set.
 bool copy_to_clipboard(std::string_view text, const SetClipboardText& set_text);
 bool copy_to_clipboard(std::string_view text, const engine::Clipboard& clipboard);
+// On the system clipboard.
+bool copy_to_clipboard(std::string_view text);
 
 // The current lobby as a page build sees it; exists only with a signed-in profile and a
 // current lobby. `footer` is clear for the matchmaking page's playlist preview.
@@ -149,5 +152,28 @@ struct SwitchWords {
     std::string confirm;
 };
 SwitchWords switch_words(const Switch& prompt, const online::Online& online);
+
+// ---- The backdrop preview ------------------------------------------------------------------
+
+// The generator that fixes where the preview deploys each robot: SplitMix64's mix, with the
+// state replaced by the mixed value before the next addition.
+struct PreviewRandom {
+    std::uint64_t state = 0;
+    std::uint64_t next();
+};
+
+// The board these settings generate for seed 0 with every seat's squad deployed; the same
+// lobby settings always give the same scene. Map RANDOM shows `fallback`.
+title::Scene preview(const api::Lobby& lobby, zorv_rules::rules::Map fallback);
+
+// The last lobby, fallback and scene, so an unchanged lobby costs one comparison a frame.
+struct PreviewCache {
+    std::optional<api::Lobby> lobby;
+    zorv_rules::rules::Map fallback{};
+    title::Scene scene;
+    std::uint64_t built = 0;  // previews generated
+
+    const title::Scene& get(const api::Lobby& record, zorv_rules::rules::Map fallback_map);
+};
 
 }  // namespace zorv_game::screen::lobby

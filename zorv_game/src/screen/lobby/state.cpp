@@ -64,6 +64,8 @@ bool copy_to_clipboard(std::string_view text, const engine::Clipboard& clipboard
     return copy_to_clipboard(text, [&](std::string_view t) { return clipboard.set_text(t); });
 }
 
+bool copy_to_clipboard(std::string_view text) { return copy_to_clipboard(text, engine::Clipboard{}); }
+
 void Switch::enter(online::Online& online, title::Screen& page, bool leave) const {
     using online::Job;
     // Online::send counts the job and raises the pending flag only when the worker took it.
