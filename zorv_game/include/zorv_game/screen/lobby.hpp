@@ -140,6 +140,13 @@ void seat_row(engine::ChildSpawner& parent, const View& view, const Lobby& lobby
 // The row of a host who watches without a seat; nothing without a profile.
 void host_row(engine::ChildSpawner& parent, const View& view, const online::Online& online);
 
+// ---- Bot settings ---------------------------------------------------------------------------
+
+// The sentence naming the players whose hangars cannot meet the rating bounds; none when all can.
+std::optional<std::string> bot_warning(const View& view);
+// The host's two rating sliders, or two read-only lines, then the warning.
+void bot_settings(engine::ChildSpawner& parent, const View& view, const Sprites& sprites);
+
 // ---- The join, switch and waiting cards -----------------------------------------------------
 
 void join_card(engine::ChildSpawner& parent, const Lobby& lobby, const online::Online& online);
