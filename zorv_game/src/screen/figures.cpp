@@ -49,4 +49,13 @@ RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
     };
 }
 
+void creature_portrait(engine::ChildSpawner& spawner, const Sprites&, rules::CreatureKind, ui::Color, ui::Color,
+                       float size) {
+    ui::Node n;
+    n.width = engine::layout::px(size);
+    n.height = engine::layout::px(size);
+    n.shrink = 0.0f;
+    spawner.spawn(n);
+}
+
 }  // namespace zorv_game::screen

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -33,5 +34,10 @@ struct RobotArt {
 
 // The kind's body and accent with the look's colours; a kind beyond the bank stops the program.
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites);
+
+// An in-flow size x size node with the creature's body and accent; the least form until the
+// creature art lands draws the node alone.
+void creature_portrait(engine::ChildSpawner& spawner, const Sprites& sprites, rules::CreatureKind kind,
+                       engine::ui::Color colour, engine::ui::Color tint, float size);
 
 }  // namespace zorv_game::screen

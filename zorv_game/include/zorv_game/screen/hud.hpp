@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
@@ -65,5 +67,18 @@ void chip(engine::ChildSpawner& parent, std::string_view label, Color colour);
 void keycap(engine::ChildSpawner& parent, std::string_view key);
 // A label whose runs of ASCII digits are set in the monospace face, in a row.
 void title_text(engine::ChildSpawner& parent, std::string_view label, float size, Color colour);
+
+// ---- Menu page widgets: the least form until they land ----
+
+// A labelled box, ticked when on, carrying the action.
+void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, const Action& action);
+
+struct PickerOption {
+    std::string label;
+    std::optional<Action> action;  // none: the option is inert
+};
+// A labelled row of options with a description, the selected one marked.
+void picker(engine::ChildSpawner& parent, std::string_view label, std::string_view description,
+            const std::vector<PickerOption>& options, std::size_t selected);
 
 }  // namespace zorv_game::screen::hud

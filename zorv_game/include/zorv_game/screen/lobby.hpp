@@ -4,6 +4,7 @@
 // players card and the small cards around it. Builders only read; every change leaves as an
 // `Action` for the menu dispatcher, and the server judges every edit.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@
 #include "engine/window_plugin.hpp"
 #include "server_records/lobby.hpp"
 #include "zorv_game/palette.hpp"
+#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/slider.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/screen.hpp"
@@ -146,6 +149,43 @@ void host_row(engine::ChildSpawner& parent, const View& view, const online::Onli
 std::optional<std::string> bot_warning(const View& view);
 // The host's two rating sliders, or two read-only lines, then the warning.
 void bot_settings(engine::ChildSpawner& parent, const View& view, const Sprites& sprites);
+
+// ---- The match-settings sections ------------------------------------------------------------
+
+inline constexpr std::uint8_t RANDOM_MODE = 5;
+inline constexpr std::uint8_t RANDOM_MAP = 4;
+
+// What a rebuild works out once from the lobby and hands to every section.
+struct Derived {
+    bool host = false;
+    std::uint8_t mode = 0;  // 0 to 4, RANDOM_MODE; a text that does not parse is 0
+    std::uint8_t map = 0;   // 0 to 3, RANDOM_MAP; likewise
+    std::size_t squads = 2;  // the seats, at least 2
+    std::int32_t area = 0;   // the fixed area size, else the automatic one
+    bool random_auto = false;      // RANDOM with the automatic score
+    bool no_score_target = false;  // a fixed score of 0
+    std::int8_t columns = 0, rows = 0;
+    std::array<bool, 3> creatures{};
+    std::uint8_t stream = 0, terrain = 0;
+    std::string size_caption;
+
+    static Derived of(const View& view);
+};
+
+// The stops and labels of the base and timer sliders, as the sections spawn them.
+slider::Slider score_slider(const api::Lobby& lobby, const Derived& derived);
+slider::Slider round_slider(const api::Lobby& lobby, const Derived& derived);
+std::array<slider::Slider, 3> timer_sliders(const api::Lobby& lobby);
+// "AUTO, BY MODE" for -1, "NONE" for 0, else the number.
+std::string score_by_mode(std::int32_t value);
+// The tint of the creature toggles: the palette colour farthest from those the seats take.
+engine::ui::Color creature_tint(const api::Lobby& lobby);
+
+// One collapsible section; its body only while open.
+engine::Entity section(engine::ChildSpawner& parent, const Lobby& lobby, Section id, const Sprites& sprites,
+                       const View& view, const Derived& derived);
+void creature_toggle(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::CreatureKind kind,
+                     bool enabled, bool editable, engine::ui::Color tint);
 
 // ---- The join, switch and waiting cards -----------------------------------------------------
 
