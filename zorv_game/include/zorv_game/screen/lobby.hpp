@@ -187,6 +187,28 @@ engine::Entity section(engine::ChildSpawner& parent, const Lobby& lobby, Section
 void creature_toggle(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::CreatureKind kind,
                      bool enabled, bool editable, engine::ui::Color tint);
 
+// ---- Tabs, panels and their footer -----------------------------------------------------------
+
+inline constexpr std::string_view MODE_NAMES[] = {"ELIMINATION",   "CAPTURE THE FLAG", "AREA CAPTURE",
+                                                  "TOWER DEFENSE", "PAYLOAD",          "RANDOM"};
+inline constexpr std::string_view MAP_NAMES[] = {"EVERGREEN FOREST", "VOLCANIC EDGE", "WILD TUNDRA", "VOID STAGE",
+                                                 "RANDOM"};
+
+// "ELIMINATION, FIRST TO 5, RESPAWNS" and "VOLCANIC EDGE, 8 BY 8".
+std::string mode_summary(const api::Lobby& lobby, const Derived& derived);
+std::string map_summary(const Derived& derived);
+
+void settings_buttons(engine::ChildSpawner& parent, const View& view, const Lobby& lobby, const Sprites& sprites);
+void mode_panel(engine::ChildSpawner& parent, const View& view, const Lobby& lobby, const Sprites& sprites);
+void map_panel(engine::ChildSpawner& parent, const View& view, const Lobby& lobby, const Sprites& sprites);
+// One map choice, 0 to 3 or RANDOM_MAP; it carries PickMap only when editable.
+void map_button(engine::ChildSpawner& parent, const Sprites& sprites, std::uint8_t choice, bool selected, bool editable);
+// Built only while the view's footer flag is set; kind 0 the game-mode panel, 1 the map panel.
+void panel_footer(engine::ChildSpawner& parent, const View& view, const Lobby& lobby, std::uint8_t kind,
+                  bool at_defaults);
+// The map panel's settings are the lobby defaults.
+bool has_map_defaults(const api::Lobby& lobby);
+
 // ---- The join, switch and waiting cards -----------------------------------------------------
 
 void join_card(engine::ChildSpawner& parent, const Lobby& lobby, const online::Online& online);
