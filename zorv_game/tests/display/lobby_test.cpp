@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/assets.hpp"
+
 #include "lobby/lobby_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/lobby.hpp"
@@ -103,6 +105,70 @@ TEST(LobbyPicture, JoinCardWithFourTypedCharacters) {
         const bool gold = std::abs(p[0] - byte(GOLD_INK.r)) <= 2 && std::abs(p[1] - byte(GOLD_INK.g)) <= 2 &&
                           std::abs(p[2] - byte(GOLD_INK.b)) <= 2;
         EXPECT_EQ(gold, i == 4) << "box " << i;
+    }
+}
+
+TEST(LobbyPicture, MapPanelOfAHostWithTheRandomMap) {
+    screen::testing::WindowHarness window(1000, 720);
+    ASSERT_TRUE(window.opened());
+    // Each map's preview in halves of two shades, so the mosaic shows whose quarter is where.
+    Sprites sprites;
+    const std::array<std::array<std::uint8_t, 3>, 4> shades{{{200, 60, 60}, {60, 200, 60}, {60, 60, 200}, {200, 200, 60}}};
+    auto& images = window.world().resource_mut<engine::Assets<engine::Image>>().get();
+    for (std::size_t m = 0; m < 4; ++m) {
+        engine::Image img;
+        img.width = 107;
+        img.height = 95;
+        for (std::uint32_t y = 0; y < 95; ++y)
+            for (std::uint32_t x = 0; x < 107; ++x) {
+                const bool right = x >= 54;
+                const auto& c = shades[m];
+                img.rgba.insert(img.rgba.end(), {std::uint8_t(right ? c[0] / 2 : c[0]), std::uint8_t(right ? c[1] / 2 : c[1]),
+                                                 std::uint8_t(right ? c[2] / 2 : c[2]), 255});
+            }
+        sprites.maps[m].preview = images.add(std::move(img));
+    }
+    api::Lobby record = fx::hosted(3);
+    record.map.id = "random";
+    record.map.autoSize = true;
+    record.creatures = 2;
+    record.stream = "enabled";
+    record.terrain = "heavy";
+    auto s = fx::session("host", record);
+    const View view = *View::of(s.online);
+    Lobby lobby;
+    lobby.panel = LobbyPanel::Map;
+    window.build([&](engine::ChildSpawner& screen) {
+        screen.spawn(column_at(40, 40, 900)).with_children([&](engine::ChildSpawner& column) {
+            settings_buttons(column, view, lobby, sprites);
+            map_panel(column, view, lobby, sprites);
+        });
+    });
+    const auto picture = window.capture("lobby_map_panel.png");
+
+    // The random button's frame: its quarters come from maps 0 to 3, each the matching quarter.
+    std::vector<engine::Entity> quarters;
+    for (const engine::Entity e : window.world().storage<ui::ImageNode>().entities())
+        if (window.world().get<ui::ImageNode>(e)->source) quarters.push_back(e);
+    ASSERT_EQ(quarters.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& c = *window.world().get<ui::ComputedNode>(quarters[i]);
+        const auto& t = *window.world().get<ui::UiGlobalTransform>(quarters[i]);
+        EXPECT_NEAR(c.size.x / c.size.y, 107.0f / 95.0f, 0.05f) << i;
+        // Left quarters show the light half of their map, right ones the dark half, dimmed.
+        // The tint multiplies in linear light.
+        const auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        const auto srgb = [](double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; };
+        const auto expected = [&](std::uint8_t v) {
+            const double half = i % 2 == 0 ? v : v / 2;
+            return 255.0 * srgb(lin(half / 255.0) * lin(0.45));
+        };
+        const auto& m = shades[i];
+        const std::uint8_t* p = picture.at(static_cast<std::uint32_t>(t.value.tx - c.size.x / 4),
+                                           static_cast<std::uint32_t>(t.value.ty - c.size.y / 4));
+        EXPECT_NEAR(p[0], expected(m[0]), 3) << i;
+        EXPECT_NEAR(p[1], expected(m[1]), 3) << i;
+        EXPECT_NEAR(p[2], expected(m[2]), 3) << i;
     }
 }
 
