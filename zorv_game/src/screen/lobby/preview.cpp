@@ -64,10 +64,8 @@ title::Scene preview(const api::Lobby& lobby, rules::Map fallback) {
         std::optional<std::size_t> robot;
         for (std::size_t k = 0; k < ROBOT_KINDS && !robot; ++k) robot = match.undeployed(static_cast<rules::Kind>(k));
         if (!robot) break;
-        std::vector<rules::Pos> cells;
-        for (std::int8_t y = 0; y < rows; ++y)
-            for (std::int8_t x = 0; x < columns; ++x)
-                if (match.can_place(x, y)) cells.push_back({x, y});
+        // Every cell can_place accepts, in row-major order, from one pass over the board.
+        const std::vector<rules::Pos> cells = match.placeable();
         if (cells.empty()) break;
         const rules::Pos at = cells[random.next() % cells.size()];
         if (!match.place(*robot, at.x, at.y)) break;
