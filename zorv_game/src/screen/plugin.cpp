@@ -7,6 +7,7 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/matchmaking.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
@@ -98,7 +99,8 @@ void GamePlugin::build(engine::App& app) const {
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
     app.init_resource<lobby::Lobby>();   // 11 lobby pages
-                                          // 12 Matchmaking, 13 account Form
+    app.init_resource<matchmaking::Matchmaking>();  // 12 matchmaking page
+                                          // 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
                                           // 15 Next,
                                           // 16 StripWidth
@@ -131,7 +133,11 @@ void GamePlugin::build(engine::App& app) const {
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
+              chain(title::restage_demo_board,
+                    // matchmaking: the search clock, and the cancel when the page is left
+                    unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock))
+                  .run_if(menus)
+                  .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
                     step_resolution,                             // 10.2; 10.3-10.5 with the board
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board
