@@ -9,6 +9,7 @@
 #include "engine/app.hpp"
 #include "lobby/lobby_fixture.hpp"
 #include "zorv_game/screen/matchmaking.hpp"
+#include "zorv_game/screen/plugin.hpp"
 
 namespace zorv_game::screen::matchmaking {
 namespace {
@@ -82,7 +83,7 @@ struct Leaving : ::testing::Test {
         jobs.emplace(std::move(made.jobs));
         app.insert_resource(std::move(made.online));
         app.insert_resource(Screen::Matchmaking);
-        app.add_systems(engine::Update, engine::system(leave_matchmaking));
+        app.add_systems(engine::Update, engine::system(leave_matchmaking).run_if(menus));
         app.update();
     }
     online::Online& online() { return app.world().resource_mut<online::Online>().get(); }
@@ -108,6 +109,13 @@ TEST_F(Leaving, TheFirstMenuPageAfterASearchCancelsItOnce) {
     EXPECT_FALSE(online().search_started.has_value());
     show(Screen::Title);
     EXPECT_EQ(cancels(), 0u);
+}
+
+TEST_F(Leaving, TheMatchScreenSendsNoCancel) {
+    online().search_playlist = "ranked";
+    show(Screen::Online);
+    EXPECT_EQ(cancels(), 0u);
+    EXPECT_TRUE(online().search_playlist.has_value());
 }
 
 TEST_F(Leaving, NothingWithoutASearch) {
