@@ -209,6 +209,26 @@ void panel_footer(engine::ChildSpawner& parent, const View& view, const Lobby& l
 // The map panel's settings are the lobby defaults.
 bool has_map_defaults(const api::Lobby& lobby);
 
+// ---- The squad picker -----------------------------------------------------------------------
+
+struct PickerSetup {
+    std::string title;
+    Action close;  // DONE
+    ColorScheme colours;
+    std::optional<api::SeatSquad> current;
+    bool offer_new = false;  // NEW SQUAD and RANDOM SQUAD
+    std::optional<zorv_rules::rules::Difficulty> difficulty;  // none: no difficulty row
+};
+
+void squad_picker(engine::ChildSpawner& parent, const PickerSetup& setup, const online::Online& online,
+                  const Sprites& sprites);
+// The picker for a lobby seat: "EDIT {NAME}", closing with EditSquad on the seat.
+void squad_card(engine::ChildSpawner& parent, const api::Seat& seat, const online::Online& online,
+                const Sprites& sprites);
+PickerSetup seat_picker(const api::Seat& seat);
+// The frame of one listed squad; returns it for its contents.
+engine::EntityCommands squad_row(engine::ChildSpawner& parent, bool selected);
+
 // ---- The join, switch and waiting cards -----------------------------------------------------
 
 void join_card(engine::ChildSpawner& parent, const Lobby& lobby, const online::Online& online);
