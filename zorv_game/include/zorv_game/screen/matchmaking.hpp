@@ -53,6 +53,17 @@ api::Seat player_seat(const api::Profile& profile, const api::Squad* squad);
 // The chosen squad while the hangar still holds it, else its first default squad, else none.
 const api::Squad* seat_squad(const Matchmaking& matchmaking, const online::Online& online);
 
+// ---- The page builders ----
+
+void playlists_card(engine::ChildSpawner& parent, const Matchmaking& matchmaking, const online::Online& online);
+// The chosen playlist's column; nothing without a signed-in profile.
+void playlist_cards(engine::ChildSpawner& parent, const api::Playlist& playlist, const Matchmaking& matchmaking,
+                    const online::Online& online, const Sprites& sprites);
+void player_card(engine::ChildSpawner& parent, const api::Seat& seat, const online::Online& online,
+                 const Sprites& sprites);
+// Only while a search is under way.
+void search_card(engine::ChildSpawner& parent, const online::Online& online);
+
 // "{minutes}:{seconds:02}" of the time since `start`; 0:00 without a start or before it.
 std::string clock_text(double now, std::optional<double> start);
 
