@@ -15,22 +15,12 @@ namespace {
 
 namespace ui = engine::ui;
 using screen::testing::UiHarness;
+using testing::carries;
+using testing::labels;
+using testing::shows;
 namespace fx = testing;
 
-// Every text the build spawned, in tree order.
-std::vector<std::string> labels(UiHarness& h) {
-    std::vector<std::string> out;
-    for (const engine::Entity e : h.with<ui::Text>(h.root)) out.push_back(h.span(e).text);
-    return out;
-}
-bool shows(UiHarness& h, std::string_view label) { return std::ranges::count(labels(h), std::string(label)) > 0; }
 std::size_t count(UiHarness& h, std::string_view label) { return std::ranges::count(labels(h), std::string(label)); }
-bool carries(UiHarness& h, const Action& action) {
-    return std::ranges::any_of(h.with<Button>(h.root), [&](engine::Entity e) {
-        const Action* a = h.world().get<Action>(e);
-        return a != nullptr && *a == action;
-    });
-}
 
 struct Built {
     UiHarness h;

@@ -1,8 +1,13 @@
 #pragma once
 // Lobby records and sessions for the lobby page tests.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "ui_fixture.hpp"
 
 #include "server_records/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
@@ -75,6 +80,20 @@ inline online::Online::ForTests session(std::string viewer, std::optional<api::L
     made.online.profile = profile(viewer, viewer == "host" ? "Rook" : "Wren");
     made.online.lobby = std::move(lobby);
     return made;
+}
+
+// Every text a build spawned, in tree order.
+inline std::vector<std::string> labels(screen::testing::UiHarness& h) {
+    std::vector<std::string> out;
+    for (const engine::Entity e : h.with<engine::ui::Text>(h.root)) out.push_back(h.span(e).text);
+    return out;
+}
+inline bool shows(screen::testing::UiHarness& h, std::string_view label) {
+    return std::ranges::count(labels(h), std::string(label)) > 0;
+}
+// Some node of the build carries the action.
+inline bool carries(screen::testing::UiHarness& h, const Action& action) {
+    return std::ranges::any_of(h.with<Action>(h.root), [&](engine::Entity e) { return *h.world().get<Action>(e) == action; });
 }
 
 }  // namespace zorv_game::screen::lobby::testing

@@ -16,12 +16,10 @@ namespace ui = engine::ui;
 namespace rules = zorv_rules::rules;
 namespace fx = testing;
 using screen::testing::UiHarness;
+using testing::carries;
+using testing::labels;
+using testing::shows;
 
-std::vector<std::string> labels(UiHarness& h) {
-    std::vector<std::string> out;
-    for (const engine::Entity e : h.with<ui::Text>(h.root)) out.push_back(h.span(e).text);
-    return out;
-}
 
 api::Hangar hangar() {
     api::Hangar h;

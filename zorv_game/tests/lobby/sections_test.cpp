@@ -17,14 +17,11 @@ namespace {
 namespace ui = engine::ui;
 namespace fx = testing;
 using screen::testing::UiHarness;
+using testing::carries;
+using testing::labels;
+using testing::shows;
 using slider::Slider;
 
-std::vector<std::string> labels(UiHarness& h) {
-    std::vector<std::string> out;
-    for (const engine::Entity e : h.with<ui::Text>(h.root)) out.push_back(h.span(e).text);
-    return out;
-}
-bool shows(UiHarness& h, std::string_view label) { return std::ranges::count(labels(h), std::string(label)) > 0; }
 std::size_t actions(UiHarness& h) { return h.with<Action>(h.root).size(); }
 
 bool has(const Slider& s, std::int32_t v) { return std::ranges::find(s.values, v) != s.values.end(); }

@@ -14,16 +14,10 @@ namespace {
 
 namespace ui = engine::ui;
 using screen::testing::UiHarness;
+using lobby::testing::carries;
+using lobby::testing::labels;
+using lobby::testing::shows;
 
-std::vector<std::string> labels(UiHarness& h) {
-    std::vector<std::string> out;
-    for (const engine::Entity e : h.with<ui::Text>(h.root)) out.push_back(h.span(e).text);
-    return out;
-}
-bool shows(UiHarness& h, std::string_view label) { return std::ranges::count(labels(h), std::string(label)) > 0; }
-bool carries(UiHarness& h, const Action& action) {
-    return std::ranges::any_of(h.with<Action>(h.root), [&](engine::Entity e) { return *h.world().get<Action>(e) == action; });
-}
 
 api::Playlist duel() {
     api::Playlist p;
