@@ -163,6 +163,22 @@ std::vector<Case> cases() {
                  sized(300, 10),
                  {with(sized(50, 10), [](Style& s) { s.min_width = px(80); s.max_width = px(60); })},
                  {{0, 0, 300, 10}, {0, 0, 80, 10}}});
+    // A box with a definite width and an automatic height takes width / ratio; an explicit
+    // height wins, and a percentage width resolves first.
+    c.push_back({"aspect ratio in a column",
+                 with(Style{}, [](Style& s) {
+                     s.width = px(214);
+                     s.direction = FlexDirection::Column;
+                     s.align_items = Align::Center;
+                 }),
+                 {with(Style{}, [](Style& s) { s.width = percent(100); s.aspect_ratio = 107.0f / 95.0f; }),
+                  with(Style{}, [](Style& s) { s.width = px(50); s.height = px(10); s.aspect_ratio = 2.0f; }),
+                  with(Style{}, [](Style& s) { s.width = px(40); s.aspect_ratio = 0.5f; })},
+                 {{0, 0, 214, 190 + 10 + 80}, {0, 0, 214, 190}, {82, 190, 50, 10}, {87, 200, 40, 80}}});
+    c.push_back({"aspect ratio in a row",
+                 with(Style{}, [](Style& s) { s.width = px(300); s.align_items = Align::Start; }),
+                 {with(Style{}, [](Style& s) { s.width = px(100); s.aspect_ratio = 4.0f; })},
+                 {{0, 0, 300, 25}, {0, 0, 100, 25}}});
     return c;
 }
 

@@ -58,6 +58,9 @@ struct Style {
     Align align_items = Align::Stretch;
     Sides margin, padding, border;
     Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+    // Width over height: a box with a definite width and an automatic height takes
+    // width / ratio as its height.
+    std::optional<float> aspect_ratio;
 
     friend bool operator==(const Style&, const Style&) = default;
 };

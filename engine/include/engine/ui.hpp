@@ -104,6 +104,8 @@ struct ImageNode {
     bool tile_x = true, tile_y = true;
     // Tiled: one tile is the image's pixel size times this scale (2 draws each texel 2 px wide).
     float tile_scale = 1.0f;
+    // The part of the image drawn, in image pixels (fractions allowed); none: the whole image.
+    std::optional<Rect> source{};
     friend constexpr bool operator==(const ImageNode&, const ImageNode&) = default;
 };
 

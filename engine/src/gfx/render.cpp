@@ -106,7 +106,7 @@ void main() {
         vec2 t = from_corner / v_rect.zw * size;
         if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
         if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-        ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
+        ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
         vec4 s = texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0);
         vec4 c = s * v_fill;
         if (c.a <= 0.0) discard;
@@ -174,7 +174,7 @@ void main() {
     vec2 t = from_corner / v_rect.zw * size;
     if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
     if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-    ivec2 tc = clamp(ivec2(floor(t)), ivec2(0), ivec2(size) - 1) + ivec2(v_p0.xy);
+    ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
     vec4 c = texelFetch(u_single, tc, 0) * v_fill;
     if (c.a <= 0.0) discard;
     o_color = vec4(c.rgb * c.a, c.a);
@@ -854,7 +854,10 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
 
         if (e.image && e.image->image.id > 0 && e.image->image.id < m.images.size() && e.image->tint.a > 0.0f) {
             const GpuImage& img = m.images[e.image->image.id];
-            if (img.live && img.slot.w > 0 && img.slot.h > 0) {
+            const auto& crop = e.image->source;
+            const bool drawn = !crop || (std::min(crop->max_x, float(img.slot.w)) > std::max(crop->min_x, 0.0f) &&
+                                         std::min(crop->max_y, float(img.slot.h)) > std::max(crop->min_y, 0.0f));
+            if (img.live && img.slot.w > 0 && img.slot.h > 0 && drawn) {
                 const bool single = img.slot.page < 0;
                 if (single) {
                     flush();
@@ -865,8 +868,16 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 put(q.rect, -hw, -hh, c.size.x, c.size.y);
                 put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(img.slot.page));
                 put(q.fill, linear(e.image->tint, false));
-                put(q.p0, static_cast<float>(img.slot.x), static_cast<float>(img.slot.y), static_cast<float>(img.slot.w),
-                    static_cast<float>(img.slot.h));
+                if (const auto& src = e.image->source) {
+                    // Clamped to the image, so a crop never reads a neighbour in the atlas.
+                    const float w = static_cast<float>(img.slot.w), h = static_cast<float>(img.slot.h);
+                    const float x0 = std::clamp(src->min_x, 0.0f, w), y0 = std::clamp(src->min_y, 0.0f, h);
+                    const float x1 = std::clamp(src->max_x, x0, w), y1 = std::clamp(src->max_y, y0, h);
+                    put(q.p0, static_cast<float>(img.slot.x) + x0, static_cast<float>(img.slot.y) + y0, x1 - x0, y1 - y0);
+                } else {
+                    put(q.p0, static_cast<float>(img.slot.x), static_cast<float>(img.slot.y),
+                        static_cast<float>(img.slot.w), static_cast<float>(img.slot.h));
+                }
                 if (e.image->mode == ui::ImageMode::Tiled) {
                     const float ts = std::max(e.image->tile_scale, 1e-3f) * scale;
                     put(q.p1, static_cast<float>(img.slot.w) * ts, static_cast<float>(img.slot.h) * ts,

@@ -233,6 +233,8 @@ Size Engine::compute_node(std::uint32_t id, OptSize known, OptSize parent_inner,
     if (!content_only) {
         if (!size.width) size.width = clamp_opt(resolve(s.width, parent_inner.width), min_size.width, max_size.width);
         if (!size.height) size.height = clamp_opt(resolve(s.height, parent_inner.height), min_size.height, max_size.height);
+        if (s.aspect_ratio && *s.aspect_ratio > 0.0f && size.width && !size.height)
+            size.height = clamp_opt(*size.width / *s.aspect_ratio, min_size.height, max_size.height);
     }
     // A box is never smaller than its padding and border.
     if (size.width) size.width = std::max(*size.width, pb_w);
@@ -332,7 +334,9 @@ Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size,
         it.auto_main_end = row ? ar : ab;
         it.auto_cross_start = row ? at : al;
         it.auto_cross_end = row ? ab : ar;
-        const Opt w = resolve(cs.width, inner.width), h = resolve(cs.height, inner.height);
+        const Opt w = resolve(cs.width, inner.width);
+        Opt h = resolve(cs.height, inner.height);
+        if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f && w && !h) h = *w / *cs.aspect_ratio;
         it.size_main = row ? w : h;
         it.size_cross = row ? h : w;
         it.min_main = resolve(row ? cs.min_width : cs.min_height, row ? inner.width : inner.height);

@@ -477,3 +477,47 @@ void main() { color = vec4(uv, 0.0, 1.0); }
     EXPECT_EQ(pixel(direct, 160, 10, 40)[1], pixel(direct, 160, 150, 115)[1]);
     EXPECT_GT(pixel(direct, 160, 62, 30)[0], 0);  // the material's uv grows rightwards and down
 }
+
+TEST_F(Display, ASourceRectangleCropsTheImageTexelByTexel) {
+    // Four columns in four colours; the crop from x 1.5 to 3.5 spreads over four pixels.
+    Image strip;
+    strip.width = 4;
+    strip.height = 2;
+    const std::uint8_t reds[] = {10, 80, 150, 220};
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (const std::uint8_t r : reds) strip.rgba.insert(strip.rgba.end(), {r, 0, 0, 255});
+    const auto handle = images_->add(std::move(strip));
+    renderer_->sync(*images_, *settings_);
+
+    struct Case {
+        ui::Rect source;
+        std::vector<int> columns;  // the red of each drawn pixel, -1 for nothing drawn
+    };
+    const Case cases[] = {
+        {{1.5f, 0.0f, 3.5f, 2.0f}, {80, 150, 150, 220}},
+        {{0.0f, 0.0f, 4.0f, 2.0f}, {10, 80, 150, 220}},
+        {{2.0f, 1.0f, 9.0f, 2.0f}, {150, 150, 220, 220}},  // clamped to the image
+        {{5.0f, 0.0f, 6.0f, 2.0f}, {-1, -1, -1, -1}},      // wholly outside: nothing
+    };
+    for (const Case& c : cases) {
+        ui::Node n;
+        n.width = px(4);
+        n.height = px(2);
+        ui::ImageNode shown{handle, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+        shown.source = c.source;
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].image = &shown;
+        const auto f = lay_out(e, {{{4, 2}, 1.0f}});
+        renderer_->draw(f, e, 0, std::nullopt, {4, 2}, ui::kTransparent);
+        const auto pixels = renderer_->read_pixels(std::nullopt);
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const std::uint8_t* p = pixel(pixels, 4, x, 1);
+            if (c.columns[x] < 0) {
+                EXPECT_EQ(p[3], 0) << c.source.min_x << " column " << x;
+            } else {
+                EXPECT_EQ(p[0], c.columns[x]) << c.source.min_x << " column " << x;
+            }
+        }
+    }
+}

@@ -16,6 +16,8 @@
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/matchmaking.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
@@ -114,11 +116,12 @@ void GamePlugin::build(engine::App& app) const {
                                           // 8 MenuFocus
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-                                          // 11 Lobby, 12 Matchmaking, 13 account Form
+    app.init_resource<lobby::Lobby>();   // 11 lobby pages
+    app.init_resource<matchmaking::Matchmaking>();  // 12 matchmaking page
+                                          // 13 account Form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
     app.init_resource<online::Next>();   // 15 Next
-    // reply sync: the lobby page and history resources it writes, until their pages land
-    create<lobby::Lobby>(app, [] { return lobby::Lobby{}; });
+    // reply sync: the history resource it writes, until the history pages land
     create<history::History>(app, [] { return history::History{}; });
     app.init_resource<hud::StripWidth>();  // 16, kept across pages
     app.init_resource<hud::WallClock>();   // the online deadlines' clock
@@ -164,6 +167,8 @@ void GamePlugin::build(engine::App& app) const {
               chain().named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::restage_demo_board, scroll::scroll_menus,
+                    // matchmaking: the search clock, and the cancel when the page is left
+                    unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
                     // unit idle motions (the title diorama's creatures too)
                     chain(wobble_creatures, sway_creatures, jitter_paralyzed))
                   .run_if(menus)
