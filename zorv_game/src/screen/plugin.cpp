@@ -1,16 +1,22 @@
 #include "zorv_game/screen/plugin.hpp"
 
+#include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/device.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/matchmaking.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/next.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
 namespace zorv_game::screen {
@@ -93,16 +99,19 @@ void GamePlugin::build(engine::App& app) const {
     app.init_resource<Streams>();        // 5
                                           // 6 AreaShown
     app.init_resource<Screen>();          // 7, starts at Title
-                                          // 8 MenuFocus
+    app.init_resource<title::MenuFocus>();  // 8
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-                                          // 11 Lobby, 12 Matchmaking, 13 account Form
+    app.init_resource<lobby::Lobby>();              // 11
+    app.init_resource<matchmaking::Matchmaking>();  // 12
+    app.init_resource<account::Form>();             // 13
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
-                                          // 15 Next,
+    app.init_resource<online::Next>();   // 15
                                           // 16 StripWidth
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<history::History>();      // 17
     app.init_resource<files::SettingsFiles>();  // 20
     app.init_resource<saved::SavedMatches>();   // 21
 

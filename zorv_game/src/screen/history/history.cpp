@@ -1,0 +1,41 @@
+#include "zorv_game/screen/history.hpp"
+
+namespace zorv_game::screen::history {
+
+void History::open(online::Online& online, saved::SavedMatches& saved) {
+    ++generation;
+    tab = Tab::Recent;
+    watch.reset();
+    opening.reset();
+    deleting.reset();
+    read_more(online);
+    saved.jobs.push_back(saved::job::List{});
+}
+
+// The server list and its paging come with the history page.
+void History::read_more(online::Online&) {}
+
+void History::show(Tab shown) {
+    tab = shown;
+    deleting.reset();
+}
+
+void History::watch_recent(std::size_t) { watch.reset(); }
+
+void History::save_recent(saved::SavedMatches&, std::size_t) {}
+
+void History::open_saved(saved::SavedMatches& saved, std::size_t index) {
+    if (index >= saved.list.matches.size() || opening) return;
+    opening = saved.list.matches[index].path;
+    saved.jobs.push_back(saved::job::Open{*opening});
+}
+
+void History::ask_delete(const saved::SavedMatches& saved, std::size_t index) {
+    deleting = index < saved.list.matches.size() ? std::optional(saved.list.matches[index].path) : std::nullopt;
+}
+
+void History::confirm_delete(saved::SavedMatches& saved) {
+    if (auto path = std::exchange(deleting, std::nullopt)) saved.jobs.push_back(saved::job::Delete{std::move(*path)});
+}
+
+}  // namespace zorv_game::screen::history
