@@ -98,6 +98,9 @@ bool unsaved(const account::Form& form, const online::Online& online) {
            form.avatar_bot != profile.avatarBot || form.avatar_map != map_index(profile.avatarMap);
 }
 
+void hangar_card(engine::ChildSpawner&, const account::Form&, const online::Online&, const Hangar&, const Sprites&, bool,
+                 std::uint8_t) {}
+
 bool can_save_profile(const account::Form& form, const online::Online& online) {
     return unsaved(form, online) && form.handle.size() >= 2 && online.in_flight == 0 && online.profile.has_value();
 }

@@ -16,6 +16,7 @@
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/menu.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
 
@@ -94,7 +95,7 @@ void GamePlugin::build(engine::App& app) const {
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
     app.init_resource<Hover>();          // 2
-                                          // 3 HoveredButton
+    app.init_resource<HoveredButton>();  // 3
     app.init_resource<Plateaus>();       // 4
     app.init_resource<Streams>();        // 5
                                           // 6 AreaShown
@@ -121,6 +122,10 @@ void GamePlugin::build(engine::App& app) const {
     // Without a window (tests, headless runs) the board still finds its image store and viewport.
     create<engine::Assets<engine::Image>>(app, [] { return engine::Assets<engine::Image>{}; });
     create<engine::ui::UiViewport>(app, [] { return engine::ui::UiViewport{}; });
+    // ... and the menu keys find the held keys and the key messages.
+    create<engine::Keys>(app, [] { return engine::Keys{}; });
+    if (!app.world().contains_resource<engine::Messages<engine::input::KeyboardInput>>())
+        app.add_message<engine::input::KeyboardInput>();
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
@@ -133,12 +138,15 @@ void GamePlugin::build(engine::App& app) const {
               chain().named("1 pointer input"),
               chain().named("2 slider dispatch"),
               unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
-              chain().run_if(menus).named("4 menu keys"),
+              chain(title::read_menu_keys).run_if(menus).named("4 menu keys"),
               chain().named("5 online sync"),
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),
-              chain().named("7 page switch"),
+              chain(title::switch_screen).named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board).run_if(menus).named("9 menu group"),
+              chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
+                    title::restage_demo_board)
+                  .run_if(menus)
+                  .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
                     step_resolution,                             // 10.2; 10.3-10.5 with the board
                     paint_tiles)                                 // 10.6; 10.7-10.8 with the board

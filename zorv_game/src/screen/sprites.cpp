@@ -7,6 +7,7 @@
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 #include "zorv_rules/palette.hpp"
 
 namespace zorv_game::screen {
@@ -177,6 +178,11 @@ void setup(engine::World& world) {
     stage.width = engine::layout::percent(100.0f);
     stage.height = engine::layout::percent(100.0f);
     world.spawn(stage, title::DemoStage{});
+    // 19: the title scene's menu layer.
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    title::spawn_menu_layer(commands);
+    queue.apply(world);
 }
 
 }  // namespace zorv_game::screen

@@ -13,6 +13,12 @@
 #include "account_records/hangar.hpp"
 #include "server_records/json.hpp"
 
+namespace engine {
+class ChildSpawner;
+}
+namespace zorv_game::screen {
+struct Sprites;
+}
 namespace zorv_game::screen::account {
 struct Form;
 }
@@ -88,6 +94,11 @@ bool unsaved(const account::Form& form, const online::Online& online);
 // The pilot panel's one save rule: unsaved, a handle of at least 2 bytes, no job in flight,
 // a profile loaded.
 bool can_save_profile(const account::Form& form, const online::Online& online);
+
+// The hangar page; builds nothing until the hangar page lands. `page_turn`: 0 forward, 1 back,
+// 2 no turn.
+void hangar_card(engine::ChildSpawner& parent, const account::Form& form, const online::Online& online,
+                 const Hangar& page, const Sprites& sprites, bool selection_changed, std::uint8_t page_turn);
 
 inline std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text) {
     return zorv_server_api::json::read<BotSort>(text);

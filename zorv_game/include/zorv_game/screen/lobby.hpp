@@ -12,8 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/commands.hpp"
 #include "server_records/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 
 namespace zorv_game::screen::files {
@@ -77,5 +79,10 @@ struct View {
 };
 
 bool copy_to_clipboard(std::string_view text);
+
+// The lobby pages; they build nothing until the lobby page lands.
+void switch_card(engine::ChildSpawner& parent, const Switch& pending, const online::Online& online);
+void join_card(engine::ChildSpawner& parent, const Lobby& page, const online::Online& online);
+void lobby_page(engine::ChildSpawner& parent, const online::Online& online, const Lobby& page, const Sprites& sprites);
 
 }  // namespace zorv_game::screen::lobby

@@ -38,4 +38,10 @@ void History::confirm_delete(saved::SavedMatches& saved) {
     if (auto path = std::exchange(deleting, std::nullopt)) saved.jobs.push_back(saved::job::Delete{std::move(*path)});
 }
 
+HistoryView History::view(const saved::SavedMatches& saved) const {
+    return {saved.list, saved.saving, opening, deleting, tab};
+}
+
+void history_card(engine::ChildSpawner&, const HistoryView&, bool) {}
+
 }  // namespace zorv_game::screen::history

@@ -45,4 +45,8 @@ bool View::can_start() const {
 
 bool copy_to_clipboard(std::string_view text) { return engine::Clipboard{}.set_text(text); }
 
+void switch_card(engine::ChildSpawner&, const Switch&, const online::Online&) {}
+void join_card(engine::ChildSpawner&, const Lobby&, const online::Online&) {}
+void lobby_page(engine::ChildSpawner&, const online::Online&, const Lobby&, const Sprites&) {}
+
 }  // namespace zorv_game::screen::lobby

@@ -9,4 +9,11 @@ const zorv_server_api::Playlist* Matchmaking::playlist(const online::Online& onl
     return nullptr;
 }
 
+MatchmakingView Matchmaking::view(const online::Online& online) const {
+    return {preview_state.sections, chosen_playlist, chosen_squad,   online.playlists, online.search_playlist,
+            online.search,          online.profile,  preview_state.panel, online.ai_requested, squad_editor_open};
+}
+
+void matchmaking_page(engine::ChildSpawner&, const Matchmaking&, const online::Online&) {}
+
 }  // namespace zorv_game::screen::matchmaking

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/world.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -13,6 +14,12 @@ namespace rules = zorv_rules::rules;
 struct Hover {
     std::optional<rules::Pos> cell{};
     friend bool operator==(const Hover&, const Hover&) = default;
+};
+
+// The button node under the pointer, if any.
+struct HoveredButton {
+    std::optional<engine::Entity> entity{};
+    friend bool operator==(const HoveredButton&, const HoveredButton&) = default;
 };
 
 }  // namespace zorv_game::screen

@@ -78,6 +78,10 @@ struct Navigation {
     void show_hangar_page(hangar::Page page);
     void surrender(std::string match_id);
 
+    // The main menu's keyboard focus: moved with wrap-around over the shown items, and pressed.
+    void step_focus(int step);
+    void press_focus();
+
 private:
     void show(Screen page);
     void clear_notice();
