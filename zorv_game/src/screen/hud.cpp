@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "zorv_game/unicode.hpp"
 
 namespace zorv_game::screen::hud {
@@ -117,6 +119,30 @@ void title_text(engine::ChildSpawner& parent, std::string_view label, float size
             at = end;
         }
     });
+}
+
+void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, const Action& action) {
+    ui::Node row;
+    row.align_items = engine::layout::Align::Center;
+    row.column_gap = px(10);
+    parent.spawn(row, Button{}, action).with_children([&](engine::ChildSpawner& inside) {
+        ui::Node box;
+        box.width = px(22);
+        box.height = px(22);
+        box.justify = engine::layout::Justify::Center;
+        box.align_items = engine::layout::Align::Center;
+        box.border = engine::layout::Sides::all(px(2));
+        inside.spawn(box, ui::BorderColor::all(SAGE_INK), ui::BackgroundColor{on ? READY_GREEN : DARK_INK})
+            .with_children([&](engine::ChildSpawner& mark) {
+                if (on) text(mark, "X", 13.0f, DARK_INK);
+            });
+        text(inside, label, 13.0f, CREAM_INK);
+    });
+}
+
+void volume_sliders(engine::ChildSpawner& parent, std::int8_t music, std::int8_t effects) {
+    title_text(parent, fmt::format("MUSIC {}", music), 13.0f, CREAM_INK);
+    title_text(parent, fmt::format("EFFECTS {}", effects), 13.0f, CREAM_INK);
 }
 
 }  // namespace zorv_game::screen::hud

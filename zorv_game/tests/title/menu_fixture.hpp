@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/app.hpp"
+#include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen::title::testing {
@@ -75,6 +76,51 @@ inline std::string describe(const online::Job& job) {
                                       "cancel_search", "play_against_ai", "command", "match", "surrender"};
     return kNames[job.value.index()];
 }
+
+// A page built by a builder into a world of its own, and what its tree shows.
+struct Built {
+    engine::World world;
+    engine::Entity root;
+
+    template <class F>
+    explicit Built(F&& builder) {
+        root = world.spawn();
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        engine::ChildSpawner spawner(commands, root);
+        std::forward<F>(builder)(spawner);
+        queue.apply(world);
+    }
+    // Every text in tree order.
+    std::vector<std::string> texts(engine::Entity e) const {
+        std::vector<std::string> out;
+        if (const auto* t = world.get<engine::ui::Text>(e))
+            for (const auto& span : t->spans) out.push_back(span.text);
+        for (const engine::Entity child : world.children(e))
+            for (auto& line : texts(child)) out.push_back(std::move(line));
+        return out;
+    }
+    std::vector<std::string> texts() const { return texts(root); }
+    // The actions of the buttons in tree order.
+    std::vector<Action> actions(engine::Entity e) const {
+        std::vector<Action> out;
+        if (world.get<Button>(e))
+            if (const auto* a = world.get<Action>(e)) out.push_back(*a);
+        for (const engine::Entity child : world.children(e))
+            for (const auto& a : actions(child)) out.push_back(a);
+        return out;
+    }
+    std::vector<Action> actions() const { return actions(root); }
+    // The entities under e that carry T, in tree order.
+    template <class T>
+    std::vector<engine::Entity> with(engine::Entity e) const {
+        std::vector<engine::Entity> out;
+        if (world.get<T>(e)) out.push_back(e);
+        for (const engine::Entity child : world.children(e))
+            for (const auto found : with<T>(child)) out.push_back(found);
+        return out;
+    }
+};
 
 class MenuTest : public ::testing::Test {
 protected:

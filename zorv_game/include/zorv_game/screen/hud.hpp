@@ -66,4 +66,9 @@ void keycap(engine::ChildSpawner& parent, std::string_view key);
 // A label whose runs of ASCII digits are set in the monospace face, in a row.
 void title_text(engine::ChildSpawner& parent, std::string_view label, float size, Color colour);
 
+// The menu widgets' least forms, until the menu widget kit lands: a checkbox row that is one
+// button, and the two volume rows.
+void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, const Action& action);
+void volume_sliders(engine::ChildSpawner& parent, std::int8_t music, std::int8_t effects);
+
 }  // namespace zorv_game::screen::hud

@@ -220,10 +220,8 @@ MenuView menu_view(const MenuSources& from) {
     view.tutorial_starting = online.tutorial_requested;
     view.show_tutorial = shows_tutorial(online);
     if (online.profile) {
-        const auto difficulty = zorv_rules::wire::parse_optional_difficulty(online.profile->defaultAiDifficulty);
-        view.ai_defaults = std::pair<std::uint8_t, std::uint8_t>{
-            difficulty ? static_cast<std::uint8_t>(*difficulty) : std::uint8_t{1},
-            online.profile->defaultAiSquad == "own" ? std::uint8_t{0} : std::uint8_t{1}};
+        const AiDefaults defaults = ai_defaults(*online.profile);
+        view.ai_defaults = std::pair{defaults.difficulty, defaults.squad};
     }
     view.autoplay = from.demo.switched_on;
     view.board_labels = from.labels.shown;

@@ -518,6 +518,11 @@ bool Navigation::follow(const Action& action) {
             clear_notice();
             show(Screen::Settings);
             break;
+        case V::ToggleShowTutorial: toggle_show_tutorial(); break;
+        case V::PickDefaultDifficulty:
+            save_ai_defaults(static_cast<std::uint8_t>(std::min<std::size_t>(action.index(), 2)), std::nullopt);
+            break;
+        case V::PickDefaultSquad: save_ai_defaults(std::nullopt, action.flag() ? 1 : 0); break;
         case V::ToggleAutoplay: {
             auto& shown = demo.write();
             shown.switched_on = !shown.switched_on;

@@ -82,6 +82,11 @@ struct Navigation {
     void step_focus(int step);
     void press_focus();
 
+    // The settings page's profile choices: the difficulty or the squad choice picked (the other
+    // kept), stored in the session's profile copy and sent when it changes.
+    void save_ai_defaults(std::optional<std::uint8_t> difficulty, std::optional<std::uint8_t> squad);
+    void toggle_show_tutorial();
+
 private:
     void show(Screen page);
     void clear_notice();
