@@ -137,7 +137,7 @@ void GamePlugin::build(engine::App& app) const {
         chain(chain().run_if(match_screen).named("0 board keys"),
               chain().named("1 pointer input"),
               chain().named("2 slider dispatch"),
-              unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
+              chain(system(files::start_dialog), title::receive_settings_file).named("3 settings-file dialogs"),
               chain(title::read_menu_keys).run_if(menus).named("4 menu keys"),
               chain().named("5 online sync"),
               chain(system(saved::run_file_jobs)).named("6 saved files and replay start"),

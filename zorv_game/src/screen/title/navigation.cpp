@@ -554,7 +554,12 @@ bool Navigation::follow(const Action& action) {
         }
         case V::SaveSettings:
             if (files->request || files->task) return false;
+            save_settings(action.settings_kind());
             break;
+        case V::SetColumns: resize(true, action.value(), false, 0); break;
+        case V::SetRows: resize(false, 0, true, action.value()); break;
+        case V::PickMap: pick_map(action.map_choice()); break;
+        case V::PickGameMode: pick_mode(action.mode_choice()); break;
         case V::LoadSettings: {
             if (files->request || files->task) return false;
             auto& page = lobby.write();
@@ -563,8 +568,8 @@ bool Navigation::follow(const Action& action) {
             files.write().request = files::Request{std::nullopt, action.settings_kind()};
             break;
         }
-        // The lobby settings edits and the settings page's profile choices.
-        default: break;
+        // MapDefaults, SetScore, ToggleRespawns to ToggleCreatureKind and ModeDefaults.
+        default: change_settings(edit_for(action)); break;
     }
     return true;
 }

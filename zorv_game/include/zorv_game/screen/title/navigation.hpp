@@ -3,6 +3,7 @@
 // first, which carries out the menus' share and reports the rest for the match screen.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -87,7 +88,24 @@ struct Navigation {
     void save_ai_defaults(std::optional<std::uint8_t> difficulty, std::optional<std::uint8_t> squad);
     void toggle_show_tutorial();
 
+    // The lobby settings edits: each changes the session's lobby copy at once and sends the
+    // changed keys, or changes and sends nothing.
+    using Edit = std::function<std::optional<zorv_server_api::LobbyUpdate>(zorv_server_api::Lobby&)>;
+    void change_settings(const Edit& edit);
+    void resize(bool set_width, std::int32_t width, bool set_height, std::int32_t height);
+    void pick_map(zorv_rules::rules::MapChoice choice);
+    void pick_mode(zorv_rules::rules::ModeChoice choice);
+    // The edit of a settings action, for the actions change_settings takes.
+    static Edit edit_for(const Action& action);
+
+    // Settings files: the save request of the lobby's map or mode settings, and a picked file
+    // applied to the lobby the player hosts.
+    void save_settings(zorv_rules::rules::SettingsFileKind kind);
+    void load_settings(zorv_rules::rules::SettingsFileKind kind, const std::filesystem::path& path,
+                       std::string_view text);
+
 private:
+    void send_update(zorv_server_api::LobbyUpdate update);
     void show(Screen page);
     void clear_notice();
     bool free_to_send() const;
@@ -104,6 +122,9 @@ void Navigation::lobby_job(E edit) {
     clear_notice();
     online.write().send(online::Job{online::Job::EditLobby{online::LobbyEdit{std::move(edit)}}});
 }
+
+// Polls the running settings-file dialog once a frame and reports its outcome.
+void receive_settings_file(Navigation navigation);
 
 std::optional<std::string> purchasable(std::optional<std::size_t> selected, std::int32_t coins,
                                        const zorv_server_api::Hangar& record);
