@@ -16,6 +16,7 @@
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
@@ -144,7 +145,9 @@ void GamePlugin::build(engine::App& app) const {
               chain(title::switch_screen).named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
-                    title::restage_demo_board)
+                    title::restage_demo_board,
+                    title::show_preview_label, title::fit_diorama, title::idle_tanks,  // title scene
+                    title::fade_title)
                   .run_if(menus)
                   .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1
