@@ -15,6 +15,7 @@
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/menu.hpp"
@@ -146,7 +147,8 @@ void GamePlugin::build(engine::App& app) const {
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
                     title::restage_demo_board,
-                    title::show_preview_label, title::fit_diorama, title::idle_tanks,  // title scene
+                    title::show_preview_label, title::fit_diorama,  // title scene
+                    title::refresh_backdrop, title::animate_rain, title::animate_ash, title::idle_tanks,
                     title::fade_title)
                   .run_if(menus)
                   .named("9 menu group"),

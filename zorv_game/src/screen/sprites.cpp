@@ -172,16 +172,10 @@ void setup(engine::World& world) {
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& fonts = world.resource_mut<engine::Assets<engine::Font>>().write();
     world.insert_resource(placeholder_sprites(images, fonts));
-    // The demonstration board's stage; restage_demo_board fills it once the match is shown.
-    ui::Node stage;
-    stage.position = engine::layout::PositionType::Absolute;
-    stage.width = engine::layout::percent(100.0f);
-    stage.height = engine::layout::percent(100.0f);
-    world.spawn(stage, title::DemoStage{});
-    // 19: the title scene's menu layer.
+    // 19: the title scene with map 0; restage_demo_board fills its stage once the match is shown.
     engine::CommandQueue queue;
     engine::Commands commands(world, queue);
-    title::spawn_menu_layer(commands);
+    title::spawn_title(commands, world.resource<Sprites>(), 0);
     queue.apply(world);
 }
 

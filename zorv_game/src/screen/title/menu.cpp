@@ -7,6 +7,7 @@
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/settings.hpp"
+#include "zorv_game/net/wire.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::title {
@@ -328,7 +329,7 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
 }
 
 void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State>,
-                   engine::Res<online::Online>, engine::Res<device::BoardLabels>,
+                   engine::Res<online::Online> online, engine::Res<device::BoardLabels>, engine::Res<Sprites> sprites,
                    engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots) {
     if (!page.is_changed() || page.is_added()) return;
@@ -336,7 +337,13 @@ void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::
     if (menu && title_roots.count() > 0) return;
     for (const engine::Entity root : roots) commands.entity(root).despawn();
     // The match screen is spawned here once it lands.
-    if (menu) spawn_menu_layer(commands);
+    if (!menu) return;
+    auto map = static_cast<std::uint8_t>(online->last_map);
+    if (const auto* current = *page == Screen::Lobby ? online->current_lobby() : nullptr) {
+        const auto choice = net::wire::LobbyExt::map_choice(*current);
+        if (!choice.is_random()) map = static_cast<std::uint8_t>(*choice.value);
+    }
+    spawn_title(commands, *sprites, map);
 }
 
 }  // namespace zorv_game::screen::title
