@@ -121,6 +121,11 @@ void title_text(engine::ChildSpawner& parent, std::string_view label, float size
     });
 }
 
+engine::EntityCommands spawn_panel(engine::ChildSpawner& parent, ui::Node layout, ui::BorderColor borders) {
+    const Panel panel = panel_with(layout, borders);
+    return parent.spawn(panel.node, panel.fill, panel.borders, panel.radius, panel.shadow);
+}
+
 void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, const Action& action) {
     ui::Node row;
     row.align_items = engine::layout::Align::Center;

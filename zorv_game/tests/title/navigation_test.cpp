@@ -347,3 +347,29 @@ TEST(ScreenNames, DebugTextIsThePageName) {
 
 }  // namespace
 }  // namespace zorv_game::screen::title
+
+namespace zorv_game::screen::title {
+namespace {
+
+struct Surrendering {
+    std::string match_id;
+};
+
+void surrender_once(engine::ResMut<Surrendering> pending, Navigation navigation) {
+    if (pending->match_id.empty()) return;
+    navigation.surrender(std::exchange(pending.write().match_id, {}));
+}
+
+class SurrenderRow : public testing::MenuTest {};
+
+TEST_F(SurrenderRow, QueuesTheSurrenderAndLeavesTheMatchPage) {
+    app.insert_resource(Surrendering{"m7"});
+    app.add_systems(engine::Update, surrender_once);
+    get<Screen>() = Screen::Online;
+    app.update();
+    EXPECT_EQ(jobs(), (std::vector<std::string>{"surrender m7"}));
+    EXPECT_EQ(page(), Screen::Title);
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title

@@ -25,8 +25,7 @@ engine::EntityCommands card(engine::ChildSpawner& parent) {
     layout.direction = FlexDirection::Column;
     layout.padding = Sides::all(px(20));
     layout.row_gap = px(12);
-    const hud::Panel panel = hud::panel_with(layout, PANEL_BEVEL);
-    return parent.spawn(panel.node, panel.fill, panel.borders, panel.radius, panel.shadow);
+    return hud::spawn_panel(parent, layout, PANEL_BEVEL);
 }
 
 void notice_line(engine::ChildSpawner& parent, const online::Online& online) {

@@ -139,6 +139,19 @@ Update mode_defaults(Lobby& lobby) {
     return net::wire::LobbyExt::reset_mode_settings(lobby);
 }
 
+// Stream and terrain compare with the board the lobby's settings describe, not the stored text.
+template <class C>
+Navigation::Edit board_choice(C choice, C rw::BoardChoices::*feature, std::string Lobby::*field,
+                              std::optional<std::string> LobbyUpdate::*key) {
+    return [=](Lobby& lobby) -> Update {
+        if (net::wire::LobbyExt::board(lobby).*feature == choice) return std::nullopt;
+        lobby.*field = std::string(zorv_rules::rules::wire_name(choice));
+        LobbyUpdate update;
+        update.*key = lobby.*field;
+        return update;
+    };
+}
+
 std::uint8_t report_kind(SettingsFileKind kind) { return kind == SettingsFileKind::Map ? 1 : 0; }
 
 // The picked file's last path component as text.
@@ -182,26 +195,10 @@ Navigation::Edit Navigation::edit_for(const Action& action) {
             };
         case V::SetMinSquadRating: return [value](Lobby& lobby) { return rating_bound(lobby, value, true); };
         case V::SetMaxSquadRating: return [value](Lobby& lobby) { return rating_bound(lobby, value, false); };
-        case V::PickStream: {
-            const auto stream = action.stream();
-            return [stream](Lobby& lobby) -> Update {
-                if (net::wire::LobbyExt::board(lobby).stream == stream) return std::nullopt;
-                lobby.stream = std::string(zorv_rules::rules::wire_name(stream));
-                LobbyUpdate update;
-                update.stream = lobby.stream;
-                return update;
-            };
-        }
-        case V::PickTerrain: {
-            const auto terrain = action.terrain();
-            return [terrain](Lobby& lobby) -> Update {
-                if (net::wire::LobbyExt::board(lobby).terrain == terrain) return std::nullopt;
-                lobby.terrain = std::string(zorv_rules::rules::wire_name(terrain));
-                LobbyUpdate update;
-                update.terrain = lobby.terrain;
-                return update;
-            };
-        }
+        case V::PickStream:
+            return board_choice(action.stream(), &rw::BoardChoices::stream, &Lobby::stream, &LobbyUpdate::stream);
+        case V::PickTerrain:
+            return board_choice(action.terrain(), &rw::BoardChoices::terrain, &Lobby::terrain, &LobbyUpdate::terrain);
         case V::ToggleCreatureKind: {
             const auto kind = action.creature();
             return [kind](Lobby& lobby) { return toggle_creature(lobby, kind); };

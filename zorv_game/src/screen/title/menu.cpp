@@ -259,8 +259,7 @@ engine::Entity main_menu(engine::ChildSpawner& parent, const online::Online& onl
     layout.padding = engine::layout::Sides::all(px(16));
     layout.row_gap = px(8);
     layout.direction = FlexDirection::Column;
-    const hud::Panel panel = hud::panel_with(layout, PANEL_BEVEL);
-    auto menu = parent.spawn(panel.node, panel.fill, panel.borders, panel.radius, panel.shadow);
+    auto menu = hud::spawn_panel(parent, layout, PANEL_BEVEL);
     menu.with_children([&](engine::ChildSpawner& inside) {
         if (!online.resumed) {
             text(inside, "CONNECTING...", 14.0f, GOLD_INK);

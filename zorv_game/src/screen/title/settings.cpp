@@ -59,8 +59,7 @@ engine::Entity settings_sidebar(engine::ChildSpawner& parent, const audio::Mixer
     layout.direction = FlexDirection::Column;
     layout.padding = Sides::all(px(16));
     layout.row_gap = px(10);
-    const hud::Panel panel = hud::panel_with(layout, PANEL_BEVEL);
-    auto root = parent.spawn(panel.node, panel.fill, panel.borders, panel.radius, panel.shadow);
+    auto root = hud::spawn_panel(parent, layout, PANEL_BEVEL);
     root.with_children([&](engine::ChildSpawner& inside) {
         hud::spawn_button(inside, "BACK", std::nullopt, Action::ExitToMenu(), hud::ButtonTone::Secondary, "ESC", 36.0f);
         heading(inside, "AUDIO");
