@@ -149,7 +149,7 @@ void GamePlugin::build(engine::App& app) const {
                     title::restage_demo_board,
                     title::show_preview_label, title::fit_diorama,  // title scene
                     title::refresh_backdrop, title::animate_rain, title::animate_ash, title::idle_tanks,
-                    title::fade_title)
+                    title::flash_lightning, title::fade_title)
                   .run_if(menus)
                   .named("9 menu group"),
               chain(system(run_bot_turn).run_if(demo_may_act),  // 10.1

@@ -79,3 +79,48 @@ TEST_F(BackdropMap, TheLobbysMapWithRandomAndUnreadableFallbacks) {
 
 }  // namespace
 }  // namespace zorv_game::screen::title
+
+namespace zorv_game::screen::title {
+namespace {
+
+TEST(FlashLayer, OverlayAlphaByMapAndTime) {
+    struct Case {
+        std::uint8_t map;
+        float t;
+        float alpha;
+    };
+    const Case cases[] = {
+        {0, 0.05f, 0.22f}, {0, 0.15f, 0.12f}, {0, 0.1f, 0.0f}, {0, 0.3f, 0.0f}, {0, 9.05f, 0.22f},
+        {1, 0.05f, 0.0f},  {1, 0.15f, 0.0f},
+        {2, 1.5f, 0.16f},  {2, 0.0f, 0.0f},
+        {3, 5.05f, 0.07f}, {3, 1.75f, 0.07f}, {3, 3.0f, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(overlay_colour(c.map, c.t).a, c.alpha) << int(c.map) << " " << c.t;
+    EXPECT_EQ(overlay_colour(1, 0.05f), (Color{0, 0, 0, 0})) << "the volcano stays transparent";
+}
+
+TEST(FlashLayer, RiftBoltsShowInTheirWindowsAtTheirOwnPlaces) {
+    struct Case {
+        std::uint32_t bolt;
+        float t;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, 4.99f, false}, {0, 5.0f, true}, {0, 5.69f, true}, {0, 5.71f, false}, {0, 12.2f, true},
+        {1, 1.69f, false}, {1, 1.7f, true}, {1, 2.39f, true}, {1, 2.41f, false}, {1, 8.8f, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bolt_flash(c.bolt, c.t, 1540.0f, 4).has_value(), c.shown) << c.bolt << " " << c.t;
+    // Frames step through the window; the place stays within the layer and moves with the cycle.
+    EXPECT_EQ(bolt_flash(0, 5.0f, 1540.0f, 4)->frame, 0u);
+    EXPECT_EQ(bolt_flash(0, 5.65f, 1540.0f, 4)->frame, 3u);
+    const float first = bolt_flash(0, 5.1f, 1540.0f, 4)->x;
+    const float next = bolt_flash(0, 12.1f, 1540.0f, 4)->x;
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LE(first, 1540.0f - 192.0f);
+    EXPECT_NE(first, next);
+    EXPECT_EQ(bolt_flash(0, 5.1f, 100.0f, 4)->x, 0.0f) << "a layer narrower than a bolt";
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title

@@ -1,6 +1,9 @@
 #include "zorv_game/screen/title/backdrop.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/saturate.hpp"
 
 #include "zorv_game/net/wire.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
@@ -79,6 +82,49 @@ void animate_rain(engine::Res<engine::Time> time,
 void animate_ash(engine::Res<engine::Time> time, engine::Query<const ui::ComputedNode&, engine::With<TitleRoot>> roots,
                  engine::Query<const Ash&, ui::UiTransform&> flakes) {
     move_all(time->elapsed_secs(), title_size(roots), flakes, ash_at);
+}
+
+ui::Color overlay_colour(std::uint8_t map, float t) {
+    switch (map) {
+        case 0: {
+            const float d = std::fmod(t, 9.0f);
+            const float alpha = d < 0.07f ? 0.22f : (d >= 0.14f && d < 0.2f) ? 0.12f : 0.0f;
+            return {0.92f, 0.96f, 1.0f, alpha};
+        }
+        case 2: {
+            const float d = std::fmod(t, 8.0f);
+            const float v = d < 1.5f ? d / 1.5f : std::max(1.0f - 0.5f * (d - 1.5f), 0.0f);
+            return {0.9f, 0.95f, 1.0f, std::round(6.0f * v) / 6.0f * 0.16f};
+        }
+        case 3: {
+            const bool flash = std::fmod(t + 2.0f, 7.0f) < 0.12f || std::fmod((t + 3.3f) + 2.0f, 7.0f) < 0.12f;
+            return {0.62f, 0.42f, 1.0f, flash ? 0.07f : 0.0f};
+        }
+        default: return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+void flash_lightning(engine::Res<engine::Time> time, engine::Query<const Backdrop&> backdrops,
+                     engine::Query<ui::BackgroundColor&, engine::With<Lightning>> overlays) {
+    const auto backdrop = backdrops.single();
+    if (!backdrop) return;
+    const ui::BackgroundColor colour{overlay_colour(backdrop->map, time->elapsed_secs())};
+    for (auto overlay : overlays) overlay.set_if_neq(colour);
+}
+
+std::optional<BoltFlash> bolt_flash(std::uint32_t bolt, float t, float w, std::size_t frames) {
+    const float k = static_cast<float>(bolt);
+    const float when = 3.3f * k + t + 2.0f;
+    const float x = std::fmod(when, 7.0f);
+    if (!(x < 0.7f) || frames == 0) return std::nullopt;
+    const auto n = static_cast<float>(frames);
+    const auto frame = std::min(static_cast<std::size_t>(std::floor(n * x / 0.7f)), frames - 1);
+    const std::uint32_t cycle = engine::saturating_cast<std::uint32_t>(when / 7.0f);
+    std::uint32_t h = (cycle * 0x27D4EB2Du) ^ (bolt * 0x165667B1u) ^ 0xC8689343u;
+    h ^= h >> 15;
+    h *= 0x85EBCA6Bu;
+    const std::uint32_t r = (h ^ (h >> 13)) & 0xFFFFu;
+    return BoltFlash{frame, std::round(static_cast<float>(r) / 65536.0f * std::max(w - 192.0f, 0.0f))};
 }
 
 }  // namespace zorv_game::screen::title

@@ -2,7 +2,9 @@
 // The title backdrop's map and its weather: the map follows the live demonstration, the
 // lobby's map or the session's title map, and the particles move by closed formulas of time.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
@@ -36,5 +38,19 @@ void animate_rain(engine::Res<engine::Time> time,
 void animate_ash(engine::Res<engine::Time> time,
                  engine::Query<const engine::ui::ComputedNode&, engine::With<TitleRoot>> roots,
                  engine::Query<const Ash&, engine::ui::UiTransform&> flakes);
+
+// The flash layer's colour over the map at time t: double flashes over the forest, a cold glow
+// over the tundra, the rift's violet flash over the void stage, nothing over the volcano.
+engine::ui::Color overlay_colour(std::uint8_t map, float t);
+void flash_lightning(engine::Res<engine::Time> time, engine::Query<const Backdrop&> backdrops,
+                     engine::Query<engine::ui::BackgroundColor&, engine::With<Lightning>> overlays);
+
+// A rift bolt's flash: its frame of n and its left edge in a layer w wide, while it shows.
+struct BoltFlash {
+    std::size_t frame = 0;
+    float x = 0.0f;
+    friend constexpr bool operator==(BoltFlash, BoltFlash) = default;
+};
+std::optional<BoltFlash> bolt_flash(std::uint32_t bolt, float t, float w, std::size_t frames);
 
 }  // namespace zorv_game::screen::title
