@@ -5,6 +5,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/history.hpp"
@@ -93,6 +94,7 @@ void add_messages(engine::App& app) {
 void GamePlugin::build(engine::App& app) const {
     // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
     app.add_plugins(audio::SoundPlugin{});
+    app.add_plugins(digitize::DigitizePlugin{});  // the transition material
 
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1

@@ -175,7 +175,7 @@ void setup(engine::World& world) {
     // 19: the title scene with map 0; restage_demo_board fills its stage once the match is shown.
     engine::CommandQueue queue;
     engine::Commands commands(world, queue);
-    title::spawn_title(commands, world.resource<Sprites>(), 0);
+    title::spawn_title(commands, world.resource<Sprites>(), world.resource<digitize::SceneFrames>(), 0);
     queue.apply(world);
 }
 

@@ -20,6 +20,7 @@ class MenuPage : public testing::MenuTest {
 protected:
     MenuPage() {
         app.init_resource<Sprites>();
+        app.init_resource<digitize::SceneFrames>();
         app.init_resource<State>();
         app.init_resource<HoveredButton>();
         app.init_resource<engine::Keys>();

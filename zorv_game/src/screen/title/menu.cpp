@@ -329,6 +329,7 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
 
 void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State>,
                    engine::Res<online::Online> online, engine::Res<device::BoardLabels>, engine::Res<Sprites> sprites,
+                   engine::Res<digitize::SceneFrames> frames,
                    engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots) {
     if (!page.is_changed() || page.is_added()) return;
@@ -342,7 +343,7 @@ void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::
         const auto choice = net::wire::LobbyExt::map_choice(*current);
         if (!choice.is_random()) map = static_cast<std::uint8_t>(*choice.value);
     }
-    spawn_title(commands, *sprites, map);
+    spawn_title(commands, *sprites, *frames, map);
 }
 
 }  // namespace zorv_game::screen::title

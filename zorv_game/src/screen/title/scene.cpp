@@ -93,11 +93,17 @@ void spawn_weather(engine::ChildSpawner& layer, std::uint8_t map) {
     }
 }
 
-engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, std::uint8_t map) {
+engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, const digitize::SceneFrames& frames,
+                           std::uint8_t map) {
+    const engine::Entity camera =
+        commands
+            .spawn(ui::Camera{0, true, TITLE_GREEN, frames.frames[frames.current % 2], frames.scale_factor},
+                   digitize::SceneCamera{}, ScreenRoot{})
+            .id();
     ui::Node root = full_size(PositionType::Relative);
     root.overflow_x = engine::layout::Overflow::Clip;
     root.overflow_y = engine::layout::Overflow::Clip;
-    commands.spawn(root, ScreenRoot{}, ui::BackgroundColor{TITLE_GREEN})
+    commands.spawn(root, ScreenRoot{}, ui::BackgroundColor{TITLE_GREEN}, ui::UiTargetCamera{camera})
         .with_children([&](engine::ChildSpawner& scene) {
             ui::ImageNode lowland{.image = sprites.maps[map < 4 ? map : 0].lowland};
             lowland.mode = ui::ImageMode::Tiled;
@@ -111,14 +117,18 @@ engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, s
             });
             scene.spawn(full_size(PositionType::Absolute), Lightning{}, ui::BackgroundColor{{0, 0, 0, 0}});
         });
-    return spawn_menu_layer(commands);
+    return spawn_menu_layer(commands, &frames);
 }
 
-engine::Entity spawn_menu_layer(engine::Commands& commands) {
-    // Transparent until the scene is drawn through the transition material: the demonstration
-    // board behind it stays in sight.
+engine::Entity spawn_menu_layer(engine::Commands& commands, const digitize::SceneFrames* frames) {
     auto root = commands.spawn(full_size(PositionType::Relative), TitleRoot{}, ScreenRoot{});
-    root.with_children([](engine::ChildSpawner& layer) {
+    if (frames) root.insert(ui::BackgroundColor{TITLE_GREEN});
+    root.with_children([&](engine::ChildSpawner& layer) {
+        if (frames) {
+            const digitize::Digitize& shown = frames->material;
+            layer.spawn(full_size(PositionType::Absolute),
+                        ui::MaterialNode{frames->shader, shown.from_frame, shown.to_frame, shown.progress});
+        }
         ui::Node label;
         label.position = PositionType::Absolute;
         label.inset.right = px(28);

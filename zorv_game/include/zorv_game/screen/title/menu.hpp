@@ -100,7 +100,8 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
 
 void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State> state,
                    engine::Res<online::Online> online, engine::Res<device::BoardLabels> labels,
-                   engine::Res<Sprites> sprites, engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
+                   engine::Res<Sprites> sprites, engine::Res<digitize::SceneFrames> frames,
+                   engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots);
 
 // The clipboard's text; tests put their own in place.

@@ -7,6 +7,7 @@
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
 #include "engine/ui.hpp"
+#include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game::screen::title {
@@ -62,11 +63,14 @@ inline constexpr engine::ui::Color TITLE_GREEN{0.07f, 0.172f, 0.153f, 1.0f};
 
 // The menu layer: the hidden preview label and the column of the caption and the front-card
 // host. Returns its root.
-engine::Entity spawn_menu_layer(engine::Commands& commands);
+engine::Entity spawn_menu_layer(engine::Commands& commands, const digitize::SceneFrames* frames = nullptr);
 
 // The title scene: the backdrop root (backdrop, void sky layer, diorama stage, weather and the
 // flash overlay) drawn first, then the menu layer. Returns the menu layer's root.
-engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, std::uint8_t map);
+// The backdrop root is drawn by the scene camera into the current frame, which the menu layer
+// shows through the digitize material.
+engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, const digitize::SceneFrames& frames,
+                           std::uint8_t map);
 
 // The weather particles of the map as children of the layer: rain, ash and embers, or snow.
 void spawn_weather(engine::ChildSpawner& layer, std::uint8_t map);
