@@ -105,7 +105,10 @@ void digitize(engine::ResMut<SceneFrames> frames, engine::Res<engine::Time> time
 
 void DigitizePlugin::build(engine::App& app) const {
     app.add_systems(engine::Update, engine::chain(fit_frames, digitize).after(start_local_match));
-    auto& world = app.world();
+    ensure_frames(app.world());
+}
+
+void ensure_frames(engine::World& world) {
     if (!world.contains_resource<engine::Assets<engine::Image>>()) world.init_resource<engine::Assets<engine::Image>>();
     if (!world.contains_resource<engine::render::ImageSettingsTable>())
         world.init_resource<engine::render::ImageSettingsTable>();

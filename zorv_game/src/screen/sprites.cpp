@@ -173,6 +173,7 @@ void setup(engine::World& world) {
     auto& fonts = world.resource_mut<engine::Assets<engine::Font>>().write();
     world.insert_resource(placeholder_sprites(images, fonts));
     // 19: the title scene with map 0; restage_demo_board fills its stage once the match is shown.
+    digitize::ensure_frames(world);
     engine::CommandQueue queue;
     engine::Commands commands(world, queue);
     title::spawn_title(commands, world.resource<Sprites>(), world.resource<digitize::SceneFrames>(), 0);

@@ -63,6 +63,9 @@ void digitize(engine::ResMut<SceneFrames> frames, engine::Res<engine::Time> time
               engine::Query<engine::ui::Camera&, engine::With<SceneCamera>> cameras,
               engine::Query<engine::ui::MaterialNode&> nodes);
 
+// Registers the shader and creates the frames when the world has none yet.
+void ensure_frames(engine::World& world);
+
 struct DigitizePlugin {
     void build(engine::App& app) const;
 };
