@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
+#include "engine/window_plugin.hpp"
 #include "zorv_game/screen/digitize.hpp"
 
 namespace zorv_game::screen::digitize {
@@ -65,6 +66,35 @@ TEST(DigitizeTransition, AtRestTheNodeIsNotTouched) {
     EXPECT_EQ(moving.first, ui::ImageId{1});
     EXPECT_EQ(moving.second, ui::ImageId{2});
     EXPECT_EQ(world.get<ui::Camera>(camera)->target, ui::ImageId{2});
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::digitize
+
+namespace zorv_game::screen::digitize {
+namespace {
+
+TEST(DigitizeFrames, AResizeKeepsTheProgressAndResizesBothFrames) {
+    engine::App app;
+    ensure_frames(app.world());
+    engine::PrimaryWindow window;
+    window.state.physical_size = {1540.0f, 980.0f};
+    window.state.scale_factor = 2.0f;
+    app.insert_resource(window);
+    app.world().resource_mut<SceneFrames>()->material.progress = 0.4f;
+    app.add_systems(engine::Update, fit_frames);
+    app.update();
+    const auto& frames = app.world().resource<SceneFrames>();
+    const auto& images = app.world().resource<engine::Assets<engine::Image>>();
+    for (const auto frame : frames.frames) {
+        EXPECT_EQ(images.get(frame)->width, 1540u);
+        EXPECT_EQ(images.get(frame)->height, 980u);
+    }
+    EXPECT_EQ(frames.scale_factor, 2.0f);
+    EXPECT_EQ(frames.material.progress, 0.4f);
+    const auto version = images.version(frames.frames[0]);
+    app.update();
+    EXPECT_EQ(images.version(frames.frames[0]), version) << "an unchanged window resizes nothing";
 }
 
 }  // namespace
