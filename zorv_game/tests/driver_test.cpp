@@ -112,6 +112,7 @@ TEST(Driver, HeadlessDemonstrationPlaysToTheFirstUpgrade) {
     app.insert_resource(State{});
     app.insert_resource(demo::Demo{.counter = 12345});
     app.insert_resource(title::Screen::Title);
+    app.init_resource<digitize::SceneFrames>();
     app.init_resource<Recording>();
     const auto demonstration = [](engine::Res<demo::Demo> d, engine::Res<State> s) {
         return d->switched_on && d->match_number == s->number;

@@ -246,7 +246,7 @@ TEST(SpriteBank, FallsAndSourcesOnlyWhereTheBiomeFlows) {
 
 TEST(SpriteBank, TheCameraComesBeforeTheTitleScene) {
     Bank& b = bank();
-    ASSERT_EQ(b.cameras.size(), 1u);
+    ASSERT_EQ(b.cameras.size(), 2u);  // the window's, then the title scene's off-screen one
     ASSERT_EQ(b.stages.size(), 1u);
     EXPECT_LT(b.cameras[0].index, b.stages[0].index);
     const engine::World& world = b.app.world();

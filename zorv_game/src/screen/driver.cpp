@@ -171,9 +171,14 @@ void lead_with_redeploy(engine::Commands commands, engine::ResMut<State> state,
 }
 
 void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
-                       engine::Res<title::Screen> page, engine::ResMut<State> state) {
+                       engine::Res<title::Screen> page, engine::ResMut<State> state,
+                       engine::ResMut<digitize::SceneFrames> frames) {
+    const bool shown = demo->match_number == state->number;
+    const std::uint32_t before = state->number;
     // The signed-in player's hangar comes from the online session; without one it is empty.
     demo::follow(demo.write(), state.write(), *page, time->delta_secs(), {}, trailer::demo_setup());
+    // A restarted demonstration digitizes in: the scene moves to the other frame.
+    if (shown && state->number != before) frames.write().current ^= 1;
 }
 
 }  // namespace zorv_game::screen

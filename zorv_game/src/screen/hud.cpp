@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "zorv_game/unicode.hpp"
 
 namespace zorv_game::screen::hud {
@@ -117,6 +119,11 @@ void title_text(engine::ChildSpawner& parent, std::string_view label, float size
             at = end;
         }
     });
+}
+
+engine::EntityCommands spawn_panel(engine::ChildSpawner& parent, ui::Node layout, ui::BorderColor borders) {
+    const Panel panel = panel_with(layout, borders);
+    return parent.spawn(panel.node, panel.fill, panel.borders, panel.radius, panel.shadow);
 }
 
 }  // namespace zorv_game::screen::hud

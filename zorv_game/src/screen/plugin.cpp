@@ -1,5 +1,6 @@
 #include "zorv_game/screen/plugin.hpp"
 
+#include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/area.hpp"
@@ -11,9 +12,11 @@
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/history.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/lobby.hpp"
@@ -21,6 +24,7 @@
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
+#include "zorv_game/screen/online/next.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
@@ -28,7 +32,11 @@
 #include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/slider.hpp"
 #include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/diorama.hpp"
+#include "zorv_game/screen/title/menu.hpp"
+#include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/tooltip.hpp"
 #include "zorv_game/screen/tree.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
@@ -104,6 +112,7 @@ void add_messages(engine::App& app) {
 void GamePlugin::build(engine::App& app) const {
     // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
     app.add_plugins(audio::SoundPlugin{});
+    app.add_plugins(digitize::DigitizePlugin{});  // the transition material
 
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
     app.init_resource<State>();          // 1
@@ -113,21 +122,20 @@ void GamePlugin::build(engine::App& app) const {
     app.init_resource<Streams>();        // 5
     app.init_resource<AreaShown>();      // 6
     app.init_resource<Screen>();          // 7, starts at Title
-                                          // 8 MenuFocus
+    app.init_resource<title::MenuFocus>();  // 8
     create<demo::Demo>(app, demo::Demo::at_start_up);  // 9
     create<device::BoardLabels>(app, [] { return device::BoardLabels{device::Device::load().board_labels}; });  // 10
-    app.init_resource<lobby::Lobby>();   // 11 lobby pages
+    app.init_resource<lobby::Lobby>();              // 11 lobby pages
     app.init_resource<matchmaking::Matchmaking>();  // 12 matchmaking page
-                                          // 13 account Form
+    app.init_resource<account::Form>();             // 13 account form
     create<online::Online>(app, [] { return online::start_online_worker(); });  // 14
     app.init_resource<online::Next>();   // 15 Next
-    // reply sync: the history resource it writes, until the history pages land
-    create<history::History>(app, [] { return history::History{}; });
     app.init_resource<hud::StripWidth>();  // 16, kept across pages
     app.init_resource<hud::WallClock>();   // the online deadlines' clock
     // 4: the hangar with the stored sort, replacing any earlier one.
     app.insert_resource(hangar::Hangar{.sort = device::Device::load().hangar_sort});
     // 5: resources 17 to 22: History, MenuScrolled, Sliders, SettingsFiles, SavedMatches, Coach.
+    app.init_resource<history::History>();      // 17
     app.init_resource<scroll::MenuScrolled>();  // 18
     app.init_resource<slider::Sliders>();       // 19
     app.init_resource<files::SettingsFiles>();  // 20
@@ -149,6 +157,9 @@ void GamePlugin::build(engine::App& app) const {
     create<engine::ui::UiStack>(app, [] { return engine::ui::UiStack{}; });
     // menu scrolling: the wheel messages, which the window layer also registers
     app.add_message<engine::input::MouseWheel>();
+    // ... and the menu keys find the key messages.
+    if (!app.world().contains_resource<engine::Messages<engine::input::KeyboardInput>>())
+        app.add_message<engine::input::KeyboardInput>();
 
     // 7: the start-up chain: setup, then online::spawn_indicator and tooltip::spawn_tooltip as
     // the link indicator and the tooltip land.
@@ -160,15 +171,19 @@ void GamePlugin::build(engine::App& app) const {
         chain(chain(board_keys).run_if(match_screen).named("0 board keys"),
               chain(pointer_input).named("1 pointer input"),
               chain().named("2 slider dispatch"),
-              unordered(system(files::start_dialog)).named("3 settings-file dialogs"),
-              chain().run_if(menus).named("4 menu keys"),
+              chain(system(files::start_dialog), title::receive_settings_file).named("3 settings-file dialogs"),
+              chain(title::read_menu_keys).run_if(menus).named("4 menu keys"),
               chain(online::sync).named("5 online sync"),
               chain(system(saved::run_file_jobs), replay::start_playback).named("6 saved files and replay start"),
-              chain().named("7 page switch"),
+              chain(title::switch_screen).named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
-              chain(title::restage_demo_board, scroll::scroll_menus,
+              chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
+                    title::restage_demo_board, scroll::scroll_menus,
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
+                    title::show_preview_label, title::fit_diorama,  // title scene
+                    title::refresh_backdrop, title::animate_rain, title::animate_ash, title::idle_tanks,
+                    title::flash_lightning, title::fade_title,
                     // unit idle motions (the title diorama's creatures too)
                     chain(wobble_creatures, sway_creatures, jitter_paralyzed))
                   .run_if(menus)

@@ -8,6 +8,8 @@
 #include "zorv_art/board_objects.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/scene.hpp"
+#include "zorv_rules/palette.hpp"
 
 namespace zorv_game::screen {
 
@@ -250,13 +252,12 @@ void setup_on(engine::World& world, unsigned threads) {
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
     Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
     sprites.icons.symbols = tree::Symbols::draw(images);
-    // 19: the title scene's stand-in, the demonstration board's stage; restage_demo_board
-    // fills it once the match is shown.
-    ui::Node stage;
-    stage.position = engine::layout::PositionType::Absolute;
-    stage.width = engine::layout::percent(100.0f);
-    stage.height = engine::layout::percent(100.0f);
-    world.spawn(stage, title::DemoStage{});
+    // 19: the title scene with map 0; restage_demo_board fills its stage once the match is shown.
+    digitize::ensure_frames(world);
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    title::spawn_title(commands, sprites, world.resource<digitize::SceneFrames>(), 0);
+    queue.apply(world);
     // 20.
     world.insert_resource(std::move(sprites));
 }

@@ -9,6 +9,8 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -63,6 +65,7 @@ TEST(PointerCell, SharedEdgesGoToTheRoundedCell) {
 // A headless screen: the 8 x 8 practice board's field at scale 0.7, and the pointer systems.
 struct Screen {
     testing::UiHarness ui;
+    online::Online::ForTests session = online::Online::for_tests();
     engine::Entity field{};
     static constexpr input::WindowId kWindow = 3;
 
@@ -70,6 +73,20 @@ struct Screen {
         auto& w = ui.world();
         w.insert_resource(std::move(state));
         w.insert_resource(hangar::Hangar{});
+        // What the menu dispatcher reads and writes.
+        w.init_resource<lobby::Lobby>();
+        w.init_resource<account::Form>();
+        w.init_resource<history::History>();
+        w.init_resource<saved::SavedMatches>();
+        w.insert_resource(std::move(session.online));
+        w.init_resource<online::Next>();
+        w.init_resource<audio::Mixer>();
+        w.init_resource<title::MenuFocus>();
+        w.insert_resource(demo::Demo{});
+        w.init_resource<device::BoardLabels>();
+        w.init_resource<files::SettingsFiles>();
+        w.init_resource<matchmaking::Matchmaking>();
+        ui.app.add_message<engine::AppExit>();
         w.init_resource<Hover>();
         w.init_resource<HoveredButton>();
         w.init_resource<tutorial::Coach>();

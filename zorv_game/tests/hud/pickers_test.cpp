@@ -90,7 +90,9 @@ TEST(BackBar, TheSavedCountOnceRead) {
         history::HistoryView view;
         std::optional<std::string> count;
     };
-    const Case cases[] = {{{false, std::nullopt}, std::nullopt}, {{true, 0}, "0"}, {{false, 4}, "4"}};
+    const Case cases[] = {{{.saved_shown = false, .saved_count = std::nullopt}, std::nullopt},
+                          {{.saved_shown = true, .saved_count = 0}, "0"},
+                          {{.saved_shown = false, .saved_count = 4}, "4"}};
     for (const Case& c : cases) {
         UiHarness h;
         h.build([&](engine::ChildSpawner& p) { hud::back_bar_with(p, c.view); });

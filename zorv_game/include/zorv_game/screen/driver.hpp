@@ -10,6 +10,7 @@
 #include "engine/app.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
 #include "zorv_game/screen/demo.hpp"
+#include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/state.hpp"
 
@@ -38,6 +39,7 @@ void lead_with_redeploy(engine::Commands commands, engine::ResMut<State> state,
                         engine::Query<engine::Entity, engine::With<RedeployCallout>> callouts,
                         engine::Local<std::optional<std::size_t>> shown, engine::MessageWriter<RedeployCalled> called);
 void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
-                       engine::Res<title::Screen> page, engine::ResMut<State> state);
+                       engine::Res<title::Screen> page, engine::ResMut<State> state,
+                       engine::ResMut<digitize::SceneFrames> frames);
 
 }  // namespace zorv_game::screen

@@ -10,7 +10,21 @@
 #include <string_view>
 #include <vector>
 
+#include "account_records/hangar.hpp"
 #include "server_records/json.hpp"
+
+namespace engine {
+class ChildSpawner;
+}
+namespace zorv_game::screen {
+struct Sprites;
+}
+namespace zorv_game::screen::account {
+struct Form;
+}
+namespace zorv_game::screen::online {
+struct Online;
+}
 
 namespace zorv_game::screen::hangar {
 
@@ -69,7 +83,25 @@ struct Hangar {
     Page page = Page::Bots;
     std::optional<Menu> menu{};
     friend bool operator==(const Hangar&, const Hangar&) = default;
+
+    // Only while a draft exists and holds fewer than 3 robots.
+    void add_to_draft(std::string definition_id);
+    void clear_draft_slot(std::size_t index);
+    // Stores the filter; a selected robot the filter now hides is deselected.
+    void filter_by(std::int32_t value, RatingFilter mode, const zorv_server_api::Hangar* record);
 };
+
+// The pilot fields of the account form against the signed-in profile.
+void load_profile(account::Form& form, const online::Online& online);
+bool unsaved(const account::Form& form, const online::Online& online);
+// The pilot panel's one save rule: unsaved, a handle of at least 2 bytes, no job in flight,
+// a profile loaded.
+bool can_save_profile(const account::Form& form, const online::Online& online);
+
+// The hangar page; builds nothing until the hangar page lands. `page_turn`: 0 forward, 1 back,
+// 2 no turn.
+void hangar_card(engine::ChildSpawner& parent, const account::Form& form, const online::Online& online,
+                 const Hangar& page, const Sprites& sprites, bool selection_changed, std::uint8_t page_turn);
 
 inline std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text) {
     return zorv_server_api::json::read<BotSort>(text);

@@ -50,6 +50,8 @@ struct Panel {
 // The caller's layout with 2 px borders and 4 px corners, panel green, the caller's border
 // colours and a hard dark drop edge 3 px down.
 Panel panel_with(engine::ui::Node layout, engine::ui::BorderColor borders);
+// Spawns that panel under the parent.
+engine::EntityCommands spawn_panel(engine::ChildSpawner& parent, engine::ui::Node layout, engine::ui::BorderColor borders);
 
 // Label, then the icon (12 px), then the key cap, 8 px apart. Returns the button.
 engine::Entity spawn_button(engine::ChildSpawner& parent, std::string_view label, std::optional<engine::ui::ImageId> icon,

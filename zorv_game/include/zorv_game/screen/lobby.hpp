@@ -265,4 +265,7 @@ struct PreviewCache {
     const title::Scene& get(const api::Lobby& record, zorv_rules::rules::Map fallback_map);
 };
 
+// The lobby page in the menu's front card; builds nothing until the page's composition lands.
+void lobby_page(engine::ChildSpawner& parent, const online::Online& online, const Lobby& page, const Sprites& sprites);
+
 }  // namespace zorv_game::screen::lobby

@@ -80,4 +80,8 @@ void tick_search_clock(engine::Res<online::Online> online,
 // Leaving the page during a search cancels it, once, on the frame the page changed.
 void leave_matchmaking(engine::Res<title::Screen> page, engine::ResMut<online::Online> online);
 
+// The matchmaking page in the menu's front card; builds nothing until the page's composition
+// lands.
+void matchmaking_page(engine::ChildSpawner& parent, const Matchmaking& page, const online::Online& online);
+
 }  // namespace zorv_game::screen::matchmaking

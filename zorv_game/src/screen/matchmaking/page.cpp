@@ -181,3 +181,7 @@ void playlist_cards(engine::ChildSpawner& parent, const api::Playlist& playlist,
 }
 
 }  // namespace zorv_game::screen::matchmaking
+
+namespace zorv_game::screen::matchmaking {
+void matchmaking_page(engine::ChildSpawner&, const Matchmaking&, const online::Online&) {}
+}  // namespace zorv_game::screen::matchmaking

@@ -3,10 +3,9 @@
 
 #include "engine/commands.hpp"
 #include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen::title {
-
-struct VoidSky {};
 
 // Fills the sky node; nothing yet.
 void spawn_void_sky(engine::ChildSpawner& sky, const Sprites& sprites);

@@ -1,0 +1,38 @@
+// The main menu of a signed-in player seated in a lobby, with the lobby button focused,
+// written as main_menu.png for review.
+
+#include <gtest/gtest.h>
+
+#include "window_fixture.hpp"
+#include "zorv_game/screen/title/menu.hpp"
+
+namespace zorv_game::screen::title {
+namespace {
+
+TEST(MainMenuPicture, SignedInWithALobby) {
+    testing::WindowHarness window;
+    ASSERT_TRUE(window.opened());
+    auto session = online::Online::for_tests();
+    online::Online& online = session.online;
+    online.resumed = true;
+    online.account_id = "a1";
+    online.profile.emplace();
+    online.profile->id = "p1";
+    online.profile->showTutorial = true;
+    online.newer_build = "1.4.0";
+    online.notice = "That email and password do not match an account.";
+    online.lobby.emplace();
+    online.lobby->hostProfileId = "p1";
+    online.lobby->status = "open";
+    online.lobby->seats.resize(3);
+    window.build([&](engine::ChildSpawner& screen) {
+        engine::ui::Node host = host_layout(Screen::Title);
+        screen.spawn(host).with_children([&](engine::ChildSpawner& inside) {
+            main_menu(inside, online, MenuItem::Lobby);
+        });
+    });
+    window.capture("main_menu.png");
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title
