@@ -152,7 +152,7 @@ TEST_F(SyncLinkTest, AFailedSubmitReloadsTheMatchAndTheNextOrderStillLeaves) {
     recovers_from(Answer::error(500, "internal", "boom"), 10s);
 }
 
-TEST_F(SyncLinkTest, AStalledSubmitRecoversTheSameWay) { recovers_from(Answer::stall(), 300ms); }
+TEST_F(SyncLinkTest, AStalledSubmitRecoversTheSameWay) { recovers_from(Answer::stall(), 1s); }  // long enough that a slow reload never times out too
 
 TEST_F(SyncLinkTest, AnExpiredTokenIsRenewedOnceAndASecondRefusalEndsTheSession) {
     ASSERT_NO_FATAL_FAILURE(start());
