@@ -104,6 +104,15 @@ ColorScheme scheme_of(std::string_view primary_id, std::string_view secondary_id
             zorv_rules::palette::secondary(secondary_id).value_or(SECONDARY[0])};
 }
 
+engine::ui::Color color_of(zorv_rules::palette::Rgb8 bytes) {
+    return engine::ui::Color::srgb(static_cast<float>(bytes[0]) / 255.0f, static_cast<float>(bytes[1]) / 255.0f,
+                                   static_cast<float>(bytes[2]) / 255.0f, 1.0f);
+}
+
+zorv_rules::palette::Oklab oklab_of(const std::array<float, 3>& rgb) {
+    return zorv_rules::palette::oklab(rgb[0], rgb[1], rgb[2]);
+}
+
 }  // namespace zorv_game::palette
 
 namespace zorv_game::screen {

@@ -26,7 +26,7 @@ constexpr auto kStyles = [] {
     return styles;
 }();
 
-constexpr Direction opposite(Direction d) { return static_cast<Direction>((static_cast<std::uint8_t>(d) + 2) & 3); }
+using rules::opposite;
 
 constexpr bool across_rows(Direction d) { return d == Direction::East || d == Direction::West; }
 

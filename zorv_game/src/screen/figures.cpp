@@ -20,25 +20,14 @@ using engine::layout::px;
 
 namespace {
 
-struct Mix {
-    ui::Color target;
-    float factor;
-};
-
-// By highlight: the colour both layers are drawn toward, and how far.
-constexpr std::array<Mix, 4> kHighlights{{
-    {{0, 0, 0, 1}, 0.0f},
-    {{0, 0, 0, 1}, 0.38f},
-    {{0.035f, 0.1f, 0.09f, 1}, 0.55f},
-    {{1, 1, 1, 1}, 0.45f},
-}};
 
 constexpr ui::Color kHurtTint = ui::Color::srgb(1.0f, 0.72f, 0.72f, 1.0f);
 
 ui::Color tinted(const palette::NamedColor& colour, const FigureLook& look) {
     ui::Color c{colour.rgb[0], colour.rgb[1], colour.rgb[2], 1.0f};
     if (look.highlight != Highlight::None) {
-        const Mix& m = kHighlights[static_cast<std::size_t>(look.highlight)];
+        // A highlight draws both layers toward the shade of the same number.
+        const ShadeMix& m = SHADE_MIXES[static_cast<std::size_t>(look.highlight)];
         c.r += (m.target.r - c.r) * m.factor;
         c.g += (m.target.g - c.g) * m.factor;
         c.b += (m.target.b - c.b) * m.factor;
@@ -95,7 +84,7 @@ ui::Node unit_box(std::int8_t x, std::int8_t y) {
 
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
     engine::ensure(look.kind < sprites.bodies.size(), "a robot kind has body art");
-    engine::ensure(static_cast<std::size_t>(look.highlight) < kHighlights.size(), "a figure highlight is known");
+    engine::ensure(static_cast<std::size_t>(look.highlight) < SHADE_MIXES.size(), "a figure highlight is known");
     return RobotArt{
         ui::ImageNode{sprites.bodies[look.kind], tinted(look.scheme.primary, look)},
         FillLayer{filling(), ui::ImageNode{sprites.accents[look.kind], tinted(look.scheme.secondary, look)}},

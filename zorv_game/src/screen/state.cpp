@@ -12,12 +12,8 @@ namespace {
 
 namespace palette = zorv_rules::palette;
 
-engine::ui::Color color_of(palette::Rgb8 bytes) {
-    return engine::ui::Color::srgb(static_cast<float>(bytes[0]) / 255.0f, static_cast<float>(bytes[1]) / 255.0f,
-                               static_cast<float>(bytes[2]) / 255.0f, 1.0f);
-}
-
-palette::Oklab oklab_of(const std::array<float, 3>& rgb) { return palette::oklab(rgb[0], rgb[1], rgb[2]); }
+using zorv_game::palette::color_of;
+using zorv_game::palette::oklab_of;
 
 bool ready_or_watched(const online::MatchJob& job) {
     return job.variant == online::MatchJob::Ready || job.variant == online::MatchJob::Watched;

@@ -60,7 +60,7 @@ AttackEvent Match::call(std::size_t index, std::int8_t x, std::int8_t y) {
 
 VolleyEvent Match::volley(std::size_t index, Direction direction) {
     const Pos origin = attacker_tile(*this, index);
-    const Direction back = board::opposite(direction);
+    const Direction back = opposite(direction);
     // Both shots are aimed before either lands.
     const PathHit ahead = attack_path(index, origin.x, origin.y, direction);
     const PathHit behind = attack_path(index, origin.x, origin.y, back);

@@ -18,10 +18,6 @@ inline Pos offset(Pos p, int dx, int dy) {
 inline Pos next(Pos p, Direction d) { return offset(p, dx(d), dy(d)); }
 inline Pos back(Pos p, Direction d) { return offset(p, -dx(d), -dy(d)); }
 
-inline Direction opposite(Direction d) {
-    return static_cast<Direction>((static_cast<std::uint8_t>(d) + 2) & 3);
-}
-
 inline bool on_board(const Match& m, Pos p) { return m.size.contains(p.x, p.y); }
 
 // The tile's kind; off the board, or past the stored tiles, it reads as ground.

@@ -25,7 +25,7 @@ std::optional<Debuff> debuff_of(Kind k) {
     }
 }
 
-Direction turned(Direction d) { return board::opposite(d); }
+Direction turned(Direction d) { return opposite(d); }
 
 Diagonal turned(Diagonal d) { return static_cast<Diagonal>((static_cast<std::uint8_t>(d) + 2) & 3); }
 

@@ -208,22 +208,6 @@ bool PointerTargets::in_sort_menu(Vec2 point) const {
     return false;
 }
 
-std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
-    const engine::ui::UiStack& stack,
-    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
-    const PlacedWith<BlocksPointer>& blockers, Vec2 point) {
-    for (auto it = stack.nodes.rbegin(); it != stack.nodes.rend(); ++it) {
-        if (const auto found = tooltips.get(*it)) {
-            const auto& [tip, node, global, visibility, clip] = *found;
-            if (visibility.visible && clip_holds(clip, point) && engine::ui::contains(node, global.value, point))
-                return std::pair{*it, tip};
-        }
-        if (blocked(blockers, *it, point)) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
                    engine::ResMut<HoveredButton> hovered, engine::Res<tutorial::Coach> coach, PointerTargets targets,
                    engine::MessageReader<engine::input::WindowEvent> events, engine::Local<Pointer> pointer) {

@@ -120,7 +120,7 @@ OrderPrompt aimed_prompt(const State& state, const rules::Bot& bot, Direction d)
                     "Click another tile to move the line, or the line again to queue."};
         return {"PICK A ROW OR COLUMN", std::string(PICK_A_LINE)};
     case Kind::DualCannon:
-        return {fmt::format("FIRE {} AND {}", name, direction_name(static_cast<Direction>((static_cast<int>(d) + 2) & 3))), ""};
+        return {fmt::format("FIRE {} AND {}", name, direction_name(rules::opposite(d))), ""};
     case Kind::Boulder: {
         const auto tile = target_tile(state);
         return {fmt::format("THROW {} ONTO {}", name, tile_name(tile)), boulder_sentence(state, tile)};

@@ -44,12 +44,8 @@ std::optional<engine::ui::Color> read_hex_color(std::string_view text) {
     return engine::ui::Color::srgb(channels[0], channels[1], channels[2], channels[3]);
 }
 
-engine::ui::Color color_of(palette::Rgb8 bytes) {
-    return engine::ui::Color::srgb(static_cast<float>(bytes[0]) / 255.0f, static_cast<float>(bytes[1]) / 255.0f,
-                                   static_cast<float>(bytes[2]) / 255.0f, 1.0f);
-}
-
-palette::Oklab oklab_of(const std::array<float, 3>& rgb) { return palette::oklab(rgb[0], rgb[1], rgb[2]); }
+using zorv_game::palette::color_of;
+using zorv_game::palette::oklab_of;
 
 std::int32_t clamped_sum(std::int64_t total) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),

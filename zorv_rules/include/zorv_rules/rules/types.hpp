@@ -54,6 +54,7 @@ constexpr std::int8_t kDirectionDx[4] = {0, 1, 0, -1};
 constexpr std::int8_t kDirectionDy[4] = {-1, 0, 1, 0};
 constexpr std::int8_t dx(Direction d) { return kDirectionDx[static_cast<std::uint8_t>(d) & 3]; }
 constexpr std::int8_t dy(Direction d) { return kDirectionDy[static_cast<std::uint8_t>(d) & 3]; }
+constexpr Direction opposite(Direction d) { return static_cast<Direction>((static_cast<std::uint8_t>(d) + 2) & 3); }
 
 // The four directions in search order.
 constexpr Direction kDirections[4] = {Direction::North, Direction::East, Direction::South,

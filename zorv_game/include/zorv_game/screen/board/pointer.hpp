@@ -82,14 +82,6 @@ struct PointerTargets {
 std::optional<rules::Pos> cell_under(engine::ui::Vec2 node_size, const engine::ui::Affine2& global, rules::Size board,
                                      engine::ui::Vec2 point);
 
-// The first visible node carrying a tooltip that holds the point inside its clip; a visible
-// blocker ends the walk.
-std::optional<std::pair<engine::Entity, tooltip::Tooltip>> topmost_under(
-    const engine::ui::UiStack& stack,
-    const engine::Query<const tooltip::Tooltip&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                        const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>& tooltips,
-    const PlacedWith<BlocksPointer>& blockers, engine::ui::Vec2 point);
-
 void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
                    engine::ResMut<HoveredButton> hovered, engine::Res<tutorial::Coach> coach, PointerTargets targets,
                    engine::MessageReader<engine::input::WindowEvent> events, engine::Local<Pointer> pointer);

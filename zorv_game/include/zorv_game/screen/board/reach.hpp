@@ -46,9 +46,7 @@ constexpr rules::Direction direction_toward(int dx, int dy) {
     return dy > 0 ? rules::Direction::South : rules::Direction::North;
 }
 
-constexpr rules::Direction opposite(rules::Direction d) {
-    return static_cast<rules::Direction>((static_cast<std::uint8_t>(d) + 2) & 3);
-}
+using rules::opposite;
 
 // The forecast for the hovered cell: what a click there would select, place or aim.
 struct HoverPreview {
