@@ -11,6 +11,7 @@
 #include "lobby/lobby_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/scroll.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {
@@ -170,6 +171,37 @@ TEST(LobbyPicture, MapPanelOfAHostWithTheRandomMap) {
         EXPECT_NEAR(p[1], expected(m[1]), 3) << i;
         EXPECT_NEAR(p[2], expected(m[2]), 3) << i;
     }
+}
+
+TEST(LobbyPicture, LobbyPageWithTheGameModePanel) {
+    screen::testing::WindowHarness window(1000, 980);
+    ASSERT_TRUE(window.opened());
+    api::Lobby record = fx::hosted(3);
+    record.mode = "capture_the_flag";
+    const char* colours[][2] = {{"sky", "lemon"}, {"amber", "cyan"}, {"rose", "white"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        record.seats[i].primaryColor = colours[i][0];
+        record.seats[i].secondaryColor = colours[i][1];
+        record.seats[i].squad = api::SeatSquad{{"punch", "cannon", "air"}, "sq", "Rooks"};
+    }
+    record.seats[2] = fx::ai_seat("host", "Iron Bot", "intermediate");
+    record.seats[2].id = "seat-2";
+    auto s = fx::session("host", record);
+    Lobby page;
+    page.panel = LobbyPanel::Mode;
+    const Sprites sprites = window.sprites();
+    window.build([&](engine::ChildSpawner& screen) {
+        ui::Node host;
+        host.position = engine::layout::PositionType::Absolute;
+        host.inset = {px(32), engine::layout::auto_val, px(0), px(0)};
+        host.direction = engine::layout::FlexDirection::Column;
+        screen.spawn(host).with_children([&](engine::ChildSpawner& front) {
+            scroll::scroll_column(front, 0, ui::Node{}, ui::Node{},
+                                  [&](engine::ChildSpawner& c) { lobby_page(c, s.online, page, sprites); });
+        });
+    });
+    const auto picture = window.capture("lobby_page.png");
+    screen::testing::expect_golden(picture, 0, 0, 1000, 980, "lobby_page.png");
 }
 
 }  // namespace
