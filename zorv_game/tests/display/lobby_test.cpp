@@ -11,7 +11,6 @@
 #include "lobby/lobby_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/lobby.hpp"
-#include "zorv_game/screen/scroll.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {
@@ -191,14 +190,7 @@ TEST(LobbyPicture, LobbyPageWithTheGameModePanel) {
     page.panel = LobbyPanel::Mode;
     const Sprites sprites = window.sprites();
     window.build([&](engine::ChildSpawner& screen) {
-        ui::Node host;
-        host.position = engine::layout::PositionType::Absolute;
-        host.inset = {px(32), engine::layout::auto_val, px(0), px(0)};
-        host.direction = engine::layout::FlexDirection::Column;
-        screen.spawn(host).with_children([&](engine::ChildSpawner& front) {
-            scroll::scroll_column(front, 0, ui::Node{}, ui::Node{},
-                                  [&](engine::ChildSpawner& c) { lobby_page(c, s.online, page, sprites); });
-        });
+        fx::in_front_card(screen, [&](engine::ChildSpawner& c) { lobby_page(c, s.online, page, sprites); });
     });
     const auto picture = window.capture("lobby_page.png");
     screen::testing::expect_golden(picture, 0, 0, 1000, 980, "lobby_page.png");

@@ -7,13 +7,11 @@
 #include "lobby/lobby_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/matchmaking.hpp"
-#include "zorv_game/screen/scroll.hpp"
 
 namespace zorv_game::screen::matchmaking {
 namespace {
 
 namespace ui = engine::ui;
-using engine::layout::px;
 
 TEST(MatchmakingPicture, SearchingWithAPreviewAndTheClock) {
     screen::testing::WindowHarness window(1100, 560);
@@ -49,15 +47,7 @@ TEST(MatchmakingPicture, SearchingWithAPreviewAndTheClock) {
     // Started 12:34 ago, half a second off the tick, so the picture always reads 12:34.
     s.online.search_started = online::wall_seconds() - 754.5;
     window.build([&](engine::ChildSpawner& screen) {
-        // The front card's placement on this page: 32 px from the left, full height.
-        ui::Node host;
-        host.position = engine::layout::PositionType::Absolute;
-        host.inset = {px(32), engine::layout::auto_val, px(0), px(0)};
-        host.direction = engine::layout::FlexDirection::Column;
-        screen.spawn(host).with_children([&](engine::ChildSpawner& front) {
-            scroll::scroll_column(front, 0, ui::Node{}, ui::Node{},
-                                  [&](engine::ChildSpawner& c) { matchmaking_page(c, page, s.online, sprites); });
-        });
+        lobby::testing::in_front_card(screen, [&](engine::ChildSpawner& c) { matchmaking_page(c, page, s.online, sprites); });
     });
     const auto picture = window.capture("matchmaking.png");
     screen::testing::expect_golden(picture, 0, 0, 1100, 560, "matchmaking.png");
