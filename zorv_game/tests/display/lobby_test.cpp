@@ -172,5 +172,29 @@ TEST(LobbyPicture, MapPanelOfAHostWithTheRandomMap) {
     }
 }
 
+TEST(LobbyPicture, LobbyPageWithTheGameModePanel) {
+    screen::testing::WindowHarness window(1000, 980);
+    ASSERT_TRUE(window.opened());
+    api::Lobby record = fx::hosted(3);
+    record.mode = "capture_the_flag";
+    const char* colours[][2] = {{"sky", "lemon"}, {"amber", "cyan"}, {"rose", "white"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        record.seats[i].primaryColor = colours[i][0];
+        record.seats[i].secondaryColor = colours[i][1];
+        record.seats[i].squad = api::SeatSquad{{"punch", "cannon", "air"}, "sq", "Rooks"};
+    }
+    record.seats[2] = fx::ai_seat("host", "Iron Bot", "intermediate");
+    record.seats[2].id = "seat-2";
+    auto s = fx::session("host", record);
+    Lobby page;
+    page.panel = LobbyPanel::Mode;
+    const Sprites sprites = window.sprites();
+    window.build([&](engine::ChildSpawner& screen) {
+        fx::in_front_card(screen, [&](engine::ChildSpawner& c) { lobby_page(c, s.online, page, sprites); });
+    });
+    const auto picture = window.capture("lobby_page.png");
+    screen::testing::expect_golden(picture, 0, 0, 1000, 980, "lobby_page.png");
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::lobby

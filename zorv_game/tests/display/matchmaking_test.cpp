@@ -1,5 +1,6 @@
 // The matchmaking page while searching, with a playlist's preview and the clock, drawn in a
-// window and written as matchmaking.png.
+// window as the menu's front card holds it (the scrolling column) and written as
+// matchmaking.png; compared with the reviewed picture.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,9 @@ namespace zorv_game::screen::matchmaking {
 namespace {
 
 namespace ui = engine::ui;
-using engine::layout::px;
 
 TEST(MatchmakingPicture, SearchingWithAPreviewAndTheClock) {
-    screen::testing::WindowHarness window(1100, 640);
+    screen::testing::WindowHarness window(1100, 560);
     ASSERT_TRUE(window.opened());
     auto s = online::Online::for_tests();
     s.online.profile = lobby::testing::profile("me", "Wren");
@@ -30,25 +30,27 @@ TEST(MatchmakingPicture, SearchingWithAPreviewAndTheClock) {
     duel.modeSettings.version = 1;
     duel.modeSettings.mode = "elimination";
     s.online.playlists = std::vector<api::Playlist>{duel};
+    // The hangar's default squad stands in the player's seat.
+    api::Hangar hangar;
+    api::Squad squad;
+    squad.id = "sq";
+    squad.name = "Hammers";
+    squad.default_ = true;
+    squad.botDefinitionIds = {"punch", "cannon", "air"};
+    hangar.squads = {squad};
+    s.online.hangar = hangar;
     s.online.search_playlist = "duel";
-    s.online.search_started = online::wall_seconds() - 754.0;
     s.online.search = api::MatchmakingSearch{std::nullopt, "duel", 12, ""};
     Matchmaking page;
     page.chosen_playlist = "duel";
-    const Sprites sprites;
+    const Sprites sprites = window.sprites();
+    // Started 12:34 ago, half a second off the tick, so the picture always reads 12:34.
+    s.online.search_started = online::wall_seconds() - 754.5;
     window.build([&](engine::ChildSpawner& screen) {
-        ui::Node row;
-        row.position = engine::layout::PositionType::Absolute;
-        row.inset.left = px(30);
-        row.inset.top = px(30);
-        row.column_gap = px(16);
-        row.align_items = engine::layout::Align::Start;
-        screen.spawn(row).with_children([&](engine::ChildSpawner& r) {
-            playlists_card(r, page, s.online);
-            playlist_cards(r, *page.playlist(s.online), page, s.online, sprites);
-        });
+        lobby::testing::in_front_card(screen, [&](engine::ChildSpawner& c) { matchmaking_page(c, page, s.online, sprites); });
     });
-    window.capture("matchmaking.png");
+    const auto picture = window.capture("matchmaking.png");
+    screen::testing::expect_golden(picture, 0, 0, 1100, 560, "matchmaking.png");
 
     // One clock, in the number face; its text is the clock function's, tested on its own.
     const auto clocks = window.world().storage<SearchClock>().entities();

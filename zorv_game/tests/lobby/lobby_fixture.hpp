@@ -11,6 +11,7 @@
 
 #include "server_records/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/scroll.hpp"
 
 namespace zorv_game::screen::lobby::testing {
 
@@ -94,6 +95,19 @@ inline bool shows(screen::testing::UiHarness& h, std::string_view label) {
 // Some node of the build carries the action.
 inline bool carries(screen::testing::UiHarness& h, const Action& action) {
     return std::ranges::any_of(h.with<Action>(h.root), [&](engine::Entity e) { return *h.world().get<Action>(e) == action; });
+}
+
+// A page as the menu's front card holds it on the lobby and matchmaking pages: 32 px from the
+// left, full height, in the scrolling column of slot 0.
+template <class F>
+void in_front_card(engine::ChildSpawner& screen, F&& page) {
+    engine::ui::Node host;
+    host.position = engine::layout::PositionType::Absolute;
+    host.inset = {engine::layout::px(32), engine::layout::auto_val, engine::layout::px(0), engine::layout::px(0)};
+    host.direction = engine::layout::FlexDirection::Column;
+    screen.spawn(host).with_children([&](engine::ChildSpawner& front) {
+        scroll::scroll_column(front, 0, engine::ui::Node{}, engine::ui::Node{}, std::forward<F>(page));
+    });
 }
 
 }  // namespace zorv_game::screen::lobby::testing

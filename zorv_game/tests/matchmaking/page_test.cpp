@@ -152,5 +152,43 @@ TEST(SearchCard, CountReadsDashUntilARecordArrives) {
     EXPECT_EQ(counted.span(counted.text_node("7")).font, MONO_FONT);
 }
 
+TEST(MatchmakingPage, OneRowOfThePlaylistsAndTheChosenPlaylist) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> chosen;
+        bool listed;  // the session has its playlist list
+        std::size_t cards;
+    };
+    const Case cases[] = {
+        {"nothing chosen", std::nullopt, true, 1},
+        {"chosen", "duel", true, 2},
+        // A chosen playlist the list no longer holds shows the playlists card alone.
+        {"chosen gone", "weekly", true, 1},
+        {"list not yet read", "duel", false, 1},
+    };
+    for (const Case& c : cases) {
+        auto s = signed_in();
+        if (!c.listed) s.online.playlists.reset();
+        Matchmaking page;
+        page.chosen_playlist = c.chosen;
+        UiHarness h;
+        h.build([&](engine::ChildSpawner& p) { matchmaking_page(p, page, s.online, Sprites{}); });
+        const engine::Entity row = h.only();
+        const auto cards = h.children(row);
+        ASSERT_EQ(cards.size(), c.cards) << c.name;
+        EXPECT_EQ(h.texts(cards[0]).front(), "PLAYLISTS") << c.name;
+        if (c.cards == 2) {
+            // Side by side, tops aligned: the playlist's column starts right of the playlists card.
+            EXPECT_GT(h.left(cards[1]), h.right(cards[0])) << c.name;
+            EXPECT_FLOAT_EQ(h.get<ui::UiGlobalTransform>(cards[0]).value.ty - h.size(cards[0]).y / 2,
+                            h.get<ui::UiGlobalTransform>(cards[1]).value.ty - h.size(cards[1]).y / 2)
+                << c.name;
+            EXPECT_TRUE(shows(h, "SEARCH FOR MATCH")) << c.name;
+        } else {
+            EXPECT_FALSE(shows(h, "SEARCH FOR MATCH")) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::matchmaking

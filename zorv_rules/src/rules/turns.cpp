@@ -20,11 +20,13 @@ struct BasePoint {
 // Flag bases in row order, then towers in terrain order.
 std::vector<BasePoint> base_points(const Match& m) {
     std::vector<BasePoint> points;
-    for (std::int8_t y = 0; y < m.size.height; ++y)
-        for (std::int8_t x = 0; x < m.size.width; ++x) {
-            const Tile t = m.tile(x, y);
-            if (t.variant == Tile::FlagBase) points.push_back({t.team, {x, y}});
-        }
+    const int w = m.size.width, h = m.size.height;
+    const std::size_t cells = w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0;
+    // The tiles in row order; those the board does not list read as Ground.
+    for (std::size_t i = 0; i < cells && i < m.tiles.size(); ++i)
+        if (const Tile& t = m.tiles[i]; t.variant == Tile::FlagBase)
+            points.push_back({t.team, {static_cast<std::int8_t>(i % static_cast<std::size_t>(w)),
+                                       static_cast<std::int8_t>(i / static_cast<std::size_t>(w))}});
     for (const Terrain& t : m.terrain)
         if (t.kind.variant == TerrainKind::Tower) points.push_back({t.kind.team, t.pos});
     return points;
@@ -49,9 +51,13 @@ bool in_area(const Match& m, Pos at) {
     return inside(at.x, m.area->corner.x) && inside(at.y, m.area->corner.y);
 }
 
-bool near_payload(const Match& m, Pos at) {
+const Item* payload_of(const Match& m) {
     const auto payload = std::ranges::find_if(m.items, [](const Item& it) { return it.kind.variant == ItemKind::Payload; });
-    if (payload == m.items.end()) return false;
+    return payload == m.items.end() ? nullptr : &*payload;
+}
+
+bool near_payload(const Item* payload, Pos at) {
+    if (payload == nullptr) return false;
     const auto magnitude = [](int a, int b) {
         const auto d = static_cast<std::int8_t>(static_cast<std::uint8_t>(a - b));
         return static_cast<int>(static_cast<std::uint8_t>(d < 0 ? -d : d));
@@ -59,11 +65,7 @@ bool near_payload(const Match& m, Pos at) {
     return magnitude(at.x, payload->pos.x) + magnitude(at.y, payload->pos.y) < 3;
 }
 
-bool beside_enemy(const Match& m, Team team, Pos at) {
-    return std::ranges::any_of(m.robots, [&](const Bot& b) {
-        return b.team != team && b.position && std::abs(b.position->x - at.x) <= 1 && std::abs(b.position->y - at.y) <= 1;
-    });
-}
+bool near_payload(const Match& m, Pos at) { return near_payload(payload_of(m), at); }
 
 bool unstandable(Tile::Variant v) { return v == Tile::Water || v == Tile::Lava || v == Tile::Abyss; }
 
@@ -152,26 +154,72 @@ bool Match::in_territory(Team team, std::int8_t x, std::int8_t y) const {
 
 namespace {
 
-// The placement tiers of the active squad: 1 is the best a tile can meet, 5 none.
+// The placement tiers of the active squad: 1 is the best a tile can meet, 5 none. The board
+// scans ask about every tile, so which tiles are open and which stand beside another squad's
+// robot are worked out once, in one pass over the pieces, instead of per tile.
 struct Tiers {
     const Match& m;
-    Team team = m.active_team();
-    std::vector<BasePoint> points = (m.mode == Mode::CaptureTheFlag || m.mode == Mode::TowerDefense)
-                                        ? base_points(m)
-                                        : std::vector<BasePoint>{};
+    Team team;
+    std::vector<BasePoint> points;
+    const Item* payload;
+    std::vector<std::uint8_t> open;    // open_to_place, row-major
+    std::vector<std::uint8_t> beside;  // a placed robot of another squad within one tile, row-major
+
+    explicit Tiers(const Match& match)
+        : m(match),
+          team(match.active_team()),
+          points((match.mode == Mode::CaptureTheFlag || match.mode == Mode::TowerDefense) ? base_points(match)
+                                                                                          : std::vector<BasePoint>{}),
+          payload(payload_of(match)) {
+        const int w = m.size.width, h = m.size.height;
+        const std::size_t cells = w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0;
+        // Tiles the board does not list read as Ground.
+        open.assign(cells, 1);
+        beside.assign(cells, 0);
+        for (std::size_t i = 0; i < cells && i < m.tiles.size(); ++i) {
+            const auto v = m.tiles[i].variant;
+            open[i] = v == Tile::Ground || v == Tile::Ice;
+        }
+        const auto close = [&](const std::optional<Pos>& at) {
+            if (at && m.size.contains(at->x, at->y)) open[index(at->x, at->y)] = 0;
+        };
+        for (const Bot& b : m.robots)
+            if (b.hp > 0) close(b.position);
+        for (const Creature& c : m.creatures)
+            if (c.hp > 0) close(c.position);
+        for (const Terrain& t : m.terrain) close(t.pos);
+        for (const Item& it : m.items) close(it.pos);
+        for (const Bot& b : m.robots) {
+            if (b.team == team || !b.position) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = b.position->x + dx, y = b.position->y + dy;
+                    if (x >= 0 && x < w && y >= 0 && y < h) beside[index(x, y)] = 1;
+                }
+        }
+    }
+
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(x) + static_cast<std::size_t>(m.size.width) * static_cast<std::size_t>(y);
+    }
+    // For tiles on the board only.
+    bool open_at(std::int8_t x, std::int8_t y) const { return open[index(x, y)]; }
 
     bool meets(int t, Pos p) const {
         switch (t) {
-            case 1: return !in_area(m, p) && !near_payload(m, p) && !beside_enemy(m, team, p) && territory(points, team, p);
-            case 2: return !in_area(m, p) && !near_payload(m, p) && territory(points, team, p);
-            case 3: return !in_area(m, p) && !near_payload(m, p);
+            case 1:
+                return !in_area(m, p) && !near_payload(payload, p) && !beside[index(p.x, p.y)] &&
+                       territory(points, team, p);
+            case 2: return !in_area(m, p) && !near_payload(payload, p) && territory(points, team, p);
+            case 3: return !in_area(m, p) && !near_payload(payload, p);
             default: return m.phase == Phase::Deploy;
         }
     }
+    // The first tier of 1 to 4 that the tile meets, else 5; each test made once.
     int best(Pos p) const {
-        int t = 1;
-        while (t <= 4 && !meets(t, p)) ++t;
-        return t;
+        if (in_area(m, p) || near_payload(payload, p)) return m.phase == Phase::Deploy ? 4 : 5;
+        if (!territory(points, team, p)) return 3;
+        return beside[index(p.x, p.y)] ? 2 : 1;
     }
 };
 
@@ -184,7 +232,7 @@ std::vector<Pos> Match::placeable() const {
     int best = 5;
     for (std::int8_t y = 0; y < size.height; ++y)
         for (std::int8_t x = 0; x < size.width; ++x)
-            if (open_to_place(x, y)) {
+            if (tiers.open_at(x, y)) {
                 const int t = tiers.best({x, y});
                 open.push_back({{x, y}, t});
                 best = std::min(best, t);
@@ -204,7 +252,7 @@ bool Match::can_place(std::int8_t x, std::int8_t y) const {
         // The squad must take a tile of the best tier the board still offers.
         for (std::int8_t ty = 0; ty < size.height; ++ty)
             for (std::int8_t tx = 0; tx < size.width; ++tx)
-                if (open_to_place(tx, ty) && tier(t, {tx, ty})) return false;
+                if (tiers.open_at(tx, ty) && tier(t, {tx, ty})) return false;
     }
     return false;
 }

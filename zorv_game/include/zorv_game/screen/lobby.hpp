@@ -265,7 +265,14 @@ struct PreviewCache {
     const title::Scene& get(const api::Lobby& record, zorv_rules::rules::Map fallback_map);
 };
 
-// The lobby page in the menu's front card; builds nothing until the page's composition lands.
+// ---- The page ------------------------------------------------------------------------------
+
+// The width of the lobby page's column of cards.
+inline constexpr float PAGE_WIDTH = 660.0f;
+
+// The content of the lobby page's scrolling column: the waiting card until the session holds
+// the lobby; then the players card, and under it the squad card while `editing` names a seat
+// of the lobby, else the settings tabs and the open panel.
 void lobby_page(engine::ChildSpawner& parent, const online::Online& online, const Lobby& page, const Sprites& sprites);
 
 }  // namespace zorv_game::screen::lobby

@@ -80,8 +80,9 @@ void tick_search_clock(engine::Res<online::Online> online,
 // Leaving the page during a search cancels it, once, on the frame the page changed.
 void leave_matchmaking(engine::Res<title::Screen> page, engine::ResMut<online::Online> online);
 
-// The matchmaking page in the menu's front card; builds nothing until the page's composition
-// lands.
-void matchmaking_page(engine::ChildSpawner& parent, const Matchmaking& page, const online::Online& online);
+// The content of the matchmaking page's scrolling column: one row of the playlists card and,
+// when the chosen playlist is in the list, its column.
+void matchmaking_page(engine::ChildSpawner& parent, const Matchmaking& page, const online::Online& online,
+                      const Sprites& sprites);
 
 }  // namespace zorv_game::screen::matchmaking

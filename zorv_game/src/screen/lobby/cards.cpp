@@ -128,7 +128,3 @@ void waiting_card(engine::ChildSpawner& parent, const online::Online& online) {
 }
 
 }  // namespace zorv_game::screen::lobby
-
-namespace zorv_game::screen::lobby {
-void lobby_page(engine::ChildSpawner&, const online::Online&, const Lobby&, const Sprites&) {}
-}  // namespace zorv_game::screen::lobby

@@ -183,5 +183,17 @@ void playlist_cards(engine::ChildSpawner& parent, const api::Playlist& playlist,
 }  // namespace zorv_game::screen::matchmaking
 
 namespace zorv_game::screen::matchmaking {
-void matchmaking_page(engine::ChildSpawner&, const Matchmaking&, const online::Online&) {}
+
+void matchmaking_page(engine::ChildSpawner& parent, const Matchmaking& page, const online::Online& online,
+                      const Sprites& sprites) {
+    ui::Node row;
+    row.column_gap = px(16);
+    row.align_items = Align::Start;
+    parent.spawn(row).with_children([&](engine::ChildSpawner& r) {
+        playlists_card(r, page, online);
+        // A chosen playlist the list no longer holds leaves the playlists card alone.
+        if (const api::Playlist* chosen = page.playlist(online)) playlist_cards(r, *chosen, page, online, sprites);
+    });
+}
+
 }  // namespace zorv_game::screen::matchmaking

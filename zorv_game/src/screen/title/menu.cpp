@@ -6,6 +6,7 @@
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 #include "zorv_game/net/wire.hpp"
 #include "zorv_rules/wire.hpp"
@@ -111,11 +112,14 @@ void build_page(engine::ChildSpawner& host, const MenuView& view, const std::opt
         case Screen::SignIn: account::sign_in_card(host, form, online); break;
         case Screen::CompleteProfile: account::profile_card(host, form, online); break;
         case Screen::Lobby:
-            menu_column(host, [&](engine::ChildSpawner& c) { lobby::lobby_page(c, online, lobby, sprites); });
+            scroll::scroll_column(host, 0, ui::Node{}, ui::Node{},
+                                  [&](engine::ChildSpawner& c) { lobby::lobby_page(c, online, lobby, sprites); });
             break;
         case Screen::JoinLobby: lobby::join_card(host, lobby, online); break;
         case Screen::Matchmaking:
-            menu_column(host, [&](engine::ChildSpawner& c) { matchmaking::matchmaking_page(c, matchmaking, online); });
+            scroll::scroll_column(host, 0, ui::Node{}, ui::Node{}, [&](engine::ChildSpawner& c) {
+                matchmaking::matchmaking_page(c, matchmaking, online, sprites);
+            });
             break;
         case Screen::Hangar: {
             const bool selection = !previous || previous->hangar.selected != view.hangar.selected;

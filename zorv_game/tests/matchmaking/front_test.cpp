@@ -1,0 +1,83 @@
+// The menu's front card on the lobby and matchmaking pages: each page sits in the scrolling
+// column of slot 0, whose offset the wheel system keeps across rebuilds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "title/menu_fixture.hpp"
+#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/title/menu.hpp"
+
+namespace zorv_game::screen::title {
+namespace {
+
+namespace ui = engine::ui;
+
+class FrontCard : public testing::MenuTest {
+protected:
+    FrontCard() {
+        app.init_resource<Sprites>();
+        app.add_systems(engine::Update, refresh_menu);
+        engine::CommandQueue queue;
+        engine::Commands commands(app.world(), queue);
+        const engine::Entity layer = spawn_menu_layer(commands);
+        queue.apply(app.world());
+        host = app.world().children(app.world().children(layer)[1])[1];
+    }
+    std::vector<std::string> texts(engine::Entity e) {
+        std::vector<std::string> out;
+        if (const auto* t = app.world().get<ui::Text>(e))
+            for (const auto& span : t->spans) out.push_back(span.text);
+        for (const engine::Entity child : app.world().children(e))
+            for (auto& line : texts(child)) out.push_back(std::move(line));
+        return out;
+    }
+    // The host holds one scrolling column of slot 0; the texts of the page inside it.
+    std::vector<std::string> column_texts() {
+        const auto under = app.world().children(host);
+        if (under.size() != 1) {
+            ADD_FAILURE() << under.size() << " nodes under the host";
+            return {};
+        }
+        const auto* scroll = app.world().get<scroll::MenuScroll>(under[0]);
+        EXPECT_TRUE(scroll != nullptr && scroll->slot == 0);
+        EXPECT_TRUE(app.world().get<ui::ScrollPosition>(under[0]) != nullptr);
+        return texts(under[0]);
+    }
+    static bool has(const std::vector<std::string>& lines, std::string_view text) {
+        return std::ranges::find(lines, text) != lines.end();
+    }
+    engine::Entity host;
+};
+
+TEST_F(FrontCard, MatchmakingPageInTheScrollingColumn) {
+    sign_in();
+    session().resumed = true;
+    zorv_server_api::Playlist duel;
+    duel.id = "duel";
+    duel.title = "Ranked duel";
+    session().playlists = std::vector{duel};
+    get<Screen>() = Screen::Matchmaking;
+    app.update();
+    const auto lines = column_texts();
+    EXPECT_TRUE(has(lines, "PLAYLISTS"));
+    EXPECT_TRUE(has(lines, "RANKED DUEL"));
+}
+
+TEST_F(FrontCard, LobbyPageInTheScrollingColumn) {
+    sign_in();
+    session().resumed = true;
+    get<Screen>() = Screen::Lobby;
+    app.update();
+    EXPECT_TRUE(has(column_texts(), "OPENING LOBBY..."));
+
+    lobby_record("p1", {{"player", "p1"}, {"ai", "p1"}});
+    app.update();
+    const auto lines = column_texts();
+    EXPECT_TRUE(has(lines, "PLAYERS 2 / 6"));
+    EXPECT_TRUE(has(lines, "GAME MODE"));
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title
