@@ -28,9 +28,9 @@ namespace zorv_game::screen::history {
 
 // The server's list as far as it has been read.
 struct HistoryList {
-    std::vector<zorv_server_api::MatchHistoryEntry> entries;  // server order, later pages appended
-    std::optional<std::string> next_page_token;                // none: no more pages
-    std::optional<std::string> error;                          // the last failed page's sentence
+    std::vector<zorv_server_api::MatchHistoryEntry> entries{};  // server order, later pages appended
+    std::optional<std::string> next_page_token{};                // none: no more pages
+    std::optional<std::string> error{};                          // the last failed page's sentence
     bool loaded = false;                                       // a page arrived this visit
     bool loading = false;                                      // a page request is in flight
     friend bool operator==(const HistoryList&, const HistoryList&) = default;
