@@ -40,19 +40,30 @@ api::MatchReplay six_squad_replay(std::size_t steps) {
     return replay;
 }
 
+// What the frame pays: the answer taken in, its conversion queued for the I/O pool.
 void BM_ReceiveReplay(benchmark::State& state) {
     const api::MatchReplay replay = six_squad_replay(static_cast<std::size_t>(state.range(0)));
     history::History h;
     for (auto _ : state) {
         state.PauseTiming();
+        h.converting.clear();
         h.replays["bench"] = {history::Checked::Waiting{}};
         auto fetched = std::make_unique<api::MatchReplay>(replay);
         state.ResumeTiming();
         h.receive_replay("bench", std::move(fetched));
-        if (!std::holds_alternative<history::Checked::Playable>(h.replays.at("bench").value))
-            state.SkipWithError("the replay did not convert");
     }
 }
-BENCHMARK(BM_ReceiveReplay)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveReplay)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// What the pool thread pays: every stored state converted under the rules.
+void BM_ConvertReplay(benchmark::State& state) {
+    const api::MatchReplay replay = six_squad_replay(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto states = zorv_rules::replay::stored_states(replay);
+        if (!states) state.SkipWithError(states.error().c_str());
+        benchmark::DoNotOptimize(states);
+    }
+}
+BENCHMARK(BM_ConvertReplay)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

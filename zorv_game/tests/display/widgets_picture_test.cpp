@@ -37,7 +37,8 @@ TEST(WidgetsPicture, ScrolledMenuColumn) {
                                 {12, Action::SetRows(2), "SQUADS", false},
                                 {0, Action::SetRows(3), "PILOT", false}});
             history::HistoryView three_saved;
-            three_saved.saved = {.matches = std::vector<saved::SavedMatch>(3), .listed = true};
+            three_saved.saved.matches.resize(3);
+            three_saved.saved.listed = true;
             hud::back_bar_with(c, three_saved);
             for (int i = 0; i < 6; ++i) hud::checkbox(c, "MORE ROWS BELOW", i % 2 == 0, Action::SetRows(i));
         });

@@ -68,10 +68,12 @@ TEST(HistoryFetch, ReplaysAtTheirEncodedPathsAndFailuresMarkOnlyTheirCard) {
     online.profile->id = "prof-1";
     saved::SavedMatches saved;
     History history;
+    engine::IoTaskPool pool(1);
     history.open(online, saved);
 
     const auto settled = [&] {
         deliver(online, history);
+        history.convert(pool);
         const HistoryView view = history.view(saved);
         if (view.replays.size() < 3) return false;
         for (const auto& [id, status] : view.replays)

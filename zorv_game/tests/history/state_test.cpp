@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "zorv_rules/wire.hpp"
@@ -45,6 +48,7 @@ struct Paging {
     online::Online::ForTests t = online::Online::for_tests();
     saved::SavedMatches saved;
     History history;
+    engine::IoTaskPool pool{1};
 
     explicit Paging(bool signed_in = true) {
         if (signed_in) {
@@ -62,6 +66,15 @@ struct Paging {
     }
     std::int32_t request() const { return request_number(history.generation); }
     void answer(api::MatchHistoryList list) { history.receive(t.online, request(), std::move(list)); }
+    // Runs the pool's conversions to their end, under a hang guard.
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!history.converting.empty() && std::chrono::steady_clock::now() < until) {
+            history.convert(pool);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(history.converting.empty());
+    }
 };
 
 TEST(HistoryPaging, NotSignedInSendsNothingAndShowsTheEmptyList) {
@@ -203,6 +216,7 @@ TEST(HistoryReplays, AnswersTurnTheirOwnEntryPlayableOrFailed) {
         p.history.open(p.t.online, p.saved);
         p.answer(page({entry("m1"), entry("m2")}, std::nullopt));
         p.history.receive_replay("m1", c.answer());
+        p.settle();
         const HistoryView view = p.history.view(p.saved);
         const ReplayStatus expected = c.failure ? ReplayStatus{ReplayStatus::Failed{*c.failure}}
                                                 : ReplayStatus{ReplayStatus::Playable{}};
@@ -219,6 +233,26 @@ TEST(HistoryReplays, AnswersTurnTheirOwnEntryPlayableOrFailed) {
     p.history.open(p.t.online, p.saved);
     p.history.receive_replay("gone", good_replay());
     EXPECT_TRUE(p.history.replays.empty());
+    EXPECT_TRUE(p.history.converting.empty());
+}
+
+TEST(HistoryReplays, TheEntryWaitsForItsConversionAndALeftIdDropsIt) {
+    Paging p;
+    p.history.open(p.t.online, p.saved);
+    p.answer(page({entry("m1"), entry("m2")}, std::nullopt));
+    p.history.receive_replay("m1", good_replay());
+    p.history.receive_replay("m2", good_replay());
+    EXPECT_EQ(p.history.view(p.saved).replays.at("m1"), ReplayStatus{ReplayStatus::Waiting{}});
+    EXPECT_EQ(p.history.converting.size(), 2u);
+    // "m2" leaves the map while its conversion runs: its answer changes nothing.
+    p.history.replays.erase("m2");
+    p.settle();
+    EXPECT_EQ(p.history.view(p.saved).replays,
+              (std::map<std::string, ReplayStatus>{{"m1", {ReplayStatus::Playable{}}}}));
+    // A reopening forgets the conversions with the replays.
+    p.history.receive_replay("m1", good_replay());
+    p.history.open(p.t.online, p.saved);
+    EXPECT_TRUE(p.history.converting.empty());
 }
 
 struct Requests : Paging {
@@ -227,6 +261,7 @@ struct Requests : Paging {
         answer(page({entry("ready"), entry("waiting"), entry("failed"), entry("plain", false)}, std::nullopt));
         history.receive_replay("ready", good_replay());
         history.receive_replay("failed", std::unexpected(server_error()));
+        settle();
         for (const char* name : {"/r/b.zorv.json", "/r/a.zorv.json"})
             saved.list.matches.push_back({name, entry(name)});
         saved.list.listed = true;
@@ -366,7 +401,7 @@ TEST(HistoryReadAhead, AsksNearTheEndOfTheRecentList) {
         if (c.error) p.history.list.error = "Try again later.";
         p.history.tab = c.tab;
         p.sent();
-        Scrolled s(p.t, p.history, c.page);
+        Scrolled s(p.t, std::move(p.history), c.page);
         s.column(1, 100, 1000, 1, 0);  // another slot's column never counts
         s.column(0, c.content, c.visible, c.scale, c.offset);
         EXPECT_EQ(s.asked(), c.asks) << c.what;

@@ -17,11 +17,13 @@
 #include "account_records/replay.hpp"
 #include "engine/commands.hpp"
 #include "engine/system.hpp"
+#include "engine/tasks.hpp"
 #include "zorv_game/net/error.hpp"
 #include "zorv_game/screen/action.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/scroll.hpp"
+#include "zorv_rules/replay.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen::history {
@@ -74,6 +76,13 @@ struct HistoryView {
     friend bool operator==(const HistoryView&, const HistoryView&) = default;
 };
 
+// A fetched replay whose states are being converted on the I/O pool; its entry stays Waiting.
+struct Conversion {
+    std::string match_id;
+    std::shared_ptr<const zorv_server_api::MatchReplay> replay;
+    engine::Task<zorv_rules::replay::Parsed<std::vector<zorv_rules::rules::Match>>> task{};  // empty: not started
+};
+
 struct History {
     HistoryList list{};
     std::optional<std::string> watch{};              // a playable replay asked for
@@ -83,6 +92,7 @@ struct History {
     std::map<std::string, Checked> replays{};         // by match id
     std::uint32_t generation = 0;                     // raised by every visit, echoed by its pages
     Tab tab = Tab::Recent;
+    std::vector<Conversion> converting{};
 
     // A fresh visit: everything forgotten, the first page asked for, the saved list read again.
     void open(online::Online& online, saved::SavedMatches& saved);
@@ -93,9 +103,14 @@ struct History {
     // New entries with a replay have it fetched at once.
     void receive(online::Online& online, std::int32_t request,
                  net::client::Result<zorv_server_api::MatchHistoryList> result);
-    // The replay asked for under that match id; dropped when the id was forgotten.
+    // The replay asked for under that match id; dropped when the id was forgotten. A fetched
+    // replay waits for `convert`, a failed fetch marks its entry at once.
     void receive_replay(std::string match_id,
                         net::client::Result<std::unique_ptr<zorv_server_api::MatchReplay>> result);
+    // Starts the waiting conversions on the pool and takes the finished ones: Playable, or Failed
+    // with "This replay cannot be read: {}."; dropped when the id has left `replays`. True when
+    // an entry changed.
+    bool convert(engine::IoTaskPool& pool);
     void watch_recent(std::size_t index);
     void save_recent(saved::SavedMatches& saved, std::size_t index);
     void open_saved(saved::SavedMatches& saved, std::size_t index);
@@ -103,6 +118,10 @@ struct History {
     void confirm_delete(saved::SavedMatches& saved);
     HistoryView view(const saved::SavedMatches& saved) const;
 };
+
+// Per frame on the menu pages: `History::convert`, marking the history changed only when an
+// entry did.
+void convert_replays(engine::ResMut<History> history, engine::ResMut<engine::IoTaskPool> pool);
 
 // The signed request number a page job carries, and back: one wrapping conversion each way.
 std::int32_t request_number(std::uint32_t generation);

@@ -38,6 +38,7 @@ void History::open(online::Online& online, saved::SavedMatches& saved) {
     list = HistoryList{};
     tab = Tab::Recent;
     replays.clear();
+    converting.clear();
     watch.reset();
     opening.reset();
     open_failure.reset();
@@ -89,13 +90,36 @@ void History::receive_replay(std::string match_id,
         found->second = {Checked::Failed{result ? std::string("The replay did not arrive.") : result.error().message()}};
         return;
     }
-    auto states = zorv_rules::replay::stored_states(**result);
-    if (!states) {
-        found->second = {Checked::Failed{fmt::format("This replay cannot be read: {}.", states.error())}};
-        return;
+    // Converting every state takes longer than a frame, so it runs on the I/O pool.
+    converting.push_back({std::move(match_id), std::shared_ptr<const zorv_server_api::MatchReplay>(std::move(*result))});
+}
+
+bool History::convert(engine::IoTaskPool& pool) {
+    bool changed = false;
+    for (auto at = converting.begin(); at != converting.end();) {
+        if (at->task.is_empty())
+            at->task = pool.spawn([replay = at->replay] { return zorv_rules::replay::stored_states(*replay); });
+        auto states = at->task.poll();
+        if (!states) {
+            ++at;
+            continue;
+        }
+        const auto found = replays.find(at->match_id);
+        if (found != replays.end()) {
+            if (*states)
+                found->second = {Checked::Playable{std::move(at->replay), std::move(**states)}};
+            else
+                found->second = {Checked::Failed{fmt::format("This replay cannot be read: {}.", states->error())}};
+            changed = true;
+        }
+        at = converting.erase(at);
     }
-    found->second = {Checked::Playable{std::shared_ptr<const zorv_server_api::MatchReplay>(std::move(*result)),
-                                       std::move(*states)}};
+    return changed;
+}
+
+void convert_replays(engine::ResMut<History> history, engine::ResMut<engine::IoTaskPool> pool) {
+    if (history->converting.empty()) return;
+    if (history->convert(*pool)) history.mark_changed();
 }
 
 namespace {
