@@ -228,7 +228,7 @@ TEST(ReplayStart, AGoodStartShowsTheFirstStateAsASpectator) {
     const auto replay = std::make_shared<api::MatchReplay>(replay_of(testing::deployed()));
     auto states = zorv_rules::replay::stored_states(*replay);
     ASSERT_TRUE(states);
-    t.history.replays["m1"] = {history::Checked{replay, *states}};
+    t.history.replays["m1"] = {history::Checked::Playable{replay, *states}};
     t.history.watch = "m1";
     start(t.history, t.saved, t.state, t.page);
     EXPECT_FALSE(t.history.watch);
@@ -246,8 +246,8 @@ TEST(ReplayStart, AGoodStartShowsTheFirstStateAsASpectator) {
 }
 
 TEST(ReplayStart, RequestsThatCannotStartAreConsumed) {
-    for (const history::ReplayStatus& status :
-         {history::ReplayStatus{history::ReplayStatus::Waiting{}}, history::ReplayStatus{history::ReplayStatus::Failed{"no"}}}) {
+    for (const history::Checked& status :
+         {history::Checked{history::Checked::Waiting{}}, history::Checked{history::Checked::Failed{"no"}}}) {
         Starting t;
         t.history.replays["m1"] = status;
         t.history.watch = "m1";

@@ -179,6 +179,8 @@ void GamePlugin::build(engine::App& app) const {
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
                     title::restage_demo_board, scroll::scroll_menus,
+                    // match history: the next page near the list's end, fetched replays converted
+                    history::read_ahead, history::convert_replays,
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
                     title::show_preview_label, title::fit_diorama,  // title scene

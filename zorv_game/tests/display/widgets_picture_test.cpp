@@ -36,7 +36,10 @@ TEST(WidgetsPicture, ScrolledMenuColumn) {
             tabs::page_tabs(c, {{std::nullopt, Action::SetRows(1), "BOTS", true},
                                 {12, Action::SetRows(2), "SQUADS", false},
                                 {0, Action::SetRows(3), "PILOT", false}});
-            hud::back_bar_with(c, history::HistoryView{.saved_shown = false, .saved_count = 3});
+            history::HistoryView three_saved;
+            three_saved.saved.matches.resize(3);
+            three_saved.saved.listed = true;
+            hud::back_bar_with(c, three_saved);
             for (int i = 0; i < 6; ++i) hud::checkbox(c, "MORE ROWS BELOW", i % 2 == 0, Action::SetRows(i));
         });
     });

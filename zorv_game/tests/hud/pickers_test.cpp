@@ -85,14 +85,24 @@ TEST(PageTabs, CountsAndBordersThatNeverMove) {
     EXPECT_EQ(h.span(h.children(tabs[1])[1]).color, GOLD_INK);
 }
 
+// The view of a tab with `saved` matches listed, or with the list not read yet.
+history::HistoryView shown(history::Tab tab, std::optional<std::size_t> saved) {
+    history::HistoryView view{.tab = tab};
+    if (saved) {
+        view.saved.listed = true;
+        view.saved.matches.resize(*saved);
+    }
+    return view;
+}
+
 TEST(BackBar, TheSavedCountOnceRead) {
     struct Case {
         history::HistoryView view;
         std::optional<std::string> count;
     };
-    const Case cases[] = {{{.saved_shown = false, .saved_count = std::nullopt}, std::nullopt},
-                          {{.saved_shown = true, .saved_count = 0}, "0"},
-                          {{.saved_shown = false, .saved_count = 4}, "4"}};
+    const Case cases[] = {{shown(history::Tab::Recent, std::nullopt), std::nullopt},
+                          {shown(history::Tab::Saved, 0), "0"},
+                          {shown(history::Tab::Recent, 4), "4"}};
     for (const Case& c : cases) {
         UiHarness h;
         h.build([&](engine::ChildSpawner& p) { hud::back_bar_with(p, c.view); });
@@ -104,7 +114,7 @@ TEST(BackBar, TheSavedCountOnceRead) {
             EXPECT_EQ(h.span(parts[2]).text, *c.count);
         }
         const engine::Entity recent = h.button_with(Action::HistoryTab(history::Tab::Recent));
-        EXPECT_EQ(h.span(h.children(recent)[1]).color, c.view.saved_shown ? SAGE_INK : GOLD_INK);
+        EXPECT_EQ(h.span(h.children(recent)[1]).color, c.view.tab == history::Tab::Saved ? SAGE_INK : GOLD_INK);
     }
 }
 

@@ -92,9 +92,12 @@ void back_bar_with(engine::ChildSpawner& parent, const history::HistoryView& vie
     row.column_gap = px(10);
     parent.spawn(row).with_children([&](engine::ChildSpawner& bar) {
         spawn_button(bar, "BACK", std::nullopt, Action::ExitToMenu(), ButtonTone::Secondary, "ESC", 36.0f);
+        const bool saved_shown = view.tab == history::Tab::Saved;
+        const auto saved_count =
+            view.saved.listed ? std::optional<std::uint64_t>(view.saved.matches.size()) : std::nullopt;
         tabs::page_tabs(bar, {
-                                 {std::nullopt, Action::HistoryTab(history::Tab::Recent), "RECENT MATCHES", !view.saved_shown},
-                                 {view.saved_count, Action::HistoryTab(history::Tab::Saved), "SAVED MATCHES", view.saved_shown},
+                                 {std::nullopt, Action::HistoryTab(history::Tab::Recent), "RECENT MATCHES", !saved_shown},
+                                 {saved_count, Action::HistoryTab(history::Tab::Saved), "SAVED MATCHES", saved_shown},
                              });
     });
 }

@@ -124,7 +124,7 @@ void start(history::History& history, saved::SavedMatches& saved, State& state, 
     if (auto id = std::exchange(history.watch, std::nullopt)) {
         const auto found = history.replays.find(*id);
         if (found != history.replays.end())
-            if (const auto* checked = std::get_if<history::Checked>(&found->second.value); checked && checked->replay)
+            if (const auto* checked = std::get_if<history::Checked::Playable>(&found->second.value); checked && checked->replay)
                 begin(*checked->replay, checked->states);
     }
     if (auto opened = std::exchange(saved.opened, std::nullopt)) {
