@@ -4,6 +4,7 @@
 
 #include "zorv_game/screen/board/blockers.hpp"
 #include "zorv_game/screen/hangar.hpp"
+#include "screen/hud/nodes.hpp"
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
 #include "zorv_game/screen/kit.hpp"
@@ -22,10 +23,8 @@ using engine::layout::Sides;
 namespace {
 
 ui::Node column(float gap) {
-    ui::Node n;
+    ui::Node n = hud::nodes::column(gap);
     n.width = percent(100);
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/text_case.hpp"
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/hangar.hpp"
+#include "screen/hud/nodes.hpp"
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/tooltip.hpp"
@@ -23,22 +24,10 @@ using engine::layout::percent;
 using engine::layout::px;
 using engine::layout::Sides;
 
+using hud::nodes::row;
+using hud::nodes::square;
+
 namespace {
-
-ui::Node square(float size) {
-    ui::Node n;
-    n.width = px(size);
-    n.height = px(size);
-    n.shrink = 0.0f;
-    return n;
-}
-
-ui::Node row(float gap) {
-    ui::Node n;
-    n.column_gap = px(gap);
-    n.align_items = Align::Center;
-    return n;
-}
 
 Color rgb(const palette::NamedColor& c, float alpha) { return Color{c.rgb[0], c.rgb[1], c.rgb[2], alpha}; }
 

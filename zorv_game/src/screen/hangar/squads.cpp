@@ -8,6 +8,7 @@
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
+#include "screen/hud/nodes.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/unicode.hpp"
@@ -23,22 +24,10 @@ using engine::layout::percent;
 using engine::layout::px;
 using engine::layout::Sides;
 using hud::ButtonTone;
+using hud::nodes::column;
+using hud::nodes::row;
 
 namespace {
-
-ui::Node column(float gap) {
-    ui::Node n;
-    n.direction = FlexDirection::Column;
-    n.row_gap = px(gap);
-    return n;
-}
-
-ui::Node row(float gap) {
-    ui::Node n;
-    n.column_gap = px(gap);
-    n.align_items = Align::Center;
-    return n;
-}
 
 ui::Node spread() {
     ui::Node n;
