@@ -284,3 +284,22 @@ TEST(Layout, NestedGrowFillsAndPercentagesFollow) {
     expect_rect(out[half], {10, 10, 140, 140}, "half");
     EXPECT_EQ(out[body].padding, (Edges{10, 10, 10, 10}));
 }
+
+TEST(Layout, AbsoluteAutoHeightFitsItsContentBelowAShortParent) {
+    // A 36 px control whose drop-down starts 42 px down and holds 100 px of rows.
+    Tree tree;
+    const auto control = tree.add(sized(292, 36));
+    const auto drop = tree.add(with(Style{}, [](Style& s) {
+        s.position = PositionType::Absolute;
+        s.inset = {px(0), px(0), px(42), auto_val};
+        s.padding = Sides::all(px(12));
+        s.direction = FlexDirection::Column;
+    }));
+    const auto rows = tree.add(with(Style{}, [](Style& s) { s.height = px(100); }));
+    tree.append(control, drop);
+    tree.append(drop, rows);
+    const std::uint32_t roots[] = {control};
+    const auto out = compute(tree, roots, {900, 600});
+    expect_rect(out[drop], {0, 42, 292, 124}, "drop-down");
+    expect_rect(out[rows], {12, 12, 268, 100}, "rows");
+}

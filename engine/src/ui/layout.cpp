@@ -674,8 +674,9 @@ void Engine::lay_out_absolute(std::uint32_t parent, std::uint32_t child, Size no
 
     const Space ws = w ? Space::definite(*w)
                        : Space::definite(std::max(0.0f, cb_w - left.value_or(0.0f) - right.value_or(0.0f) - m.left - m.right));
-    const Space hs = h ? Space::definite(*h)
-                       : Space::definite(std::max(0.0f, cb_h - top.value_or(0.0f) - bottom.value_or(0.0f) - m.top - m.bottom));
+    // An automatic height is the content's, even past the containing block (a drop-down below
+    // a short control).
+    const Space hs = h ? Space::definite(*h) : Space::max_content();
     const OptSize cb{cb_w, cb_h};
     Size got = w && h ? Size{*w, *h} : size_of(child, {w, h}, cb, ws, hs);
     got = lay_out(child, {got.width, got.height}, cb, Space::definite(got.width), Space::definite(got.height));
