@@ -5,6 +5,7 @@
 
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 #include "zorv_game/net/wire.hpp"
@@ -327,23 +328,28 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
     *last = std::move(view);
 }
 
-void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State>,
-                   engine::Res<online::Online> online, engine::Res<device::BoardLabels>, engine::Res<Sprites> sprites,
-                   engine::Res<digitize::SceneFrames> frames,
+void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State> state,
+                   engine::Res<online::Online> online, engine::Res<device::BoardLabels> labels, BoardArt art,
                    engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots) {
     if (!page.is_changed() || page.is_added()) return;
     const bool menu = *page != Screen::Online && *page != Screen::Replay;
     if (menu && title_roots.count() > 0) return;
     for (const engine::Entity root : roots) commands.entity(root).despawn();
-    // The match screen is spawned here once it lands.
-    if (!menu) return;
+    if (!menu) {
+        const rules::Match& match = state->match;
+        const Plateau ground = art.ground(static_cast<std::uint8_t>(match.map),
+                                          static_cast<std::uint8_t>(match.size.width),
+                                          static_cast<std::uint8_t>(match.size.height));
+        hud::spawn_screen(commands, *art.sprites, ground, match.turns.size(), labels->shown);
+        return;
+    }
     auto map = static_cast<std::uint8_t>(online->last_map);
     if (const auto* current = *page == Screen::Lobby ? online->current_lobby() : nullptr) {
         const auto choice = net::wire::LobbyExt::map_choice(*current);
         if (!choice.is_random()) map = static_cast<std::uint8_t>(*choice.value);
     }
-    spawn_title(commands, *sprites, *frames, map);
+    spawn_title(commands, *art.sprites, *art.scene, map);
 }
 
 }  // namespace zorv_game::screen::title
