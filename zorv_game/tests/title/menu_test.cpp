@@ -2,6 +2,7 @@
 
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {
@@ -155,6 +156,23 @@ TEST_F(MenuPage, AHostSpawnedLaterIsBuiltOnItsFirstFrame) {
     const engine::Entity later = spawn_layer();
     frame();
     EXPECT_TRUE(has(texts(host_of(later)), "QUIT"));
+}
+
+TEST_F(MenuPage, TheLongPagesScrollInSlotZero) {
+    ready();
+    struct Case {
+        Screen page;
+        bool scrolls;
+    };
+    for (const Case c : {Case{Screen::Settings, true}, Case{Screen::Lobby, true}, Case{Screen::Matchmaking, true},
+                         Case{Screen::Title, false}, Case{Screen::JoinLobby, false}}) {
+        get<Screen>() = c.page;
+        frame();
+        const auto front = children(host_of(root));
+        const bool column = front.size() == 1 && app.world().get<scroll::MenuScroll>(front[0]) &&
+                            *app.world().get<scroll::MenuScroll>(front[0]) == scroll::MenuScroll{0};
+        EXPECT_EQ(column, c.scrolls) << static_cast<int>(c.page);
+    }
 }
 
 TEST_F(MenuPage, MainMenuItemsAndButtons) {

@@ -7,6 +7,7 @@
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 #include "zorv_game/net/wire.hpp"
 #include "zorv_rules/wire.hpp"
@@ -87,16 +88,9 @@ hud::ButtonTone tone_for(MenuItem item, std::optional<MenuItem> focused) {
     return focused == item ? hud::ButtonTone::Primary : hud::ButtonTone::Secondary;
 }
 
-// A column standing in for the scrolling menu column until it lands.
-template <class F>
-void menu_column(engine::ChildSpawner& parent, F&& content) {
-    ui::Node column;
-    column.direction = FlexDirection::Column;
-    column.height = percent(100.0f);
-    column.min_height = px(0);
-    column.padding.top = px(128);
-    column.padding.bottom = px(32);
-    parent.spawn(column).with_children(std::forward<F>(content));
+// The long pages scroll in a menu column of slot 0, which keeps its offset across rebuilds.
+void menu_column(engine::ChildSpawner& parent, const std::function<void(engine::ChildSpawner&)>& content) {
+    scroll::scroll_column(parent, 0, ui::Node{}, ui::Node{}, content);
 }
 
 void build_page(engine::ChildSpawner& host, const MenuView& view, const std::optional<MenuView>& previous,
