@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "engine/app.hpp"
+#include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/menu.hpp"
+#include "zorv_game/screen/title/void_sky.hpp"
 
 namespace {
 
@@ -81,5 +83,39 @@ void BM_RebuildPage(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_RebuildPage)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
+
+// The backdrop systems of one menu frame over the busiest layers: full snow and the void sky
+// (about 385 moving nodes), the map unchanged so nothing respawns.
+void BM_Backdrop(benchmark::State& bench) {
+    engine::App app;
+    auto session = online::Online::for_tests();
+    session.online.last_map = zorv_rules::rules::Map::WildTundra;
+    app.insert_resource(std::move(session.online));
+    app.insert_resource(title::Screen::Title);
+    app.insert_resource(demo::Demo{.switched_on = false});
+    app.init_resource<State>();
+    Sprites sprites;
+    sprites.rift_lightning.resize(4);
+    app.insert_resource(std::move(sprites));
+    auto& world = app.world();
+    const engine::ui::ComputedNode window{{1540.0f, 980.0f}, {}, 1.0f, {}, {}, {}};
+    world.spawn(title::TitleRoot{}, window);
+    world.spawn(title::Backdrop{2}, engine::ui::ImageNode{}, window);
+    world.spawn(title::Lightning{}, engine::ui::BackgroundColor{});
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    const engine::Entity snow = commands.spawn(title::Weather{}).id();
+    engine::ChildSpawner flakes(commands, snow);
+    title::spawn_weather(flakes, 2);
+    const engine::Entity sky = commands.spawn(title::VoidSky{}, window).id();
+    engine::ChildSpawner motes(commands, sky);
+    title::spawn_void_sky(motes, world.resource<Sprites>(), title::TITLE_MOTES);
+    queue.apply(world);
+    app.add_systems(engine::Update, engine::chain(title::refresh_backdrop, title::animate_rain, title::animate_ash,
+                                                  title::drift_clouds, title::flash_lightning, title::animate_void_sky));
+    app.update();
+    for (auto _ : bench) app.update();
+}
+BENCHMARK(BM_Backdrop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -168,7 +168,7 @@ struct Bank {
                                                         }));
         app.update();
         const auto c = app.world().storage<ui::Camera>().entities();
-        const auto t = app.world().storage<title::DemoStage>().entities();
+        const auto t = app.world().storage<title::DioramaStage>().entities();
         cameras.assign(c.begin(), c.end());
         stages.assign(t.begin(), t.end());
     }

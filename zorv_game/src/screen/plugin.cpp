@@ -35,6 +35,7 @@
 #include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
+#include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/tooltip.hpp"
@@ -178,13 +179,13 @@ void GamePlugin::build(engine::App& app) const {
               chain(title::switch_screen).named("7 page switch"),
               system(start_local_match).run_if(menus).named("8 demonstration restarter"),
               chain(title::follow_menu_focus, title::refresh_menu,  // menu pages
-                    title::restage_demo_board, scroll::scroll_menus,
+                    title::refresh_diorama, scroll::scroll_menus,
                     // match history: the next page near the list's end, fetched replays converted
                     history::read_ahead, history::convert_replays,
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
                     title::show_preview_label, title::fit_diorama,  // title scene
-                    title::refresh_backdrop, title::animate_rain, title::animate_ash, title::idle_tanks,
+                    title::refresh_backdrop, title::animate_rain, title::animate_ash, title::drift_clouds, title::idle_tanks,
                     title::flash_lightning, title::fade_title,
                     // unit idle motions (the title diorama's creatures too)
                     chain(wobble_creatures, sway_creatures, jitter_paralyzed))
@@ -232,7 +233,7 @@ void GamePlugin::build(engine::App& app) const {
               chain(slider::show_sliders).named("15 slider display"),
               chain(animate_flow).named("16 stream frames"),
               chain(animate_loops).named("17 looping frames"),
-              chain().named("18 void sky")));
+              chain(title::animate_void_sky).named("18 void sky")));
 }
 
 }  // namespace zorv_game::screen

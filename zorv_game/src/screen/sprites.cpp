@@ -7,7 +7,6 @@
 #include "zorv_art/bank.hpp"
 #include "zorv_art/board_objects.hpp"
 #include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_rules/palette.hpp"
 
@@ -252,7 +251,7 @@ void setup_on(engine::World& world, unsigned threads) {
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
     Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
     sprites.icons.symbols = tree::Symbols::draw(images);
-    // 19: the title scene with map 0; restage_demo_board fills its stage once the match is shown.
+    // 19: the title scene with map 0; refresh_diorama fills its stage on the first menu frame.
     digitize::ensure_frames(world);
     engine::CommandQueue queue;
     engine::Commands commands(world, queue);

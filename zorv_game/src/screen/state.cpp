@@ -63,6 +63,17 @@ const std::pair<engine::ui::Color, engine::ui::Color>& default_creature_colors()
 
 }  // namespace
 
+std::pair<engine::ui::Color, engine::ui::Color> neutral_colors(std::span<const ColorScheme> schemes) {
+    std::vector<palette::Oklab> taken;
+    for (const ColorScheme& s : schemes) {
+        taken.push_back(oklab_of(s.primary.rgb));
+        taken.push_back(oklab_of(s.secondary.rgb));
+    }
+    const engine::ui::Color first = color_of(palette::farthest(taken));
+    taken.insert(taken.begin(), palette::oklab(first.r, first.g, first.b));
+    return {first, color_of(palette::farthest(std::move(taken)))};
+}
+
 State::State()
     : schemes(default_schemes(2)),
       creature_color(default_creature_colors().first),

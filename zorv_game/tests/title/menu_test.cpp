@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {
@@ -22,6 +24,9 @@ protected:
         app.init_resource<Sprites>();
         app.init_resource<digitize::SceneFrames>();
         app.init_resource<State>();
+        app.init_resource<Plateaus>();
+        app.init_resource<Streams>();
+        app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<HoveredButton>();
         app.init_resource<engine::Keys>();
         app.add_message<KeyboardInput>();
@@ -58,6 +63,16 @@ protected:
     bool rebuilt() { return !app.world().contains(sentinel); }
 
     void frame() { app.update(); }
+
+    template <class T>
+    std::size_t count() {
+        std::size_t n = 0;
+        for (std::uint32_t i = 0; i < app.world().entity_slots(); ++i) {
+            const engine::Entity e = app.world().entity_at(i);
+            if (app.world().contains(e) && app.world().get<T>(e)) ++n;
+        }
+        return n;
+    }
 
     // Every text under the entity, in tree order.
     Lines texts(engine::Entity e) {
@@ -143,6 +158,23 @@ TEST_F(MenuPage, AHostSpawnedLaterIsBuiltOnItsFirstFrame) {
     EXPECT_TRUE(has(texts(host_of(later)), "QUIT"));
 }
 
+TEST_F(MenuPage, TheLongPagesScrollInSlotZero) {
+    ready();
+    struct Case {
+        Screen page;
+        bool scrolls;
+    };
+    for (const Case c : {Case{Screen::Settings, true}, Case{Screen::Lobby, true}, Case{Screen::Matchmaking, true},
+                         Case{Screen::Title, false}, Case{Screen::JoinLobby, false}}) {
+        get<Screen>() = c.page;
+        frame();
+        const auto front = children(host_of(root));
+        const bool column = front.size() == 1 && app.world().get<scroll::MenuScroll>(front[0]) &&
+                            *app.world().get<scroll::MenuScroll>(front[0]) == scroll::MenuScroll{0};
+        EXPECT_EQ(column, c.scrolls) << static_cast<int>(c.page);
+    }
+}
+
 TEST_F(MenuPage, MainMenuItemsAndButtons) {
     EXPECT_TRUE(menu_items(session()).empty());
     frame();
@@ -223,15 +255,25 @@ TEST_F(MenuPage, TheSceneStaysAcrossMenuPagesAndReturnsAfterAMatch) {
     app.world().resource_mut<Screen>().mark_changed();
     frame();
     EXPECT_FALSE(app.world().contains(root)) << "the match page takes the window";
+    EXPECT_EQ(count<hud::MatchPanel>(), 1u) << "the match screen is up";
+    EXPECT_EQ(count<hud::RosterPanel>(), get<State>().match.turns.size());
+    EXPECT_EQ(count<TitleRoot>(), 0u);
+    const rules::Match& live = get<State>().match;
+    EXPECT_TRUE(get<Plateaus>().images.contains({static_cast<std::uint8_t>(live.map),
+                                                 static_cast<std::uint8_t>(live.size.width),
+                                                 static_cast<std::uint8_t>(live.size.height)}))
+        << "the board's ground is the live match's";
+
+    get<Screen>() = Screen::Replay;
+    app.world().resource_mut<Screen>().mark_changed();
+    frame();
+    EXPECT_EQ(count<hud::MatchPanel>(), 1u) << "a match page replaces the match screen with a new one";
+
     get<Screen>() = Screen::Title;
     app.world().resource_mut<Screen>().mark_changed();
     frame();
-    std::size_t layers = 0;
-    for (std::uint32_t i = 0; i < app.world().entity_slots(); ++i) {
-        const engine::Entity e = app.world().entity_at(i);
-        if (app.world().contains(e) && app.world().get<TitleRoot>(e)) ++layers;
-    }
-    EXPECT_EQ(layers, 1u);
+    EXPECT_EQ(count<TitleRoot>(), 1u);
+    EXPECT_EQ(count<hud::MatchPanel>(), 0u) << "the match screen goes with the return to the menus";
 }
 
 TEST_F(MenuPage, PastingNeedsControlWithoutAlt) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/time.hpp"
@@ -45,6 +46,10 @@ struct ConfirmedPurchase {
     float time = 0.0f;  // game-clock seconds
     friend bool operator==(const ConfirmedPurchase&, const ConfirmedPurchase&) = default;
 };
+
+// The two neutral colours of a board with these squads: the palette colour farthest from
+// every team colour (creatures), then the one farthest from those and the first (the area).
+std::pair<engine::ui::Color, engine::ui::Color> neutral_colors(std::span<const ColorScheme> schemes);
 
 struct State {
     // ---- The live match and copies of it ----

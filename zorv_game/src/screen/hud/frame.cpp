@@ -71,7 +71,7 @@ void viewport_children(engine::ChildSpawner& viewport, const Sprites& sprites, c
     viewport.spawn(absolute_fill(), ui::ImageNode{.image = sprites.maps[map].lowland, .mode = ui::ImageMode::Tiled, .tile_scale = 2.0f});
     if (void_map)
         viewport.spawn(absolute_fill(), title::VoidSky{}).with_children([&](engine::ChildSpawner& sky) {
-            title::spawn_void_sky(sky, sprites);
+            title::spawn_void_sky(sky, sprites, title::MATCH_MOTES);
         });
     viewport.spawn(absolute_fill(), ui::ImageNode{void_map ? sprites.void_vignette : sprites.vignette});
     const rules::Size size{static_cast<std::int8_t>(ground.a), static_cast<std::int8_t>(ground.b)};

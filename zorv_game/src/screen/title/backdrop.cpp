@@ -7,6 +7,7 @@
 
 #include "zorv_game/net/wire.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
+#include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::title {
@@ -30,23 +31,36 @@ std::uint8_t backdrop_map(Screen page, const demo::Demo& demo, const State& stat
 
 void refresh_backdrop(engine::Commands commands, engine::Res<Screen> page, engine::Res<demo::Demo> demo,
                       engine::Res<State> state, engine::Res<online::Online> online, engine::Res<Sprites> sprites,
-                      engine::Query<Backdrop&, ui::ImageNode&> backdrops,
-                      engine::Query<engine::Entity, engine::With<Weather>> weather) {
+                      BackdropParts parts) {
     const std::uint8_t map = backdrop_map(*page, *demo, *state, *online);
     bool changed = false;
-    for (auto [backdrop, image] : backdrops) {
+    for (auto [backdrop, image] : parts.backdrops) {
         if (backdrop->map == map) continue;
         backdrop.write().map = map;
         image.write().image = sprites->maps[map < 4 ? map : 0].lowland;
         changed = true;
     }
     if (!changed) return;
-    for (const engine::Entity layer : weather) {
+    const bool void_map = map == 3;
+    const ImageHandle vignette = void_map ? sprites->void_vignette : sprites->vignette;
+    for (auto image : parts.vignettes)
+        if (image->image != vignette) image.write().image = vignette;
+    for (auto visibility : parts.clouds)
+        visibility.set_if_neq(void_map ? ui::Visibility::Hidden : ui::Visibility::Inherited);
+    for (const engine::Entity layer : parts.weather) {
         auto layer_commands = commands.entity(layer);
         layer_commands.despawn_descendants();
         layer_commands.with_children([&](engine::ChildSpawner& spawner) { spawn_weather(spawner, map); });
     }
+    for (const engine::Entity layer : parts.skies) {
+        auto layer_commands = commands.entity(layer);
+        layer_commands.despawn_descendants();
+        if (void_map)
+            layer_commands.with_children([&](engine::ChildSpawner& spawner) { spawn_void_sky(spawner, *sprites, TITLE_MOTES); });
+    }
 }
+
+float cloud_x(const CloudShadow& cloud, float t, float w) { return std::fmod(t * cloud.speed + cloud.phase, w + 560.0f) - 560.0f; }
 
 ui::Vec2 rain_at(const Raindrop& drop, float t, float h) {
     const float v = std::fmod(t * drop.speed + drop.phase, h + 60.0f);
@@ -77,6 +91,18 @@ void animate_rain(engine::Res<engine::Time> time,
                   engine::Query<const ui::ComputedNode&, engine::With<TitleRoot>> roots,
                   engine::Query<const Raindrop&, ui::UiTransform&> drops) {
     move_all(time->elapsed_secs(), title_size(roots), drops, rain_at);
+}
+
+void drift_clouds(engine::Res<engine::Time> time, engine::Query<const ui::ComputedNode&, engine::With<TitleRoot>> roots,
+                  engine::Query<const CloudShadow&, ui::UiTransform&> clouds) {
+    const auto size = title_size(roots);
+    if (!size) return;
+    const float t = time->elapsed_secs();
+    for (auto [cloud, transform] : clouds) {
+        ui::UiTransform moved = *transform;
+        moved.translation = {cloud_x(cloud, t, size->x), 0.0f};
+        transform.set_if_neq(moved);
+    }
 }
 
 void animate_ash(engine::Res<engine::Time> time, engine::Query<const ui::ComputedNode&, engine::With<TitleRoot>> roots,

@@ -5,6 +5,7 @@
 
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/settings.hpp"
@@ -87,16 +88,9 @@ hud::ButtonTone tone_for(MenuItem item, std::optional<MenuItem> focused) {
     return focused == item ? hud::ButtonTone::Primary : hud::ButtonTone::Secondary;
 }
 
-// A column standing in for the scrolling menu column until it lands.
-template <class F>
-void menu_column(engine::ChildSpawner& parent, F&& content) {
-    ui::Node column;
-    column.direction = FlexDirection::Column;
-    column.height = percent(100.0f);
-    column.min_height = px(0);
-    column.padding.top = px(128);
-    column.padding.bottom = px(32);
-    parent.spawn(column).with_children(std::forward<F>(content));
+// The long pages scroll in a menu column of slot 0, which keeps its offset across rebuilds.
+void menu_column(engine::ChildSpawner& parent, const std::function<void(engine::ChildSpawner&)>& content) {
+    scroll::scroll_column(parent, 0, ui::Node{}, ui::Node{}, content);
 }
 
 void build_page(engine::ChildSpawner& host, const MenuView& view, const std::optional<MenuView>& previous,
@@ -331,23 +325,28 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
     *last = std::move(view);
 }
 
-void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State>,
-                   engine::Res<online::Online> online, engine::Res<device::BoardLabels>, engine::Res<Sprites> sprites,
-                   engine::Res<digitize::SceneFrames> frames,
+void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State> state,
+                   engine::Res<online::Online> online, engine::Res<device::BoardLabels> labels, BoardArt art,
                    engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots) {
     if (!page.is_changed() || page.is_added()) return;
     const bool menu = *page != Screen::Online && *page != Screen::Replay;
     if (menu && title_roots.count() > 0) return;
     for (const engine::Entity root : roots) commands.entity(root).despawn();
-    // The match screen is spawned here once it lands.
-    if (!menu) return;
+    if (!menu) {
+        const rules::Match& match = state->match;
+        const Plateau ground = art.ground(static_cast<std::uint8_t>(match.map),
+                                          static_cast<std::uint8_t>(match.size.width),
+                                          static_cast<std::uint8_t>(match.size.height));
+        hud::spawn_screen(commands, *art.sprites, ground, match.turns.size(), labels->shown);
+        return;
+    }
     auto map = static_cast<std::uint8_t>(online->last_map);
     if (const auto* current = *page == Screen::Lobby ? online->current_lobby() : nullptr) {
         const auto choice = net::wire::LobbyExt::map_choice(*current);
         if (!choice.is_random()) map = static_cast<std::uint8_t>(*choice.value);
     }
-    spawn_title(commands, *sprites, *frames, map);
+    spawn_title(commands, *art.sprites, *art.scene, map);
 }
 
 }  // namespace zorv_game::screen::title

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/title/demo_board.hpp"
+#include "zorv_game/screen/title/void_sky.hpp"
 
 namespace zorv_game::screen::title {
 
@@ -13,6 +13,12 @@ using engine::layout::PositionType;
 using engine::layout::px;
 
 namespace {
+
+// The three cloud shadows' heights (percent), speeds and phases.
+struct CloudLane {
+    float top = 0, speed = 0, phase = 0;
+};
+constexpr CloudLane CLOUD_LANES[] = {{4.0f, 14.0f, 0.0f}, {38.0f, 9.0f, 420.0f}, {62.0f, 12.0f, 840.0f}};
 
 ui::Node full_size(PositionType position) {
     ui::Node node;
@@ -109,9 +115,26 @@ engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, c
             lowland.mode = ui::ImageMode::Tiled;
             lowland.tile_scale = 2.0f;
             scene.spawn(full_size(PositionType::Absolute), Backdrop{map}, lowland);
-            scene.spawn(full_size(PositionType::Absolute), VoidSky{});
-            // The diorama stage: the demonstration board's stage until the diorama lands.
-            scene.spawn(full_size(PositionType::Absolute), DemoStage{});
+            const bool void_map = map == 3;
+            for (const CloudLane& lane : CLOUD_LANES) {
+                ui::Node cloud;
+                cloud.position = PositionType::Absolute;
+                cloud.inset.top = percent(lane.top);
+                cloud.width = px(560);
+                cloud.height = px(300);
+                scene.spawn(cloud, CloudShadow{lane.speed, lane.phase}, ui::ImageNode{.image = sprites.cloud_shadow},
+                            ui::UiTransform{}, void_map ? ui::Visibility::Hidden : ui::Visibility::Inherited);
+            }
+            scene.spawn(full_size(PositionType::Absolute), VoidSky{}).with_children([&](engine::ChildSpawner& sky) {
+                if (void_map) spawn_void_sky(sky, sprites, TITLE_MOTES);
+            });
+            ui::Node stage = full_size(PositionType::Absolute);
+            stage.padding.top = px(40);
+            stage.justify = engine::layout::Justify::Center;
+            stage.align_items = engine::layout::Align::Center;
+            scene.spawn(stage, DioramaStage{});
+            scene.spawn(full_size(PositionType::Absolute), Vignette{},
+                        ui::ImageNode{.image = void_map ? sprites.void_vignette : sprites.vignette});
             scene.spawn(full_size(PositionType::Absolute), Weather{}).with_children([&](engine::ChildSpawner& layer) {
                 spawn_weather(layer, map);
             });

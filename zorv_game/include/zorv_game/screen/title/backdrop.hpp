@@ -22,11 +22,32 @@ namespace zorv_game::screen::title {
 // The map the backdrop shows on the page.
 std::uint8_t backdrop_map(Screen page, const demo::Demo& demo, const State& state, const online::Online& online);
 
-// Despawns and respawns the weather when the map changes; nothing while it agrees.
+// What a map change rewrites: the backdrops, the vignettes, the cloud shadows' visibility and
+// the weather and void sky layers.
+struct BackdropParts {
+    using Params = engine::Params<engine::Query<Backdrop&, engine::ui::ImageNode&>,
+                                  engine::Query<engine::ui::ImageNode&, engine::With<Vignette>>,
+                                  engine::Query<engine::ui::Visibility&, engine::With<CloudShadow>>,
+                                  engine::Query<engine::Entity, engine::With<Weather>>,
+                                  engine::Query<engine::Entity, engine::With<VoidSky>>>;
+    engine::Query<Backdrop&, engine::ui::ImageNode&> backdrops;
+    engine::Query<engine::ui::ImageNode&, engine::With<Vignette>> vignettes;
+    engine::Query<engine::ui::Visibility&, engine::With<CloudShadow>> clouds;
+    engine::Query<engine::Entity, engine::With<Weather>> weather;
+    engine::Query<engine::Entity, engine::With<VoidSky>> skies;
+};
+
+// On a map change: the new lowland and vignette, the clouds hidden over the void stage, the
+// weather and the void sky respawned; nothing while the map agrees.
 void refresh_backdrop(engine::Commands commands, engine::Res<Screen> page, engine::Res<demo::Demo> demo,
                       engine::Res<State> state, engine::Res<online::Online> online, engine::Res<Sprites> sprites,
-                      engine::Query<Backdrop&, engine::ui::ImageNode&> backdrops,
-                      engine::Query<engine::Entity, engine::With<Weather>> weather);
+                      BackdropParts parts);
+
+// A cloud shadow's left edge at time t over a layer w wide: across and round again.
+float cloud_x(const CloudShadow& cloud, float t, float w);
+void drift_clouds(engine::Res<engine::Time> time,
+                  engine::Query<const engine::ui::ComputedNode&, engine::With<TitleRoot>> roots,
+                  engine::Query<const CloudShadow&, engine::ui::UiTransform&> clouds);
 
 // Where a particle is at time t in a layer of height h.
 engine::ui::Vec2 rain_at(const Raindrop& drop, float t, float h);

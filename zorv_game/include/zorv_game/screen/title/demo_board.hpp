@@ -1,7 +1,7 @@
 #pragma once
-// The demonstration board of the title page: the live demonstration match on the board field.
-// Until the title scene lands, the start-up step spawns a window-filling stage, and `restage_demo_board` rebuilds the board there whenever a new demonstration
-// match is shown, placed by the fit rule for the window's size (the title scene fits it later).
+// The diorama of the title scene: the board it stages (the live demonstration match, the
+// profile form's three robots, the lobby's preview or the standoff), rebuilt only when that
+// choice changes. `fit_diorama` places the board node afterwards.
 
 #include <cstdint>
 #include <optional>
@@ -10,24 +10,31 @@
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
-#include "engine/ui_plugin.hpp"
+#include "zorv_game/screen/account/form.hpp"
+#include "zorv_game/screen/demo.hpp"
+#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/title/board_art.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen::title {
 
-// The stage root, with the match number its board shows.
-struct DemoStage {
-    std::optional<std::uint32_t> shown{};
-};
+// The board node of a scene, hidden until fitted, with its field.
+engine::Entity diorama(engine::ChildSpawner& stage, BoardArt& art, const Plateau& plateau, const Scene& scene,
+                       const StreamArt& streams);
+// The board node of the live match, hidden until fitted, with the live field.
+engine::Entity demo_board(engine::ChildSpawner& stage, BoardArt& art, const Plateau& plateau);
 
-// Spawns the board node of the live match under the stage and fills it with the field.
-engine::Entity demo_board(engine::ChildSpawner& stage, const Sprites& sprites, const Plateau& plateau, const State& state,
-                          engine::ui::Vec2 window);
+// What the page stages; the lobby preview comes through the cache.
+Staged staged_for(Screen page, const demo::Demo& demo, const State& state, const online::Online& online,
+                  const account::Form& form, lobby::PreviewCache& previews);
 
-void restage_demo_board(engine::Commands commands, engine::Res<State> state, engine::Res<Sprites> sprites,
-                        engine::ResMut<Plateaus> plateaus, engine::ResMut<engine::Assets<engine::Image>> images,
-                        engine::Res<engine::ui::UiViewport> viewport,
-                        engine::Query<engine::Entity, DemoStage&> stages);
+void refresh_diorama(engine::Commands commands, engine::Res<Screen> page, engine::Res<State> state,
+                     engine::Res<demo::Demo> demo, engine::Res<online::Online> online, engine::Res<account::Form> form,
+                     BoardArt art, engine::Query<engine::Entity, engine::With<DioramaStage>> stages,
+                     engine::Query<engine::Entity, engine::Added<DioramaStage>> new_stages,
+                     engine::Local<std::optional<Staged>> last, engine::Local<lobby::PreviewCache> previews);
 
 }  // namespace zorv_game::screen::title

@@ -21,6 +21,7 @@
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/state.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
+#include "zorv_game/screen/title/board_art.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen::title {
@@ -98,9 +99,10 @@ void refresh_menu(engine::Commands commands, engine::Res<Screen> page, engine::R
                   engine::Query<engine::ui::Text&, engine::With<PageTitle>> captions,
                   engine::Local<std::optional<MenuView>> last);
 
+// Swaps the title scene and the match screen when the shown page moves between a menu page
+// and a match page.
 void switch_screen(engine::Commands commands, engine::Res<Screen> page, engine::Res<State> state,
-                   engine::Res<online::Online> online, engine::Res<device::BoardLabels> labels,
-                   engine::Res<Sprites> sprites, engine::Res<digitize::SceneFrames> frames,
+                   engine::Res<online::Online> online, engine::Res<device::BoardLabels> labels, BoardArt art,
                    engine::Query<engine::Entity, engine::With<ScreenRoot>> roots,
                    engine::Query<engine::Entity, engine::With<TitleRoot>> title_roots);
 

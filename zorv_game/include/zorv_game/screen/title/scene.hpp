@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 #include <array>
+#include <variant>
 
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
@@ -17,9 +18,8 @@
 
 namespace zorv_game::screen::title {
 
-// The backdrop scene the title diorama draws: a board with its terrain, creatures and deployed
-// squads, compared whole to decide whether the diorama is restaged. The least form until the
-// diorama lands: the record the lobby's preview fills.
+// A board the diorama shows: its tiles, terrain cells, creatures and robots, one colour
+// scheme per squad and the capture area, compared whole to decide whether to restage.
 struct Scene {
     struct Creature {
         std::int8_t x = 0, y = 0;
@@ -37,17 +37,32 @@ struct Scene {
         std::uint8_t size = 0;
         friend bool operator==(const Area&, const Area&) = default;
     };
-    std::vector<std::array<std::uint8_t, 2>> tiles;  // tile kind, team; in the match's tile order
+    // Tile kind and squad, in the match's tile order; the squad counts only on a flag base.
+    std::vector<std::array<std::uint8_t, 2>> tiles;
     std::vector<zorv_rules::rules::Pos> terrain;
     std::vector<Creature> creatures;
     std::vector<Unit> units;
     std::vector<palette::ColorScheme> schemes;  // one per squad
-    std::optional<Area> area;
+    std::optional<Area> area;                   // the lobby preview's capture area
     std::int8_t columns = 0, rows = 0;
     zorv_rules::rules::Map map = zorv_rules::rules::Map::EvergreenForest;
-    friend bool operator==(const Scene&, const Scene&) = default;
+
+    // The practice board with two squads of three facing each other, on that map.
+    static Scene standoff(std::uint8_t map);
+
+    friend bool operator==(const Scene& a, const Scene& b);
 };
 
+// What the diorama shows: the live demonstration match (by its match number) or a scene.
+struct Staged {
+    std::variant<std::uint32_t, Scene> value;
+    friend bool operator==(const Staged&, const Staged&) = default;
+};
+
+// The node that holds the diorama.
+struct DioramaStage {
+    friend constexpr bool operator==(DioramaStage, DioramaStage) = default;
+};
 
 // The menu layer's root, drawn in the window.
 struct TitleRoot {
@@ -79,6 +94,27 @@ struct VoidSky {
 };
 struct Lightning {
     friend constexpr bool operator==(Lightning, Lightning) = default;
+};
+struct Vignette {
+    friend constexpr bool operator==(Vignette, Vignette) = default;
+};
+// Cloud shadows and the void sky's haze drift across at their speed.
+struct CloudShadow {
+    float speed = 0, phase = 0;
+    friend constexpr bool operator==(CloudShadow, CloudShadow) = default;
+};
+struct Haze {
+    float speed = 0, phase = 0;
+    friend constexpr bool operator==(Haze, Haze) = default;
+};
+// The void sky's glowing motes rise from the bottom and sway.
+struct Mote {
+    float speed = 0, phase = 0, amplitude = 0, frequency = 0;
+    friend constexpr bool operator==(Mote, Mote) = default;
+};
+struct RiftBolt {
+    std::uint32_t index = 0;
+    friend constexpr bool operator==(RiftBolt, RiftBolt) = default;
 };
 // Weather particles; every parameter is a fixed function of the particle's index.
 struct Raindrop {
