@@ -225,7 +225,8 @@ TEST(PointerInput, TheTutorialWaitingForATileLetsOnlyTheSixThrough) {
     Screen s;
     s.state().default_kind();
     const auto open = s.shown().match.placeable();
-    s.ui.world().resource_mut<tutorial::Coach>().write().awaited = tutorial::Control{open[1]};
+    const tutorial::Tile tile{static_cast<std::uint8_t>(open[1].x), static_cast<std::uint8_t>(open[1].y)};
+    s.ui.world().resource_mut<tutorial::Coach>().write().card = tutorial::CardText{"T", "B", tutorial::Hint{tile, "Click the lit tile."}};
     const auto ready = s.button(100, 680, Action::Ready());
     const auto menu = s.button(300, 680, Action::ToggleMenu());
 

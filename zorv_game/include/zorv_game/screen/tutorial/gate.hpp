@@ -1,5 +1,6 @@
 #pragma once
-// The coached tutorial's gate: during the tutorial only the scripted next move may pass.
+// The coached tutorial's gate: during the tutorial only the scripted next move may pass; the
+// State methods ask it before they change the match.
 
 #include <cstddef>
 #include <cstdint>
