@@ -127,15 +127,16 @@ bool Control::is(const Action& action) const {
     return false;
 }
 
+// The shades and the frame start hidden too: they show only around a found target.
 void coach_layer(engine::ChildSpawner& root) {
     ui::Node layer = absolute();
     layer.inset = engine::layout::Sides::all(px(0));
     root.spawn(layer, CoachLayer{}, ui::GlobalZIndex{8}, ui::Visibility::Hidden).with_children([](engine::ChildSpawner& l) {
         for (std::uint8_t side = 0; side < 4; ++side)
-            l.spawn(absolute(), Shade{side}, ui::BackgroundColor{ui::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f)});
+            l.spawn(absolute(), Shade{side}, ui::BackgroundColor{ui::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f)}, ui::Visibility::Hidden);
         ui::Node frame = absolute();
         frame.border = engine::layout::Sides::all(px(3));
-        l.spawn(frame, Frame{}, ui::BorderColor::all(kGold), ui::BorderRadius::all(6.0f));
+        l.spawn(frame, Frame{}, ui::BorderColor::all(kGold), ui::BorderRadius::all(6.0f), ui::Visibility::Hidden);
         ui::Node card = absolute();
         card.width = px(300);
         card.padding = engine::layout::Sides::all(px(12));
