@@ -150,6 +150,17 @@ TEST(Spotlight, ACardWithoutAHintDimsNothing) {
     EXPECT_EQ(lit.visibility(lit.layer), ui::Visibility::Hidden);
 }
 
+TEST(Spotlight, TheCardsTextsWaitForTheWindow) {
+    Lit lit(tile_hint());
+    auto& w = lit.app.world();
+    w.resource_mut<engine::PrimaryWindow>().write().state.physical_size = {};
+    lit.app.update();  // no window yet: nothing happens, the change is kept for later
+    EXPECT_TRUE(w.children(lit.card).empty());
+    w.resource_mut<engine::PrimaryWindow>().write().state.physical_size = kWindow;
+    lit.app.update();
+    EXPECT_EQ(w.children(lit.card).size(), 4u);
+}
+
 TEST(Spotlight, ATileHintLightsItsTileAndStaysStill) {
     Lit lit(tile_hint());
     lit.app.update();

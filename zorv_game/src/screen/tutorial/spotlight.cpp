@@ -132,7 +132,10 @@ void spotlight(engine::Commands commands, engine::Res<Coach> coach, engine::Res<
                Screen screen, engine::Query<ui::Visibility&, engine::With<CoachLayer>> layers,
                engine::Query<const Shade&, ui::Node&, ui::Visibility&> shades,
                engine::Query<ui::Node&, ui::BorderColor&, ui::Visibility&, engine::With<Frame>> frames,
-               engine::Query<engine::Entity, ui::Node&, const ui::ComputedNode&, engine::With<Card>> cards) {
+               engine::Query<engine::Entity, ui::Node&, const ui::ComputedNode&, engine::With<Card>> cards,
+               engine::Local<bool> texts_stale) {
+    // A change seen in a frame that stops early is still owed to the card's texts.
+    if (coach.is_changed()) *texts_stale = true;
     const engine::PrimaryWindow& window = *screen.window;
     // No window yet: nothing laid out to light.
     if (window.state.physical_size.x <= 0.0f || window.state.physical_size.y <= 0.0f) return;
@@ -179,7 +182,7 @@ void spotlight(engine::Commands commands, engine::Res<Coach> coach, engine::Res<
     }
     for (auto [entity, node, computed] : cards) {
         // A card spawned after the last change has no texts yet.
-        if (coach.is_changed() || node.is_added()) card_children(commands, entity, words);
+        if (*texts_stale || node.is_added()) card_children(commands, entity, words);
         const float h = computed.size.y * computed.inverse_scale_factor;
         const Vec2 at = card_position(spot, on_control, field, k, size, h);
         ui::Node next = *node;
@@ -187,6 +190,7 @@ void spotlight(engine::Commands commands, engine::Res<Coach> coach, engine::Res<
         next.inset.top = px(at.y);
         node.set_if_neq(next);
     }
+    if (!cards.empty()) *texts_stale = false;
 }
 
 }  // namespace zorv_game::screen::tutorial

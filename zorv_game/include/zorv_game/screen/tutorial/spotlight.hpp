@@ -74,6 +74,7 @@ void spotlight(engine::Commands commands, engine::Res<Coach> coach, engine::Res<
                Screen screen, engine::Query<engine::ui::Visibility&, engine::With<CoachLayer>> layers,
                engine::Query<const Shade&, engine::ui::Node&, engine::ui::Visibility&> shades,
                engine::Query<engine::ui::Node&, engine::ui::BorderColor&, engine::ui::Visibility&, engine::With<Frame>> frames,
-               engine::Query<engine::Entity, engine::ui::Node&, const engine::ui::ComputedNode&, engine::With<Card>> cards);
+               engine::Query<engine::Entity, engine::ui::Node&, const engine::ui::ComputedNode&, engine::With<Card>> cards,
+               engine::Local<bool> texts_stale);
 
 }  // namespace zorv_game::screen::tutorial
