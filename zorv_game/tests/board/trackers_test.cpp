@@ -147,6 +147,13 @@ TEST(Trackers, WithoutALayerHoldsRaiseNothingAndPickupsStillDo) {
     EXPECT_EQ(shown.under(shown.layer).size(), 2u);  // the sparkle and the repair flare
 }
 
+// Moves the stopped clock on from `at` to t seconds and runs one frame there.
+void run_to(engine::App& app, float& at, float t) {
+    app.world().resource_mut<engine::Time>().write().advance(engine::from_seconds(t - at));
+    at = t;
+    app.update();
+}
+
 // A staged volley of robot 3 that strikes robot 0 and lays fire on the given cell.
 combat::Volley volley_on_robot_0(Pos fire, bool shatters) {
     rules::AttackEvent e;
@@ -276,9 +283,7 @@ TEST(Sparkles, PlayTheirFramesOnceOverHalfASecond) {
     const Step kSteps[] = {{0.1f, 0, 0}, {0.13f, 1, 1}, {0.3f, 2, 2}, {0.49f, 3, 3}, {0.5f, std::nullopt, 3}, {0.9f, std::nullopt, 3}};
     float at = 0.0f;
     for (const Step step : kSteps) {
-        w.resource_mut<engine::Time>().write().advance(engine::from_seconds(step.t - at));
-        at = step.t;
-        app.update();
+        run_to(app, at, step.t);
         if (step.frame) {
             ASSERT_TRUE(w.contains(sparkle)) << step.t;
             EXPECT_EQ(w.get<ui::ImageNode>(sparkle)->image, frames[*step.frame]) << step.t;
@@ -315,9 +320,7 @@ TEST(Flares, PlayOnceOverTheirLifetimeAndExpire) {
     const Step kSteps[] = {{0.05f, 1}, {0.099f, 1}, {0.5f, 6}, {0.59f, 6}, {0.6f, std::nullopt}};
     float at = 0.0f;
     for (const Step step : kSteps) {
-        w.resource_mut<engine::Time>().write().advance(engine::from_seconds(step.t - at));
-        at = step.t;
-        app.update();
+        run_to(app, at, step.t);
         if (step.frame) {
             ASSERT_TRUE(w.contains(flare)) << step.t;
             EXPECT_EQ(w.get<ui::ImageNode>(flare)->image, ImageHandle{*step.frame}) << step.t;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../match_fixture.hpp"
+#include "match_screen.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
@@ -27,25 +28,13 @@ TEST(TutorialSpotlightPicture, TheFirstHintLightsItsTile) {
     testing::WindowHarness window(1540, 980);
     ASSERT_TRUE(window.opened());
     auto& world = window.world();
-    auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
-    world.insert_resource(window.sprites());
-    const rules::Match& m = state.match;
-    Plateaus plateaus;
-    const Plateau ground = plateaus.ground(images, static_cast<std::uint8_t>(m.map), static_cast<std::uint8_t>(m.size.width),
-                                           static_cast<std::uint8_t>(m.size.height));
-    const std::size_t squads = m.turns.size();
-    window.app.insert_resource(std::move(state));
-    window.app.init_resource<audio::Mixer>();
-    window.app.init_resource<hud::StripWidth>();
-    window.app.init_resource<Streams>();
+    testing::open_match_screen(window, std::move(state));
+    window.app.insert_resource(engine::TimeStep{engine::Duration{0}});  // a stopped clock: the frame's pulse at 0.55
     window.app.init_resource<Hover>();
     window.app.init_resource<AreaShown>();
     window.app.init_resource<tutorial::Coach>();
     window.app.add_systems(engine::Update, engine::chain(fit_board, hud::measure_strip, hud::refresh_panels, tutorial::coach,
                                                          tutorial::spotlight, refresh_board, paint_tiles));
-    window.build([&](engine::ChildSpawner& spawner) {
-        hud::spawn_screen(spawner.commands(), world.resource<Sprites>(), ground, squads, true);
-    });
     for (int i = 0; i < 3; ++i) window.app.update();  // layout, fit, then the card at its measured height
     const auto& coach = world.resource<tutorial::Coach>();
     ASSERT_TRUE(coach.card && coach.card->hint);
