@@ -26,6 +26,8 @@ struct Move {
     std::size_t node = 0;  // Upgrade
 };
 
+// Yes outside the tutorial and when the match is off or past the script; otherwise only for
+// the script's next move.
 bool scripted(const State& state, const Move& move);
 
 }  // namespace zorv_game::screen::tutorial
