@@ -41,6 +41,8 @@
 #include "zorv_game/screen/tooltip.hpp"
 #include "zorv_game/screen/tree.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
+#include "zorv_game/screen/tutorial/coach.hpp"
+#include "zorv_game/screen/tutorial/spotlight.hpp"
 
 namespace zorv_game::screen {
 
@@ -209,7 +211,8 @@ void GamePlugin::build(engine::App& app) const {
                     chain(step_resolution, open_pending_upgrades),      // 11.5
                     fit_board,                                          // 11.6
                     hud::measure_strip,                                 // 11.7 order strip width
-                    hud::refresh_panels,                                // 11.8 HUD panel rebuild; 11.9 to come
+                    hud::refresh_panels,                                // 11.8 HUD panel rebuild
+                    chain(tutorial::coach, tutorial::spotlight),        // 11.9 tutorial coach and spotlight
                     slide_action_queue,                                 // 11.10 action-queue slide
                     track_area,                                         // 11.11 capture area
                     refresh_board,                                      // 11.12 board refresh

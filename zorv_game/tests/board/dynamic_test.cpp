@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "placeholder_bank.hpp"
 #include "board/open_board.hpp"
@@ -83,18 +84,25 @@ TEST(ShownAreas, ThePreviousAreaFadesForLessThanEightTenths) {
 struct Layer {
     engine::App app;
     engine::Entity root{};
-    explicit Layer(const State& state) {
+    Sprites sprites;
+    explicit Layer(const State& state) : Layer(state, std::nullopt, AreaShown{}) {}
+    // With previews given, they stand in for the state's own preview grid.
+    Layer(const State& state, std::optional<std::vector<std::vector<AttackPreview>>> given, const AreaShown& area) {
         app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<engine::Assets<engine::Font>>();
         auto& w = app.world();
-        const Sprites sprites = placeholder_sprites(w.resource_mut<engine::Assets<engine::Image>>().write());
+        auto& images = w.resource_mut<engine::Assets<engine::Image>>().write();
+        sprites = placeholder_sprites(images);
+        sprites.boulders[0] = images.add(engine::Image::filled(1, 1, 255, 255, 255, 255));
+        sprites.care_package = images.add(engine::Image::filled(1, 1, 255, 255, 255, 255));
         root = w.spawn(ui::Node{});
         std::vector<std::vector<AttackPreview>> previews;
-        preview_grid(state, previews);
+        if (given) previews = std::move(*given);
+        else preview_grid(state, previews);
         engine::CommandQueue queue;
         engine::Commands commands(w, queue);
         engine::ChildSpawner spawner(commands, root);
-        board_dynamic(spawner, state, sprites, previews, AreaShown{});
+        board_dynamic(spawner, state, sprites, previews, area);
         queue.apply(w);
     }
     std::vector<engine::Entity> children() {
@@ -102,6 +110,126 @@ struct Layer {
         return {c.begin(), c.end()};
     }
 };
+
+// What one child of the layer draws, and on which cell, read from its pictures and its box.
+struct Drawn {
+    std::string what;  // robot, creature, terrain, front, pennant, item, piece-marker, cell-marker, other
+    Pos cell{};
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+std::vector<Drawn> drawn(Layer& layer) {
+    const auto& w = layer.app.world();
+    const Sprites& s = layer.sprites;
+    const auto holds = [](const auto& list, engine::Handle<engine::Image> h) {
+        return std::find(list.begin(), list.end(), h) != list.end();
+    };
+    std::vector<Drawn> out;
+    for (const engine::Entity e : layer.children()) {
+        std::vector<engine::Handle<engine::Image>> images;
+        std::vector<engine::Entity> open{e};
+        while (!open.empty()) {
+            const engine::Entity at = open.back();
+            open.pop_back();
+            if (const auto* image = w.get<ui::ImageNode>(at)) images.push_back(image->image);
+            for (const engine::Entity c : w.children(at)) open.push_back(c);
+        }
+        const auto any = [&](auto&& test) { return std::any_of(images.begin(), images.end(), test); };
+        const ui::Node& node = *w.get<ui::Node>(e);
+        const float width = node.width.value, height = node.height.value;
+        std::string what = "other";
+        float lift = 0.0f;  // from the box's centre down to its cell's centre
+        if (any([&](auto h) { return holds(s.bodies, h); })) what = "robot";
+        else if (any([&](auto h) { return std::any_of(s.creatures.begin(), s.creatures.end(), [&](auto& c) { return c.first == h; }); })) what = "creature";
+        else if (any([&](auto h) { return h == s.boulders[0]; })) what = "terrain", lift = 16.0f;
+        else if (any([&](auto h) { return holds(s.tile_effects[0][1], h) || holds(s.tile_effects[1][1], h); })) what = "front", lift = 14.0f;
+        else if (any([&](auto h) { return holds(s.area_pennants[0], h); })) what = "pennant";
+        else if (any([&](auto h) { return h == s.care_package; })) what = "item", lift = 7.2f;
+        else if (images.empty() && width == 19.0f && !w.children(e).empty()) what = "piece-marker", lift = -12.0f;
+        else if (images.empty() && (width == 31.0f || width == 21.0f) && !w.children(e).empty()) what = "cell-marker";
+        const float cx = node.inset.left.value + width / 2.0f, cy = node.inset.top.value + height / 2.0f + lift;
+        const int d = static_cast<int>(std::lround(cx / 42.0f)), sum = static_cast<int>(std::lround(cy / 22.0f));
+        out.push_back({what, Pos{static_cast<std::int8_t>((sum + d) / 2), static_cast<std::int8_t>((sum - d) / 2)}});
+    }
+    return out;
+}
+
+std::size_t first_of(const std::vector<Drawn>& list, const Drawn& d) {
+    return static_cast<std::size_t>(std::find(list.begin(), list.end(), d) - list.begin());
+}
+
+std::size_t count_of(const std::vector<Drawn>& list, const Drawn& d) {
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), d));
+}
+
+// One foe's lane preview on every listed cell; the other cells have none.
+std::vector<std::vector<AttackPreview>> previews_on(const std::vector<Pos>& cells) {
+    std::vector<std::vector<AttackPreview>> grid(36);
+    for (const Pos p : cells)
+        grid[static_cast<std::size_t>(p.y) * 6 + static_cast<std::size_t>(p.x)].push_back(
+            AttackPreview{rules::Unit::robot(3), static_cast<std::uint8_t>(rules::Kind::Cannon), true, 1});
+    return grid;
+}
+
+TEST(LayerOrder, ChildrenDrawBackToFront) {
+    State s = board_with(rules::Kind::Cannon, {1, 2}, Pos{3, 3});
+    s.match.creatures.push_back(rules::Creature{3, rules::CreatureKind::Slime, Pos{2, 1}});  // the robot's diagonal
+    s.match.terrain.push_back(rules::Terrain{2, rules::TerrainKind{}, Pos{3, 3}});           // with the foe
+    s.match.effects.push_back(rules::TileEffect{2, rules::EffectKind::Smoke, Pos{3, 0}, std::nullopt});
+    s.match.items.push_back(rules::Item{rules::ItemKind::care_package(false, 2), Pos{5, 5}});
+    AreaShown area;
+    area.current = rules::Area{2, Pos{2, 2}};  // its top corner at 22 * 4 - 22 = 66, the depth of (1, 2)
+    Layer layer(s, previews_on({{3, 3}, {0, 5}}), area);
+    const auto list = drawn(layer);
+
+    const std::size_t robot = first_of(list, {"robot", {1, 2}});
+    const std::size_t creature = first_of(list, {"creature", {2, 1}});
+    const std::size_t front = first_of(list, {"front", {3, 0}});
+    const std::size_t pennant = static_cast<std::size_t>(
+        std::find_if(list.begin(), list.end(), [](const Drawn& d) { return d.what == "pennant"; }) - list.begin());
+    ASSERT_LT(pennant, list.size());
+    EXPECT_LT(robot, creature);  // one diagonal: robots first
+    EXPECT_LT(creature, front);  // at equal depth: the cell's pieces, the effect's front layer, a pennant
+    EXPECT_LT(front, pennant);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const Drawn& d) { return d.what == "pennant"; }), 4);
+
+    // Two pieces on one cell draw together at that cell's entry, and its markers twice.
+    const std::size_t foe = first_of(list, {"robot", {3, 3}});
+    ASSERT_LT(foe + 1, list.size());
+    EXPECT_EQ(list[foe + 1], (Drawn{"terrain", {3, 3}}));
+    EXPECT_EQ(count_of(list, {"piece-marker", {3, 3}}), 2u);
+    EXPECT_EQ(count_of(list, {"cell-marker", {0, 5}}), 1u);
+
+    // The item on the farthest cell still draws below every unit.
+    const std::size_t item = first_of(list, {"item", {5, 5}});
+    ASSERT_LT(item, list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].what == "robot" || list[i].what == "creature" || list[i].what == "terrain") { EXPECT_LT(item, i); }
+}
+
+TEST(LayerOrder, TheSelectedRobotIsDrawnAtItsDestination) {
+    State s = board_with(rules::Kind::Cannon, {1, 2}, std::nullopt);
+    s.selected = 0;
+    s.destination = Pos{4, 4};
+    Layer layer(s, previews_on({{1, 2}}), AreaShown{});
+    const auto list = drawn(layer);
+    EXPECT_EQ(count_of(list, {"robot", {4, 4}}), 1u);
+    EXPECT_EQ(count_of(list, {"robot", {1, 2}}), 0u);
+    EXPECT_EQ(count_of(list, {"cell-marker", {1, 2}}), 1u);  // its old cell reads as empty
+    EXPECT_EQ(count_of(list, {"piece-marker", {1, 2}}), 0u);
+}
+
+TEST(LayerOrder, AnEmptyBoardMarksEveryCellAsEmpty) {
+    State s = board_with(rules::Kind::Cannon, {1, 2}, std::nullopt);
+    s.match.robots[0].position.reset();
+    std::vector<Pos> cells;
+    for (std::int8_t y = 0; y < 6; ++y)
+        for (std::int8_t x = 0; x < 6; ++x) cells.push_back({x, y});
+    Layer layer(s, previews_on(cells), AreaShown{});
+    const auto list = drawn(layer);
+    ASSERT_EQ(list.size(), 36u);
+    for (const Pos p : cells) EXPECT_EQ(count_of(list, {"cell-marker", p}), 1u) << p.name();
+}
 
 TEST(FocusDisplay, TheInspectedUnitIsLiftedAboveTheVeil) {
     State s = board_with(rules::Kind::Cannon, {1, 4}, Pos{1, 1});

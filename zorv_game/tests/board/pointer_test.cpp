@@ -225,7 +225,8 @@ TEST(PointerInput, TheTutorialWaitingForATileLetsOnlyTheSixThrough) {
     Screen s;
     s.state().default_kind();
     const auto open = s.shown().match.placeable();
-    s.ui.world().resource_mut<tutorial::Coach>().write().awaited = tutorial::Control{open[1]};
+    const tutorial::Tile tile{static_cast<std::uint8_t>(open[1].x), static_cast<std::uint8_t>(open[1].y)};
+    s.ui.world().resource_mut<tutorial::Coach>().write().card = tutorial::CardText{"T", "B", tutorial::Hint{tile, "Click the lit tile."}};
     const auto ready = s.button(100, 680, Action::Ready());
     const auto menu = s.button(300, 680, Action::ToggleMenu());
 
@@ -246,6 +247,36 @@ TEST(PointerInput, TheTutorialWaitingForATileLetsOnlyTheSixThrough) {
     EXPECT_EQ(*s.ui.world().get<ui::Outline>(menu), kHoverOutline);
     s.send({s.press()});
     EXPECT_TRUE(s.shown().menu_open);
+}
+
+TEST(PointerInput, TheTutorialWaitingForAControlLetsItAndTheSixThrough) {
+    Screen s;
+    s.state().default_kind();
+    ASSERT_EQ(s.shown().deploy_kind, rules::Kind::Punch);
+    const auto open = s.shown().match.placeable();
+    s.ui.world().resource_mut<tutorial::Coach>().write().card =
+        tutorial::CardText{"T", "B", tutorial::Hint{tutorial::Control::kind(rules::Kind::Cannon), "Click its card."}};
+    const auto air = s.button(100, 680, Action::Kind(rules::Kind::Air));
+    const auto cannon = s.button(300, 680, Action::Kind(rules::Kind::Cannon));
+    const auto menu = s.button(500, 680, Action::ToggleMenu());
+
+    s.send({s.move({150, 700}), s.press()});  // another card: not hovered, not pressed
+    EXPECT_FALSE(s.ui.world().resource<HoveredButton>().entity);
+    EXPECT_EQ(s.shown().deploy_kind, rules::Kind::Punch);
+    s.send({s.move(s.over(open[0])), s.press()});  // the board waits too
+    EXPECT_FALSE(s.shown().placement_tile);
+    s.send({s.move({350, 700})});
+    EXPECT_EQ(s.ui.world().resource<HoveredButton>().entity, cannon);
+    s.send({s.press()});
+    EXPECT_EQ(s.shown().deploy_kind, rules::Kind::Cannon);
+    s.send({s.move({550, 700})});
+    EXPECT_EQ(s.ui.world().resource<HoveredButton>().entity, menu);
+    s.send({s.press()});
+    EXPECT_TRUE(s.shown().menu_open);
+
+    // With the menu open the gate is off: every button is hovered again.
+    s.send({s.move({150, 700})});
+    EXPECT_EQ(s.ui.world().resource<HoveredButton>().entity, air);
 }
 
 TEST(PointerInput, TheOutlineFollowsTheHoveredButton) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "placeholder_bank.hpp"
 #include "board/open_board.hpp"
@@ -23,7 +24,7 @@ using rules::Pos;
 struct Tracking {
     engine::App app;
     engine::Entity layer{}, viewport{};
-    std::size_t holds = 0, caught = 0, cleared = 0, picked = 0, flags = 0;
+    std::size_t holds = 0, caught = 0, cleared = 0, picked = 0, flags = 0, redeployed = 0;
 
     explicit Tracking(State state, bool with_layer = true) {
         app.insert_resource(engine::TimeStep{engine::Duration{0}});
@@ -40,9 +41,9 @@ struct Tracking {
                         engine::chain(engine::unordered(track_holds, track_burns, track_pickups, track_redeploys, track_scores),
                                       [this](engine::MessageReader<HoldCleared> h, engine::MessageReader<BurnCaught> c,
                                              engine::MessageReader<BurnCleared> d, engine::MessageReader<ItemPickedUp> p,
-                                             engine::MessageReader<FlagScored> f) {
+                                             engine::MessageReader<FlagScored> f, engine::MessageReader<RobotRedeployed> r) {
                                           holds += h.read().size(), caught += c.read().size(), cleared += d.read().size();
-                                          picked += p.read().size(), flags += f.read().size();
+                                          picked += p.read().size(), flags += f.read().size(), redeployed += r.read().size();
                                       }));
         app.update();
     }
@@ -146,6 +147,154 @@ TEST(Trackers, WithoutALayerHoldsRaiseNothingAndPickupsStillDo) {
     EXPECT_EQ(shown.under(shown.layer).size(), 2u);  // the sparkle and the repair flare
 }
 
+// Moves the stopped clock on from `at` to t seconds and runs one frame there.
+void run_to(engine::App& app, float& at, float t) {
+    app.world().resource_mut<engine::Time>().write().advance(engine::from_seconds(t - at));
+    at = t;
+    app.update();
+}
+
+// A staged volley of robot 3 that strikes robot 0 and lays fire on the given cell.
+combat::Volley volley_on_robot_0(Pos fire, bool shatters) {
+    rules::AttackEvent e;
+    e.attacker = rules::Unit::robot(3);
+    e.attacker_team = 1;
+    e.origin = {4, 4};
+    e.target = {1, 1};
+    e.struck = rules::Piece::robot(0);
+    e.damage = 1;
+    e.ice_broken = shatters;
+    e.laid = rules::LaidEffect{rules::EffectKind::Fire, {fire}};
+    combat::Volley v;
+    v.attacker = rules::Unit::robot(3);
+    v.kind = rules::UnitKind::of(rules::Kind::Torch);
+    v.team = 1;
+    v.origin = {4, 4};
+    v.strikes = {e};
+    return v;
+}
+
+// The frames of every flare under the layer, in spawn order.
+std::vector<std::vector<ImageHandle>> flares_of(Tracking& t) {
+    std::vector<std::vector<ImageHandle>> out;
+    for (const auto e : t.under(t.layer))
+        if (const auto* flare = t.app.world().get<Flare>(e)) out.push_back(flare->frames);
+    return out;
+}
+
+TEST(Trackers, BurnsCaughtAndCleared) {
+    using Book = combat::Flipbook combat::EffectArt::*;
+    struct Case {
+        const char* name;
+        bool burning_before;
+        std::function<void(State&)> change;
+        std::size_t caught, cleared;
+        std::vector<Book> flares;
+    };
+    const Case kCases[] = {
+        {"catches fire on a cell the attack sets alight", false,
+         [](State& s) {
+             s.match.robots[0].debuff = rules::Debuff::Burn;
+             s.volley = volley_on_robot_0({1, 1}, false);
+         },
+         0, 0, {}},
+        {"catches fire elsewhere", false,
+         [](State& s) {
+             s.match.robots[0].debuff = rules::Debuff::Burn;
+             s.volley = volley_on_robot_0({2, 2}, false);
+         },
+         1, 0, {&combat::EffectArt::ignite}},
+        {"stops burning on its cell", true, [](State& s) { s.match.robots[0].debuff.reset(); }, 0, 1,
+         {&combat::EffectArt::douse, &combat::EffectArt::steam}},
+        {"dies while burning", true, [](State& s) { s.match.robots[0].hp = 0; }, 0, 0, {}},
+        {"leaves the board while burning", true, [](State& s) { s.match.robots[0].position.reset(); }, 0, 0, {}},
+    };
+    for (const Case& c : kCases) {
+        State s = two_robots();
+        if (c.burning_before) s.match.robots[0].debuff = rules::Debuff::Burn;
+        Tracking t(s);
+        c.change(t.state());
+        t.app.update();
+        EXPECT_EQ(t.caught, c.caught) << c.name;
+        EXPECT_EQ(t.cleared, c.cleared) << c.name;
+        std::vector<std::vector<ImageHandle>> expected;
+        for (const Book book : c.flares) expected.push_back((t.app.world().resource<Sprites>().effects.*book).frames);
+        EXPECT_EQ(flares_of(t), expected) << c.name;
+    }
+}
+
+TEST(Trackers, IceThatShattersInTheStagedAttackRaisesNoThaw) {
+    for (const bool shatters : {true, false}) {
+        State s = two_robots();
+        s.match.robots[0].debuff = rules::Debuff::Frozen;
+        Tracking t(s);
+        t.state().match.robots[0].debuff.reset();
+        t.state().volley = volley_on_robot_0({5, 5}, shatters);
+        t.app.update();
+        EXPECT_EQ(t.holds, shatters ? 0u : 1u) << shatters;
+        EXPECT_EQ(t.under(t.layer).size(), shatters ? 0u : 1u) << shatters;
+    }
+}
+
+TEST(Trackers, ARedeploySparklesAboveTheRobotsLiveCell) {
+    Tracking t(two_robots());
+    t.state().match.commands = {rules::CommandSlot{.robot = 3, .redeploy = true}};
+    t.app.update();
+    EXPECT_EQ(t.redeployed, 1u);
+    const auto nodes = t.under(t.layer);
+    ASSERT_EQ(nodes.size(), 1u);
+    const auto& w = t.app.world();
+    EXPECT_TRUE(w.has<PickupSparkle>(nodes[0]));
+    const float side = w.resource<Sprites>().effects.pickup.size;
+    const ui::Vec2 c = cell_centre(4, 4);
+    EXPECT_EQ(w.get<ui::Node>(nodes[0])->inset.left, engine::layout::px(c.x - side / 2.0f));
+    EXPECT_EQ(w.get<ui::Node>(nodes[0])->inset.top, engine::layout::px(c.y - 24.0f - side / 2.0f));
+
+    // The same slot the next frame is no new redeploy; without a layer the message still comes.
+    t.app.update();
+    EXPECT_EQ(t.redeployed, 1u);
+    Tracking bare(two_robots(), false);
+    bare.state().match.commands = {rules::CommandSlot{.robot = 3, .redeploy = true}};
+    bare.app.update();
+    EXPECT_EQ(bare.redeployed, 1u);
+}
+
+TEST(Sparkles, PlayTheirFramesOnceOverHalfASecond) {
+    engine::App app;
+    app.insert_resource(engine::TimeStep{engine::Duration{0}});
+    app.init_resource<engine::Assets<engine::Image>>();
+    auto& w = app.world();
+    w.insert_resource(placeholder_sprites(w.resource_mut<engine::Assets<engine::Image>>().write()));
+    const auto frames = w.resource<Sprites>().effects.pickup.frames;
+    ASSERT_EQ(frames.size(), 4u);
+    const auto layer = w.spawn(ui::Node{});
+    {
+        engine::CommandQueue queue;
+        engine::Commands commands(w, queue);
+        spawn_sparkle(commands, layer, 0.0f, w.resource<Sprites>().effects.pickup, 2, 1, 10.0f);
+        spawn_sparkle(commands, layer, 0.0f, w.resource<Sprites>().effects.pickup, 2, 1, 10.0f);
+        queue.apply(w);
+    }
+    const auto sparkle = w.children(layer)[0];
+    const auto lingering = w.children(layer)[1];
+    w.get_mut<Expires>(lingering).write().lifetime = 1.0f;  // plays over 0.5 s whatever it lives for
+    app.add_systems(engine::Update, engine::chain(animate_pickups, expire));
+    struct Step { float t; std::optional<std::size_t> frame; std::size_t lingering; };
+    const Step kSteps[] = {{0.1f, 0, 0}, {0.13f, 1, 1}, {0.3f, 2, 2}, {0.49f, 3, 3}, {0.5f, std::nullopt, 3}, {0.9f, std::nullopt, 3}};
+    float at = 0.0f;
+    for (const Step step : kSteps) {
+        run_to(app, at, step.t);
+        if (step.frame) {
+            ASSERT_TRUE(w.contains(sparkle)) << step.t;
+            EXPECT_EQ(w.get<ui::ImageNode>(sparkle)->image, frames[*step.frame]) << step.t;
+        } else {
+            EXPECT_FALSE(w.contains(sparkle)) << step.t;
+        }
+        ASSERT_TRUE(w.contains(lingering)) << step.t;
+        EXPECT_EQ(w.get<ui::ImageNode>(lingering)->image, frames[step.lingering]) << step.t;
+    }
+}
+
 TEST(Flares, PlayOnceOverTheirLifetimeAndExpire) {
     engine::App app;
     app.insert_resource(engine::TimeStep{engine::Duration{0}});
@@ -171,9 +320,7 @@ TEST(Flares, PlayOnceOverTheirLifetimeAndExpire) {
     const Step kSteps[] = {{0.05f, 1}, {0.099f, 1}, {0.5f, 6}, {0.59f, 6}, {0.6f, std::nullopt}};
     float at = 0.0f;
     for (const Step step : kSteps) {
-        w.resource_mut<engine::Time>().write().advance(engine::from_seconds(step.t - at));
-        at = step.t;
-        app.update();
+        run_to(app, at, step.t);
         if (step.frame) {
             ASSERT_TRUE(w.contains(flare)) << step.t;
             EXPECT_EQ(w.get<ui::ImageNode>(flare)->image, ImageHandle{*step.frame}) << step.t;

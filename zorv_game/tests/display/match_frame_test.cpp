@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "../match_fixture.hpp"
+#include "match_screen.hpp"
 #include "window_fixture.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_game/screen/board/field.hpp"
@@ -38,21 +39,8 @@ testing::Picture draw_frame(State state, const std::string& file, std::uint32_t 
     EXPECT_TRUE(window.opened());
     if (!window.opened()) return {};
     auto& world = window.world();
-    auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
-    world.insert_resource(window.sprites());
-    const rules::Match& m = state.match;
-    Plateaus plateaus;
-    const Plateau ground = plateaus.ground(images, static_cast<std::uint8_t>(m.map), static_cast<std::uint8_t>(m.size.width),
-                                           static_cast<std::uint8_t>(m.size.height));
-    const std::size_t squads = m.turns.size();
-    window.app.insert_resource(std::move(state));
-    window.app.init_resource<audio::Mixer>();
-    window.app.init_resource<hud::StripWidth>();
-    window.app.init_resource<Streams>();
+    testing::open_match_screen(window, std::move(state));
     window.app.add_systems(engine::Update, engine::chain(fit_board, hud::measure_strip, hud::refresh_panels, paint_tiles));
-    window.build([&](engine::ChildSpawner& spawner) {
-        hud::spawn_screen(spawner.commands(), world.resource<Sprites>(), ground, squads, true);
-    });
     window.app.update();  // lays the frame out, so the board fits and the strip is measured next
     window.app.update();
     window.app.update();  // the dock in the measured room

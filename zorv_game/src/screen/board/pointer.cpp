@@ -71,14 +71,17 @@ bool always_allowed(V v) {
            v == V::KeepPlaying;
 }
 
-// The control the tutorial waits for while the gate is in force.
-const tutorial::Control* gate(const tutorial::Coach& coach, const State& state) {
-    if (!coach.awaited || state.menu_open) return nullptr;
-    return &*coach.awaited;
+// The coach's hint target while the tutorial gate is in force: a hint shown, the menu closed.
+const tutorial::Target* gate(const tutorial::Coach& coach, const State& state) {
+    if (!coach.card || !coach.card->hint || state.menu_open) return nullptr;
+    return &coach.card->hint->target;
 }
 
-bool gate_passes(const tutorial::Control& awaited, const Action& action) {
-    return always_allowed(action.variant) || awaited.is(action);
+// A tile target lets only the six through; a control target also its own control.
+bool gate_passes(const tutorial::Target& awaited, const Action& action) {
+    if (always_allowed(action.variant)) return true;
+    const auto* control = std::get_if<tutorial::Control>(&awaited);
+    return control && control->is(action);
 }
 
 void close_menu(State& s) {
@@ -108,10 +111,10 @@ void press(engine::ResMut<State>& state, title::Navigation& navigation, const tu
     if ((hit && hit->second.variant == V::NudgeSlider) || targets.slider_at(p)) return;
     const auto cell = targets.cell_at(p, state->match.size);
 
-    if (const tutorial::Control* awaited = gate(coach, *state)) {
+    if (const tutorial::Target* awaited = gate(coach, *state)) {
         if (!hit) {
-            const auto* tile = std::get_if<rules::Pos>(&awaited->target);
-            if (tile && cell && *cell == *tile) click_cell(state, *cell);
+            const auto* tile = std::get_if<tutorial::Tile>(awaited);
+            if (tile && cell && cell->x == tile->x && cell->y == tile->y) click_cell(state, *cell);
             return;
         }
         if (gate_passes(*awaited, hit->second)) dispatch(state, navigation, hit->second);
@@ -233,7 +236,7 @@ void pointer_input(engine::ResMut<State> state, title::Navigation navigation, en
     std::optional<engine::Entity> now;
     if (pointer->known) {
         if (const auto hit = targets.button_at(physical(pointer->position))) {
-            const tutorial::Control* awaited = gate(*coach, *state);
+            const tutorial::Target* awaited = gate(*coach, *state);
             if (!awaited || gate_passes(*awaited, hit->second)) now = hit->first;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The coached tutorial's gate: during the tutorial only the scripted next move may pass.
+// The coached tutorial's gate: during the tutorial only the scripted next move may pass; the
+// State methods ask it before they change the match.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ struct Move {
     std::size_t node = 0;  // Upgrade
 };
 
+// Yes outside the tutorial and when the match is off or past the script; otherwise only for
+// the script's next move.
 bool scripted(const State& state, const Move& move);
 
 }  // namespace zorv_game::screen::tutorial
