@@ -895,6 +895,16 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             const float content_w = c.size.x - b.left - b.right - c.padding.left - c.padding.right;
             const text::Laid& laid = m.laid_text(*e.text, std::max(content_w, 0.0f) + 0.5f, scale);
             const float ox = -hw + b.left + c.padding.left, oy = -hh + b.top + c.padding.top;
+            // A glyph's texels land on whole target pixels: its pen is rounded where it falls
+            // in the target, not in the node's frame, whose centre may lie between pixels
+            // (nearest sampling at pixel edges would drop or double columns). A turned node
+            // rounds in its own frame.
+            const bool upright = p.global.b == 0.0f && p.global.c == 0.0f && p.global.a != 0.0f && p.global.d != 0.0f;
+            auto pen = [&](float x, float y) -> std::pair<float, float> {
+                if (!upright) return {std::round(x), std::round(y)};
+                return {(std::round(p.global.a * x + p.global.tx) - p.global.tx) / p.global.a,
+                        (std::round(p.global.d * y + p.global.ty) - p.global.ty) / p.global.d};
+            };
             auto emit = [&](float dx, float dy, const ui::Color* only) {
                 for (const auto& g : laid.glyphs) {
                     const ui::Color color = only ? *only : e.text->spans[g.span].color;
@@ -902,8 +912,9 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     const GlyphSlot& gs = m.glyph(g.font, g.size, g.index);
                     if (gs.slot.w == 0) continue;
                     Instance q = base;
-                    const float gx = std::round(ox + g.x + dx) + static_cast<float>(gs.left);
-                    const float gy = std::round(oy + g.y + dy) - static_cast<float>(gs.top);
+                    const auto [px, py] = pen(ox + g.x + dx, oy + g.y + dy);
+                    const float gx = px + static_cast<float>(gs.left);
+                    const float gy = py - static_cast<float>(gs.top);
                     put(q.rect, gx, gy, static_cast<float>(gs.slot.w), static_cast<float>(gs.slot.h));
                     put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(gs.slot.page));
                     put(q.fill, linear(color, false));

@@ -521,3 +521,57 @@ TEST_F(Display, ASourceRectangleCropsTheImageTexelByTexel) {
         }
     }
 }
+
+// Every glyph of a small label keeps all its columns and rows, the same pixels as the glyph
+// drawn alone at its pen rounded to whole pixels, wherever the layout puts the node: an odd
+// text width or a fractional left edge puts the node's centre between pixels.
+TEST_F(Display, SmallGlyphsLandWholeOnFractionalNodePlaces) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    constexpr std::uint32_t kW = 160, kH = 24;
+    const auto target = render::add_render_target(images, settings, kW, kH);
+    renderer_->sync(images, settings);
+
+    const char* const labels[] = {"ELIMINATION", "CAPTURE THE FLAG", "AREA CAPTURE", "TOWER DEFENSE"};
+    for (const char* label : labels)
+        for (const float size : {10.0f, 11.0f, 12.0f, 13.0f})
+            for (const float left : {3.0f, 3.25f, 3.5f}) {
+                SCOPED_TRACE(::testing::Message() << label << " at " << size << " px, left " << left);
+                ui::Node root;
+                root.width = px(float(kW));
+                root.height = px(float(kH));
+                root.padding = {px(left), px(0), px(2), px(0)};
+                root.align_items = layout::Align::Start;
+                const ui::Node node;
+                ui::Text text;
+                text.spans.push_back({label, ui::FontId{0}, size, ui::kWhite});
+                text.wrap = false;
+                std::vector<ui::Element> e(2);
+                e[0].node = &root;
+                e[0].children = {1};
+                e[1].node = &node;
+                e[1].text = &text;
+                e[1].parent = 0;
+                const auto frame = lay_out(e, {{{float(kW), float(kH)}, 1.0f}});
+                renderer_->draw(frame, e, 0, target, {float(kW), float(kH)}, ui::kTransparent);
+                const auto drawn = renderer_->read_pixels(target);
+
+                const ui::Placed& placed = frame.placed[1];
+                const float x = placed.global.tx - placed.computed.size.x * 0.5f;
+                const float y = placed.global.ty - placed.computed.size.y * 0.5f;
+                std::vector<bool> alone(std::size_t{kW} * kH, false);
+                for (const auto& g : fonts_->lay_out(text, std::nullopt).glyphs) {
+                    const text::Bitmap bm = fonts_->rasterize(g.font, g.size, g.index);
+                    const int x0 = int(std::round(x + g.x)) + bm.left, y0 = int(std::round(y + g.y)) - bm.top;
+                    for (int r = 0; r < bm.height; ++r)
+                        for (int c = 0; c < bm.width; ++c)
+                            if (bm.alpha[std::size_t(r * bm.width + c)])
+                                alone[std::size_t((y0 + r) * int(kW) + x0 + c)] = true;
+                }
+                int off = 0;
+                for (std::uint32_t py = 0; py < kH; ++py)
+                    for (std::uint32_t px = 0; px < kW; ++px)
+                        if ((pixel(drawn, kW, px, py)[3] > 127) != alone[std::size_t{py} * kW + px]) ++off;
+                EXPECT_EQ(off, 0);
+            }
+}
