@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -85,8 +86,10 @@ std::expected<void, std::string> Child::write_input(std::string_view bytes) {
     if (pipe_ < 0) return std::unexpected(std::string("the child's input is not piped"));
     while (!bytes.empty()) {
         const ssize_t put = ::write(pipe_, bytes.data(), bytes.size());
-        if (put >= 0) {
+        if (put > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(put));
+        } else if (put == 0) {
+            return std::unexpected(std::string("the child took no bytes"));
         } else if (errno != EINTR) {
             return std::unexpected(system_error(errno));
         }
@@ -123,14 +126,24 @@ std::expected<Child, std::string> spawn(const std::filesystem::path& program, co
     // dup2 clears close-on-exec on the copy, so only the child's standard stream survives exec.
     if (pipe != Pipe::None) posix_spawn_file_actions_adddup2(&actions, child_end, target);
 
+    // A parent that ignores SIGPIPE (a writer to a child's pipe) must not pass that on.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (pipe != Pipe::None) ::close(child_end);
     if (error != 0) {
         if (pipe != Pipe::None) ::close(our_end);

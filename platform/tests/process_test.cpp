@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -92,6 +94,30 @@ TEST(Programs, InputPipeAndStartFailure) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "line\n");
 
     EXPECT_FALSE(platform::spawn(folder.path / "absent", {"absent"}));
+}
+
+// A parent that ignores SIGPIPE, as a writer to an encoder does: a child that is gone makes
+// the write fail instead of ending us, and the child itself gets SIGPIPE back as usual.
+TEST(Programs, BrokenPipesAreWriteErrorsAndChildrenKeepTheDefault) {
+    const auto before = std::signal(SIGPIPE, SIG_IGN);
+    TempFolder folder;
+    const auto gone = folder.path / "gone";
+    write_script(gone, "exit 0\n");
+    auto child = platform::spawn(gone, {gone.string()}, platform::Pipe::Input);
+    ASSERT_TRUE(child) << child.error();
+    EXPECT_EQ(child->wait(), 0);
+    EXPECT_FALSE(child->write_input(std::string(1 << 20, 'x')));
+
+    // SigIgn is the ignored set in hex; SIGPIPE (13) is bit 12.
+    const auto shows = folder.path / "shows";
+    write_script(shows, "grep SigIgn /proc/self/status\n");
+    auto reader = platform::spawn(shows, {shows.string()}, platform::Pipe::Output);
+    ASSERT_TRUE(reader) << reader.error();
+    const auto line = reader->read_output();
+    ASSERT_TRUE(line && line->size() > 8) << (line ? *line : line.error());
+    const auto mask = std::stoull(line->substr(line->find_first_of("0123456789abcdef", 7)), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << 12), 0u) << *line;
+    std::signal(SIGPIPE, before);
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = sequence(text, at, c);
+        if (n > 0 && white_space(c)) {
+            if (at > start) out.push_back(text.substr(start, at - start));
+            at += n;
+            start = at;
+        } else {
+            at += n == 0 ? 1 : n;
+        }
+    }
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
 bool is_utf8(std::string_view text) {
     char32_t c = 0;
     for (std::size_t at = skip_ascii(text, 0); at < text.size(); at = skip_ascii(text, at)) {

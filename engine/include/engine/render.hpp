@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "engine/capture.hpp"
 #include "engine/text.hpp"
 #include "engine/ui.hpp"
 
@@ -90,6 +91,14 @@ public:
     // RGBA8 sRGB, premultiplied, rows top to bottom. The window frame reads back until the
     // window swaps its buffers.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
+
+    // Starts reading the last frame drawn into the window frame or an image target back into a
+    // pixel buffer; the GPU copies while the next frames run. take_reads hands over the reads
+    // the GPU has finished (all of them when `wait`), in the order started, with the pixels of
+    // read_pixels.
+    void start_read(std::uint64_t id, std::optional<ImageHandle> from);
+    std::vector<capture::Captured> take_reads(bool wait = false);
+    std::size_t reads_in_flight() const;
 
     const Stats& last_stats() const { return stats_; }
 

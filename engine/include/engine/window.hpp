@@ -16,6 +16,12 @@ struct SDL_Window;
 
 namespace engine::window {
 
+// A window's top-left corner on the screen, in the window system's units.
+struct WindowPosition {
+    std::int32_t x = 0, y = 0;
+    friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
+};
+
 struct WindowSettings {
     std::string title = "App";
     std::uint32_t width = 1280, height = 720;  // physical px
@@ -26,6 +32,7 @@ struct WindowSettings {
     bool resizable = true;
     bool visible = true;
     bool vsync = false;  // frame pacing comes from the runner's waits
+    std::optional<WindowPosition> position;  // none: centred; some window systems ignore it
 };
 
 // How long the loop may sleep between frames; any event wakes it at once.
@@ -50,6 +57,9 @@ public:
     // Sleeps until an event arrives or the wait has passed, then hands every waiting event to
     // the translator, in order. False when the wait ran out with no event.
     bool pump(input::Translator& translator, std::chrono::nanoseconds wait);
+    // Applies the scale override, physical size and position of `now` that differ from
+    // `before` (the settings applied last), as a system may change them while the loop runs.
+    void apply(const WindowSettings& now, const WindowSettings& before);
     void swap();
     void make_current();
 

@@ -16,6 +16,7 @@
 
 #include "engine/app.hpp"
 #include "engine/audio.hpp"
+#include "engine/capture.hpp"
 #include "engine/input.hpp"
 #include "engine/ui_plugin.hpp"
 #include "engine/window.hpp"
@@ -35,6 +36,12 @@ struct PrimaryWindow {
     }
 };
 
+// The runner reads the pacing from the `window::FramePacing` resource every frame (WindowPlugin
+// inserts its own), so a later plugin may replace it. It applies changes a system makes to
+// `PrimaryWindow::settings` (scale override, size, position) before the next frame. It asks
+// the renderer for the screenshots of `capture::Screenshots` after drawing, and writes each
+// `capture::Captured` before the first frame after its readback has finished.
+//
 // How long the runner let the window sleep for events before this frame, at most: the
 // pacing's wait for the window's focus, as the window's event time-out.
 struct FrameWait {
@@ -76,6 +83,6 @@ struct DefaultPlugins {
 };
 
 // The runner WindowPlugin installs.
-AppExit run_window(App& app, const window::WindowSettings& settings, const window::FramePacing& pacing);
+AppExit run_window(App& app, const window::WindowSettings& settings);
 
 }  // namespace engine

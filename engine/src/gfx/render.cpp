@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <deque>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -322,6 +323,14 @@ struct Renderer::Impl {
     bool window_srgb = false;      // its framebuffer is sRGB with alpha
     bool direct = false;   // the last window frame went straight into the window
     int direct_w = 0, direct_h = 0;
+    struct Read {
+        std::uint64_t id = 0;
+        GLuint buffer = 0;
+        GLsync fence = nullptr;
+        int w = 0, h = 0;
+        bool flip = false;  // the window's rows start at the bottom
+    };
+    std::deque<Read> reads;
 
     bool window_fits(int w, int h) {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -561,6 +570,10 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
 
 Renderer::~Renderer() {
     auto& m = *impl_;
+    for (auto& read : m.reads) {
+        if (read.fence) glDeleteSync(read.fence);
+        if (read.buffer) glDeleteBuffers(1, &read.buffer);
+    }
     for (auto& img : m.images) {
         if (img.texture) glDeleteTextures(1, &img.texture);
         if (img.framebuffer) glDeleteFramebuffers(1, &img.framebuffer);
@@ -1029,5 +1042,76 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return pixels;
 }
+
+void Renderer::start_read(std::uint64_t id, std::optional<ImageHandle> from) {
+    auto& m = *impl_;
+    Impl::Read read{.id = id};
+    GLuint fb = m.frame_buffer;
+    read.w = m.frame_w;
+    read.h = m.frame_h;
+    if (!from && m.direct) {
+        fb = 0;
+        read.w = m.direct_w;
+        read.h = m.direct_h;
+        read.flip = true;
+    } else if (from) {
+        ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
+        const GpuImage& img = m.images[from->id];
+        fb = img.framebuffer;
+        read.w = img.slot.w;
+        read.h = img.slot.h;
+    }
+    if ((fb || read.flip) && read.w > 0 && read.h > 0) {
+        glGenBuffers(1, &read.buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(read.w) * read.h * 4, nullptr, GL_STREAM_READ);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+        if (read.flip) glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, read.w, read.h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        read.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
+    m.reads.push_back(read);
+}
+
+std::vector<capture::Captured> Renderer::take_reads(bool wait) {
+    auto& m = *impl_;
+    std::vector<capture::Captured> out;
+    while (!m.reads.empty()) {
+        Impl::Read& read = m.reads.front();
+        if (read.fence) {
+            const GLenum state = glClientWaitSync(read.fence, GL_SYNC_FLUSH_COMMANDS_BIT, wait ? 1'000'000'000 : 0);
+            if (state == GL_TIMEOUT_EXPIRED && !wait) break;
+            glDeleteSync(read.fence);
+            read.fence = nullptr;
+        }
+        capture::Captured shot{.id = read.id, .width = static_cast<std::uint32_t>(std::max(read.w, 0)),
+                               .height = static_cast<std::uint32_t>(std::max(read.h, 0)), .pixels = {}};
+        if (read.buffer) {
+            const auto row = static_cast<std::size_t>(read.w) * 4;
+            const auto size = row * static_cast<std::size_t>(read.h);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+            if (const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(size), GL_MAP_READ_BIT)) {
+                shot.pixels.resize(size);
+                const auto* bytes = static_cast<const std::uint8_t*>(mapped);
+                for (std::size_t y = 0, rows = static_cast<std::size_t>(read.h); y < rows; ++y) {
+                    const std::size_t from_row = read.flip ? rows - 1 - y : y;
+                    std::copy_n(bytes + from_row * row, row, shot.pixels.data() + y * row);
+                }
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            }
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glDeleteBuffers(1, &read.buffer);
+        }
+        out.push_back(std::move(shot));
+        m.reads.pop_front();
+    }
+    return out;
+}
+
+std::size_t Renderer::reads_in_flight() const { return impl_->reads.size(); }
 
 }  // namespace engine::render

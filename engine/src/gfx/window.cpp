@@ -35,14 +35,14 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logical(s.width),
-                                  logical(s.height), flags);
+    const int x = s.position ? s.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = s.position ? s.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    w->window_ = SDL_CreateWindow(s.title.c_str(), x, y, logical(s.width), logical(s.height), flags);
     if (!w->window_) {
         // Without such a framebuffer the renderer draws off screen and copies.
         SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-        w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logical(s.width),
-                                      logical(s.height), flags);
+        w->window_ = SDL_CreateWindow(s.title.c_str(), x, y, logical(s.width), logical(s.height), flags);
     }
     if (!w->window_) return std::unexpected(fmt::format("the window could not open: {}", SDL_GetError()));
     if (s.min_width || s.min_height) SDL_SetWindowMinimumSize(w->window_, logical(s.min_width), logical(s.min_height));
@@ -84,6 +84,18 @@ bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) 
     translator.end_batch();
     translator.window().physical_size = physical_size();
     return any;
+}
+
+void Window::apply(const WindowSettings& now, const WindowSettings& before) {
+    if (now.scale_factor_override != before.scale_factor_override || now.scale_factor != before.scale_factor) {
+        scale_factor_ = now.scale_factor_override.value_or(now.scale_factor);
+        if (scale_factor_ <= 0.0f) scale_factor_ = 1.0f;
+    }
+    if (now.width != before.width || now.height != before.height || scale_factor_ != (before.scale_factor_override.value_or(before.scale_factor))) {
+        const auto logical = [&](std::uint32_t v) { return std::max(1, static_cast<int>(static_cast<float>(v) / scale_factor_)); };
+        SDL_SetWindowSize(window_, logical(now.width), logical(now.height));
+    }
+    if (now.position != before.position && now.position) SDL_SetWindowPosition(window_, now.position->x, now.position->y);
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

@@ -64,6 +64,10 @@ void WindowPlugin::build(App& app) {
     app.add_message<input::WindowEvent>();
     app.add_message<input::KeyboardInput>();
     app.add_message<input::MouseWheel>();
+    app.add_message<input::MouseButtonInput>();
+    app.add_message<capture::Captured>();
+    app.init_resource<capture::Screenshots>();
+    app.insert_resource(window::FramePacing{pacing});
     app.init_resource<Keys>();
     app.init_resource<MouseButtons>();
     app.init_resource<Clipboard>();
@@ -74,12 +78,22 @@ void WindowPlugin::build(App& app) {
     app.insert_resource(InputQueue{input::Translator(state)});
     app.insert_resource(ui::UiViewport{state.physical_size, state.scale_factor});
     app.add_systems(PreUpdate, deliver_input);
-    app.set_runner([settings = primary, pacing = pacing](App& a) { return run_window(a, settings, pacing); });
+    app.set_runner([settings = primary](App& a) { return run_window(a, settings); });
 }
 
 void DefaultPlugins::build(App& app) { app.add_plugins(std::move(window), ui::UiPlugin{}, std::move(audio)); }
 
-AppExit run_window(App& app, const window::WindowSettings& settings, const window::FramePacing& pacing) {
+namespace {
+
+void deliver_captures(World& world, std::vector<capture::Captured> shots) {
+    if (shots.empty()) return;
+    auto messages = world.resource_mut<Messages<capture::Captured>>();
+    for (auto& shot : shots) messages->write(std::move(shot));
+}
+
+}  // namespace
+
+AppExit run_window(App& app, const window::WindowSettings& settings) {
     auto opened = window::Window::open(settings);
     if (!opened) {
         log::error("window", "{}", opened.error());
@@ -98,19 +112,35 @@ AppExit run_window(App& app, const window::WindowSettings& settings, const windo
 
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
+    window::WindowSettings applied = settings;
     for (;;) {
-        const auto wait = pacing.wait(win.focused());
+        if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
+            primary->settings.height == applied.height && primary->settings.scale_factor_override == applied.scale_factor_override &&
+            primary->settings.scale_factor == applied.scale_factor && primary->settings.position == applied.position)) {
+            win.apply(primary->settings, applied);
+            applied = primary->settings;
+            auto& state = world.resource_mut<InputQueue>()->translator.window();
+            state.scale_factor = win.scale_factor();
+            state.physical_size = win.physical_size();
+        }
+        const auto* paced = world.get_resource<window::FramePacing>();
+        const auto wait = (paced ? *paced : window::FramePacing{}).wait(win.focused());
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
         win.pump(translator, wait);
         const bool closing = translator.window().close_requested;
+        deliver_captures(world, renderer.take_reads());
         app.update();
         if (auto exit = app.should_exit()) {
             result = *exit;
             break;
         }
         draw_frame(world, renderer, win.physical_size(), compiled);
+        if (auto* shots = world.get_resource<capture::Screenshots>(); shots && !shots->asked.empty()) {
+            for (const std::uint64_t id : shots->asked) renderer.start_read(id, shots->target);
+            shots->asked.clear();
+        }
         win.swap();
         // Closing the window ends the loop once the frame that saw it has run.
         if (closing) break;

@@ -62,3 +62,54 @@ TEST(Runner, ClosingTheWindowEndsTheLoopWithSuccess) {
     EXPECT_EQ(frames, 3);
     SDL_Quit();
 }
+
+TEST(Runner, ReadsItsPacingEveryFrameAndDeliversScreenshotsAsMessages) {
+    using namespace std::chrono_literals;
+    App app;
+    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), {}}});
+    std::vector<std::chrono::milliseconds> timeouts;
+    std::vector<capture::Captured> shots;
+    std::uint64_t asked = 0;
+    int frames = 0;
+    app.add_systems(Update, [&](Commands commands, Res<FrameWait> wait, ResMut<capture::Screenshots> screenshots,
+                                MessageReader<capture::Captured> captured, MessageWriter<AppExit> exit) {
+        timeouts.push_back(wait->timeout);
+        // A plugin added later replaces the pacing; the next frame waits by it.
+        if (frames == 0) commands.insert_resource(window::FramePacing{3ms, 3ms});
+        if (frames == 1) asked = screenshots.write().request();
+        for (const auto& shot : captured.read()) shots.push_back(shot);
+        if (++frames == 40 || !shots.empty()) exit.write(AppExit::success());
+    });
+    EXPECT_TRUE(app.run().is_success());
+    ASSERT_GE(timeouts.size(), 2u);
+    EXPECT_TRUE(timeouts[0] == 16ms || timeouts[0] == 33ms) << timeouts[0].count();
+    EXPECT_EQ(timeouts[1], 3ms);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].id, asked);
+    EXPECT_EQ(shots[0].width, 64u);
+    EXPECT_EQ(shots[0].height, 48u);
+    EXPECT_EQ(shots[0].pixels.size(), 64u * 48u * 4u);
+    SDL_Quit();
+}
+
+TEST(Runner, AppliesTheWindowSettingsASystemChanges) {
+    App app;
+    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), {}}});
+    int frames = 0;
+    int width = 0, height = 0;
+    app.add_systems(Update, [&](ResMut<PrimaryWindow> primary, MessageWriter<AppExit> exit) {
+        if (frames == 0) {
+            primary.write().settings.width = 100;
+            primary.write().settings.height = 60;
+            primary.write().settings.position = window::WindowPosition{0, 0};
+        }
+        if (++frames == 3) {
+            SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
+            exit.write(AppExit::success());
+        }
+    });
+    EXPECT_TRUE(app.run().is_success());
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 60);
+    SDL_Quit();
+}

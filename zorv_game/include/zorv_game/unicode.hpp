@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorv_game::unicode {
 
@@ -11,6 +12,9 @@ bool white_space(char32_t c);
 
 // The text without Unicode White_Space (the 25 code points of the property) at either end.
 std::string_view trim(std::string_view text);
+
+// The words of the text: the pieces between runs of Unicode White_Space, none empty.
+std::vector<std::string_view> words(std::string_view text);
 
 // True when the whole text is well-formed UTF-8.
 bool is_utf8(std::string_view text);

@@ -41,6 +41,7 @@
 #include "zorv_game/screen/tooltip.hpp"
 #include "zorv_game/screen/tree.hpp"
 #include "zorv_game/screen/trailer/demo.hpp"
+#include "zorv_game/screen/trailer/plugin.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_game/screen/tutorial/spotlight.hpp"
 
@@ -115,6 +116,7 @@ void add_messages(engine::App& app) {
 void GamePlugin::build(engine::App& app) const {
     // 1 and 2: the sound and trailer plugins, then the transition material, as each lands.
     app.add_plugins(audio::SoundPlugin{});
+    app.add_plugins(trailer::TrailerPlugin{});  // the trailer mode, only with ZORV_TRAILER
     app.add_plugins(digitize::DigitizePlugin{});  // the transition material
 
     // 3: resources 1 to 16 in order; the places of those still to come are marked.
