@@ -124,7 +124,27 @@ public:
     virtual bool remove(Entity entity) = 0;
     virtual bool contains(Entity entity) const = 0;
     virtual std::size_t size() const = 0;
+    // Whether the entity's slot may hold a value here, without a virtual call: despawning
+    // asks every storage, and most hold nothing of the entity.
+    bool may_hold(Entity entity) const { return entity.index < sparse_.size() && sparse_[entity.index] != 0; }
+
+protected:
+    std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
 };
+
+namespace detail {
+std::size_t next_storage_id();
+// A small number per component type, so a world finds a storage by index, not by hashing.
+template <class T>
+std::size_t storage_id_of() {
+    static const std::size_t id = next_storage_id();
+    return id;
+}
+template <class T>
+std::size_t storage_id() {
+    return storage_id_of<std::remove_cvref_t<T>>();
+}
+}  // namespace detail
 
 // A sparse set: entity index to dense position, dense arrays of ids, values and ticks.
 template <class T>
@@ -192,7 +212,7 @@ public:
     ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
 
 private:
-    std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
+    using StorageBase::sparse_;
     std::vector<Entity> entities_;
     std::vector<T> values_;
     std::vector<ChangeTicks> ticks_;
@@ -248,14 +268,19 @@ public:
     // ---- components ----
     template <class T>
     Storage<T>& storage() {
-        auto& slot = storages_[type_key<T>()];
-        if (!slot) slot = std::make_unique<Storage<T>>();
+        const std::size_t id = detail::storage_id<T>();
+        if (id >= storages_.size()) storages_.resize(id + 1);
+        auto& slot = storages_[id];
+        if (!slot) {
+            slot = std::make_unique<Storage<T>>();
+            made_storages_.push_back(slot.get());
+        }
         return static_cast<Storage<T>&>(*slot);
     }
     template <class T>
     Storage<T>* find_storage() const {
-        const auto it = storages_.find(type_key<T>());
-        return it == storages_.end() ? nullptr : static_cast<Storage<T>*>(it->second.get());
+        const std::size_t id = detail::storage_id<T>();
+        return id < storages_.size() ? static_cast<Storage<T>*>(storages_[id].get()) : nullptr;
     }
 
     // Adds or replaces a component; false and nothing happens when the entity is dead.
@@ -385,7 +410,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
-    std::unordered_map<TypeKey, std::unique_ptr<StorageBase>> storages_;
+    std::vector<std::unique_ptr<StorageBase>> storages_;  // by `detail::storage_id`, gaps empty
+    std::vector<StorageBase*> made_storages_;             // the ones that exist, for despawning
     std::unordered_map<TypeKey, std::size_t> resource_index_;
     std::vector<std::unique_ptr<ResourceBase>> resources_;
 };

@@ -1,6 +1,7 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fmt/format.h>
@@ -9,7 +10,13 @@
 
 namespace engine {
 
+std::size_t detail::next_storage_id() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 World::~World() {
+    made_storages_.clear();
     storages_.clear();
     while (!resources_.empty()) resources_.pop_back();
 }
@@ -99,7 +106,8 @@ void World::remove_parent(Entity child) {
 }
 
 void World::destroy(Entity entity) {
-    for (auto& [key, store] : storages_) store->remove(entity);
+    for (StorageBase* store : made_storages_)
+        if (store->may_hold(entity)) store->remove(entity);
     auto& slot = slots_[entity.index];
     slot.alive = false;
     ++slot.generation;

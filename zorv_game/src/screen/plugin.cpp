@@ -175,7 +175,7 @@ void GamePlugin::build(engine::App& app) const {
         engine::Update,
         chain(chain(board_keys).run_if(match_screen).named("0 board keys"),
               chain(pointer_input).named("1 pointer input"),
-              chain().named("2 slider dispatch"),
+              chain(slider::drive_sliders).named("2 slider dispatch"),  // slider input
               chain(system(files::start_dialog), title::receive_settings_file).named("3 settings-file dialogs"),
               chain(title::read_menu_keys).run_if(menus).named("4 menu keys"),
               chain(online::sync).named("5 online sync"),

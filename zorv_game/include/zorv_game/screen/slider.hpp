@@ -16,10 +16,20 @@
 
 #include "engine/commands.hpp"
 #include "engine/input.hpp"
+#include "engine/messages.hpp"
+#include "engine/time.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/action.hpp"
+
+namespace zorv_game::screen {
+struct PointerTargets;  // board/pointer.hpp, which includes this header
+namespace title {
+struct Navigation;  // title/navigation.hpp, which includes this header through the lobby's
+}  // namespace title
+}  // namespace zorv_game::screen
 
 namespace zorv_game::screen::slider {
 
@@ -155,6 +165,17 @@ struct TrackLookup {
 // advances the drag, steps by keys and commits. Returns the action to hand to the menu
 // dispatcher when a drag ends on a new value.
 std::optional<Action> drive_frame(Sliders& sliders, const FrameInput& input, const TrackLookup& tracks);
+
+using TrackNodes = engine::Query<engine::Entity, const SliderTrack&, const engine::ui::ComputedNode&,
+                                 const engine::ui::UiGlobalTransform&>;
+using PartNodes = engine::Query<const SliderPart&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&>;
+
+// Per frame, right after the board's pointer input: gathers the pointer, the left button, the
+// keys and the hit tests for `drive_frame` and hands its commit to the menu dispatcher.
+// Consumes every keyboard message of the frame through its own reader.
+void drive_sliders(engine::Res<engine::Time> time, engine::ResMut<Sliders> sliders, title::Navigation navigation,
+                   PointerTargets targets, engine::MessageReader<engine::input::KeyboardInput> keyboard,
+                   TrackNodes tracks, PartNodes parts);
 
 // ---- Display ------------------------------------------------------------------------------
 
