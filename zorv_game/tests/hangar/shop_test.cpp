@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "hangar_fixture.hpp"
+#include "shop_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
 #include "zorv_game/screen/online/session.hpp"
@@ -13,7 +13,7 @@
 namespace zorv_game::screen::hangar {
 namespace {
 
-using namespace testing;
+using namespace shop_testing;
 using screen::testing::UiHarness;
 
 // Every text of the build joined by single spaces: button labels set their digits apart.

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "engine/app.hpp"
-#include "hangar_fixture.hpp"
+#include "shop_fixture.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
@@ -14,7 +14,7 @@ namespace zorv_game::screen::hangar {
 namespace {
 
 namespace ui = engine::ui;
-using namespace testing;
+using namespace shop_testing;
 
 // The four hangar systems' three of the celebration, on a clock the test moves.
 struct Celebrating {

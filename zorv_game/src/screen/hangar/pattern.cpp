@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/sprites.hpp"
 #include "zorv_rules/wire.hpp"
 

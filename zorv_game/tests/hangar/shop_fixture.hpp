@@ -9,7 +9,7 @@
 #include "bank_fixture.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
-namespace zorv_game::screen::hangar::testing {
+namespace zorv_game::screen::hangar::shop_testing {
 
 namespace api = zorv_server_api;
 using engine::ui::ImageId;
@@ -56,4 +56,4 @@ inline api::Hangar record() {
     return h;
 }
 
-}  // namespace zorv_game::screen::hangar::testing
+}  // namespace zorv_game::screen::hangar::shop_testing
