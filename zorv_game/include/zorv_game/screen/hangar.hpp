@@ -2,20 +2,23 @@
 // The hangar page's state, and its sort order as the preference file stores it.
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "account_records/hangar.hpp"
+#include "engine/commands.hpp"
+#include "engine/ui.hpp"
 #include "server_records/json.hpp"
+#include "zorv_game/palette.hpp"
+#include "zorv_rules/rules/catalogue.hpp"
 
-namespace engine {
-class ChildSpawner;
-}
 namespace zorv_game::screen {
 struct Sprites;
 }
@@ -35,12 +38,26 @@ enum class SortKey : std::uint8_t { Stars, Health, Move, Damage, Alphabetical };
 inline constexpr std::array<std::string_view, 5> SORT_KEY_NAMES{"stars", "health", "move", "damage", "alphabetical"};
 
 std::string_view name(SortKey key);
+// The roster's words for the keys, in key order.
+inline constexpr std::array<std::string_view, 5> SORT_KEY_WORDS{"STARS", "HEALTH", "MOVE", "DAMAGE", "ALPHABETICAL"};
+
+// Stars by IEEE total order, the stats as integers, names by their Unicode lower case byte by
+// byte.
+std::strong_ordering compare(SortKey key, const zorv_server_api::BotDefinition& a,
+                             const zorv_server_api::BotDefinition& b);
 
 struct BotSort {
     SortKey key = SortKey::Stars;
     bool highest_first = false;
     friend bool operator==(const BotSort&, const BotSort&) = default;
+
+    // Catalogue indices in roster order, stable. Except by stars, owned robots come first and
+    // the others keep catalogue order.
+    std::vector<std::size_t> order(const zorv_server_api::Hangar& record) const;
 };
+
+// "LOWEST FIRST" / "HIGHEST FIRST", or "A TO Z" / "Z TO A" by name.
+std::string_view order_word(SortKey key, bool highest_first);
 
 // A wire text or its object form {"<text>": null}; anything else fails.
 bool read_json(zorv_server_api::json::Reader& in, SortKey& out);
@@ -50,6 +67,12 @@ bool read_json(zorv_server_api::json::Reader& in, BotSort& out);
 
 // How the rating filter compares a robot's half-stars.
 enum class RatingFilter : std::uint8_t { AtLeast, AtMost, Exactly };
+inline constexpr std::array<std::string_view, 3> RATING_FILTER_WORDS{"AT LEAST", "AT MOST", "EXACTLY"};
+
+// The rating test: a rating of 0 lets everything pass.
+bool passes(const zorv_server_api::BotDefinition& definition, std::int32_t rating, RatingFilter mode);
+// "FILTER: NONE", or "FILTER: {mode} {half-stars}".
+std::string title(std::int32_t rating, RatingFilter mode);
 enum class Page : std::uint8_t { Bots, Pilot, Squads };
 // The roster bar's drop-down menus.
 enum class Menu : std::uint8_t { Sort, Filter };
@@ -91,12 +114,53 @@ struct Hangar {
     void filter_by(std::int32_t value, RatingFilter mode, const zorv_server_api::Hangar* record);
 };
 
+// The first "Squad {k}", k from 2, that no saved squad is named, ignoring ASCII case.
+std::string next_squad_name(std::span<const zorv_server_api::Squad> squads);
+
 // The pilot fields of the account form against the signed-in profile.
 void load_profile(account::Form& form, const online::Online& online);
 bool unsaved(const account::Form& form, const online::Online& online);
 // The pilot panel's one save rule: unsaved, a handle of at least 2 bytes, no job in flight,
 // a profile loaded.
 bool can_save_profile(const account::Form& form, const online::Online& online);
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+// The player's colour pair: the form's palette indices modulo 8.
+palette::ColorScheme colour_pair(const account::Form& form);
+
+// One roster row: a button carrying `HangarBot` with the catalogue index.
+void bot_row(engine::ChildSpawner& parent, std::size_t index, std::size_t in_draft,
+             const zorv_server_api::BotDefinition& definition, bool owned, bool selected,
+             const palette::ColorScheme& colours, const Sprites& sprites);
+// A size by size picture of the definition's robot, its silhouette with a lock when locked;
+// empty when the id names no kind.
+void portrait(engine::ChildSpawner& parent, const zorv_server_api::BotDefinition& definition,
+              const palette::ColorScheme& colours, const Sprites& sprites, float size, bool locked);
+// An unlocked portrait that also shows the kind's tooltip on hover.
+void squad_portrait(engine::ChildSpawner& parent, const zorv_server_api::BotDefinition& definition,
+                    const palette::ColorScheme& colours, const Sprites& sprites, float size);
+
+// The framed square behind a large portrait.
+struct Stage {
+    engine::ui::Node node;
+    engine::ui::BackgroundColor fill;
+    engine::ui::BorderColor borders;
+    engine::ui::BorderRadius radius;
+};
+Stage portrait_stage(engine::ui::Color colour);
+
+void silhouette(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::rules::Kind kind, float size);
+// Smear picture (variant mod 4) in place of a hidden name, tinted with the colour.
+void smear(engine::ChildSpawner& parent, const Sprites& sprites, float width, float height, std::uint8_t variant,
+           engine::ui::Color colour);
+
+// ---- Sort and filter menus ---------------------------------------------------------------
+
+// The sort or the filter drop-down control, with its panel while open.
+void menu_control(engine::ChildSpawner& parent, const Hangar& page, Menu which, const Sprites& sprites);
+void sort_menu(engine::ChildSpawner& parent, bool highest_first, SortKey key);
+void filter_menu(engine::ChildSpawner& parent, std::int32_t rating, RatingFilter mode, const Sprites& sprites);
 
 // The hangar page; builds nothing until the hangar page lands. `page_turn`: 0 forward, 1 back,
 // 2 no turn.
