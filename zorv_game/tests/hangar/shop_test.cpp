@@ -93,5 +93,65 @@ TEST(Offer, CoinsAreZeroWithoutAProfile) {
     EXPECT_EQ(coins(made.online), 9);
 }
 
+const palette::ColorScheme kColours{zorv_rules::palette::PRIMARY[0], zorv_rules::palette::SECONDARY[0]};
+
+TEST(Confirmation, PriceWhatItLeavesAndTheChoice) {
+    const Sprites sprites = hangar_sprites();
+    struct Case {
+        const char* what;
+        std::optional<std::int32_t> coins;  // none: no profile
+        std::optional<std::int32_t> price;
+        std::uint64_t in_flight;
+        std::string shown;
+        bool confirms;
+    };
+    const Case cases[] = {
+        {"12 coins at 5", 12, 5, 0, "5 LEAVES 7", true},
+        {"no profile", std::nullopt, 5, 0, "5 LEAVES -5", true},
+        {"no price", 3, std::nullopt, 0, "NOT FOR SALE LEAVES 3", true},
+        {"a job in flight", 12, 5, 1, "UNLOCKING...", false},
+    };
+    for (const Case& c : cases) {
+        UiHarness h;
+        auto session = online::Online::for_tests();
+        if (c.coins) {
+            session.online.profile = api::Profile{};
+            session.online.profile->coins = *c.coins;
+        }
+        session.online.in_flight = c.in_flight;
+        const auto d = definition("cannon", "Cannon Bot", 3.0, c.price);
+        h.build([&](engine::ChildSpawner& p) { return confirmation(p, d, session.online, kColours, sprites); });
+        const std::string all = all_text(h);
+        EXPECT_EQ(all.rfind("UNLOCK THIS BOT?", 0), 0u) << c.what;
+        EXPECT_NE(all.find(c.shown), std::string::npos) << c.what << ": " << all;
+        EXPECT_EQ(all.find("Cannon"), std::string::npos) << c.what;
+        EXPECT_NE(h.button_with(Action::CancelPurchase()), engine::Entity::null());
+        const auto buttons = h.with<Button>(h.root);
+        EXPECT_EQ(buttons.size(), c.confirms ? 2u : 1u) << c.what;
+        if (c.confirms) {
+            EXPECT_NE(h.button_with(Action::ConfirmPurchase()), engine::Entity::null());
+        }
+        // The locked portrait: silhouette and lock, never the robot.
+        std::vector<engine::ui::ImageId> images;
+        for (const engine::Entity e : h.with<engine::ui::ImageNode>(h.root)) images.push_back(h.get<engine::ui::ImageNode>(e).image);
+        EXPECT_EQ(std::ranges::count(images, sprites.silhouettes[1]), 1) << c.what;
+        EXPECT_EQ(std::ranges::count(images, sprites.bodies[1]), 0) << c.what;
+    }
+}
+
+TEST(Confirmation, TheNoticeShowsAboveTheButtons) {
+    UiHarness h;
+    const Sprites sprites = hangar_sprites();
+    auto session = online::Online::for_tests();
+    session.online.notice = "Can't reach the game server.";
+    const auto d = definition("cannon", "Cannon Bot", 3.0, 5);
+    h.build([&](engine::ChildSpawner& p) { return confirmation(p, d, session.online, kColours, sprites); });
+    const auto texts = h.texts(h.root);
+    const auto notice = std::ranges::find(texts, std::string("Can't reach the game server."));
+    const auto cancel = std::ranges::find(texts, std::string("CANCEL"));
+    ASSERT_NE(notice, texts.end());
+    EXPECT_LT(notice, cancel);
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::hangar

@@ -258,6 +258,24 @@ std::optional<std::string> effect_words(const api::BotAttack& attack) {
     return single_effect(attack);
 }
 
+void pattern(engine::ChildSpawner& parent, const api::BotDefinition& definition, const palette::ColorScheme& colours,
+             const Sprites& sprites) {
+    const api::AttackPattern& shape = definition.attack.pattern;
+    const std::int32_t extra = extra_reach(definition.id);
+    const std::optional<ui::ImageId> marker = effect_marker(definition.attack, sprites);
+    const auto& rgb = colours.primary.rgb;
+    grid(
+        parent,
+        [&](std::int32_t x, std::int32_t y) {
+            if (!reaches(shape, extra, x, y)) return ui::Color::srgb(0.0f, 0.0f, 0.0f, 0.25f);
+            return ui::Color::srgb(rgb[0], rgb[1], rgb[2], reached_alpha(shape.type, std::abs(x) + std::abs(y)));
+        },
+        [&](engine::ChildSpawner& cell, std::int32_t x, std::int32_t y) {
+            if (x == 0 && y == 0) portrait(cell, definition, colours, sprites, PATTERN_CELL, false);
+            else if (marker && marks(shape, extra, x, y)) icon(cell, *marker, 12.0f);
+        });
+}
+
 void plan_grid(engine::ChildSpawner& parent, ui::Color colour) {
     grid(parent, [&](std::int32_t x, std::int32_t y) { return colour.with_alpha(plan_alpha(x, y)); },
          [](engine::ChildSpawner&, std::int32_t, std::int32_t) {});
