@@ -115,13 +115,15 @@ std::string title_case(std::string_view label) {
     return out;
 }
 
-void spawn_star_row(engine::ChildSpawner& parent, const Sprites& sprites, double rating, float star_size) {
-    parent.spawn(row(1.0f)).with_children([&](engine::ChildSpawner& stars) {
-        for (int i = 0; i < 5; ++i) {
-            const double left = rating - i;
-            const std::size_t level = left >= 1.0 ? 2 : left >= 0.5 ? 1 : 0;
-            icon(stars, sprites.icons.stars[level], star_size);
-        }
+ui::ImageId star_image(const Sprites& sprites, double rating, int i) {
+    const double left = rating - i;
+    const std::size_t level = left >= 1.0 ? 2 : left >= 0.5 ? 1 : 0;
+    return sprites.icons.stars[level];
+}
+
+void spawn_star_row(engine::ChildSpawner& parent, const Sprites& sprites, double rating, float star_size, float gap) {
+    parent.spawn(row(gap)).with_children([&](engine::ChildSpawner& stars) {
+        for (int i = 0; i < 5; ++i) icon(stars, star_image(sprites, rating, i), star_size);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
@@ -186,6 +187,9 @@ void GamePlugin::build(engine::App& app) const {
                     title::refresh_diorama, scroll::scroll_menus,
                     // match history: the next page near the list's end, fetched replays converted
                     history::read_ahead, history::convert_replays,
+                    // hangar: column slide-in, then the unlock celebration's start and animation
+                    hangar::slide_in, hangar::start_celebration,
+                    system(hangar::animate_unlock).run_if(engine::resource_exists<Sprites>()),
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
                     title::show_preview_label, title::fit_diorama,  // title scene

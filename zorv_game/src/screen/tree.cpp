@@ -84,6 +84,21 @@ ui::Node run_node(engine::layout::Val left, float margin, float top, engine::lay
 
 // ---- Model --------------------------------------------------------------------------------
 
+namespace {
+
+// What a tree node copies of its catalogue entry.
+void fill_from_catalogue(TreeNode& node, const rules::Node& c) {
+    node.title = std::string(c.title);
+    node.description = std::string(c.description);
+    node.prerequisites.assign(c.prerequisites.begin(), c.prerequisites.end());
+    node.cost = c.cost;
+    node.effect = static_cast<std::uint8_t>(c.effect.variant);
+    node.value = c.effect.amount;
+    node.capstone = !c.exclusions.empty();
+}
+
+}  // namespace
+
 AttributeTree AttributeTree::of_match(const State& state, std::size_t robot, bool interactive) {
     const rules::Match& m = state.match;
     engine::ensure(robot < m.robots.size(),
@@ -114,13 +129,19 @@ AttributeTree AttributeTree::of_match(const State& state, std::size_t robot, boo
                 node.shut_out_by = std::string(catalogue[rival].title);
                 break;
             }
-        node.title = std::string(c.title);
-        node.description = std::string(c.description);
-        node.prerequisites.assign(c.prerequisites.begin(), c.prerequisites.end());
-        node.cost = c.cost;
-        node.effect = static_cast<std::uint8_t>(c.effect.variant);
-        node.value = c.effect.amount;
-        node.capstone = !c.exclusions.empty();
+        fill_from_catalogue(node, c);
+        tree.nodes.push_back(std::move(node));
+    }
+    return tree;
+}
+
+AttributeTree AttributeTree::of_catalogue(rules::Kind kind) {
+    AttributeTree tree;
+    tree.kind = kind;
+    for (const rules::Node& c : rules::nodes(kind)) {
+        TreeNode node;
+        node.state = c.prerequisites.empty() ? NodeState::Available : NodeState::Locked;
+        fill_from_catalogue(node, c);
         tree.nodes.push_back(std::move(node));
     }
     return tree;

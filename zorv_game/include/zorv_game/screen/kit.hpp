@@ -87,8 +87,11 @@ void sprite(engine::ChildSpawner& parent, const Sprites& sprites, zorv_rules::ru
 // Each piece between single spaces keeps its first character; the rest is lower-cased.
 std::string title_case(std::string_view label);
 
-// Five stars 1 px apart: full while rating - i >= 1, half while >= 0.5, else empty.
-void spawn_star_row(engine::ChildSpawner& parent, const Sprites& sprites, double rating, float star_size);
+// Star i of five: full while rating - i >= 1, half while >= 0.5, else empty.
+engine::ui::ImageId star_image(const Sprites& sprites, double rating, int i);
+// The five stars, `gap` px apart.
+void spawn_star_row(engine::ChildSpawner& parent, const Sprites& sprites, double rating, float star_size,
+                    float gap = 1.0f);
 // Cells for health, move and damage above 0: the stat's icon and its value in the monospace face.
 void spawn_icon_number(engine::ChildSpawner& parent, const Sprites& sprites, std::int32_t health,
                        std::int32_t move, std::int32_t damage);

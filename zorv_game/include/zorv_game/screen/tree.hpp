@@ -100,6 +100,9 @@ struct AttributeTree {
 
     // Robot i of the live match; only an interactive tree's available nodes carry BuyUpgrade.
     static AttributeTree of_match(const State& state, std::size_t robot, bool interactive);
+    // The kind's catalogue with nothing bought and no match (the hangar's tree): the roots
+    // available, the rest locked, no actions.
+    static AttributeTree of_catalogue(rules::Kind kind);
 
     const TreeNode& node(std::size_t n) const;
     std::vector<std::uint8_t> tiers() const;
