@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/hangar/choice.hpp"
+#include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
@@ -61,7 +61,7 @@ engine::Entity confirmation(engine::ChildSpawner& card, const zorv_server_api::B
             });
         });
     });
-    Choice{Action::CancelPurchase(), Action::ConfirmPurchase(), "UNLOCK", "UNLOCKING...", 0}.spawn(card, online);
+    Choice{Action::CancelPurchase(), Action::ConfirmPurchase(), "UNLOCK", "UNLOCKING...", hud::ButtonTone::Primary}.spawn(card, online);
     return first;
 }
 
