@@ -16,6 +16,7 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/history.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
@@ -181,6 +182,8 @@ void GamePlugin::build(engine::App& app) const {
                     title::restage_demo_board, scroll::scroll_menus,
                     // match history: the next page near the list's end, fetched replays converted
                     history::read_ahead, history::convert_replays,
+                    // hangar: the saved squad back to its lobby seat
+                    hangar::return_squad_to_seat,
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),
                     title::show_preview_label, title::fit_diorama,  // title scene
