@@ -17,6 +17,7 @@
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
+#include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/history.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
@@ -187,8 +188,9 @@ void GamePlugin::build(engine::App& app) const {
                     title::refresh_diorama, scroll::scroll_menus,
                     // match history: the next page near the list's end, fetched replays converted
                     history::read_ahead, history::convert_replays,
-                    // hangar: column slide-in, then the unlock celebration's start and animation
-                    hangar::slide_in, hangar::start_celebration,
+                    // hangar: column slide-in, the saved squad back to its lobby seat, then the
+                    // unlock celebration's start and animation
+                    hangar::slide_in, hangar::return_squad_to_seat, hangar::start_celebration,
                     system(hangar::animate_unlock).run_if(engine::resource_exists<Sprites>()),
                     // matchmaking: the search clock, and the cancel when the page is left
                     unordered(matchmaking::leave_matchmaking, matchmaking::tick_search_clock),

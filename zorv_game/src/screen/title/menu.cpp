@@ -4,6 +4,7 @@
 #include <array>
 
 #include "zorv_game/screen/account/cards.hpp"
+#include "zorv_game/screen/hangar/layout.hpp"
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/kit.hpp"
@@ -116,10 +117,10 @@ void build_page(engine::ChildSpawner& host, const MenuView& view, const std::opt
             });
             break;
         case Screen::Hangar: {
-            const bool selection = !previous || previous->hangar.selected != view.hangar.selected;
-            std::uint8_t turn = 2;
-            if (previous && previous->page == Screen::Hangar && previous->hangar.page != view.hangar.page)
-                turn = view.hangar.page < previous->hangar.page ? 1 : 0;
+            const hangar::Hangar* before = previous ? &previous->hangar : nullptr;
+            const bool selection = hangar::selection_changed(before, view.hangar);
+            const std::uint8_t turn =
+                hangar::slide_direction(previous && previous->page == Screen::Hangar ? before : nullptr, view.hangar);
             hangar::hangar_card(host, form, online, hangar, sprites, selection, turn);
             break;
         }

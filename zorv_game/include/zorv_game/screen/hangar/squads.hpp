@@ -5,9 +5,12 @@
 #include <string>
 
 #include "engine/commands.hpp"
+#include "engine/system.hpp"
 #include "zorv_game/screen/action.hpp"
 #include "zorv_game/screen/hangar.hpp"
 #include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/title/screen.hpp"
 
 namespace zorv_game::screen::hangar {
 
@@ -34,5 +37,10 @@ void squad_builder(engine::ChildSpawner& parent, const zorv_server_api::Hangar& 
 void delete_confirmation(engine::ChildSpawner& panel, const zorv_server_api::Squad& squad,
                          const zorv_server_api::Hangar& record, const online::Online& online,
                          const palette::ColorScheme& colours, const Sprites& sprites);
+
+// Takes the saved squad id once and closes the builder; when the builder was opened for a
+// seat of the current lobby, puts the squad into that seat and goes back to the lobby page.
+void return_squad_to_seat(engine::ResMut<online::Online> online, engine::ResMut<Hangar> page,
+                          engine::ResMut<title::Screen> screen, engine::ResMut<lobby::Lobby> lobby);
 
 }  // namespace zorv_game::screen::hangar
