@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "navigation_resources.hpp"
 #include "slider_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
@@ -26,19 +27,7 @@ struct Rows {
     explicit Rows(title::Screen page = title::Screen::Settings) {
         auto& w = ui.world();
         w.insert_resource(page);
-        w.insert_resource(hangar::Hangar{});
-        w.init_resource<lobby::Lobby>();
-        w.init_resource<account::Form>();
-        w.init_resource<history::History>();
-        w.init_resource<saved::SavedMatches>();
-        w.insert_resource(std::move(session.online));
-        w.init_resource<online::Next>();
-        w.init_resource<audio::Mixer>();
-        w.init_resource<title::MenuFocus>();
-        w.insert_resource(demo::Demo{});
-        w.init_resource<device::BoardLabels>();
-        w.init_resource<files::SettingsFiles>();
-        w.init_resource<matchmaking::Matchmaking>();
+        testing::insert_navigation_resources(w, std::move(session.online));
         ui.app.add_message<engine::AppExit>();
         w.init_resource<engine::MouseButtons>();
         w.init_resource<Sliders>();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "match_fixture.hpp"
+#include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
@@ -72,20 +73,7 @@ struct Screen {
     explicit Screen(State state = testing::showing(rules::Match::make())) {
         auto& w = ui.world();
         w.insert_resource(std::move(state));
-        w.insert_resource(hangar::Hangar{});
-        // What the menu dispatcher reads and writes.
-        w.init_resource<lobby::Lobby>();
-        w.init_resource<account::Form>();
-        w.init_resource<history::History>();
-        w.init_resource<saved::SavedMatches>();
-        w.insert_resource(std::move(session.online));
-        w.init_resource<online::Next>();
-        w.init_resource<audio::Mixer>();
-        w.init_resource<title::MenuFocus>();
-        w.insert_resource(demo::Demo{});
-        w.init_resource<device::BoardLabels>();
-        w.init_resource<files::SettingsFiles>();
-        w.init_resource<matchmaking::Matchmaking>();
+        testing::insert_navigation_resources(w, std::move(session.online));
         ui.app.add_message<engine::AppExit>();
         w.init_resource<Hover>();
         w.init_resource<HoveredButton>();

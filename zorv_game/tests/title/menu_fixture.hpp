@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/app.hpp"
+#include "navigation_resources.hpp"
 #include "zorv_game/screen/kit.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
@@ -134,19 +135,7 @@ protected:
         ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
 
         app.insert_resource(Screen::Title);
-        app.init_resource<lobby::Lobby>();
-        app.init_resource<account::Form>();
-        app.init_resource<hangar::Hangar>();
-        app.init_resource<history::History>();
-        app.init_resource<saved::SavedMatches>();
-        app.insert_resource(std::move(session_.online));
-        app.init_resource<online::Next>();
-        app.init_resource<audio::Mixer>();
-        app.init_resource<MenuFocus>();
-        app.insert_resource(demo::Demo{});
-        app.init_resource<device::BoardLabels>();
-        app.init_resource<files::SettingsFiles>();
-        app.init_resource<matchmaking::Matchmaking>();
+        screen::testing::insert_navigation_resources(app, std::move(session_.online));
         app.init_resource<Script>();
         app.add_systems(engine::Update, follow_script);
         set_update_starter([](std::string_view) { return false; });
