@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hangar/hangar_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/hangar.hpp"
@@ -16,28 +17,13 @@ TEST(HangarPilotPicture, EditedHandle) {
     testing::WindowHarness window(1000, 760);
     ASSERT_TRUE(window.opened());
     const Sprites sprites = window.sprites();
+    namespace fx = hangar::testing;
     api::Hangar record;
-    for (const char* id : {"punch", "cannon", "air", "laser"}) {
-        api::BotDefinition d;
-        d.id = id;
-        d.name = std::string(id) + " bot";
-        record.catalog.push_back(d);
-        if (d.id != "laser") {
-            api::Bot owned;
-            owned.definitionId = id;
-            record.bots.push_back(owned);
-        }
-    }
-    api::Profile profile;
-    profile.id = "p1";
-    profile.handle = "Rook";
-    profile.primaryColor = "sky";
-    profile.secondaryColor = "lilac";
-    profile.avatarBot = "cannon";
-    profile.avatarMap = "wild_tundra";
-    auto session = online::Online::for_tests();
-    session.online.hangar = record;
-    session.online.profile = profile;
+    for (const char* id : {"punch", "cannon", "air", "laser"}) record.catalog.push_back(fx::bot(id, std::string(id) + " bot"));
+    for (const char* id : {"punch", "cannon", "air"}) fx::own(record, id);
+    auto session = fx::session(record);
+    session.online.profile->avatarBot = "cannon";
+    session.online.profile->avatarMap = "wild_tundra";
     account::Form form;
     hangar::load_profile(form, session.online);
     form.handle = "Rook7";
