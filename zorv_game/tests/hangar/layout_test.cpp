@@ -1,8 +1,18 @@
-// The hangar card's two build arguments, from the previous and the new snapshot.
+// The hangar card: its two build arguments from the previous and the new snapshot, its
+// columns, slide and overlay.
 
 #include "zorv_game/screen/hangar/layout.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "hangar/hangar_fixture.hpp"
+#include "ui_fixture.hpp"
+#include "zorv_game/screen/account/form.hpp"
+#include "zorv_game/screen/hangar/celebration.hpp"
+#include "zorv_game/screen/scroll.hpp"
 
 namespace zorv_game::screen::hangar {
 namespace {
@@ -50,6 +60,130 @@ TEST(HangarSnapshots, SelectionChanged) {
         EXPECT_EQ(selection_changed(c.had_previous ? &before : nullptr, now), c.changed) << c.name;
     }
 }
+
+
+namespace card {
+
+namespace fx = testing;
+namespace api = zorv_server_api;
+using screen::testing::UiHarness;
+
+api::Hangar record() {
+    api::Hangar h;
+    h.catalog = {fx::bot("punch", "Punch"), fx::bot("cannon", "Cannon")};
+    fx::own(h, "punch");
+    h.squads = {fx::squad("s1", "Hammers", {"punch"})};
+    return h;
+}
+
+struct Built {
+    std::unique_ptr<UiHarness> ui = std::make_unique<UiHarness>();
+    std::vector<engine::Entity> columns;  // in spawn order
+    std::vector<std::string> texts;
+};
+
+Built build(const Hangar& page, std::optional<api::Hangar> loaded, std::uint8_t turn = 2) {
+    auto s = fx::session(std::move(loaded));
+    account::Form form;
+    load_profile(form, s.online);
+    Built b;
+    const Sprites sprites = b.ui->placeholder_bank();
+    b.ui->build([&](engine::ChildSpawner& p) { hangar_card(p, form, s.online, page, sprites, true, turn); });
+    b.columns = b.ui->with<scroll::MenuScroll>(b.ui->root);
+    b.texts = b.ui->texts(b.ui->root);
+    return b;
+}
+
+bool has(const Built& b, std::string_view line) { return std::ranges::count(b.texts, line) > 0; }
+
+TEST(HangarCard, ColumnsAndTheirScrollSlotsPerPage) {
+    using Slots = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        Page page;
+        bool drafting, loaded;
+        Slots slots;
+        bool menus;
+    };
+    const Case cases[] = {
+        {"BOTS without a record", Page::Bots, false, false, {0}, true},
+        {"BOTS with a record", Page::Bots, false, true, {0, 2}, true},
+        {"PILOT", Page::Pilot, false, true, {0}, false},
+        {"SQUADS", Page::Squads, false, true, {1}, false},
+        {"SQUADS while drafting", Page::Squads, true, true, {1, 0}, true},
+    };
+    for (const auto& c : cases) {
+        Hangar page;
+        page.page = c.page;
+        if (c.drafting) page.draft = std::vector<std::string>{"punch"};
+        const Built b = build(page, c.loaded ? std::optional(record()) : std::nullopt);
+        Slots slots;
+        for (const engine::Entity e : b.columns) slots.push_back(b.ui->get<scroll::MenuScroll>(e).slot);
+        EXPECT_EQ(slots, c.slots) << c.name;
+        const bool menus = std::ranges::any_of(b.texts, [](const std::string& t) { return t.starts_with("FILTER:"); });
+        EXPECT_EQ(menus, c.menus) << c.name;
+        for (const auto* tab : {"BOTS", "PILOT", "SQUADS", "BACK"}) EXPECT_TRUE(has(b, tab)) << c.name << " " << tab;
+    }
+    Hangar bots;
+    const Built b = build(bots, record());
+    ASSERT_EQ(b.columns.size(), 2u);
+    EXPECT_GE(b.ui->left(b.columns[1]), b.ui->right(b.columns[0]) + 16.0f) << "details right of the roster";
+    Hangar pilot;
+    pilot.page = Page::Pilot;
+    const Built p = build(pilot, record());
+    ASSERT_EQ(p.columns.size(), 1u);
+    EXPECT_EQ(p.ui->size(p.columns[0]).x, 520.0f);
+    EXPECT_TRUE(has(p, "HANDLE"));
+}
+
+TEST(HangarCard, SlideInOnlyWhenThePageTurns) {
+    for (const std::uint8_t turn : {0, 1, 2}) {
+        const Built b = build(Hangar{.page = Page::Pilot}, record(), turn);  // no details panel sliding of its own
+        const auto slides = b.ui->with<SlideIn>(b.ui->root);
+        if (turn == 2) {
+            EXPECT_TRUE(slides.empty());
+            continue;
+        }
+        ASSERT_EQ(slides.size(), 1u);
+        EXPECT_EQ(b.ui->get<SlideIn>(slides[0]).from_left, turn == 1);
+        EXPECT_EQ(b.ui->with<scroll::MenuScroll>(slides[0]).size(), 1u) << "on the columns row";
+    }
+}
+
+TEST(HangarCard, OverlayPrecedenceAndStaleIds) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> unlocked, buying, deleting;
+        bool loaded;
+        const char* shows;  // a text only that overlay has; none: no scrim
+    };
+    const Case cases[] = {
+        {"celebration over purchase", "cannon", "cannon", "s1", true, "CONTINUE"},
+        {"purchase over delete", std::nullopt, "cannon", "s1", true, "UNLOCK THIS BOT?"},
+        {"delete", std::nullopt, std::nullopt, "s1", true, "DELETE THIS SQUAD?"},
+        {"a stale unlock hides the rest", "gone", "cannon", std::nullopt, true, nullptr},
+        {"a stale squad", std::nullopt, std::nullopt, "s9", true, nullptr},
+        {"no record", "cannon", std::nullopt, std::nullopt, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        Hangar page;
+        if (c.unlocked) page.celebration = Celebration{.definition_id = *c.unlocked};
+        page.purchase = c.buying;
+        page.deleting_squad = c.deleting;
+        const Built b = build(page, c.loaded ? std::optional(record()) : std::nullopt);
+        std::vector<engine::Entity> scrims;
+        for (const engine::Entity e : b.ui->with<engine::ui::BackgroundColor>(b.ui->root))
+            if (b.ui->get<engine::ui::BackgroundColor>(e).color.a == 0.78f) scrims.push_back(e);
+        ASSERT_EQ(scrims.size(), c.shows ? 1u : 0u) << c.name;
+        if (!c.shows) continue;
+        const auto inside = b.ui->texts(scrims[0]);
+        EXPECT_TRUE(std::ranges::any_of(inside, [&](const std::string& t) { return t.find(c.shows) != t.npos; }))
+            << c.name;
+        EXPECT_EQ(b.ui->size(b.ui->children(scrims[0]).at(0)).x, 480.0f) << c.name;
+    }
+}
+
+}  // namespace card
 
 }  // namespace
 }  // namespace zorv_game::screen::hangar

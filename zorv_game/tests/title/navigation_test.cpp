@@ -108,6 +108,42 @@ TEST_F(HangarRows, BuyingNeedsAPriceWithinTheCoinsForARobotNotOwned) {
     EXPECT_EQ(get<hangar::Hangar>().purchase, "bruiser") << "the purchase awaits its reply";
 }
 
+TEST_F(HangarRows, SavingThePilotFollowsTheFootersRule) {
+    session().profile->primaryColor = "sky";
+    session().profile->secondaryColor = "lilac";
+    session().profile->avatarBot = "lancer";
+    session().profile->avatarMap = "void_stage";
+    press(Action::Hangar());
+    jobs();  // the hangar reload it may queue
+    auto& form = get<account::Form>();
+    EXPECT_EQ(form.handle, "pilot");
+    struct Case {
+        const char* handle;
+        std::uint64_t in_flight;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"pilot", 0, false},  // nothing to save
+        {"a", 0, false},
+        {"", 0, false},
+        {"\u00e9", 1, false},  // a job in flight holds it
+        {"\u00e9", 0, true},   // two bytes
+    };
+    for (const auto& c : cases) {
+        form.handle = c.handle;
+        session().in_flight = c.in_flight;
+        session().notice = "old";
+        press(Action::SaveHangar());
+        EXPECT_EQ(jobs().size(), c.sends ? 1u : 0u) << c.handle << " " << c.in_flight;
+        EXPECT_EQ(!session().notice.has_value(), c.sends) << c.handle;
+    }
+    form.handle = "Rook";
+    form.primary = 10;
+    session().in_flight = 0;
+    press(Action::SaveHangar());
+    EXPECT_EQ(jobs(), (Lines{"profile p1 Rook amber lilac lancer void_stage"})) << "palette names of the indices mod 8";
+}
+
 TEST_F(HangarRows, SquadGuards) {
     press(Action::DeleteSquad(0));
     EXPECT_FALSE(get<hangar::Hangar>().deleting_squad) << "the last squad stays";

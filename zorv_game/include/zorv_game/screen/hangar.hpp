@@ -162,8 +162,8 @@ void menu_control(engine::ChildSpawner& parent, const Hangar& page, Menu which, 
 void sort_menu(engine::ChildSpawner& parent, bool highest_first, SortKey key);
 void filter_menu(engine::ChildSpawner& parent, std::int32_t rating, RatingFilter mode, const Sprites& sprites);
 
-// The hangar page; builds nothing until the hangar page lands. `page_turn`: 0 forward, 1 back,
-// 2 no turn.
+// The hangar page: BACK and the bar, the columns row, and the overlay of the loaded record.
+// `page_turn`: 0 slides the columns in from the right, 1 from the left, 2 not at all.
 void hangar_card(engine::ChildSpawner& parent, const account::Form& form, const online::Online& online,
                  const Hangar& page, const Sprites& sprites, bool selection_changed, std::uint8_t page_turn);
 

@@ -14,4 +14,11 @@ std::uint8_t slide_direction(const Hangar* before, const Hangar& now);
 // without a previous snapshot; an empty selection always counts as changed.
 bool selection_changed(const Hangar* before, const Hangar& now);
 
+// The BOTS, PILOT and SQUADS tabs; the sort and filter controls on BOTS, and on SQUADS while a
+// draft is open.
+void hangar_bar(engine::ChildSpawner& parent, const Hangar& page, const Sprites& sprites);
+// The current page's scrolling columns, left to right.
+void hangar_columns(engine::ChildSpawner& parent, const account::Form& form, const online::Online& online,
+                    const Hangar& page, const Sprites& sprites, bool selection_changed);
+
 }  // namespace zorv_game::screen::hangar
