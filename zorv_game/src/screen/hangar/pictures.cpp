@@ -11,6 +11,7 @@
 #include "screen/hud/nodes.hpp"
 #include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/tooltip.hpp"
 #include "zorv_rules/wire.hpp"
 
@@ -26,12 +27,6 @@ using engine::layout::Sides;
 
 using hud::nodes::row;
 using hud::nodes::square;
-
-namespace {
-
-Color rgb(const palette::NamedColor& c, float alpha) { return Color{c.rgb[0], c.rgb[1], c.rgb[2], alpha}; }
-
-}  // namespace
 
 palette::ColorScheme colour_pair(const account::Form& form) {
     return {zorv_rules::palette::PRIMARY[form.primary % 8], zorv_rules::palette::SECONDARY[form.secondary % 8]};
@@ -94,7 +89,7 @@ Stage portrait_stage(Color colour) {
 void bot_row(engine::ChildSpawner& parent, std::size_t index, std::size_t in_draft,
              const zorv_server_api::BotDefinition& definition, bool owned, bool selected,
              const palette::ColorScheme& colours, const Sprites& sprites) {
-    const Color mark = owned ? rgb(colours.primary, 1.0f) : SAGE_INK;
+    const Color mark = owned ? lobby::rgb(colours.primary) : SAGE_INK;
     const Color edge = selected ? GOLD_INK : mark.with_alpha(0.25f);
     const Color bar = in_draft > 0 ? READY_GREEN : mark;
     ui::Node n = row(12);
