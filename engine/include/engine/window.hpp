@@ -33,7 +33,17 @@ struct WindowSettings {
     bool visible = true;
     bool vsync = false;  // frame pacing comes from the runner's waits
     std::optional<WindowPosition> position;  // none: centred; some window systems ignore it
+    // Frames are drawn at exactly width x height physical pixels off screen and shown scaled
+    // to fit the window, whatever size the window system gives it; the pointer is mapped back.
+    bool fixed_frame = false;
 };
+
+// Where a frame of `frame` pixels is shown in a drawable of `drawable` pixels: scaled to fit,
+// keeping its aspect, centred (x, y, width, height, from the top left).
+struct ShownFrame {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable);
 
 // How long the loop may sleep between frames; any event wakes it at once.
 struct FramePacing {
@@ -74,9 +84,11 @@ public:
 
 private:
     Window() = default;
+    void map_pointer(SDL_Event& event) const;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     float scale_factor_ = 1.0f;
+    std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
 };
 
 }  // namespace engine::window

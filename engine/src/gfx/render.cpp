@@ -13,6 +13,7 @@
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
+#include "engine/window.hpp"
 
 namespace engine::render {
 
@@ -1000,12 +1001,28 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
 void Renderer::present(ui::Vec2 window_size) {
     auto& m = *impl_;
     if (m.direct || !m.frame_buffer) return;
+    ui::Vec2 drawable = window_size;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (dw > 0 && dh > 0) drawable = {static_cast<float>(dw), static_cast<float>(dh)};
+    }
+    // A frame of another size than the window's framebuffer (a fixed frame, or a scale the
+    // display does not have) is shown whole, scaled to fit, with black bars.
+    const auto shown = window::fit_frame({static_cast<float>(m.frame_w), static_cast<float>(m.frame_h)}, drawable);
+    const bool same = static_cast<int>(shown.width) == m.frame_w && static_cast<int>(shown.height) == m.frame_h;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!same) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The frame keeps its top row first; the window's framebuffer starts at the bottom.
-    glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, static_cast<GLint>(window_size.y), static_cast<GLint>(window_size.x), 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const auto x0 = static_cast<GLint>(std::lround(shown.x)), x1 = static_cast<GLint>(std::lround(shown.x + shown.width));
+    const auto top = static_cast<GLint>(std::lround(drawable.y - shown.y)),
+               bottom = static_cast<GLint>(std::lround(drawable.y - shown.y - shown.height));
+    glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, x0, top, x1, bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -37,6 +38,7 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
     flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     const int x = s.position ? s.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = s.position ? s.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    if (s.fixed_frame) w->fixed_ = ui::Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
     w->window_ = SDL_CreateWindow(s.title.c_str(), x, y, logical(s.width), logical(s.height), flags);
     if (!w->window_) {
         // Without such a framebuffer the renderer draws off screen and copies.
@@ -70,14 +72,37 @@ std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait) {
     return std::chrono::milliseconds(std::clamp<long long>(ms, 0, INT_MAX));
 }
 
+ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable) {
+    if (frame.x <= 0.0f || frame.y <= 0.0f) return {0, 0, drawable.x, drawable.y};
+    const float k = std::min(drawable.x / frame.x, drawable.y / frame.y);
+    const float w = frame.x * k, h = frame.y * k;
+    return {(drawable.x - w) / 2.0f, (drawable.y - h) / 2.0f, w, h};
+}
+
+void Window::map_pointer(SDL_Event& event) const {
+    if (!fixed_ || event.type != SDL_MOUSEMOTION) return;
+    // The window system's point, over the frame as shown, to the frame's logical pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const ShownFrame shown = fit_frame(*fixed_, {static_cast<float>(w), static_cast<float>(h)});
+    if (shown.width <= 0.0f || shown.height <= 0.0f) return;
+    const auto to_frame = [&](int v, float origin, float extent, float frame) {
+        return static_cast<int>(std::lround((static_cast<float>(v) - origin) / extent * frame / scale_factor_));
+    };
+    event.motion.x = to_frame(event.motion.x, shown.x, shown.width, fixed_->x);
+    event.motion.y = to_frame(event.motion.y, shown.y, shown.height, fixed_->y);
+}
+
 bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) {
     SDL_Event event;
     bool any = false;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(event_timeout(wait).count())) == 1) {
+        map_pointer(event);
         translator.feed(event);
         any = true;
     }
     while (SDL_PollEvent(&event) == 1) {
+        map_pointer(event);
         translator.feed(event);
         any = true;
     }
@@ -96,12 +121,15 @@ void Window::apply(const WindowSettings& now, const WindowSettings& before) {
         SDL_SetWindowSize(window_, logical(now.width), logical(now.height));
     }
     if (now.position != before.position && now.position) SDL_SetWindowPosition(window_, now.position->x, now.position->y);
+    if (now.fixed_frame) fixed_ = ui::Vec2{static_cast<float>(now.width), static_cast<float>(now.height)};
+    else fixed_.reset();
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 ui::Vec2 Window::physical_size() const {
+    if (fixed_) return *fixed_;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return {static_cast<float>(w) * scale_factor_, static_cast<float>(h) * scale_factor_};

@@ -93,7 +93,10 @@ void deliver_captures(World& world, std::vector<capture::Captured> shots) {
 
 }  // namespace
 
-AppExit run_window(App& app, const window::WindowSettings& settings) {
+AppExit run_window(App& app, const window::WindowSettings& given) {
+    // Plugins added after the window layer may have changed the primary window's settings.
+    const auto* primary = app.world().get_resource<PrimaryWindow>();
+    const window::WindowSettings settings = primary ? primary->settings : given;
     auto opened = window::Window::open(settings);
     if (!opened) {
         log::error("window", "{}", opened.error());
@@ -116,7 +119,8 @@ AppExit run_window(App& app, const window::WindowSettings& settings) {
     for (;;) {
         if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
             primary->settings.height == applied.height && primary->settings.scale_factor_override == applied.scale_factor_override &&
-            primary->settings.scale_factor == applied.scale_factor && primary->settings.position == applied.position)) {
+            primary->settings.scale_factor == applied.scale_factor && primary->settings.position == applied.position &&
+            primary->settings.fixed_frame == applied.fixed_frame)) {
             win.apply(primary->settings, applied);
             applied = primary->settings;
             auto& state = world.resource_mut<InputQueue>()->translator.window();

@@ -9,7 +9,12 @@
 
 #include "engine/log.hpp"
 #include "platform/special_files.hpp"
+#include "match_fixture.hpp"
+#include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/trailer/director.hpp"
 #include "zorv_game/screen/trailer/pointer.hpp"
 
@@ -137,74 +142,94 @@ TEST(TrailerDirector, AGlidePublishesThePointerAndButtonsAndWheelsGoOutAsInput) 
     EXPECT_EQ(h.director().next, 3u);
 }
 
-// A column of 300 px showing a button 900 px down, scrolled by the wheel as the menus scroll.
-struct Column {
-    engine::Entity column, button;
-};
-Column below_the_fold(DirectorHarness& h, bool scrolls) {
-    Column made;
-    h.build([&](engine::ChildSpawner& root) {
-        ui::Node column;
-        column.width = px(300);
-        column.height = px(300);
-        column.direction = engine::layout::FlexDirection::Column;
-        column.overflow_y = engine::layout::Overflow::Scroll;
-        auto c = root.spawn(column, ui::ScrollPosition{});
-        made.column = c.id();
-        c.with_children([&](engine::ChildSpawner& inside) {
-            ui::Node gap;
-            gap.height = px(900);
-            gap.shrink = 0;
-            inside.spawn(gap);
-            ui::Node button;
-            button.width = px(100);
-            button.height = px(40);
-            button.shrink = 0;
-            made.button = inside.spawn(button, Action::ConfirmPlace()).id();
+// A menu column 300 px high holding a button 900 px down (or, when it can never come into view,
+// placed past the column's content), with the game's own wheel scrolling and pointer input: the click must
+// reach the button's action through them.
+struct BelowTheFold {
+    DirectorHarness h;
+    online::Online::ForTests session = online::Online::for_tests();
+    engine::Entity button{};
+
+    BelowTheFold(std::vector<Step> steps, bool reachable) : h(std::move(steps)) {
+        auto& w = h.world();
+        w.insert_resource(ui::UiViewport{{2560, 1440}, kScale});
+        w.insert_resource(testing::showing(rules::Match::make()));
+        testing::insert_navigation_resources(w, std::move(session.online));
+        h.app.add_message<engine::AppExit>();
+        w.init_resource<Hover>();
+        w.init_resource<HoveredButton>();
+        w.init_resource<tutorial::Coach>();
+        w.init_resource<scroll::MenuScrolled>();
+        w.init_resource<engine::MouseButtons>();
+        w.init_resource<engine::Keys>();
+        h.app.add_systems(engine::Update, engine::chain(pointer_input, scroll::scroll_menus));
+        button = h.build([&](engine::ChildSpawner& root) {
+            ui::Node frame;
+            frame.width = px(300);
+            frame.height = px(300);
+            engine::Entity made{};
+            root.spawn(frame).with_children([&](engine::ChildSpawner& inside) {
+                scroll::scroll_column(inside, 0, ui::Node{}, ui::Node{}, [&](engine::ChildSpawner& content) {
+                    ui::Node gap;
+                    gap.height = px(reachable ? 900 : 10);
+                    gap.shrink = 0;
+                    content.spawn(gap);
+                    ui::Node node;
+                    node.width = px(100);
+                    node.height = px(40);
+                    node.shrink = 0;
+                    if (!reachable) {  // placed beyond what the column can scroll to
+                        node.position = engine::layout::PositionType::Absolute;
+                        node.inset.top = px(900);
+                    }
+                    made = content.spawn(node, Button{}, Action::ToggleMenu()).id();
+                });
+            });
+            return made;
         });
-    });
-    h.app.add_systems(engine::Update, [scrolls, column = made.column](engine::MessageReader<input::MouseWheel> wheel,
-                                                                     engine::Query<engine::Entity, ui::ScrollPosition&> columns) {
-        for (const auto& w : wheel.read())
-            for (auto [e, position] : columns)
-                if (scrolls && e == column) position.write().y = std::min(position->y - w.y * 40.0f, 700.0f);
-    });
-    return made;
-}
+    }
+    bool menu_open() { return h.world().resource<State>().menu_open; }
+};
 
 TEST(TrailerDirector, AButtonBelowTheFoldIsScrolledIntoViewThenClickedOnce) {
-    DirectorHarness h({step::Click{"ConfirmPlace"}});
-    const Column c = below_the_fold(h, true);
+    BelowTheFold f({step::Click{"ToggleMenu"}, step::Wait{100}}, true);
+    DirectorHarness& h = f.h;
     int turns = 0;
     for (int frame = 0; frame < 100 && !h.director().target; ++frame) {
         h.app.update();
         turns = static_cast<int>(h.wheels.size());
         if (!h.wheels.empty() && !h.director().target) {
-            // Held 40 px inside the column's clip (300 px high) while it turns.
-            EXPECT_NEAR(h.director().pointer_at.x * kScale, 50.0f, 0.01f) << turns;
-            EXPECT_NEAR(h.director().pointer_at.y * kScale, 300.0f - 40.0f, 0.01f) << turns;
+            // Held 40 px inside the column's clip while it turns.
+            const auto& clip = h.world().get<ui::CalculatedClip>(f.button)->clip;
+            EXPECT_NEAR(h.director().pointer_at.y * kScale, clip.max_y - 40.0f, 0.01f) << turns;
         }
     }
     ASSERT_TRUE(h.director().target);
+    EXPECT_GT(turns, 3);
     for (const auto& w : h.wheels) EXPECT_EQ(w.y, -1.0f);  // one line down a frame
+    EXPECT_GT(h.world().resource<scroll::MenuScrolled>().offsets[0], 0.0f);  // the menus' own scrolling moved it
     // The centre is now 24 px inside the clip.
-    const auto& global = h.world().get<ui::UiGlobalTransform>(c.button)->value;
-    const auto& clip = h.world().get<ui::CalculatedClip>(c.button)->clip;
+    const auto& global = h.world().get<ui::UiGlobalTransform>(f.button)->value;
+    const auto& clip = h.world().get<ui::CalculatedClip>(f.button)->clip;
     EXPECT_LE(global.ty, clip.max_y - 24.0f);
-    EXPECT_EQ(*h.director().target, (Vec2{global.tx / kScale, global.ty / kScale}));
+    const Vec2 centre{global.tx * (1.0f / kScale), global.ty * (1.0f / kScale)};
+    EXPECT_EQ(*h.director().target, centre);
+    EXPECT_FALSE(f.menu_open());
     h.events.clear();
     EXPECT_EQ(h.frames_until_done(0, 100), 20);  // glides and clicks 0.32 s after the target is known
     EXPECT_EQ(h.count<input::MouseButtonInput>(), 2);
     EXPECT_EQ(std::get<input::MouseButtonInput>(h.events.back()).state, input::ButtonState::Released);
-    EXPECT_EQ(h.director().pointer_at, (Vec2{global.tx / kScale, global.ty / kScale}));
+    EXPECT_EQ(h.director().pointer_at, centre);
+    for (int n = 0; n < 5; ++n) h.app.update();
+    EXPECT_TRUE(f.menu_open());  // the action ran exactly once: a second run would close it again
 }
 
 TEST(TrailerDirector, AButtonTheColumnCannotBringIntoViewEndsTheStep) {
     engine::log::Capture logged;
-    DirectorHarness h({step::Click{"ConfirmPlace"}, step::Wait{100}});
-    below_the_fold(h, false);
-    EXPECT_LE(h.frames_until_done(0, 100), 3);
-    EXPECT_TRUE(logged.contains("trailer: no button ConfirmPlace"));
+    BelowTheFold f({step::Click{"ToggleMenu"}, step::Wait{100}}, false);
+    EXPECT_LE(f.h.frames_until_done(0, 100), 3);
+    EXPECT_TRUE(logged.contains("trailer: no button ToggleMenu"));
+    EXPECT_FALSE(f.menu_open());
 }
 
 // An `ffmpeg` that takes its input and ends with it.

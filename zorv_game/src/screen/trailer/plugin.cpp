@@ -57,6 +57,15 @@ void TrailerPlugin::build(engine::App& app) const {
     ensure_resource<engine::capture::Screenshots>(app);
     ensure_resource<engine::Assets<engine::Image>>(app);
     if (!app.world().contains_resource<engine::PrimaryWindow>()) app.insert_resource(engine::PrimaryWindow{});
+    // Clips keep the pinned size on any display: frames are drawn off screen at that size and in the window.
+    // shown scaled in the window. The window opens pinned, so even a clip started on the first
+    // frame has that size; `size_window` keeps it so.
+    auto& window = app.world().resource_mut<engine::PrimaryWindow>().write().settings;
+    window.fixed_frame = true;
+    window.scale_factor_override = kScale;
+    window.width = kWidth;
+    window.height = kHeight;
+    window.position = engine::window::WindowPosition{0, 0};
 
     app.add_systems(engine::Startup, spawn_pointer);
     app.add_systems(engine::First, engine::chain(size_window, pipe_captures));
