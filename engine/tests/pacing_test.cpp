@@ -1,7 +1,9 @@
-// Frame pacing: the waits the runner computes and the event time-outs the window is given.
+// Frame pacing: the waits the runner computes and the event time-outs the window is given;
+// where a fixed frame is shown in the window.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <climits>
 
@@ -28,6 +30,26 @@ TEST(Pacing, TimeoutsNeverPassTheWait) {
         {0ns, 0ms},           {-5ms, 0ms},          {std::chrono::hours(10'000), std::chrono::milliseconds(INT_MAX)},
     };
     for (const auto& c : cases) EXPECT_EQ(window::event_timeout(c.wait), c.timeout) << c.wait.count();
+}
+
+TEST(FixedFrame, ShownWholeScaledToFitAndCentred) {
+    struct Case {
+        ui::Vec2 frame, drawable;
+        window::ShownFrame shown;
+    };
+    const Case cases[] = {
+        {{2560, 1440}, {2560, 1440}, {0, 0, 2560, 1440}},
+        {{2560, 1440}, {1422, 800}, {0, 0.0625f, 1422, 799.875f}},  // a hair lower than the window
+        {{96, 64}, {64, 32}, {8, 0, 48, 32}},                       // bars left and right
+        {{96, 64}, {48, 64}, {0, 16, 48, 32}},                      // bars above and below
+        {{0, 64}, {48, 64}, {0, 0, 48, 64}},                        // no frame: the whole window
+    };
+    for (const auto& c : cases) {
+        const auto got = window::fit_frame(c.frame, c.drawable);
+        EXPECT_EQ((std::array{got.x, got.y, got.width, got.height}),
+                  (std::array{c.shown.x, c.shown.y, c.shown.width, c.shown.height}))
+            << c.frame.x << "x" << c.frame.y << " in " << c.drawable.x << "x" << c.drawable.y;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -111,5 +112,47 @@ TEST(Runner, AppliesTheWindowSettingsASystemChanges) {
     EXPECT_TRUE(app.run().is_success());
     EXPECT_EQ(width, 100);
     EXPECT_EQ(height, 60);
+    SDL_Quit();
+}
+
+TEST(Runner, AFixedFrameKeepsItsSizeInAnyWindowAndMapsThePointerBack) {
+    window::WindowSettings s = small_window();
+    s.width = 96;
+    s.height = 64;
+    s.scale_factor_override = 2.0f;  // the window itself is 48 by 32
+    s.fixed_frame = true;
+    App app;
+    app.add_plugins(DefaultPlugins{WindowPlugin{s, {}}});
+    int frames = 0;
+    std::vector<ui::Vec2> sizes;
+    std::vector<ui::Vec2> cursor;
+    std::vector<capture::Captured> shots;
+    app.add_systems(Update, [&](Res<PrimaryWindow> primary, ResMut<capture::Screenshots> screenshots,
+                                MessageReader<input::WindowEvent> events, MessageReader<capture::Captured> captured,
+                                MessageWriter<AppExit> exit) {
+        sizes.push_back(primary->state.physical_size);
+        for (const auto& e : events.read())
+            if (const auto* moved = std::get_if<input::CursorMoved>(&e)) cursor.push_back(moved->logical);
+        for (const auto& shot : captured.read()) shots.push_back(shot);
+        if (frames == 0) {
+            // A window system that gives the window another shape: the frame is shown 48 by 32,
+            // 8 px in from the left.
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 64, 32);
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.x = 32;
+            motion.motion.y = 16;
+            SDL_PushEvent(&motion);
+            screenshots.write().request();
+        }
+        if (++frames == 40 || (!shots.empty() && !cursor.empty())) exit.write(AppExit::success());
+    });
+    EXPECT_TRUE(app.run().is_success());
+    for (const auto& size : sizes) EXPECT_EQ(size, (ui::Vec2{96, 64}));
+    // The frame's logical pixels: 96 x 64 at scale 2 (the window system may add moves of its own).
+    EXPECT_NE(std::find(cursor.begin(), cursor.end(), ui::Vec2{24, 16}), cursor.end()) << cursor.size();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].width, 96u);
+    EXPECT_EQ(shots[0].height, 64u);
     SDL_Quit();
 }
