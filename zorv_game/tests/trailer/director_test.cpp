@@ -262,10 +262,11 @@ TEST(TrailerDirector, QuitWaitsUntilTheLastClipHasItsFramesAndItsEncoderHasEnded
 TEST(TrailerScene, MenusStayHiddenAcrossRebuildsAndShowOnceAfter) {
     DirectorHarness h({});
     h.app.add_systems(engine::Last, hide_menus);
+    // As the pages spawn them: most without a visibility of their own.
     const auto spawn_menus = [&] {
-        return std::array{h.world().spawn(ui::Node{}, ui::Visibility::Inherited, title::MenuFront{}),
+        return std::array{h.world().spawn(ui::Node{}, title::MenuFront{}),
                           h.world().spawn(ui::Node{}, ui::Visibility::Inherited, title::PageTitle{}),
-                          h.world().spawn(ui::Node{}, ui::Visibility::Inherited, online::LinkIndicator{})};
+                          h.world().spawn(ui::Node{}, online::LinkIndicator{})};
     };
     const auto other = h.world().spawn(ui::Node{}, ui::Visibility::Visible);
     auto menus = spawn_menus();

@@ -187,10 +187,12 @@ void size_window(engine::ResMut<engine::PrimaryWindow> window) {
         window.write().settings.position = engine::window::WindowPosition{0, 0};
 }
 
-void hide_menus(engine::Res<Director> director, engine::Local<bool> hidden,
+void hide_menus(engine::Res<Director> director, engine::Local<bool> hidden, engine::Commands commands,
                 engine::Query<ui::Visibility&, const title::MenuFront*, const title::PageTitle*,
                               const online::LinkIndicator*>
-                    nodes) {
+                    nodes,
+                BareMenuNodes<title::MenuFront> bare_fronts, BareMenuNodes<title::PageTitle> bare_titles,
+                BareMenuNodes<online::LinkIndicator> bare_links) {
     const auto show = [&](ui::Visibility v) {
         for (auto [visibility, front, title, link] : nodes)
             if (front || title || link) visibility.set_if_neq(v);
@@ -198,6 +200,10 @@ void hide_menus(engine::Res<Director> director, engine::Local<bool> hidden,
     if (director->menus_hidden) {
         *hidden = true;
         show(ui::Visibility::Hidden);
+        // The pages spawn these nodes with the default visibility, which is no component.
+        for (const auto e : bare_fronts) commands.entity(e).insert(ui::Visibility::Hidden);
+        for (const auto e : bare_titles) commands.entity(e).insert(ui::Visibility::Hidden);
+        for (const auto e : bare_links) commands.entity(e).insert(ui::Visibility::Hidden);
     } else if (*hidden) {
         *hidden = false;
         show(ui::Visibility::Inherited);

@@ -80,12 +80,18 @@ void direct(engine::Res<engine::Time> time, engine::ResMut<Director> director, e
 // First stage: scale override 1.8, 2560 by 1440 physical px, at (0, 0); each only when it differs.
 void size_window(engine::ResMut<engine::PrimaryWindow> window);
 
+// Menu nodes spawned without a visibility of their own, which hiding gives them one.
+template <class Marker>
+using BareMenuNodes = engine::Query<engine::Entity, engine::With<Marker>, engine::Without<engine::ui::Visibility>>;
+
 // Last stage, first: while the menus are hidden, the front card, page title and link
 // indicator are hidden every frame (so rebuilt ones are too); shown again once after.
-void hide_menus(engine::Res<Director> director, engine::Local<bool> hidden,
+void hide_menus(engine::Res<Director> director, engine::Local<bool> hidden, engine::Commands commands,
                 engine::Query<engine::ui::Visibility&, const title::MenuFront*, const title::PageTitle*,
                               const online::LinkIndicator*>
-                    nodes);
+                    nodes,
+                BareMenuNodes<title::MenuFront> bare_fronts, BareMenuNodes<title::PageTitle> bare_titles,
+                BareMenuNodes<online::LinkIndicator> bare_links);
 
 // The diorama's scale that fills 94 % of a logical window of w by h for k cells of columns
 // and rows together.
