@@ -106,3 +106,24 @@ TEST(Text, Utf8DecodesAndReplacesBrokenBytes) {
     const std::vector<char32_t> points{U'A', 0xe9, 0x20ac, 0x10400, 0xd800};
     EXPECT_EQ(text::encode_utf8(points), "A\xc3\xa9\xe2\x82\xac\xf0\x90\x90\x80\xef\xbf\xbd");
 }
+
+TEST(Text, AtAFractionalScaleATextFitsTheWidthItWasMeasuredAt) {
+    Loaded l;
+    // The layout hands a text back the width it measured (whole physical pixels over the
+    // scale), less a box's padding and border added before; the line must not break again
+    // because that width times the scale rounds down.
+    using S = layout::Space;
+    int checked = 0;
+    for (const float scale : {1.0f, 1.25f, 1.5f, 1.8f, 2.25f})
+        for (const char* words : {"SIGN IN", "CREATE ACCOUNT", "EXIT TO MAIN MENU", "AB CDE F", "4 COINS LEFT"})
+            for (const float size : {11.0f, 13.0f, 15.0f, 18.0f})
+                for (const auto font : {kDisplay, kMono}) {
+                    const auto text = one(words, font, size);
+                    const auto free = l.fonts.measure(text, std::nullopt, S::max_content(), scale);
+                    const float inner = (free.width + 8.0f + 8.0f + 2.0f + 2.0f) - 8.0f - 2.0f - 8.0f - 2.0f;
+                    const auto fitted = l.fonts.measure(text, inner, S::max_content(), scale);
+                    EXPECT_EQ(fitted.height, free.height) << words << " at " << size << " px, scale " << scale;
+                    ++checked;
+                }
+    EXPECT_EQ(checked, 200);
+}

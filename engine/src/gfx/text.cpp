@@ -315,10 +315,14 @@ Laid Fonts::lay_out_into(const ui::Text& text, std::optional<float> wrap_width, 
 }
 
 layout::Size Fonts::measure(const ui::Text& text, std::optional<float> width, layout::Space ws, float scale) {
+    // A width handed back by the layout (a measured width over the scale, less padding added
+    // before) comes back a rounding step short at fractional scales; lines are whole 1/64 px,
+    // so half of that never lets a longer line through.
+    constexpr float kSlack = 1.0f / 128.0f;
     std::optional<float> wrap;
-    if (width) wrap = *width * scale;
+    if (width) wrap = *width * scale + kSlack;
     else if (ws.kind == layout::Space::Kind::MinContent) wrap = 0.0f;
-    else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value * scale;
+    else if (ws.kind == layout::Space::Kind::Definite) wrap = ws.value * scale + kSlack;
     const Laid laid = lay_out_into(text, wrap, scale, nullptr);
     // Whole physical pixels, so the drawn lines fit the box they were measured for.
     return {std::ceil(laid.width) / scale, laid.height / scale};
