@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/app.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen::testing {
@@ -24,6 +26,18 @@ void insert_navigation_resources(Target& target, online::Online online) {
     target.template init_resource<device::BoardLabels>();
     target.template init_resource<files::SettingsFiles>();
     target.template init_resource<matchmaking::Matchmaking>();
+}
+
+// The dispatcher's resources plus what the board's pointer input reads besides the state, the
+// page and the window.
+inline void insert_pointer_input_resources(engine::App& app, online::Online online) {
+    insert_navigation_resources(app.world(), std::move(online));
+    app.add_message<engine::AppExit>();
+    app.world().init_resource<Hover>();
+    app.world().init_resource<HoveredButton>();
+    app.world().init_resource<tutorial::Coach>();
+    app.world().init_resource<engine::MouseButtons>();
+    app.world().init_resource<engine::Keys>();
 }
 
 }  // namespace zorv_game::screen::testing

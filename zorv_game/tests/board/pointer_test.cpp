@@ -73,13 +73,7 @@ struct Screen {
     explicit Screen(State state = testing::showing(rules::Match::make())) {
         auto& w = ui.world();
         w.insert_resource(std::move(state));
-        testing::insert_navigation_resources(w, std::move(session.online));
-        ui.app.add_message<engine::AppExit>();
-        w.init_resource<Hover>();
-        w.init_resource<HoveredButton>();
-        w.init_resource<tutorial::Coach>();
-        w.init_resource<engine::MouseButtons>();
-        w.init_resource<engine::Keys>();
+        testing::insert_pointer_input_resources(ui.app, std::move(session.online));
         w.init_resource<title::Screen>();
         engine::PrimaryWindow window;
         window.state.id = kWindow;

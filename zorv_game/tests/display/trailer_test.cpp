@@ -96,11 +96,16 @@ void fake_encoder(const fs::path& bin, const fs::path& log) {
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
 }
 
+// Runs the script with the stand-in encoder first on PATH; its marks are named from `log`.
+int run_with_fake_encoder(TrailerRun& run, const std::string& script, const fs::path& log) {
+    fake_encoder(run.folder.path / "bin", log);
+    return run.run(script, path_with(run.folder.path / "bin"));
+}
+
 TEST(TrailerMode, RecordsEveryAskedFrameIntoTheEncoderAndQuitsAfterIt) {
     TrailerRun run;
     const fs::path log = run.folder.path / "encoder";
-    fake_encoder(run.folder.path / "bin", log);
-    ASSERT_EQ(run.run("record x\nwait 0.1\nstop\nquit\n", path_with(run.folder.path / "bin")), 0);
+    ASSERT_EQ(run_with_fake_encoder(run, "record x\nwait 0.1\nstop\nquit\n", log), 0);
     ASSERT_TRUE(run.clip);
     EXPECT_TRUE(fs::exists(log.string() + ".ended"));  // the program waited for it
 
@@ -128,8 +133,7 @@ TEST(TrailerMode, RecordsEveryAskedFrameIntoTheEncoderAndQuitsAfterIt) {
 TEST(TrailerMode, AClipStoppedOnTheNextStepHasOneFrame) {
     TrailerRun run;
     const fs::path log = run.folder.path / "encoder";
-    fake_encoder(run.folder.path / "bin", log);
-    ASSERT_EQ(run.run("record one\nstop\nquit\n", path_with(run.folder.path / "bin")), 0);
+    ASSERT_EQ(run_with_fake_encoder(run, "record one\nstop\nquit\n", log), 0);
     ASSERT_TRUE(run.clip);
     EXPECT_EQ(run.clip->requested, 1u);
     EXPECT_EQ(run.clip->written, 1u);

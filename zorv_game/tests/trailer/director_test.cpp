@@ -154,14 +154,8 @@ struct BelowTheFold {
         auto& w = h.world();
         w.insert_resource(ui::UiViewport{{2560, 1440}, kScale});
         w.insert_resource(testing::showing(rules::Match::make()));
-        testing::insert_navigation_resources(w, std::move(session.online));
-        h.app.add_message<engine::AppExit>();
-        w.init_resource<Hover>();
-        w.init_resource<HoveredButton>();
-        w.init_resource<tutorial::Coach>();
+        testing::insert_pointer_input_resources(h.app, std::move(session.online));
         w.init_resource<scroll::MenuScrolled>();
-        w.init_resource<engine::MouseButtons>();
-        w.init_resource<engine::Keys>();
         h.app.add_systems(engine::Update, engine::chain(pointer_input, scroll::scroll_menus));
         button = h.build([&](engine::ChildSpawner& root) {
             ui::Node frame;
