@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,146 @@ TEST(Commands, SpawnedIdsAreUsableAtOnce) {
     });
     EXPECT_EQ(world.get<Hp>(child)->value, 4);
     EXPECT_EQ(world.parent(child), parent);
+}
+
+struct Mark {};
+struct Level {};
+struct Weight {
+    std::string text;  // a value that owns memory, moved when places change
+};
+
+// Batched despawns leave every storage in the order one-by-one removals would: the draw
+// order of UI roots follows the node storage's order.
+TEST(Hierarchy, DespawnLeavesStoragesInTheOrderOfSingleRemovals) {
+    struct Build {
+        World world;
+        Entity root;
+        std::vector<Entity> doomed;  // the descendants, parents first
+    };
+    // root: a (a1), b, c (fourteen children). Storages of every kind a despawn meets: Name on
+    // every entity but the Weight ones (a few more values than doomed entities); Hp on two doomed and three
+    // kept, in an order unlike the despawn's (few doomed among few values: their leftovers
+    // would come out in another order if removed in storage order); Mark on c's children and
+    // one kept entity (many doomed among few values); Level on every descendant (all values
+    // doomed); Weight on twenty kept entities and two doomed (few doomed among many values).
+    auto build = [] {
+        auto b = std::make_unique<Build>();
+        World& w = b->world;
+        const Entity keep_first = w.spawn(Name{"keep first"});
+        b->root = w.spawn(Name{"root"});
+        const Entity a = w.spawn(Name{"a"}), b1 = w.spawn(Name{"b"}), c = w.spawn(Name{"c"});
+        const Entity a1 = w.spawn(Name{"a1"});
+        std::vector<Entity> under_c;
+        for (int i = 1; i <= 14; ++i) under_c.push_back(w.spawn(Name{"c" + std::to_string(i)}, Mark{}));
+        const Entity keep_2 = w.spawn(Name{"keep 2"});
+        const Entity keep_last = w.spawn(Name{"keep last"}, Mark{});
+        for (const Entity child : {a, b1, c}) w.add_child(b->root, child);
+        w.add_child(a, a1);
+        for (const Entity child : under_c) w.add_child(c, child);
+        for (const Entity e : {keep_first, under_c[0], a, keep_2, keep_last}) w.insert(e, Hp{1});
+        b->doomed = {a, b1, c, a1};
+        b->doomed.insert(b->doomed.end(), under_c.begin(), under_c.end());
+        for (const Entity e : b->doomed) w.insert(e, Level{});
+        for (int i = 0; i < 20; ++i) w.spawn(Weight{std::to_string(i)});
+        w.insert(b1, Weight{"b"});
+        w.insert(under_c[2], Weight{"c3"});
+        return b;
+    };
+    auto names_in = [](const World& world, auto* store) {
+        return store ? names(world, store->entities()) : std::vector<std::string>{};
+    };
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "despawn" : "despawn_descendants");
+        auto batched = build();
+        auto single = build();
+        // The reference: every component of every doomed entity removed one entity at a time,
+        // parents before children, the root last.
+        std::vector<Entity> doomed = single->doomed;
+        if (whole) doomed.push_back(single->root);
+        for (const Entity e : doomed) {
+            single->world.remove<Name>(e);
+            single->world.remove<Hp>(e);
+            single->world.remove<Mark>(e);
+            single->world.remove<Level>(e);
+            single->world.remove<Weight>(e);
+        }
+        if (whole) {
+            batched->world.despawn(batched->root);
+            single->world.despawn(single->root);
+        } else {
+            batched->world.despawn_descendants(batched->root);
+            single->world.despawn_descendants(single->root);
+        }
+        const World& got = batched->world;
+        const World& want = single->world;
+        EXPECT_EQ(names_in(got, got.find_storage<Name>()), names_in(want, want.find_storage<Name>()));
+        EXPECT_EQ(names_in(got, got.find_storage<Hp>()), names_in(want, want.find_storage<Hp>()));
+        EXPECT_EQ(names_in(got, got.find_storage<Mark>()), (std::vector<std::string>{"keep last"}));
+        EXPECT_EQ(got.find_storage<Level>()->size(), 0u);
+        auto weights = [](const World& world) {
+            std::vector<std::string> out;
+            for (const Entity e : world.find_storage<Weight>()->entities()) out.push_back(world.get<Weight>(e)->text);
+            return out;
+        };
+        EXPECT_EQ(weights(got), weights(want));
+        EXPECT_EQ(got.entity_count(), whole ? 23u : 24u);
+        // Freed slots are reused in the same order.
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(batched->world.spawn(), single->world.spawn());
+    }
+}
+
+// Records a command whose capture holds Bytes bytes in place, which logs its id and, for
+// even ids, records one more command while it runs.
+template <std::size_t Bytes>
+void push_logging(CommandQueue& queue, std::vector<int>& log, int id, const std::shared_ptr<int>& alive) {
+    std::array<char, Bytes> pad{};
+    pad.fill(static_cast<char>(id));
+    queue.push([&log, &queue, id, keep = alive, pad](World&) {
+        EXPECT_EQ(pad.back(), static_cast<char>(id));
+        log.push_back(id);
+        if (id % 2 == 0) queue.push([&log, id, keep](World&) { log.push_back(-id - 1); });
+    });
+}
+
+TEST(Commands, QueuedCommandsRunOnceInOrderAndDropTheirCaptures) {
+    // Small and large captures, enough of them to fill several blocks, one larger than a block.
+    struct Case {
+        const char* name;
+        int count;
+        void (*push)(CommandQueue&, std::vector<int>&, int, const std::shared_ptr<int>&);
+    };
+    const Case cases[] = {{"one small", 1, push_logging<1>},
+                          {"many small", 5000, push_logging<16>},
+                          {"many large", 300, push_logging<1000>},
+                          {"larger than a block", 3, push_logging<100'000>}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        std::vector<int> log;
+        const auto alive = std::make_shared<int>(0);  // one more reference per live command
+        CommandQueue queue;
+        for (int i = 0; i < c.count; ++i) c.push(queue, log, i, alive);
+        EXPECT_FALSE(queue.empty());
+        queue.apply(world);
+        EXPECT_TRUE(queue.empty());
+        // Commands recorded while applying run after the rest, in the order recorded.
+        std::vector<int> expected;
+        for (int i = 0; i < c.count; ++i) expected.push_back(i);
+        for (int i = 0; i < c.count; i += 2) expected.push_back(-i - 1);
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(alive.use_count(), 1);
+        // The queue is reused, and what it never applied is dropped with it.
+        log.clear();
+        c.push(queue, log, 1, alive);
+        queue.apply(world);
+        EXPECT_EQ(log, (std::vector<int>{1}));
+        {
+            CommandQueue dropped;
+            c.push(dropped, log, 2, alive);
+        }
+        EXPECT_EQ(alive.use_count(), 1);
+        EXPECT_EQ(log, (std::vector<int>{1}));
+    }
 }
 
 struct Offset {

@@ -77,6 +77,19 @@ public:
     }
 
 private:
+    friend class ChildSpawner;
+    // Spawns the child and records its components and its link to the parent as one command
+    // (the two would run back to back anyway).
+    template <class... Cs>
+    EntityCommands spawn_child(Entity parent, Cs&&... components) {
+        const Entity child = world_->spawn();
+        push([parent, child, ... values = std::forward<Cs>(components)](World& world) mutable {
+            (world.insert(child, std::move(values)), ...);
+            world.add_child(parent, child);
+        });
+        return EntityCommands(*this, child);
+    }
+
     World* world_;
     CommandQueue* queue_;
 };
@@ -88,11 +101,7 @@ public:
 
     template <class... Cs>
     EntityCommands spawn(Cs&&... components) {
-        EntityCommands child = commands_->spawn(std::forward<Cs>(components)...);
-        commands_->push([parent = parent_, id = child.id()](World& world) {
-            world.add_child(parent, id);
-        });
-        return child;
+        return commands_->spawn_child(parent_, std::forward<Cs>(components)...);
     }
     Entity parent() const { return parent_; }
     Commands& commands() const { return *commands_; }

@@ -13,9 +13,11 @@
 // A function returning bool can serve as a run condition.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,18 +29,57 @@
 
 namespace engine {
 
-// Deferred changes to the world, applied in the order they were recorded.
+namespace detail {
+inline constexpr std::size_t kCommandAlign = alignof(std::max_align_t);
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kCommandAlign, "blocks from new[] hold any record");
+constexpr std::size_t command_round_up(std::size_t n) { return (n + kCommandAlign - 1) / kCommandAlign * kCommandAlign; }
+}  // namespace detail
+
+// Deferred changes to the world, applied in the order they were recorded. Commands live in
+// blocks kept between applies, so recording one allocates nothing once the blocks exist (a
+// full screen rebuild records thousands).
 class CommandQueue {
 public:
-    void push(std::move_only_function<void(World&)> command) {
-        commands_.push_back(std::move(command));
+    CommandQueue() = default;
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+    ~CommandQueue() { clear(); }
+
+    template <class F>
+    void push(F&& command) {
+        using C = std::decay_t<F>;
+        static_assert(alignof(C) <= kAlign, "commands are not over-aligned");
+        static_assert(std::is_invocable_v<C&, World&>, "a command takes the world");
+        Record* record = allocate(kRecordSize + round_up(sizeof(C)));
+        ::new (payload(record)) C(std::forward<F>(command));
+        record->run = [](void* self, World& world) { (*static_cast<C*>(self))(world); };
+        record->drop = [](void* self) { static_cast<C*>(self)->~C(); };
     }
-    bool empty() const { return commands_.empty(); }
+    bool empty() const { return count_ == 0; }
     // Commands recorded while applying (by a command that records more) run too, in order.
     void apply(World& world);
 
 private:
-    std::vector<std::move_only_function<void(World&)>> commands_;
+    static constexpr std::size_t kAlign = detail::kCommandAlign;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t round_up(std::size_t n) { return detail::command_round_up(n); }
+    struct Record {
+        void (*run)(void*, World&) = nullptr;  // null once run
+        void (*drop)(void*) = nullptr;         // null once dropped
+        std::size_t size = 0;                  // bytes to the next record
+    };
+    static constexpr std::size_t kRecordSize = detail::command_round_up(sizeof(Record));
+    static void* payload(Record* record) { return reinterpret_cast<std::byte*>(record) + kRecordSize; }
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t capacity = 0, used = 0;
+    };
+    Record* allocate(std::size_t size);
+    void clear();
+
+    std::vector<Block> blocks_;  // [0, current_] in use, the rest empty and kept for reuse
+    std::size_t current_ = 0;
+    std::size_t count_ = 0;
 };
 
 // What a parameter sees of the run it belongs to.

@@ -11,6 +11,7 @@
 // Component pointers stay valid while no component of that type is inserted or removed;
 // systems change the world through commands, which are applied after the system returns.
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -124,9 +125,11 @@ public:
     virtual bool remove(Entity entity) = 0;
     virtual bool contains(Entity entity) const = 0;
     virtual std::size_t size() const = 0;
-    // Whether the entity's slot may hold a value here, without a virtual call: despawning
-    // asks every storage, and most hold nothing of the entity.
-    bool may_hold(Entity entity) const { return entity.index < sparse_.size() && sparse_[entity.index] != 0; }
+    // Removes the values of every doomed entity, in the order of `doomed` (so the dense order
+    // left behind is the one single removals would leave). `rank` maps an entity index to its
+    // place in `doomed` plus one, 0 for the others; `scratch` is working memory.
+    virtual void remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
+                             std::vector<std::uint32_t>& scratch) = 0;
 
 protected:
     std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
@@ -136,12 +139,12 @@ namespace detail {
 std::size_t next_storage_id();
 // A small number per component type, so a world finds a storage by index, not by hashing.
 template <class T>
-std::size_t storage_id_of() {
+[[gnu::always_inline]] inline std::size_t storage_id_of() {
     static const std::size_t id = next_storage_id();
     return id;
 }
 template <class T>
-std::size_t storage_id() {
+[[gnu::always_inline]] inline std::size_t storage_id() {
     return storage_id_of<std::remove_cvref_t<T>>();
 }
 }  // namespace detail
@@ -175,15 +178,16 @@ public:
     }
 
     // Adds or replaces; a replaced value counts as changed, not added. True when added.
-    bool insert(Entity entity, T value, Tick now) {
+    template <class U>
+    bool insert(Entity entity, U&& value, Tick now) {
         if (const std::size_t at = find(entity); at != npos) {
-            values_[at] = std::move(value);
+            values_[at] = std::forward<U>(value);
             ticks_[at].changed = now;
             return false;
         }
         if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
         entities_.push_back(entity);
-        values_.push_back(std::move(value));
+        values_.push_back(std::forward<U>(value));
         ticks_.push_back({now, now});
         sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
         return true;
@@ -206,12 +210,76 @@ public:
         return true;
     }
 
+    void remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
+                     std::vector<std::uint32_t>& scratch) override {
+        if (entities_.size() >= doomed.size()) {
+            std::size_t held = 0;
+            for (const Entity e : doomed) held += find(e) != npos ? 1 : 0;
+            if (held == entities_.size()) return clear();
+            if (held * 2 > entities_.size()) return remove_most(doomed, scratch);
+            for (const Entity e : doomed) remove(e);
+            return;
+        }
+        // Fewer values than doomed entities: find the doomed among the values.
+        scratch.clear();
+        for (const Entity e : entities_) {
+            const std::uint32_t r = e.index < rank.size() ? rank[e.index] : 0;
+            if (r != 0 && doomed[r - 1] == e) scratch.push_back(r);
+        }
+        if (scratch.size() == entities_.size()) return clear();
+        if (scratch.size() * 2 > entities_.size()) return remove_most(doomed, scratch);
+        if (scratch.size() * 8 >= doomed.size()) {
+            for (const Entity e : doomed) remove(e);
+            return;
+        }
+        // A few: removed in doomed order.
+        std::sort(scratch.begin(), scratch.end());
+        for (const std::uint32_t r : scratch) remove(doomed[r - 1]);
+    }
+
     std::span<const Entity> entities() const { return entities_; }
     std::span<const ChangeTicks> all_ticks() const { return ticks_; }
+    // Drops every value (in whatever order removals would have left, nothing is left).
+    void clear() {
+        for (const Entity e : entities_) sparse_[e.index] = 0;
+        entities_.clear();
+        values_.clear();
+        ticks_.clear();
+    }
     T& value_at(std::size_t at) { return values_[at]; }
     ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
 
 private:
+    // Removes the doomed as one removal after the other would, but moves only the values that
+    // stay: the removals are played on the ids alone, remembering where each place's value
+    // came from.
+    void remove_most(std::span<const Entity> doomed, std::vector<std::uint32_t>& origin) {
+        origin.resize(entities_.size());
+        for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
+        for (const Entity e : doomed) {
+            const std::size_t at = find(e);
+            if (at == npos) continue;
+            const std::size_t last = entities_.size() - 1;
+            if (at != last) {
+                entities_[at] = entities_[last];
+                origin[at] = origin[last];
+                sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
+            }
+            entities_.pop_back();
+            sparse_[e.index] = 0;
+        }
+        // A value only ever moves towards the front, so filling the places in order never
+        // overwrites a value that is still to move.
+        const std::size_t kept = entities_.size();
+        for (std::size_t p = 0; p < kept; ++p) {
+            if (origin[p] == p) continue;
+            values_[p] = std::move(values_[origin[p]]);
+            ticks_[p] = ticks_[origin[p]];
+        }
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(kept), values_.end());
+        ticks_.erase(ticks_.begin() + static_cast<std::ptrdiff_t>(kept), ticks_.end());
+    }
+
     using StorageBase::sparse_;
     std::vector<Entity> entities_;
     std::vector<T> values_;
@@ -267,18 +335,14 @@ public:
 
     // ---- components ----
     template <class T>
-    Storage<T>& storage() {
+    [[gnu::always_inline]] Storage<T>& storage() {
         const std::size_t id = detail::storage_id<T>();
-        if (id >= storages_.size()) storages_.resize(id + 1);
-        auto& slot = storages_[id];
-        if (!slot) {
-            slot = std::make_unique<Storage<T>>();
-            made_storages_.push_back(slot.get());
-        }
-        return static_cast<Storage<T>&>(*slot);
+        if (id < storages_.size() && storages_[id]) [[likely]]
+            return static_cast<Storage<T>&>(*storages_[id]);
+        return make_storage<T>(id);
     }
     template <class T>
-    Storage<T>* find_storage() const {
+    [[gnu::always_inline]] Storage<T>* find_storage() const {
         const std::size_t id = detail::storage_id<T>();
         return id < storages_.size() ? static_cast<Storage<T>*>(storages_[id].get()) : nullptr;
     }
@@ -389,6 +453,14 @@ private:
         bool alive = false;
     };
 
+    template <class T>
+    [[gnu::noinline]] Storage<T>& make_storage(std::size_t id) {
+        if (id >= storages_.size()) storages_.resize(id + 1);
+        auto& slot = storages_[id];
+        slot = std::make_unique<Storage<T>>();
+        made_storages_.push_back(slot.get());
+        return static_cast<Storage<T>&>(*slot);
+    }
     template <class T, class... A>
     T& emplace_resource(A&&... args) {
         auto box = std::make_unique<ResourceBox<T>>(std::forward<A>(args)...);
@@ -403,7 +475,10 @@ private:
         return value;
     }
     [[noreturn]] static void missing_resource(const char* type);
-    void destroy(Entity entity);
+    // Every descendant of the entity, parents before children.
+    std::vector<Entity> descendants(Entity entity) const;
+    // Frees the entities and drops their components; none may be listed twice.
+    void destroy(std::span<const Entity> doomed);
     void detach(Entity child);
 
     Tick tick_ = 1;
@@ -412,6 +487,8 @@ private:
     std::size_t live_ = 0;
     std::vector<std::unique_ptr<StorageBase>> storages_;  // by `detail::storage_id`, gaps empty
     std::vector<StorageBase*> made_storages_;             // the ones that exist, for despawning
+    std::vector<std::uint32_t> despawn_rank_;             // by entity index, 0 outside a despawn
+    std::vector<std::uint32_t> despawn_scratch_;
     std::unordered_map<TypeKey, std::size_t> resource_index_;
     std::vector<std::unique_ptr<ResourceBase>> resources_;
 };

@@ -86,17 +86,26 @@ void World::detach(Entity child) {
 
 bool World::add_child(Entity parent, Entity child) {
     if (!contains(parent) || !contains(child) || parent == child) return false;
-    for (auto up = this->parent(parent); up; up = this->parent(*up)) {
-        if (*up == child) return false;
-    }
-    detach(child);
-    storage<Parent>().insert(child, Parent{parent}, tick_);
+    auto& links = storage<Parent>();
     auto& lists = storage<Children>();
+    // Only an entity with children can be an ancestor of the parent; a fresh child (the usual
+    // case while a tree is spawned) skips the walk up.
+    if (lists.contains(child)) {
+        for (const Parent* up = links.get(parent); up != nullptr; up = links.get(up->entity)) {
+            if (up->entity == child) return false;
+        }
+    }
+    if (links.contains(child)) detach(child);
+    links.insert(child, Parent{parent}, tick_);
     if (const std::size_t at = lists.find(parent); at != Storage<Children>::npos) {
         lists.value_at(at).entities.push_back(child);
         lists.ticks_at(at).changed = tick_;
     } else {
-        lists.insert(parent, Children{{child}}, tick_);
+        // Room for a few more: trees are spawned a child at a time.
+        Children list;
+        list.entities.reserve(4);
+        list.entities.push_back(child);
+        lists.insert(parent, std::move(list), tick_);
     }
     return true;
 }
@@ -105,31 +114,48 @@ void World::remove_parent(Entity child) {
     if (contains(child)) detach(child);
 }
 
-void World::destroy(Entity entity) {
-    for (StorageBase* store : made_storages_)
-        if (store->may_hold(entity)) store->remove(entity);
-    auto& slot = slots_[entity.index];
-    slot.alive = false;
-    ++slot.generation;
-    free_.push_back(entity.index);
-    --live_;
+std::vector<Entity> World::descendants(Entity entity) const {
+    std::vector<Entity> found;
+    const auto* lists = find_storage<Children>();
+    if (lists == nullptr) return found;
+    if (const auto* own = lists->get(entity)) found.assign(own->entities.begin(), own->entities.end());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (const auto* list = lists->get(found[i])) found.insert(found.end(), list->entities.begin(), list->entities.end());
+    }
+    return found;
+}
+
+void World::destroy(std::span<const Entity> doomed) {
+    if (doomed.empty()) return;
+    // One pass per storage over the whole batch: a storage that holds fewer values than the
+    // batch has entities is walked instead of asked once per entity.
+    if (despawn_rank_.size() < slots_.size()) despawn_rank_.resize(slots_.size(), 0);
+    for (std::size_t i = 0; i < doomed.size(); ++i) despawn_rank_[doomed[i].index] = static_cast<std::uint32_t>(i + 1);
+    for (StorageBase* store : made_storages_) store->remove_each(doomed, despawn_rank_, despawn_scratch_);
+    for (const Entity e : doomed) {
+        despawn_rank_[e.index] = 0;
+        auto& slot = slots_[e.index];
+        slot.alive = false;
+        ++slot.generation;
+        free_.push_back(e.index);
+    }
+    live_ -= doomed.size();
 }
 
 void World::despawn_descendants(Entity entity) {
     if (!contains(entity)) return;
-    std::vector<Entity> doomed(children(entity).begin(), children(entity).end());
-    for (std::size_t i = 0; i < doomed.size(); ++i) {
-        for (const Entity child : children(doomed[i])) doomed.push_back(child);
-    }
+    const std::vector<Entity> doomed = descendants(entity);
     storage<Children>().remove(entity);
-    for (const Entity e : doomed) destroy(e);
+    destroy(doomed);
 }
 
 bool World::despawn(Entity entity) {
     if (!contains(entity)) return false;
     detach(entity);
-    despawn_descendants(entity);
-    destroy(entity);
+    std::vector<Entity> doomed = descendants(entity);
+    storage<Children>().remove(entity);
+    doomed.push_back(entity);
+    destroy(doomed);
     return true;
 }
 

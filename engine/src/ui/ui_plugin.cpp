@@ -40,10 +40,39 @@ bool sync_fonts(World& world, TextFonts& tf) {
     return installed_any;
 }
 
-template <class C, class V>
-void write(World& world, Entity entity, V&& value) {
-    if (auto current = world.get_mut<C>(entity)) current.set_if_neq(C(std::forward<V>(value)));
-    else world.insert(entity, C(std::forward<V>(value)));
+// Adds the value, or replaces it and marks the change only when it differs.
+template <class C>
+void write(Storage<C>& store, Entity entity, const C& value, Tick now) {
+    const std::size_t at = store.find(entity);
+    if (at == Storage<C>::npos) {
+        store.insert(entity, value, now);
+    } else if (!(store.value_at(at) == value)) {
+        store.value_at(at) = value;
+        store.ticks_at(at).changed = now;
+    }
+}
+
+// The element of a node entity, or kNone.
+struct ElementOf {
+    std::span<const std::uint32_t> index;  // by entity index
+    std::span<const Entity> entities;      // by element
+    [[gnu::always_inline]] std::uint32_t operator()(Entity e) const {
+        if (e.index >= index.size() || index[e.index] == kNone) return kNone;
+        return entities[index[e.index]] == e ? index[e.index] : kNone;
+    }
+};
+
+// Hands every value of one component type that sits on a UI node to set(element, value):
+// one pass over the storage instead of a lookup per node (most look components are rare).
+template <class C, class Set>
+void for_each_on_nodes(const World& world, const ElementOf& element_of, Set&& set) {
+    auto* store = world.find_storage<C>();
+    if (store == nullptr) return;
+    const std::span<const Entity> entities = store->entities();
+    for (std::size_t at = 0; at < entities.size(); ++at) {
+        const std::uint32_t i = element_of(entities[at]);
+        if (i != kNone) set(i, std::as_const(store->value_at(at)));
+    }
 }
 
 }  // namespace
@@ -60,10 +89,7 @@ void update_ui(World& world) {
     const std::size_t n = out.entities.size();
     std::vector<std::uint32_t> index(world.entity_slots(), kNone);
     for (std::uint32_t i = 0; i < n; ++i) index[out.entities[i].index] = i;
-    auto element_of = [&](Entity e) {
-        if (e.index >= index.size() || index[e.index] == kNone) return kNone;
-        return out.entities[index[e.index]] == e ? index[e.index] : kNone;
-    };
+    const ElementOf element_of{index, out.entities};
 
     // Targets: the window first, then the cameras that draw into images, in camera order.
     out.targets.assign(1, Target{viewport.physical_size, viewport.scale_factor});
@@ -97,49 +123,54 @@ void update_ui(World& world) {
     }
 
     out.elements.assign(n, Element{});
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Entity e = out.entities[i];
-        Element& el = out.elements[i];
-        el.node = world.get<Node>(e);
-        el.text = world.get<Text>(e);
-        el.transform = world.get<UiTransform>(e);
-        el.radius = world.get<BorderRadius>(e);
-        el.background = world.get<BackgroundColor>(e);
-        el.border_color = world.get<BorderColor>(e);
-        el.shadow = world.get<BoxShadow>(e);
-        el.outline = world.get<Outline>(e);
-        el.image = world.get<ImageNode>(e);
-        el.text_shadow = world.get<TextShadow>(e);
-        el.material = world.get<MaterialNode>(e);
-        if (const auto* v = world.get<Visibility>(e)) el.visibility = *v;
-        if (const auto* z = world.get<GlobalZIndex>(e)) el.global_z = z->value;
-        if (const auto* s = world.get<ScrollPosition>(e)) el.scroll = *s;
-        if (const auto parent = world.parent(e)) el.parent = element_of(*parent);
-        for (Entity child : world.children(e)) {
-            const auto c = element_of(child);
-            if (c != kNone) el.children.push_back(c);
+    auto& els = out.elements;
+    for (std::uint32_t i = 0; i < n; ++i) els[i].node = &nodes.value_at(i);
+    for_each_on_nodes<Text>(world, element_of, [&](std::uint32_t i, const Text& c) { els[i].text = &c; });
+    for_each_on_nodes<UiTransform>(world, element_of, [&](std::uint32_t i, const UiTransform& c) { els[i].transform = &c; });
+    for_each_on_nodes<BorderRadius>(world, element_of, [&](std::uint32_t i, const BorderRadius& c) { els[i].radius = &c; });
+    for_each_on_nodes<BackgroundColor>(world, element_of,
+                                       [&](std::uint32_t i, const BackgroundColor& c) { els[i].background = &c; });
+    for_each_on_nodes<BorderColor>(world, element_of, [&](std::uint32_t i, const BorderColor& c) { els[i].border_color = &c; });
+    for_each_on_nodes<BoxShadow>(world, element_of, [&](std::uint32_t i, const BoxShadow& c) { els[i].shadow = &c; });
+    for_each_on_nodes<Outline>(world, element_of, [&](std::uint32_t i, const Outline& c) { els[i].outline = &c; });
+    for_each_on_nodes<ImageNode>(world, element_of, [&](std::uint32_t i, const ImageNode& c) { els[i].image = &c; });
+    for_each_on_nodes<TextShadow>(world, element_of, [&](std::uint32_t i, const TextShadow& c) { els[i].text_shadow = &c; });
+    for_each_on_nodes<MaterialNode>(world, element_of, [&](std::uint32_t i, const MaterialNode& c) { els[i].material = &c; });
+    for_each_on_nodes<Visibility>(world, element_of, [&](std::uint32_t i, const Visibility& c) { els[i].visibility = c; });
+    for_each_on_nodes<GlobalZIndex>(world, element_of, [&](std::uint32_t i, const GlobalZIndex& c) { els[i].global_z = c.value; });
+    for_each_on_nodes<ScrollPosition>(world, element_of, [&](std::uint32_t i, const ScrollPosition& c) { els[i].scroll = c; });
+    for_each_on_nodes<Parent>(world, element_of, [&](std::uint32_t i, const Parent& c) { els[i].parent = element_of(c.entity); });
+    for_each_on_nodes<Children>(world, element_of, [&](std::uint32_t i, const Children& c) {
+        for (const Entity child : c.entities) {
+            const auto at = element_of(child);
+            if (at != kNone) els[i].children.push_back(at);
         }
-        if (el.parent == kNone) {
-            if (const auto* cam = world.get<UiTargetCamera>(e)) {
-                el.target = kNone;  // a camera that draws nothing leaves the tree out
-                for (const auto& [ce, t] : camera_target)
-                    if (ce == cam->camera) el.target = t;
-            }
-        }
-    }
+    });
+    // After the parents: only roots pick a camera.
+    for_each_on_nodes<UiTargetCamera>(world, element_of, [&](std::uint32_t i, const UiTargetCamera& cam) {
+        if (els[i].parent != kNone) return;
+        els[i].target = kNone;  // a camera that draws nothing leaves the tree out
+        for (const auto& [ce, t] : camera_target)
+            if (ce == cam.camera) els[i].target = t;
+    });
 
     run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws, float scale) {
         return tf.fonts->measure(t, w, ws, scale);
     }, out.frame, &out.layout_cache);
 
+    const Tick now = world.tick();
+    auto& computed = world.storage<ComputedNode>();
+    auto& globals = world.storage<UiGlobalTransform>();
+    auto& inherited = world.storage<InheritedVisibility>();
+    auto& clips = world.storage<CalculatedClip>();
     for (std::uint32_t i = 0; i < n; ++i) {
         const Entity e = out.entities[i];
         const Placed& p = out.frame.placed[i];
-        write<ComputedNode>(world, e, p.computed);
-        write<UiGlobalTransform>(world, e, UiGlobalTransform{p.global});
-        write<InheritedVisibility>(world, e, InheritedVisibility{p.visible});
-        if (p.clip) write<CalculatedClip>(world, e, CalculatedClip{*p.clip});
-        else if (world.has<CalculatedClip>(e)) world.remove<CalculatedClip>(e);
+        write(computed, e, p.computed, now);
+        write(globals, e, UiGlobalTransform{p.global}, now);
+        write(inherited, e, InheritedVisibility{p.visible}, now);
+        if (p.clip) write(clips, e, CalculatedClip{*p.clip}, now);
+        else clips.remove(e);
     }
     auto& stack = world.init_resource<UiStack>();
     stack.nodes.clear();
