@@ -378,10 +378,15 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     }
     s.touch(guess);
     s.tabulate();
-    s.has_upper = true;
     s.best_cost = guess_cost;
+    s.best = guess;
 
-    for (std::size_t f = 0; f < s.n; ++f) {
+    // The good order's last squad is searched first: the answer is most often there, and an
+    // earlier answer prunes more. Ties go by enumeration order whatever the order searched.
+    std::array<std::size_t, max_squads> lasts{};
+    for (std::size_t f = 0, at = 1; f < s.n; ++f) lasts[f == guess.back() ? 0 : at++] = f;
+    for (std::size_t q = 0; q < s.n; ++q) {
+        const std::size_t f = lasts[q];
         s.last = f;
         for (std::size_t j = 0; j < s.n; ++j)
             for (std::size_t k = j + 1; k < s.n; ++k) {
@@ -396,7 +401,6 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         ++s.count[f];
     }
 
-    engine::ensure(s.has_best, "an order search that found no order");
     recent[next_recent] = Recent{s.n, s.count, s.balance, weights, s.best};
     next_recent = (next_recent + 1) % recent.size();
     return as_teams(s.best);
@@ -437,12 +441,6 @@ std::int64_t Search::pair_base(std::size_t p) const {
     const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k];
     const std::int64_t t = head == j ? first_weight : head == k ? -first_weight : 0;
     return start[p] + t + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
-}
-
-Cost Search::pair_part(std::size_t p) const {
-    const std::size_t j = first_of[p], k = second_of[p];
-    const std::int64_t g = (count[j] - used[j]) * (count[k] - used[k]);
-    return least_square(pair_base(p), abs_weight[p], g, inverse[p]);
 }
 
 namespace {
@@ -548,7 +546,10 @@ void Search::curve(std::size_t p) {
     const std::size_t j = first_of[p], k = second_of[p];
     const int g = (count[j] - used[j]) * (count[k] - used[k]);
     const std::int64_t base = pair_base(p), w = weight[p];
+    // A curve only changes with its pair's base and counts, so one still current is kept.
+    if (c.g == g && c.base == base) return;
     c.g = static_cast<std::uint8_t>(g);
+    c.base = base;
     int centre = 0;
     for (int i = 0; i <= g; ++i) {
         c.cost[static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
@@ -596,7 +597,7 @@ Cost Search::triangle_cost(std::size_t t) const {
 }
 
 void Search::refresh_triangles(std::size_t i) {
-    // Every pair lies in a triangle with i, so every pair that still moves is recomputed.
+    // Every pair lies in a triangle with i; `curve` redoes only those whose base has moved.
     for (std::size_t p = 0; p < n * (n - 1) / 2; ++p)
         if (count[first_of[p]] > used[first_of[p]] && count[second_of[p]] > used[second_of[p]]) curve(p);
     const Packings& pk = packings(n);
@@ -624,16 +625,25 @@ Cost Search::triangle_gain() const {
 void Search::refresh(std::size_t i) {
     // The first slot moves every pair; any later slot only the pairs of its own squad with a
     // squad that still has slots to place (otherwise the pair's value is already settled).
-    if (path.size() == 1) {
-        part_total = 0;
-        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) part_total += part[p] = pair_part(p);
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k == i || used[k] == count[k]) continue;
-        const std::size_t p = pair_at[i][k];
-        part_total -= part[p];
-        part_total += part[p] = pair_part(p);
+    // The distances to the tangent points are redone whole when the points have moved.
+    const bool all = path.size() == 1;
+    const bool all_near = all || near_version != tangent_version;
+    if (all) part_total = 0;
+    if (all_near) near_total = 0;
+    near_version = tangent_version;
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+        const std::size_t j = first_of[p], k = second_of[p];
+        const bool moved = (j == i && used[k] != count[k]) || (k == i && used[j] != count[j]);
+        if (!all && !all_near && !moved) continue;
+        const std::int64_t base = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
+        if (all || moved) {
+            part_total -= all ? 0 : part[p];
+            part_total += part[p] = least_square(base, abs_weight[p], g, inverse[p]);
+        }
+        if (all_near || moved) {
+            near_total -= all_near ? 0 : near[p];
+            near_total += near[p] = least_square(base - tangent[p], abs_weight[p], g, inverse[p]);
+        }
     }
 }
 
@@ -671,6 +681,7 @@ Linear linear_terms(const Search& s) {
 
 void Search::tabulate() {
     since_tabulated = 0;
+    ++tangent_version;
     const Linear l = linear_terms(*this);
     std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
@@ -800,6 +811,16 @@ Cost Search::cost(const std::vector<std::uint8_t>& order) const {
 
 void Search::touch(const std::vector<std::uint8_t>& order) { tangent = values_after(*this, order); }
 
+bool Search::beaten(Cost b) const {
+    if (b != best_cost) return b > best_cost;
+    // An order of equal cost wins only if it comes first in enumeration order: by its last
+    // squad, then by its sequence.
+    if (last != best.back()) return last > best.back();
+    return !std::lexicographical_compare(path.begin(), path.end(), best.begin(),
+                                         best.begin() + static_cast<std::ptrdiff_t>(path.size())) &&
+           !std::equal(path.begin(), path.end(), best.begin());
+}
+
 bool Search::swap_beats() const {
     // Moving the slot just placed back over the m slots before it changes only the pairs of its
     // squad with the squads it passes, by 2w for each slot passed. When every completion gains
@@ -839,7 +860,7 @@ bool Search::swap_beats() const {
 void Search::descend() {
     ++since_tabulated;
     // The tangent bound costs a table look-up, so it goes first.
-    if (has_upper && path.size() < slots_but_last) {
+    if (path.size() < slots_but_last) {
         const Wide t = tangent_bound();
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
     }
@@ -849,9 +870,8 @@ void Search::descend() {
         // Every slot is placed: the pairs' bound is the exact cost.
         const Cost b = part_total;
         if (beaten(b)) return;
-        const bool cheaper = !has_upper || b < best_cost;
+        const bool cheaper = b < best_cost;
         best_cost = b;
-        has_upper = has_best = true;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
         // A cheaper order is a better place for the tangent. A new table costs about as much
@@ -862,8 +882,13 @@ void Search::descend() {
         }
         return;
     }
-    if (has_upper && beaten(path.empty() ? bound() : part_total)) return;
-    if (has_upper && !path.empty()) {
+    if (beaten(path.empty() ? bound() : part_total)) return;
+    if (!path.empty()) {
+        // The tangent bound less what it gives away: each pair's square is its tangent line plus
+        // its square distance from the tangent point, and the pair can come no nearer than its
+        // remaining slots allow.
+        const Wide t = tangent_bound() + static_cast<Wide>(near_total);
+        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
         refresh_triangles(path.back());
         if (beaten(part_total + triangle_gain())) return;
     }
@@ -871,6 +896,9 @@ void Search::descend() {
     const Cost parts_total = part_total;
     const auto gains = gain;
     const std::uint32_t lives = live;
+    const auto nears = near;
+    const Cost nears_total = near_total;
+    const std::uint32_t nears_version = near_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -882,6 +910,9 @@ void Search::descend() {
         part_total = parts_total;
         gain = gains;
         live = lives;
+        near = nears;
+        near_total = nears_total;
+        near_version = nears_version;
         path.pop_back();
         state -= stride[i];
         --used[i];

@@ -102,11 +102,8 @@ __extension__ typedef __int128 Wide;
 // do better moved back is never the answer.
 struct Search {
     std::vector<std::uint8_t> path;
-    // The cost to beat, once `has_upper`; `has_best` once an order of that cost was met in
-    // enumeration order (until then an order of equal cost still counts).
+    // The cheapest order met so far (the good order to begin with) and its cost.
     Cost best_cost = 0;
-    bool has_upper = false;
-    bool has_best = false;
     std::vector<std::uint8_t> best;
     std::size_t n = 0;
     std::array<int, max_squads> count{};
@@ -141,6 +138,11 @@ struct Search {
     // Once a slot is placed: each pair's part of `bound` and their sum.
     std::array<Cost, max_pairs> part{};
     Cost part_total = 0;
+    // Once a slot is placed: each pair's least square distance from its tangent point, and their
+    // sum, for the tangent points of `tangent_version` (counting tables made).
+    std::array<Cost, max_pairs> near{};
+    Cost near_total = 0;
+    std::uint32_t tangent_version = 0, near_version = 0;
     // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts,
     // and which of them add anything.
     std::array<Cost, 20> gain{};
@@ -151,6 +153,7 @@ struct Search {
         std::array<Cost, 10> cost{};
         std::array<std::uint8_t, 10> rising{};
         std::uint8_t g = 0;
+        std::int64_t base = 0;
     };
     std::array<PairCurve, max_pairs> curves{};
 
@@ -158,8 +161,6 @@ struct Search {
     std::size_t pair_index(std::size_t j, std::size_t k) const;
     // The least cost any completion of the current path can reach, pairs taken apart.
     Cost bound() const;
-    // One pair's part of `bound` once the path is not empty.
-    Cost pair_part(std::size_t p) const;
     // Brings `part` up to date after a slot of candidate i was placed.
     void refresh(std::size_t i);
     // A pair's balance after the path with no further slot of its own squads placed between
@@ -187,7 +188,8 @@ struct Search {
     // Moving the last slot of the path back past some before it gives a cheaper order (or one
     // as cheap and earlier) whatever follows: nothing below can be the answer.
     bool swap_beats() const;
-    bool beaten(Cost b) const { return has_upper && (b > best_cost || (has_best && b == best_cost)); }
+    // Nothing of the current path's subtree with a cost of at least b can replace `best`.
+    bool beaten(Cost b) const;
     void descend();
     // Places (s = +1) or takes back (s = -1) a slot of candidate i in the precedence sums.
     void shift(std::size_t i, int s);
