@@ -550,12 +550,17 @@ void Search::curve(std::size_t p) {
     if (c.g == g && c.base == base) return;
     c.g = static_cast<std::uint8_t>(g);
     c.base = base;
-    int centre = 0;
-    for (int i = 0; i <= g; ++i) {
-        c.cost[static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
-        if (c.cost[static_cast<std::size_t>(i)] < c.cost[static_cast<std::size_t>(centre)]) centre = i;
+    // A pair's value stays below 2^32 in size, so its square fits 64 bits.
+    std::size_t centre = 0;
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
+        const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
+        const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        c.cost[i] = a * a;
+        if (c.cost[i] < c.cost[centre]) centre = i;
     }
-    int lo = centre - 1, hi = centre + 1;
+    const std::uint64_t least = c.cost[centre];
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) c.cost[i] -= least;
+    int lo = static_cast<int>(centre) - 1, hi = static_cast<int>(centre) + 1;
     c.rising[0] = static_cast<std::uint8_t>(centre);
     for (int m = 1; m <= g; ++m) {
         const bool left = hi > g || (lo >= 0 && c.cost[static_cast<std::size_t>(lo)] <= c.cost[static_cast<std::size_t>(hi)]);
@@ -563,37 +568,38 @@ void Search::curve(std::size_t p) {
     }
 }
 
-Cost Search::triangle_cost(std::size_t t) const {
+std::uint64_t Search::triangle_cost(std::size_t t) const {
     const Triangle& tr = packings(n).triangles[t];
     std::array<int, 3> r{};
     for (std::size_t q = 0; q < 3; ++q) r[q] = count[tr.squad[q]] - used[tr.squad[q]];
     // With a squad done, at most one pair still moves and its own bound is exact.
     if (r[0] == 0 || r[1] == 0 || r[2] == 0) return 0;
     const Interleavings& ways = interleavings()[static_cast<std::size_t>(r[0] * 16 + r[1] * 4 + r[2])];
+    // Curves hold each cost less the pair's least, so the least sum over the allowed x is the
+    // gain itself; three such costs stay below 2^64.
     const PairCurve &ab = curves[tr.pair[0]], &ac = curves[tr.pair[1]], &bc = curves[tr.pair[2]];
-    const Cost least_ab = ab.cost[ab.rising[0]], least_ac = ac.cost[ac.rising[0]], least_bc = bc.cost[bc.rising[0]];
     const std::size_t centre = bc.rising[0];
     const std::uint32_t below = (2u << centre) - 1;
-    Cost best = ~Cost{0};
+    std::uint64_t best = ~std::uint64_t{0};
     for (std::size_t m1 = 0; m1 <= ab.g; ++m1) {
         const std::size_t i1 = ab.rising[m1];
-        const Cost c1 = ab.cost[i1];
-        if (c1 + least_ac + least_bc >= best) break;
+        const std::uint64_t c1 = ab.cost[i1];
+        if (c1 >= best) break;
         for (std::size_t m2 = 0; m2 <= ac.g; ++m2) {
             const std::size_t i2 = ac.rising[m2];
-            const Cost c12 = c1 + ac.cost[i2];
-            if (c12 + least_bc >= best) break;
+            const std::uint64_t c12 = c1 + ac.cost[i2];
+            if (c12 >= best) break;
             const std::uint32_t bits = ways.bc[i1][i2];
             if (bits == 0) continue;
             // Among the x_bc allowed here the best is the nearest on either side of the least.
-            Cost c3 = ~Cost{0};
+            std::uint64_t c3 = ~std::uint64_t{0};
             if (const std::uint32_t l = bits & below; l != 0) c3 = bc.cost[static_cast<std::size_t>(31 - std::countl_zero(l))];
             if (const std::uint32_t h = bits >> centre; h != 0)
                 c3 = std::min(c3, bc.cost[centre + static_cast<std::size_t>(std::countr_zero(h))]);
             best = std::min(best, c12 + c3);
         }
     }
-    return best - (least_ab + least_ac + least_bc);
+    return best;
 }
 
 void Search::refresh_triangles(std::size_t i) {
@@ -610,16 +616,15 @@ void Search::refresh_triangles(std::size_t i) {
     }
 }
 
-Cost Search::triangle_gain() const {
-    if (live == 0) return 0;
-    Cost most = 0;
+bool Search::triangles_reach(Cost need) const {
+    if (live == 0) return need == 0;
     for (const std::uint32_t set : packings(n).sets) {
         Cost sum = 0;
         for (std::uint32_t bits = set & live; bits != 0; bits &= bits - 1)
             sum += gain[static_cast<std::size_t>(std::countr_zero(bits))];
-        most = std::max(most, sum);
+        if (sum >= need) return true;
     }
-    return most;
+    return false;
 }
 
 void Search::refresh(std::size_t i) {
@@ -890,7 +895,9 @@ void Search::descend() {
         const Wide t = tangent_bound() + static_cast<Wide>(near_total);
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
         refresh_triangles(path.back());
-        if (beaten(part_total + triangle_gain())) return;
+        // The least triangle gain that would prune, found with the first packing that reaches it.
+        const Cost need = best_cost - part_total + (beaten(best_cost) ? 0 : 1);
+        if (triangles_reach(need)) return;
     }
     const auto parts = part;
     const Cost parts_total = part_total;

@@ -145,12 +145,12 @@ struct Search {
     std::uint32_t tangent_version = 0, near_version = 0;
     // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts,
     // and which of them add anything.
-    std::array<Cost, 20> gain{};
+    std::array<std::uint64_t, 20> gain{};
     std::uint32_t live = 0;
-    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) and those x in
-    // order of rising cost.
+    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) less its least,
+    // and those x in order of rising cost.
     struct PairCurve {
-        std::array<Cost, 10> cost{};
+        std::array<std::uint64_t, 10> cost{};
         std::array<std::uint8_t, 10> rising{};
         std::uint8_t g = 0;
         std::int64_t base = 0;
@@ -168,13 +168,13 @@ struct Search {
     std::int64_t pair_base(std::size_t p) const;
     // Three squads' remaining slots interleave in few ways: the least cost of the triangle's
     // three pairs over those ways, less the sum of the pairs' own least costs.
-    Cost triangle_cost(std::size_t t) const;
+    std::uint64_t triangle_cost(std::size_t t) const;
     // Fills `curves[p]` for the current path.
     void curve(std::size_t p);
     // Brings `curves` and `gain` up to date after a slot of candidate i was placed.
     void refresh_triangles(std::size_t i);
-    // How far the best packing of triangles sharing no pair raises `part_total`.
-    Cost triangle_gain() const;
+    // Whether some packing of triangles sharing no pair raises `part_total` by `need` or more.
+    bool triangles_reach(Cost need) const;
     // The tangent bound of the current path.
     Wide tangent_bound() const;
     // Fills `to_go` for the current tangent points.
