@@ -263,6 +263,8 @@ void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_
 
 namespace {
 std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
+Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
 }  // namespace
 
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
@@ -328,51 +330,29 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
     Cost guess_cost = s.cost(guess);
+    auto values = values_after(s, guess);
+    auto take = [&](std::size_t i, std::size_t to) {
+        const std::uint8_t a = guess[i];
+        guess.erase(guess.begin() + static_cast<std::ptrdiff_t>(i));
+        guess.insert(guess.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
+        values = values_after(s, guess);
+        guess_cost = s.cost(guess);
+    };
     for (bool improved = true; improved;) {
         improved = false;
         for (std::size_t i = 0; i + 1 < guess.size(); ++i) {
-            if (guess[i] == guess[i + 1]) continue;
-            std::swap(guess[i], guess[i + 1]);
-            const Cost c = s.cost(guess);
-            if (c < guess_cost) guess_cost = c, improved = true;
-            else std::swap(guess[i], guess[i + 1]);
+            if (guess[i] == guess[i + 1] || move_change(s, values, guess, i, i + 2) >= 0) continue;
+            take(i, i + 2);
+            improved = true;
         }
         if (improved) continue;
         // Then the slot at i moved just before the one at `to` (or to the end), neighbours left
-        // out. Away from the ends only the pairs of the moved squad change, by 2 w for each slot
-        // it passes; a move at an end also changes who goes first or last, so it is costed whole.
-        const auto values = values_after(s, guess);
+        // out.
         const std::size_t length = guess.size();
         for (std::size_t i = 0; i < length && !improved; ++i)
             for (std::size_t to = 0; to <= length && !improved; ++to) {
-                if (to == i || to == i + 1 || to + 1 == i) continue;
-                const std::size_t a = guess[i];
-                const bool later = to > i;
-                auto moved = [&] {
-                    auto m = guess;
-                    m.erase(m.begin() + static_cast<std::ptrdiff_t>(i));
-                    m.insert(m.begin() + static_cast<std::ptrdiff_t>(later ? to - 1 : to), static_cast<std::uint8_t>(a));
-                    return m;
-                };
-                if (i == 0 || i + 1 == length || to == 0 || to == length) {
-                    auto m = moved();
-                    if (const Cost c = s.cost(m); c < guess_cost) guess = std::move(m), guess_cost = c, improved = true;
-                    continue;
-                }
-                std::array<std::int64_t, max_squads> passed{};
-                for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[guess[m]];
-                Wide change = 0;
-                for (std::size_t b = 0; b < s.n; ++b) {
-                    if (b == a || passed[b] == 0) continue;
-                    const std::size_t p = s.pair_index(std::min(a, b), std::max(a, b));
-                    // Getting behind a slot of b turns "a before b" into "b before a".
-                    const std::int64_t sign = (a < b) == later ? 2 : -2;
-                    const std::int64_t now = values[p] + sign * s.weight[p] * passed[b];
-                    change += Wide{now} * now - Wide{values[p]} * values[p];
-                }
-                if (change >= 0) continue;
-                guess = moved();
-                guess_cost = s.cost(guess);
+                if (to == i || to == i + 1 || to + 1 == i || move_change(s, values, guess, i, to) >= 0) continue;
+                take(i, to);
                 improved = true;
             }
     }
@@ -803,6 +783,47 @@ std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vec
             v[p] += order.back() == j ? s.last_weight : order.back() == k ? -s.last_weight : 0;
         }
     return v;
+}
+
+// How the cost changes when the slot at i moves just before the one at `to` (or to the end):
+// the moved squad's pairs move by 2 w for each slot of the other squad it passes, and at the
+// ends the pairs of the squads that stop or start going first or last change too.
+Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
+    const std::size_t a = order[i], length = order.size();
+    const bool later = to > i;
+    std::array<std::int64_t, max_pairs> by{};
+    std::uint32_t moved = 0;
+    std::array<std::int64_t, max_squads> passed{};
+    for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[order[m]];
+    for (std::size_t b = 0; b < s.n; ++b) {
+        if (b == a || passed[b] == 0) continue;
+        const std::size_t p = s.pair_at[a][b];
+        // Getting behind a slot of b turns "a before b" into "b before a".
+        by[p] += ((a < b) == later ? 2 : -2) * s.weight[p] * passed[b];
+        moved |= 1u << p;
+    }
+    const std::size_t first = order.front(), last = order.back();
+    const std::size_t new_first = to == 0 ? a : i == 0 ? order[1] : first;
+    const std::size_t new_last = to == length ? a : i + 1 == length ? order[length - 2] : last;
+    // A squad that starts or stops going first or last moves each of its pairs by that weight.
+    auto end = [&](std::size_t squad, std::int64_t w) {
+        for (std::size_t k = 0; k < s.n; ++k) {
+            if (k == squad) continue;
+            const std::size_t p = s.pair_at[squad][k];
+            by[p] += squad < k ? w : -w;
+            moved |= 1u << p;
+        }
+    };
+    if (new_first != first) end(new_first, s.first_weight), end(first, -s.first_weight);
+    if (new_last != last) end(new_last, s.last_weight), end(last, -s.last_weight);
+    Wide change = 0;
+    for (; moved != 0; moved &= moved - 1) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(moved));
+        const std::int64_t now = values[p] + by[p];
+        change += Wide{now} * now - Wide{values[p]} * values[p];
+    }
+    return change;
 }
 
 }  // namespace
