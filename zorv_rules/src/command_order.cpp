@@ -670,57 +670,74 @@ void Search::tabulate() {
     const Linear l = linear_terms(*this);
     std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
-    to_go.assign(size, 0);
-    // Per other candidate k, what each candidate's step costs per placed slot of k.
-    std::array<std::array<std::int64_t, max_squads>, max_squads> by{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < n; ++k) by[k][i] = l.per[i][k];
-    // Walk every set of used counts from the full one down to none, keeping what placing a
-    // slot of each candidate costs there, which candidates still have a slot (`open`) and how
-    // many slots are left.
-    std::array<int, max_squads> u = slots;
-    std::array<std::int64_t, max_squads> step{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < n; ++k) step[i] += l.per[i][k] * u[k];
-    std::uint32_t open = 0;
-    int left = 0;
+    // Three more entries let a row be read four wide whatever the first candidate's count.
+    to_go.resize(size + 3);
     const std::size_t full = size - 1;
-    for (std::size_t idx = full;; --idx) {
-        if (idx != full) {
-            std::int64_t least = std::numeric_limits<std::int64_t>::max();
-            if (left == 1) {
-                // The last slot: the full set has nothing to go.
-                const auto i = static_cast<std::size_t>(std::countr_zero(open));
-                least = step[i] + l.last[i];
-            } else {
-                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
-                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-                    least = std::min(least, step[i] + to_go[idx + stride[i]]);
-                }
-            }
-            if (idx == 0) {
-                least = std::numeric_limits<std::int64_t>::max();
-                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
-                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-                    const std::int64_t rest = left == 1 ? l.last[i] : to_go[idx + stride[i]];
-                    least = std::min(least, step[i] + rest + l.first[i]);
-                }
-            }
-            to_go[idx] = least;
+    // A row of the table runs over the first candidate's used count, the others' fixed. Rows go
+    // from the full sets down, so each entry reads only entries already filled: a step of any
+    // candidate but the first leads to a later row, read whole; a step of the first to the next
+    // entry of the same row. Placing a slot of i costs the sum over k of per[i][k] times k's
+    // used count; `start` holds it at the row's start, the first candidate's count at 0.
+    const auto top = static_cast<std::size_t>(slots[0]);
+    std::array<int, max_squads> u = slots;
+    std::array<std::int64_t, max_squads> start{};
+    // By k, what one more used slot of k adds to each candidate's step.
+    std::array<std::array<std::int64_t, max_squads>, max_squads> column{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 1; k < n; ++k) {
+            start[i] += l.per[i][k] * u[k];
+            column[k][i] = l.per[i][k];
         }
-        if (idx == 0) break;
-        std::size_t d = 0;
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    int left = 0;  // slots still to place of every candidate but the first
+    for (std::size_t row = full - top;; row -= top + 1) {
+        std::int64_t l0 = none, l1 = none, l2 = none, l3 = none;
+        std::size_t single = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (u[i] == slots[i]) continue;
+            single = i;
+            const std::int64_t* after = &to_go[row + stride[i]];
+            const std::int64_t step = start[i], by = l.per[i][0];
+            l0 = std::min(l0, step + after[0]);
+            l1 = std::min(l1, step + by + after[1]);
+            l2 = std::min(l2, step + 2 * by + after[2]);
+            l3 = std::min(l3, step + 3 * by + after[3]);
+        }
+        const std::array<std::int64_t, 4> least = {l0, l1, l2, l3};
+        if (left >= 2) {
+            // No entry of the row is near the end.
+            to_go[row + top] = least[top];
+            for (std::size_t u0 = top; u0-- > 0;) to_go[row + u0] = std::min(least[u0], start[0] + to_go[row + u0 + 1]);
+        } else {
+            for (std::size_t u0 = top + 1; u0-- > 0;) {
+                const std::size_t idx = row + u0;
+                const std::size_t rest = static_cast<std::size_t>(left) + top - u0;
+                if (rest == 0) {
+                    to_go[idx] = 0;
+                } else if (rest == 1) {
+                    // The last slot: the full set has nothing to go.
+                    to_go[idx] = u0 < top ? start[0] + l.last[0]
+                                          : start[single] + l.per[single][0] * static_cast<std::int64_t>(top) + l.last[single];
+                } else {
+                    to_go[idx] = u0 < top ? std::min(least[u0], start[0] + to_go[idx + 1]) : least[u0];
+                }
+            }
+        }
+        if (row == 0) break;
+        std::size_t d = 1;
         for (; u[d] == 0; ++d) {
             u[d] = slots[d];
-            open &= ~(1u << d);
             left -= slots[d];
-            for (std::size_t i = 0; i < max_squads; ++i) step[i] += by[d][i] * slots[d];
+            for (std::size_t i = 0; i < max_squads; ++i) start[i] += column[d][i] * slots[d];
         }
         --u[d];
-        open |= 1u << d;
         ++left;
-        for (std::size_t i = 0; i < max_squads; ++i) step[i] -= by[d][i];
+        for (std::size_t i = 0; i < max_squads; ++i) start[i] -= column[d][i];
     }
+    // Before the first slot the table holds the first-slot term itself.
+    std::int64_t first = none;
+    for (std::size_t i = 0; i < n; ++i) first = std::min(first, (full == stride[i] ? l.last[i] : to_go[stride[i]]) + l.first[i]);
+    to_go[0] = first;
     // The placed slots' part of the linear cost: fixed per first squad, and a part that moves
     // with the precedence sums (kept up to date by `shift`).
     tangent_moving = 0;
@@ -738,7 +755,8 @@ void Search::tabulate() {
 
 std::vector<std::uint8_t> Search::linear_best() const {
     const Linear l = linear_terms(*this);
-    const std::size_t full = to_go.size() - 1;
+    std::size_t full = 0;
+    for (std::size_t i = 0; i < n; ++i) full += static_cast<std::size_t>(slots[i]) * stride[i];
     std::array<int, max_squads> u{};
     std::vector<std::uint8_t> order;
     for (std::size_t idx = 0; idx != full;) {
