@@ -473,10 +473,15 @@ struct Triangle {
     std::array<std::uint8_t, 3> pair{};   // ab, ac, bc
 };
 
-// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits.
+// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits; and
+// per candidate, the triangles it is in with their other two candidates.
 struct Packings {
     std::vector<Triangle> triangles;
     std::vector<std::uint32_t> sets;
+    struct With {
+        std::uint8_t triangle, other, third;
+    };
+    std::array<std::vector<With>, max_squads> with;
 };
 
 const Packings& packings(std::size_t n) {
@@ -493,6 +498,11 @@ const Packings& packings(std::size_t n) {
                         pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
                                                  static_cast<std::uint8_t>(c)},
                                                 {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
+            for (std::size_t i = 0; i < pk.triangles.size(); ++i) {
+                const auto& sq = pk.triangles[i].squad;
+                for (std::size_t q = 0; q < 3; ++q)
+                    pk.with[sq[q]].push_back({static_cast<std::uint8_t>(i), sq[(q + 1) % 3], sq[(q + 2) % 3]});
+            }
             auto edges = [&](std::size_t i) {
                 const auto& tr = pk.triangles[i];
                 return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
@@ -598,6 +608,10 @@ void Search::refresh_triangles(std::size_t i) {
 
 bool Search::triangles_reach(Cost need) const {
     if (live == 0) return need == 0;
+    // No packing holds more than every triangle.
+    Cost all = 0;
+    for (std::uint32_t bits = live; bits != 0; bits &= bits - 1) all += gain[static_cast<std::size_t>(std::countr_zero(bits))];
+    if (all < need) return false;
     for (const std::uint32_t set : packings(n).sets) {
         Cost sum = 0;
         for (std::uint32_t bits = set & live; bits != 0; bits &= bits - 1)
@@ -612,6 +626,7 @@ void Search::refresh(std::size_t i) {
     // squad that still has slots to place (otherwise the pair's value is already settled).
     // The distances to the tangent points are redone whole when the points have moved.
     const bool all = path.size() == 1;
+    rise.fill(0);
     const bool all_near = all || near_version != tangent_version;
     if (all) part_total = 0;
     if (all_near) near_total = 0;
@@ -622,8 +637,10 @@ void Search::refresh(std::size_t i) {
         if (!all && !all_near && !moved) continue;
         const std::int64_t base = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
         if (all || moved) {
-            part_total -= all ? 0 : part[p];
+            const Cost was = part[p];
+            part_total -= all ? 0 : was;
             part_total += part[p] = least_square(base, abs_weight[p], g, inverse[p]);
+            if (!all) rise[j == i ? k : j] = static_cast<std::uint64_t>(part[p] - was);
         }
         if (all_near || moved) {
             near_total -= all_near ? 0 : near[p];
@@ -933,9 +950,20 @@ void Search::descend() {
         // remaining slots allow.
         const Wide t = tangent_bound() + static_cast<Wide>(near_total);
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
-        refresh_triangles(path.back());
         // The least triangle gain that would prune, found with the first packing that reaches it.
         const Cost need = best_cost - part_total + (beaten(best_cost) ? 0 : 1);
+        if (path.size() >= 2) {
+            // A triangle's least cost only rises as slots are placed, so the gains one slot up,
+            // less what the new slot's pairs rose by, still bound it, with no triangle search.
+            for (const auto& w : packings(n).with[path.back()]) {
+                const std::uint64_t r = rise[w.other] + rise[w.third];
+                auto& g = gain[w.triangle];
+                g = g > r ? g - r : 0;
+                if (g == 0) live &= ~(1u << w.triangle);
+            }
+            if (triangles_reach(need)) return;
+        }
+        refresh_triangles(path.back());
         if (triangles_reach(need)) return;
     }
     const auto parts = part;

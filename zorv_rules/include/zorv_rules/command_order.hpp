@@ -141,6 +141,9 @@ struct Search {
     // Once a slot is placed: each pair's part of `bound` and their sum.
     std::array<Cost, max_pairs> part{};
     Cost part_total = 0;
+    // Per other squad k, how far the part of the pair of k and the squad of the last slot rose
+    // with that slot.
+    std::array<std::uint64_t, max_squads> rise{};
     // Once a slot is placed: each pair's least square distance from its tangent point, and their
     // sum, for the tangent points of `tangent_version` (counting tables made).
     std::array<Cost, max_pairs> near{};
