@@ -452,21 +452,20 @@ void interleave(Interleavings& out, std::array<int, 3> left, std::array<int, 3> 
     }
 }
 
-// Indexed by ra * 16 + rb * 4 + rc.
-const std::array<Interleavings, 64>& interleavings() {
-    static const auto table = [] {
-        std::array<Interleavings, 64> t{};
-        for (int a = 0; a < 4; ++a)
-            for (int b = 0; b < 4; ++b)
-                for (int c = 0; c < 4; ++c) {
-                    auto& e = t[static_cast<std::size_t>(a * 16 + b * 4 + c)];
-                    e.g = {a * b, a * c, b * c};
-                    interleave(e, {a, b, c}, {}, {});
-                }
-        return t;
-    }();
-    return table;
-}
+// Indexed by ra * 16 + rb * 4 + rc. Made once at start, so that reading it costs no check.
+const std::array<Interleavings, 64> interleaving_table = [] {
+    std::array<Interleavings, 64> t{};
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 4; ++c) {
+                auto& e = t[static_cast<std::size_t>(a * 16 + b * 4 + c)];
+                e.g = {a * b, a * c, b * c};
+                interleave(e, {a, b, c}, {}, {});
+            }
+    return t;
+}();
+
+const std::array<Interleavings, 64>& interleavings() { return interleaving_table; }
 
 struct Triangle {
     std::array<std::uint8_t, 3> squad{};  // a < b < c
@@ -484,49 +483,49 @@ struct Packings {
     std::array<std::vector<With>, max_squads> with;
 };
 
-const Packings& packings(std::size_t n) {
-    static const auto table = [] {
-        std::array<Packings, max_squads + 1> t{};
-        for (std::size_t m = 3; m <= max_squads; ++m) {
-            auto& pk = t[m];
-            auto pair_of = [m](std::size_t j, std::size_t k) {
-                return static_cast<std::uint8_t>((k - j - 1) + j * (2 * m - j - 1) / 2);
-            };
-            for (std::size_t a = 0; a < m; ++a)
-                for (std::size_t b = a + 1; b < m; ++b)
-                    for (std::size_t c = b + 1; c < m; ++c)
-                        pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-                                                 static_cast<std::uint8_t>(c)},
-                                                {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
-            for (std::size_t i = 0; i < pk.triangles.size(); ++i) {
-                const auto& sq = pk.triangles[i].squad;
-                for (std::size_t q = 0; q < 3; ++q)
-                    pk.with[sq[q]].push_back({static_cast<std::uint8_t>(i), sq[(q + 1) % 3], sq[(q + 2) % 3]});
-            }
-            auto edges = [&](std::size_t i) {
-                const auto& tr = pk.triangles[i];
-                return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
-            };
-            // Grow sets in triangle order; keep those no triangle can join.
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> stack = {{0, 0}};
-            while (!stack.empty()) {
-                const auto [set, used] = stack.back();
-                stack.pop_back();
-                bool grown = false;
-                const std::size_t from = set == 0 ? 0 : 32 - static_cast<std::size_t>(std::countl_zero(set));
-                for (std::size_t i = from; i < pk.triangles.size(); ++i)
-                    if ((edges(i) & used) == 0) stack.push_back({set | (1u << i), used | edges(i)}), grown = true;
-                if (grown) continue;
-                bool maximal = true;
-                for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
-                    if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
-                if (maximal) pk.sets.push_back(set);
-            }
+// By the number of candidates; made once at start like the interleavings.
+const std::array<Packings, max_squads + 1> packing_table = [] {
+    std::array<Packings, max_squads + 1> t{};
+    for (std::size_t m = 3; m <= max_squads; ++m) {
+        auto& pk = t[m];
+        auto pair_of = [m](std::size_t j, std::size_t k) {
+            return static_cast<std::uint8_t>((k - j - 1) + j * (2 * m - j - 1) / 2);
+        };
+        for (std::size_t a = 0; a < m; ++a)
+            for (std::size_t b = a + 1; b < m; ++b)
+                for (std::size_t c = b + 1; c < m; ++c)
+                    pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                             static_cast<std::uint8_t>(c)},
+                                            {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
+        for (std::size_t i = 0; i < pk.triangles.size(); ++i) {
+            const auto& sq = pk.triangles[i].squad;
+            for (std::size_t q = 0; q < 3; ++q)
+                pk.with[sq[q]].push_back({static_cast<std::uint8_t>(i), sq[(q + 1) % 3], sq[(q + 2) % 3]});
         }
-        return t;
-    }();
-    return table[n];
-}
+        auto edges = [&](std::size_t i) {
+            const auto& tr = pk.triangles[i];
+            return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
+        };
+        // Grow sets in triangle order; keep those no triangle can join.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack = {{0, 0}};
+        while (!stack.empty()) {
+            const auto [set, used] = stack.back();
+            stack.pop_back();
+            bool grown = false;
+            const std::size_t from = set == 0 ? 0 : 32 - static_cast<std::size_t>(std::countl_zero(set));
+            for (std::size_t i = from; i < pk.triangles.size(); ++i)
+                if ((edges(i) & used) == 0) stack.push_back({set | (1u << i), used | edges(i)}), grown = true;
+            if (grown) continue;
+            bool maximal = true;
+            for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
+                if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
+            if (maximal) pk.sets.push_back(set);
+        }
+    }
+    return t;
+}();
+
+const Packings& packings(std::size_t n) { return packing_table[n]; }
 
 }  // namespace
 
