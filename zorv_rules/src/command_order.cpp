@@ -323,41 +323,55 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     for (const auto& r : recent)
         if (r && r->n == s.n && r->count == s.count && r->balance == s.balance && r->weights == weights) return as_teams(r->best);
 
-    // A good order first: the order of least linear cost around the balances, improved by
-    // swapping neighbours and then by moving any one slot anywhere. Its cost is the one to beat,
-    // and the tangent bound is taken around it.
+    // Improves an order by swapping neighbours and then by moving any one slot anywhere, while
+    // that makes it cheaper; returns its cost.
+    auto improve = [&s](std::vector<std::uint8_t>& order) {
+        auto values = values_after(s, order);
+        auto take = [&](std::size_t i, std::size_t to) {
+            const std::uint8_t a = order[i];
+            order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
+            values = values_after(s, order);
+        };
+        for (bool improved = true; improved;) {
+            improved = false;
+            for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+                if (order[i] == order[i + 1] || move_change(s, values, order, i, i + 2) >= 0) continue;
+                take(i, i + 2);
+                improved = true;
+            }
+            if (improved) continue;
+            // Then the slot at i moved just before the one at `to` (or to the end), neighbours
+            // left out.
+            const std::size_t length = order.size();
+            for (std::size_t i = 0; i < length && !improved; ++i)
+                for (std::size_t to = 0; to <= length && !improved; ++to) {
+                    if (to == i || to == i + 1 || to + 1 == i || move_change(s, values, order, i, to) >= 0) continue;
+                    take(i, to);
+                    improved = true;
+                }
+        }
+        return s.cost(order);
+    };
+    // A good order first: the order of least linear cost around the balances, improved. Its cost
+    // is the one to beat, and the tangent bound is taken around it.
     s.tangent = s.balance;
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
-    Cost guess_cost = s.cost(guess);
-    auto values = values_after(s, guess);
-    auto take = [&](std::size_t i, std::size_t to) {
-        const std::uint8_t a = guess[i];
-        guess.erase(guess.begin() + static_cast<std::ptrdiff_t>(i));
-        guess.insert(guess.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
-        values = values_after(s, guess);
-        guess_cost = s.cost(guess);
-    };
-    for (bool improved = true; improved;) {
-        improved = false;
-        for (std::size_t i = 0; i + 1 < guess.size(); ++i) {
-            if (guess[i] == guess[i + 1] || move_change(s, values, guess, i, i + 2) >= 0) continue;
-            take(i, i + 2);
-            improved = true;
-        }
-        if (improved) continue;
-        // Then the slot at i moved just before the one at `to` (or to the end), neighbours left
-        // out.
-        const std::size_t length = guess.size();
-        for (std::size_t i = 0; i < length && !improved; ++i)
-            for (std::size_t to = 0; to <= length && !improved; ++to) {
-                if (to == i || to == i + 1 || to + 1 == i || move_change(s, values, guess, i, to) >= 0) continue;
-                take(i, to);
-                improved = true;
-            }
-    }
+    Cost guess_cost = improve(guess);
     s.touch(guess);
     s.tabulate();
+    // The order of least linear cost around the good order is another start; while it leads to
+    // a cheaper order (three times at most: each costs a table), the tangent moves there.
+    for (int again = 0; again < 3; ++again) {
+        std::vector<std::uint8_t> other = s.linear_best();
+        const Cost other_cost = improve(other);
+        if (other_cost >= guess_cost) break;
+        guess = std::move(other);
+        guess_cost = other_cost;
+        s.touch(guess);
+        s.tabulate();
+    }
     s.best_cost = guess_cost;
     s.best = guess;
 
