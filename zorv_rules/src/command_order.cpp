@@ -263,6 +263,8 @@ void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_
 
 namespace {
 std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
+Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
 }  // namespace
 
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
@@ -321,67 +323,64 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     for (const auto& r : recent)
         if (r && r->n == s.n && r->count == s.count && r->balance == s.balance && r->weights == weights) return as_teams(r->best);
 
-    // A good order first: the order of least linear cost around the balances, improved by
-    // swapping neighbours and then by moving any one slot anywhere. Its cost is the one to beat,
-    // and the tangent bound is taken around it.
+    // Improves an order by swapping neighbours and then by moving any one slot anywhere, while
+    // that makes it cheaper; returns its cost.
+    auto improve = [&s](std::vector<std::uint8_t>& order) {
+        auto values = values_after(s, order);
+        auto take = [&](std::size_t i, std::size_t to) {
+            const std::uint8_t a = order[i];
+            order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
+            values = values_after(s, order);
+        };
+        for (bool improved = true; improved;) {
+            improved = false;
+            for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+                if (order[i] == order[i + 1] || move_change(s, values, order, i, i + 2) >= 0) continue;
+                take(i, i + 2);
+                improved = true;
+            }
+            if (improved) continue;
+            // Then the slot at i moved just before the one at `to` (or to the end), neighbours
+            // left out.
+            const std::size_t length = order.size();
+            for (std::size_t i = 0; i < length && !improved; ++i)
+                for (std::size_t to = 0; to <= length && !improved; ++to) {
+                    if (to == i || to == i + 1 || to + 1 == i || move_change(s, values, order, i, to) >= 0) continue;
+                    take(i, to);
+                    improved = true;
+                }
+        }
+        return s.cost(order);
+    };
+    // A good order first: the order of least linear cost around the balances, improved. Its cost
+    // is the one to beat, and the tangent bound is taken around it.
     s.tangent = s.balance;
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
-    Cost guess_cost = s.cost(guess);
-    for (bool improved = true; improved;) {
-        improved = false;
-        for (std::size_t i = 0; i + 1 < guess.size(); ++i) {
-            if (guess[i] == guess[i + 1]) continue;
-            std::swap(guess[i], guess[i + 1]);
-            const Cost c = s.cost(guess);
-            if (c < guess_cost) guess_cost = c, improved = true;
-            else std::swap(guess[i], guess[i + 1]);
-        }
-        if (improved) continue;
-        // Then the slot at i moved just before the one at `to` (or to the end), neighbours left
-        // out. Away from the ends only the pairs of the moved squad change, by 2 w for each slot
-        // it passes; a move at an end also changes who goes first or last, so it is costed whole.
-        const auto values = values_after(s, guess);
-        const std::size_t length = guess.size();
-        for (std::size_t i = 0; i < length && !improved; ++i)
-            for (std::size_t to = 0; to <= length && !improved; ++to) {
-                if (to == i || to == i + 1 || to + 1 == i) continue;
-                const std::size_t a = guess[i];
-                const bool later = to > i;
-                auto moved = [&] {
-                    auto m = guess;
-                    m.erase(m.begin() + static_cast<std::ptrdiff_t>(i));
-                    m.insert(m.begin() + static_cast<std::ptrdiff_t>(later ? to - 1 : to), static_cast<std::uint8_t>(a));
-                    return m;
-                };
-                if (i == 0 || i + 1 == length || to == 0 || to == length) {
-                    auto m = moved();
-                    if (const Cost c = s.cost(m); c < guess_cost) guess = std::move(m), guess_cost = c, improved = true;
-                    continue;
-                }
-                std::array<std::int64_t, max_squads> passed{};
-                for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[guess[m]];
-                Wide change = 0;
-                for (std::size_t b = 0; b < s.n; ++b) {
-                    if (b == a || passed[b] == 0) continue;
-                    const std::size_t p = s.pair_index(std::min(a, b), std::max(a, b));
-                    // Getting behind a slot of b turns "a before b" into "b before a".
-                    const std::int64_t sign = (a < b) == later ? 2 : -2;
-                    const std::int64_t now = values[p] + sign * s.weight[p] * passed[b];
-                    change += Wide{now} * now - Wide{values[p]} * values[p];
-                }
-                if (change >= 0) continue;
-                guess = moved();
-                guess_cost = s.cost(guess);
-                improved = true;
-            }
-    }
+    Cost guess_cost = improve(guess);
     s.touch(guess);
     s.tabulate();
-    s.has_upper = true;
+    // The order of least linear cost around the good order is another start; while it leads to
+    // a cheaper order (three times at most: each costs a table), the tangent moves there.
+    for (int again = 0; again < 3; ++again) {
+        std::vector<std::uint8_t> other = s.linear_best();
+        const Cost other_cost = improve(other);
+        if (other_cost >= guess_cost) break;
+        guess = std::move(other);
+        guess_cost = other_cost;
+        s.touch(guess);
+        s.tabulate();
+    }
     s.best_cost = guess_cost;
+    s.best = guess;
 
-    for (std::size_t f = 0; f < s.n; ++f) {
+    // The good order's last squad is searched first: the answer is most often there, and an
+    // earlier answer prunes more. Ties go by enumeration order whatever the order searched.
+    std::array<std::size_t, max_squads> lasts{};
+    for (std::size_t f = 0, at = 1; f < s.n; ++f) lasts[f == guess.back() ? 0 : at++] = f;
+    for (std::size_t q = 0; q < s.n; ++q) {
+        const std::size_t f = lasts[q];
         s.last = f;
         for (std::size_t j = 0; j < s.n; ++j)
             for (std::size_t k = j + 1; k < s.n; ++k) {
@@ -396,7 +395,6 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         ++s.count[f];
     }
 
-    engine::ensure(s.has_best, "an order search that found no order");
     recent[next_recent] = Recent{s.n, s.count, s.balance, weights, s.best};
     next_recent = (next_recent + 1) % recent.size();
     return as_teams(s.best);
@@ -439,12 +437,6 @@ std::int64_t Search::pair_base(std::size_t p) const {
     return start[p] + t + weight[p] * (precedence[p] + gj * used[k] - gk * used[j]);
 }
 
-Cost Search::pair_part(std::size_t p) const {
-    const std::size_t j = first_of[p], k = second_of[p];
-    const std::int64_t g = (count[j] - used[j]) * (count[k] - used[k]);
-    return least_square(pair_base(p), abs_weight[p], g, inverse[p]);
-}
-
 namespace {
 
 // Three squads a < b < c with ra, rb and rc slots left, interleaved every way: which values the
@@ -474,71 +466,80 @@ void interleave(Interleavings& out, std::array<int, 3> left, std::array<int, 3> 
     }
 }
 
-// Indexed by ra * 16 + rb * 4 + rc.
-const std::array<Interleavings, 64>& interleavings() {
-    static const auto table = [] {
-        std::array<Interleavings, 64> t{};
-        for (int a = 0; a < 4; ++a)
-            for (int b = 0; b < 4; ++b)
-                for (int c = 0; c < 4; ++c) {
-                    auto& e = t[static_cast<std::size_t>(a * 16 + b * 4 + c)];
-                    e.g = {a * b, a * c, b * c};
-                    interleave(e, {a, b, c}, {}, {});
-                }
-        return t;
-    }();
-    return table;
-}
+// Indexed by ra * 16 + rb * 4 + rc. Made once at start, so that reading it costs no check.
+const std::array<Interleavings, 64> interleaving_table = [] {
+    std::array<Interleavings, 64> t{};
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 4; ++c) {
+                auto& e = t[static_cast<std::size_t>(a * 16 + b * 4 + c)];
+                e.g = {a * b, a * c, b * c};
+                interleave(e, {a, b, c}, {}, {});
+            }
+    return t;
+}();
+
+const std::array<Interleavings, 64>& interleavings() { return interleaving_table; }
 
 struct Triangle {
     std::array<std::uint8_t, 3> squad{};  // a < b < c
     std::array<std::uint8_t, 3> pair{};   // ab, ac, bc
 };
 
-// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits.
+// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits; and
+// per candidate, the triangles it is in with their other two candidates.
 struct Packings {
     std::vector<Triangle> triangles;
     std::vector<std::uint32_t> sets;
+    struct With {
+        std::uint8_t triangle, other, third;
+    };
+    std::array<std::vector<With>, max_squads> with;
 };
 
-const Packings& packings(std::size_t n) {
-    static const auto table = [] {
-        std::array<Packings, max_squads + 1> t{};
-        for (std::size_t m = 3; m <= max_squads; ++m) {
-            auto& pk = t[m];
-            auto pair_of = [m](std::size_t j, std::size_t k) {
-                return static_cast<std::uint8_t>((k - j - 1) + j * (2 * m - j - 1) / 2);
-            };
-            for (std::size_t a = 0; a < m; ++a)
-                for (std::size_t b = a + 1; b < m; ++b)
-                    for (std::size_t c = b + 1; c < m; ++c)
-                        pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-                                                 static_cast<std::uint8_t>(c)},
-                                                {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
-            auto edges = [&](std::size_t i) {
-                const auto& tr = pk.triangles[i];
-                return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
-            };
-            // Grow sets in triangle order; keep those no triangle can join.
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> stack = {{0, 0}};
-            while (!stack.empty()) {
-                const auto [set, used] = stack.back();
-                stack.pop_back();
-                bool grown = false;
-                const std::size_t from = set == 0 ? 0 : 32 - static_cast<std::size_t>(std::countl_zero(set));
-                for (std::size_t i = from; i < pk.triangles.size(); ++i)
-                    if ((edges(i) & used) == 0) stack.push_back({set | (1u << i), used | edges(i)}), grown = true;
-                if (grown) continue;
-                bool maximal = true;
-                for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
-                    if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
-                if (maximal) pk.sets.push_back(set);
-            }
+// By the number of candidates; made once at start like the interleavings.
+const std::array<Packings, max_squads + 1> packing_table = [] {
+    std::array<Packings, max_squads + 1> t{};
+    for (std::size_t m = 3; m <= max_squads; ++m) {
+        auto& pk = t[m];
+        auto pair_of = [m](std::size_t j, std::size_t k) {
+            return static_cast<std::uint8_t>((k - j - 1) + j * (2 * m - j - 1) / 2);
+        };
+        for (std::size_t a = 0; a < m; ++a)
+            for (std::size_t b = a + 1; b < m; ++b)
+                for (std::size_t c = b + 1; c < m; ++c)
+                    pk.triangles.push_back({{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                             static_cast<std::uint8_t>(c)},
+                                            {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
+        for (std::size_t i = 0; i < pk.triangles.size(); ++i) {
+            const auto& sq = pk.triangles[i].squad;
+            for (std::size_t q = 0; q < 3; ++q)
+                pk.with[sq[q]].push_back({static_cast<std::uint8_t>(i), sq[(q + 1) % 3], sq[(q + 2) % 3]});
         }
-        return t;
-    }();
-    return table[n];
-}
+        auto edges = [&](std::size_t i) {
+            const auto& tr = pk.triangles[i];
+            return (1u << tr.pair[0]) | (1u << tr.pair[1]) | (1u << tr.pair[2]);
+        };
+        // Grow sets in triangle order; keep those no triangle can join.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack = {{0, 0}};
+        while (!stack.empty()) {
+            const auto [set, used] = stack.back();
+            stack.pop_back();
+            bool grown = false;
+            const std::size_t from = set == 0 ? 0 : 32 - static_cast<std::size_t>(std::countl_zero(set));
+            for (std::size_t i = from; i < pk.triangles.size(); ++i)
+                if ((edges(i) & used) == 0) stack.push_back({set | (1u << i), used | edges(i)}), grown = true;
+            if (grown) continue;
+            bool maximal = true;
+            for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
+                if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
+            if (maximal) pk.sets.push_back(set);
+        }
+    }
+    return t;
+}();
+
+const Packings& packings(std::size_t n) { return packing_table[n]; }
 
 }  // namespace
 
@@ -548,13 +549,21 @@ void Search::curve(std::size_t p) {
     const std::size_t j = first_of[p], k = second_of[p];
     const int g = (count[j] - used[j]) * (count[k] - used[k]);
     const std::int64_t base = pair_base(p), w = weight[p];
+    // A curve only changes with its pair's base and counts, so one still current is kept.
+    if (c.g == g && c.base == base) return;
     c.g = static_cast<std::uint8_t>(g);
-    int centre = 0;
-    for (int i = 0; i <= g; ++i) {
-        c.cost[static_cast<std::size_t>(i)] = square(base + w * (2 * i - g));
-        if (c.cost[static_cast<std::size_t>(i)] < c.cost[static_cast<std::size_t>(centre)]) centre = i;
+    c.base = base;
+    // A pair's value stays below 2^32 in size, so its square fits 64 bits.
+    std::size_t centre = 0;
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
+        const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
+        const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        c.cost[i] = a * a;
+        if (c.cost[i] < c.cost[centre]) centre = i;
     }
-    int lo = centre - 1, hi = centre + 1;
+    const std::uint64_t least = c.cost[centre];
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) c.cost[i] -= least;
+    int lo = static_cast<int>(centre) - 1, hi = static_cast<int>(centre) + 1;
     c.rising[0] = static_cast<std::uint8_t>(centre);
     for (int m = 1; m <= g; ++m) {
         const bool left = hi > g || (lo >= 0 && c.cost[static_cast<std::size_t>(lo)] <= c.cost[static_cast<std::size_t>(hi)]);
@@ -562,41 +571,42 @@ void Search::curve(std::size_t p) {
     }
 }
 
-Cost Search::triangle_cost(std::size_t t) const {
+std::uint64_t Search::triangle_cost(std::size_t t) const {
     const Triangle& tr = packings(n).triangles[t];
     std::array<int, 3> r{};
     for (std::size_t q = 0; q < 3; ++q) r[q] = count[tr.squad[q]] - used[tr.squad[q]];
     // With a squad done, at most one pair still moves and its own bound is exact.
     if (r[0] == 0 || r[1] == 0 || r[2] == 0) return 0;
     const Interleavings& ways = interleavings()[static_cast<std::size_t>(r[0] * 16 + r[1] * 4 + r[2])];
+    // Curves hold each cost less the pair's least, so the least sum over the allowed x is the
+    // gain itself; three such costs stay below 2^64.
     const PairCurve &ab = curves[tr.pair[0]], &ac = curves[tr.pair[1]], &bc = curves[tr.pair[2]];
-    const Cost least_ab = ab.cost[ab.rising[0]], least_ac = ac.cost[ac.rising[0]], least_bc = bc.cost[bc.rising[0]];
     const std::size_t centre = bc.rising[0];
     const std::uint32_t below = (2u << centre) - 1;
-    Cost best = ~Cost{0};
+    std::uint64_t best = ~std::uint64_t{0};
     for (std::size_t m1 = 0; m1 <= ab.g; ++m1) {
         const std::size_t i1 = ab.rising[m1];
-        const Cost c1 = ab.cost[i1];
-        if (c1 + least_ac + least_bc >= best) break;
+        const std::uint64_t c1 = ab.cost[i1];
+        if (c1 >= best) break;
         for (std::size_t m2 = 0; m2 <= ac.g; ++m2) {
             const std::size_t i2 = ac.rising[m2];
-            const Cost c12 = c1 + ac.cost[i2];
-            if (c12 + least_bc >= best) break;
+            const std::uint64_t c12 = c1 + ac.cost[i2];
+            if (c12 >= best) break;
             const std::uint32_t bits = ways.bc[i1][i2];
             if (bits == 0) continue;
             // Among the x_bc allowed here the best is the nearest on either side of the least.
-            Cost c3 = ~Cost{0};
+            std::uint64_t c3 = ~std::uint64_t{0};
             if (const std::uint32_t l = bits & below; l != 0) c3 = bc.cost[static_cast<std::size_t>(31 - std::countl_zero(l))];
             if (const std::uint32_t h = bits >> centre; h != 0)
                 c3 = std::min(c3, bc.cost[centre + static_cast<std::size_t>(std::countr_zero(h))]);
             best = std::min(best, c12 + c3);
         }
     }
-    return best - (least_ab + least_ac + least_bc);
+    return best;
 }
 
 void Search::refresh_triangles(std::size_t i) {
-    // Every pair lies in a triangle with i, so every pair that still moves is recomputed.
+    // Every pair lies in a triangle with i; `curve` redoes only those whose base has moved.
     for (std::size_t p = 0; p < n * (n - 1) / 2; ++p)
         if (count[first_of[p]] > used[first_of[p]] && count[second_of[p]] > used[second_of[p]]) curve(p);
     const Packings& pk = packings(n);
@@ -609,31 +619,46 @@ void Search::refresh_triangles(std::size_t i) {
     }
 }
 
-Cost Search::triangle_gain() const {
-    if (live == 0) return 0;
-    Cost most = 0;
+bool Search::triangles_reach(Cost need) const {
+    if (live == 0) return need == 0;
+    // No packing holds more than every triangle.
+    Cost all = 0;
+    for (std::uint32_t bits = live; bits != 0; bits &= bits - 1) all += gain[static_cast<std::size_t>(std::countr_zero(bits))];
+    if (all < need) return false;
     for (const std::uint32_t set : packings(n).sets) {
         Cost sum = 0;
         for (std::uint32_t bits = set & live; bits != 0; bits &= bits - 1)
             sum += gain[static_cast<std::size_t>(std::countr_zero(bits))];
-        most = std::max(most, sum);
+        if (sum >= need) return true;
     }
-    return most;
+    return false;
 }
 
 void Search::refresh(std::size_t i) {
     // The first slot moves every pair; any later slot only the pairs of its own squad with a
     // squad that still has slots to place (otherwise the pair's value is already settled).
-    if (path.size() == 1) {
-        part_total = 0;
-        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) part_total += part[p] = pair_part(p);
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k == i || used[k] == count[k]) continue;
-        const std::size_t p = pair_at[i][k];
-        part_total -= part[p];
-        part_total += part[p] = pair_part(p);
+    // The distances to the tangent points are redone whole when the points have moved.
+    const bool all = path.size() == 1;
+    rise.fill(0);
+    const bool all_near = all || near_version != tangent_version;
+    if (all) part_total = 0;
+    if (all_near) near_total = 0;
+    near_version = tangent_version;
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+        const std::size_t j = first_of[p], k = second_of[p];
+        const bool moved = (j == i && used[k] != count[k]) || (k == i && used[j] != count[j]);
+        if (!all && !all_near && !moved) continue;
+        const std::int64_t base = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
+        if (all || moved) {
+            const Cost was = part[p];
+            part_total -= all ? 0 : was;
+            part_total += part[p] = least_square(base, abs_weight[p], g, inverse[p]);
+            if (!all) rise[j == i ? k : j] = static_cast<std::uint64_t>(part[p] - was);
+        }
+        if (all_near || moved) {
+            near_total -= all_near ? 0 : near[p];
+            near_total += near[p] = least_square(base - tangent[p], abs_weight[p], g, inverse[p]);
+        }
     }
 }
 
@@ -671,60 +696,78 @@ Linear linear_terms(const Search& s) {
 
 void Search::tabulate() {
     since_tabulated = 0;
+    ++tangent_version;
     const Linear l = linear_terms(*this);
     std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
-    to_go.assign(size, 0);
-    // Per other candidate k, what each candidate's step costs per placed slot of k.
-    std::array<std::array<std::int64_t, max_squads>, max_squads> by{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < n; ++k) by[k][i] = l.per[i][k];
-    // Walk every set of used counts from the full one down to none, keeping what placing a
-    // slot of each candidate costs there, which candidates still have a slot (`open`) and how
-    // many slots are left.
-    std::array<int, max_squads> u = slots;
-    std::array<std::int64_t, max_squads> step{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < n; ++k) step[i] += l.per[i][k] * u[k];
-    std::uint32_t open = 0;
-    int left = 0;
+    // Three more entries let a row be read four wide whatever the first candidate's count.
+    to_go.resize(size + 3);
     const std::size_t full = size - 1;
-    for (std::size_t idx = full;; --idx) {
-        if (idx != full) {
-            std::int64_t least = std::numeric_limits<std::int64_t>::max();
-            if (left == 1) {
-                // The last slot: the full set has nothing to go.
-                const auto i = static_cast<std::size_t>(std::countr_zero(open));
-                least = step[i] + l.last[i];
-            } else {
-                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
-                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-                    least = std::min(least, step[i] + to_go[idx + stride[i]]);
-                }
-            }
-            if (idx == 0) {
-                least = std::numeric_limits<std::int64_t>::max();
-                for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
-                    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-                    const std::int64_t rest = left == 1 ? l.last[i] : to_go[idx + stride[i]];
-                    least = std::min(least, step[i] + rest + l.first[i]);
-                }
-            }
-            to_go[idx] = least;
+    // A row of the table runs over the first candidate's used count, the others' fixed. Rows go
+    // from the full sets down, so each entry reads only entries already filled: a step of any
+    // candidate but the first leads to a later row, read whole; a step of the first to the next
+    // entry of the same row. Placing a slot of i costs the sum over k of per[i][k] times k's
+    // used count; `start` holds it at the row's start, the first candidate's count at 0.
+    const auto top = static_cast<std::size_t>(slots[0]);
+    std::array<int, max_squads> u = slots;
+    std::array<std::int64_t, max_squads> start{};
+    // By k, what one more used slot of k adds to each candidate's step.
+    std::array<std::array<std::int64_t, max_squads>, max_squads> column{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 1; k < n; ++k) {
+            start[i] += l.per[i][k] * u[k];
+            column[k][i] = l.per[i][k];
         }
-        if (idx == 0) break;
-        std::size_t d = 0;
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    int left = 0;  // slots still to place of every candidate but the first
+    for (std::size_t row = full - top;; row -= top + 1) {
+        std::int64_t l0 = none, l1 = none, l2 = none, l3 = none;
+        std::size_t single = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (u[i] == slots[i]) continue;
+            single = i;
+            const std::int64_t* after = &to_go[row + stride[i]];
+            const std::int64_t step = start[i], by = l.per[i][0];
+            l0 = std::min(l0, step + after[0]);
+            l1 = std::min(l1, step + by + after[1]);
+            l2 = std::min(l2, step + 2 * by + after[2]);
+            l3 = std::min(l3, step + 3 * by + after[3]);
+        }
+        const std::array<std::int64_t, 4> least = {l0, l1, l2, l3};
+        if (left >= 2) {
+            // No entry of the row is near the end.
+            to_go[row + top] = least[top];
+            for (std::size_t u0 = top; u0-- > 0;) to_go[row + u0] = std::min(least[u0], start[0] + to_go[row + u0 + 1]);
+        } else {
+            for (std::size_t u0 = top + 1; u0-- > 0;) {
+                const std::size_t idx = row + u0;
+                const std::size_t rest = static_cast<std::size_t>(left) + top - u0;
+                if (rest == 0) {
+                    to_go[idx] = 0;
+                } else if (rest == 1) {
+                    // The last slot: the full set has nothing to go.
+                    to_go[idx] = u0 < top ? start[0] + l.last[0]
+                                          : start[single] + l.per[single][0] * static_cast<std::int64_t>(top) + l.last[single];
+                } else {
+                    to_go[idx] = u0 < top ? std::min(least[u0], start[0] + to_go[idx + 1]) : least[u0];
+                }
+            }
+        }
+        if (row == 0) break;
+        std::size_t d = 1;
         for (; u[d] == 0; ++d) {
             u[d] = slots[d];
-            open &= ~(1u << d);
             left -= slots[d];
-            for (std::size_t i = 0; i < max_squads; ++i) step[i] += by[d][i] * slots[d];
+            for (std::size_t i = 0; i < max_squads; ++i) start[i] += column[d][i] * slots[d];
         }
         --u[d];
-        open |= 1u << d;
         ++left;
-        for (std::size_t i = 0; i < max_squads; ++i) step[i] -= by[d][i];
+        for (std::size_t i = 0; i < max_squads; ++i) start[i] -= column[d][i];
     }
+    // Before the first slot the table holds the first-slot term itself.
+    std::int64_t first = none;
+    for (std::size_t i = 0; i < n; ++i) first = std::min(first, (full == stride[i] ? l.last[i] : to_go[stride[i]]) + l.first[i]);
+    to_go[0] = first;
     // The placed slots' part of the linear cost: fixed per first squad, and a part that moves
     // with the precedence sums (kept up to date by `shift`).
     tangent_moving = 0;
@@ -742,7 +785,8 @@ void Search::tabulate() {
 
 std::vector<std::uint8_t> Search::linear_best() const {
     const Linear l = linear_terms(*this);
-    const std::size_t full = to_go.size() - 1;
+    std::size_t full = 0;
+    for (std::size_t i = 0; i < n; ++i) full += static_cast<std::size_t>(slots[i]) * stride[i];
     std::array<int, max_squads> u{};
     std::vector<std::uint8_t> order;
     for (std::size_t idx = 0; idx != full;) {
@@ -789,6 +833,47 @@ std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vec
     return v;
 }
 
+// How the cost changes when the slot at i moves just before the one at `to` (or to the end):
+// the moved squad's pairs move by 2 w for each slot of the other squad it passes, and at the
+// ends the pairs of the squads that stop or start going first or last change too.
+Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
+    const std::size_t a = order[i], length = order.size();
+    const bool later = to > i;
+    std::array<std::int64_t, max_pairs> by{};
+    std::uint32_t moved = 0;
+    std::array<std::int64_t, max_squads> passed{};
+    for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[order[m]];
+    for (std::size_t b = 0; b < s.n; ++b) {
+        if (b == a || passed[b] == 0) continue;
+        const std::size_t p = s.pair_at[a][b];
+        // Getting behind a slot of b turns "a before b" into "b before a".
+        by[p] += ((a < b) == later ? 2 : -2) * s.weight[p] * passed[b];
+        moved |= 1u << p;
+    }
+    const std::size_t first = order.front(), last = order.back();
+    const std::size_t new_first = to == 0 ? a : i == 0 ? order[1] : first;
+    const std::size_t new_last = to == length ? a : i + 1 == length ? order[length - 2] : last;
+    // A squad that starts or stops going first or last moves each of its pairs by that weight.
+    auto end = [&](std::size_t squad, std::int64_t w) {
+        for (std::size_t k = 0; k < s.n; ++k) {
+            if (k == squad) continue;
+            const std::size_t p = s.pair_at[squad][k];
+            by[p] += squad < k ? w : -w;
+            moved |= 1u << p;
+        }
+    };
+    if (new_first != first) end(new_first, s.first_weight), end(first, -s.first_weight);
+    if (new_last != last) end(new_last, s.last_weight), end(last, -s.last_weight);
+    Wide change = 0;
+    for (; moved != 0; moved &= moved - 1) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(moved));
+        const std::int64_t now = values[p] + by[p];
+        change += Wide{now} * now - Wide{values[p]} * values[p];
+    }
+    return change;
+}
+
 }  // namespace
 
 Cost Search::cost(const std::vector<std::uint8_t>& order) const {
@@ -799,6 +884,16 @@ Cost Search::cost(const std::vector<std::uint8_t>& order) const {
 }
 
 void Search::touch(const std::vector<std::uint8_t>& order) { tangent = values_after(*this, order); }
+
+bool Search::beaten(Cost b) const {
+    if (b != best_cost) return b > best_cost;
+    // An order of equal cost wins only if it comes first in enumeration order: by its last
+    // squad, then by its sequence.
+    if (last != best.back()) return last > best.back();
+    return !std::lexicographical_compare(path.begin(), path.end(), best.begin(),
+                                         best.begin() + static_cast<std::ptrdiff_t>(path.size())) &&
+           !std::equal(path.begin(), path.end(), best.begin());
+}
 
 bool Search::swap_beats() const {
     // Moving the slot just placed back over the m slots before it changes only the pairs of its
@@ -839,7 +934,7 @@ bool Search::swap_beats() const {
 void Search::descend() {
     ++since_tabulated;
     // The tangent bound costs a table look-up, so it goes first.
-    if (has_upper && path.size() < slots_but_last) {
+    if (path.size() < slots_but_last) {
         const Wide t = tangent_bound();
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
     }
@@ -849,9 +944,8 @@ void Search::descend() {
         // Every slot is placed: the pairs' bound is the exact cost.
         const Cost b = part_total;
         if (beaten(b)) return;
-        const bool cheaper = !has_upper || b < best_cost;
+        const bool cheaper = b < best_cost;
         best_cost = b;
-        has_upper = has_best = true;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
         // A cheaper order is a better place for the tangent. A new table costs about as much
@@ -862,15 +956,36 @@ void Search::descend() {
         }
         return;
     }
-    if (has_upper && beaten(path.empty() ? bound() : part_total)) return;
-    if (has_upper && !path.empty()) {
+    if (beaten(path.empty() ? bound() : part_total)) return;
+    if (!path.empty()) {
+        // The tangent bound less what it gives away: each pair's square is its tangent line plus
+        // its square distance from the tangent point, and the pair can come no nearer than its
+        // remaining slots allow.
+        const Wide t = tangent_bound() + static_cast<Wide>(near_total);
+        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
+        // The least triangle gain that would prune, found with the first packing that reaches it.
+        const Cost need = best_cost - part_total + (beaten(best_cost) ? 0 : 1);
+        if (path.size() >= 2) {
+            // A triangle's least cost only rises as slots are placed, so the gains one slot up,
+            // less what the new slot's pairs rose by, still bound it, with no triangle search.
+            for (const auto& w : packings(n).with[path.back()]) {
+                const std::uint64_t r = rise[w.other] + rise[w.third];
+                auto& g = gain[w.triangle];
+                g = g > r ? g - r : 0;
+                if (g == 0) live &= ~(1u << w.triangle);
+            }
+            if (triangles_reach(need)) return;
+        }
         refresh_triangles(path.back());
-        if (beaten(part_total + triangle_gain())) return;
+        if (triangles_reach(need)) return;
     }
     const auto parts = part;
     const Cost parts_total = part_total;
     const auto gains = gain;
     const std::uint32_t lives = live;
+    const auto nears = near;
+    const Cost nears_total = near_total;
+    const std::uint32_t nears_version = near_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -882,6 +997,9 @@ void Search::descend() {
         part_total = parts_total;
         gain = gains;
         live = lives;
+        near = nears;
+        near_total = nears_total;
+        near_version = nears_version;
         path.pop_back();
         state -= stride[i];
         --used[i];

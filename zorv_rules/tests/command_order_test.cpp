@@ -274,4 +274,72 @@ TEST(OrderBalance, PairIndexing) {
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i);
 }
 
+// A developer sweep, not run by default (--gtest_also_run_disabled_tests): thousands of
+// six-squad rounds and deployments whose orders, per group, hash to the values the earlier,
+// slower search chose. A change to the search must keep every group's hash.
+TEST(OrderBalance, DISABLED_SixSquadSweepAsBefore) {
+    constexpr std::int64_t edge = -1;  // every pair within 1,000 of a 32-bit limit
+    constexpr std::int64_t any = -2;   // any 32-bit value
+    struct Group { const char* name; std::int64_t spread; bool deployment; int weights; std::uint64_t digest; };
+    // weights: 0 the tables', 1 zero pair weights, 2 any small weights.
+    const Group groups[] = {
+        {"rounds, even", 0, false, 0, 9290438542469048239ULL},
+        {"rounds, +-3", 3, false, 0, 7018573830786089147ULL},
+        {"rounds, +-20", 20, false, 0, 16868409557987592966ULL},
+        {"rounds, +-1000", 1000, false, 0, 11465173587771598980ULL},
+        {"rounds, +-100000", 100000, false, 0, 7977617195779288392ULL},
+        {"rounds, 32-bit edges", edge, false, 0, 3543025391658726448ULL},
+        {"rounds, any 32-bit", any, false, 0, 254235989729947362ULL},
+        {"deployments, even", 0, true, 0, 1073815286990834109ULL},
+        {"deployments, +-3", 3, true, 0, 2780674539345551219ULL},
+        {"deployments, +-20", 20, true, 0, 163601082991973901ULL},
+        {"deployments, +-1000", 1000, true, 0, 14885265121136264293ULL},
+        {"deployments, +-100000", 100000, true, 0, 1525265130626656587ULL},
+        {"deployments, 32-bit edges", edge, true, 0, 11506877733995229985ULL},
+        {"zero pair weights, +-20", 20, false, 1, 9610614001557662582ULL},
+        {"zero pair weights, 32-bit edges", edge, false, 1, 1034446240813402368ULL},
+        {"small weights, +-1000", 1000, false, 2, 10866462924955628232ULL},
+    };
+    SplitMix64 rng{0x117};
+    auto draw = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(rng.below(static_cast<std::uint64_t>(hi - lo + 1)));
+    };
+    for (const Group& g : groups) {
+        std::uint64_t digest = 0xcbf29ce484222325ULL;
+        for (int sample = 0; sample < 600; ++sample) {
+            auto balance = OrderBalance::make(6);
+            for (auto& p : balance.pairs) {
+                const std::int64_t lim = std::numeric_limits<std::int32_t>::max();
+                const std::int64_t v = g.spread == any ? draw(-lim - 1, lim)
+                                     : g.spread == edge ? (rng.below(2) ? lim - draw(0, 1000) : -lim - 1 + draw(0, 1000))
+                                                        : draw(-g.spread, g.spread);
+                p = static_cast<std::int32_t>(v);
+            }
+            const auto mode = static_cast<Mode>(rng.below(5));
+            const auto round = static_cast<std::uint32_t>(1 + rng.below(11));
+            std::vector<Candidate> c;
+            for (Team t = 0; t < 6; ++t) c.push_back({static_cast<Team>((t + round) % 6), 3});
+            if (sample % 5 == 4)
+                for (int k = 0; k < 2; ++k) c[rng.below(6)].count = static_cast<std::uint8_t>(rng.below(3));
+            std::size_t active = 0;
+            for (const auto& x : c) active += x.count > 0;
+            Teams order;
+            if (g.deployment) {
+                order = balance.deployment(Teams{0, 1, 2, 3, 4, 5}, mode);
+            } else if (g.weights == 0) {
+                order = balance.order(c, mode, round);
+            } else {
+                Weights w{};
+                for (auto& x : w) x = g.weights == 1 ? 0 : draw(-2000, 2000);
+                if (g.weights == 1 || sample % 7 == 0) w[6] = draw(-300, 300), w[7] = draw(-300, 300);
+                if (sample % 11 == 0) w[draw(0, 5)] = 0;
+                if (active >= 2) order = balance.search(c, w);
+            }
+            for (const Team t : order) digest = (digest ^ t) * 0x100000001b3ULL;
+            digest = (digest ^ 0xff) * 0x100000001b3ULL;
+        }
+        EXPECT_EQ(digest, g.digest) << g.name;
+    }
+}
+
 }  // namespace

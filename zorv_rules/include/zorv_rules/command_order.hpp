@@ -94,19 +94,19 @@ __extension__ typedef __int128 Wide;
 // The state of one branch-and-bound search over the orders of up to six candidates. The slot of
 // `last` that ends the order is fixed before descending; the path places the others.
 //
-// It starts from the cost of a good order and prunes a path three ways. Each pair alone: the
-// best its remaining slots could interleave. A tangent bound: a^2 >= 2 l a - l^2 for any l
-// makes the cost linear in the slots' precedences, so the least linear cost of every set of
-// placed slots comes from one table (`to_go`) over the used counts; with l taken from the good
-// order it cuts away most branches far from it. And an exchange: a path whose last slot would
-// do better moved back is never the answer.
+// It starts from a good order as the best and prunes a path four ways. Each pair alone: the
+// best its remaining slots could interleave. A tangent bound: a^2 = 2 l a - l^2 + (a - l)^2 for
+// any l makes the cost linear in the slots' precedences plus each pair's distance from l; the
+// least linear cost of every set of placed slots comes from one table (`to_go`) over the used
+// counts, and each distance is at least what the pair's remaining slots allow. With l taken
+// from the good order it cuts away most branches far from it. Triangles of three squads, whose
+// slots interleave in few ways. And an exchange: a path whose last slot would do better moved
+// back is never the answer. The last squads are searched from the good order's on; an order of
+// equal cost replaces the best only when it comes earlier in enumeration order.
 struct Search {
     std::vector<std::uint8_t> path;
-    // The cost to beat, once `has_upper`; `has_best` once an order of that cost was met in
-    // enumeration order (until then an order of equal cost still counts).
+    // The cheapest order met so far (the good order to begin with) and its cost.
     Cost best_cost = 0;
-    bool has_upper = false;
-    bool has_best = false;
     std::vector<std::uint8_t> best;
     std::size_t n = 0;
     std::array<int, max_squads> count{};
@@ -141,16 +141,25 @@ struct Search {
     // Once a slot is placed: each pair's part of `bound` and their sum.
     std::array<Cost, max_pairs> part{};
     Cost part_total = 0;
+    // Per other squad k, how far the part of the pair of k and the squad of the last slot rose
+    // with that slot.
+    std::array<std::uint64_t, max_squads> rise{};
+    // Once a slot is placed: each pair's least square distance from its tangent point, and their
+    // sum, for the tangent points of `tangent_version` (counting tables made).
+    std::array<Cost, max_pairs> near{};
+    Cost near_total = 0;
+    std::uint32_t tangent_version = 0, near_version = 0;
     // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts,
     // and which of them add anything.
-    std::array<Cost, 20> gain{};
+    std::array<std::uint64_t, 20> gain{};
     std::uint32_t live = 0;
-    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) and those x in
-    // order of rising cost.
+    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) less its least,
+    // and those x in order of rising cost.
     struct PairCurve {
-        std::array<Cost, 10> cost{};
+        std::array<std::uint64_t, 10> cost{};
         std::array<std::uint8_t, 10> rising{};
         std::uint8_t g = 0;
+        std::int64_t base = 0;
     };
     std::array<PairCurve, max_pairs> curves{};
 
@@ -158,8 +167,6 @@ struct Search {
     std::size_t pair_index(std::size_t j, std::size_t k) const;
     // The least cost any completion of the current path can reach, pairs taken apart.
     Cost bound() const;
-    // One pair's part of `bound` once the path is not empty.
-    Cost pair_part(std::size_t p) const;
     // Brings `part` up to date after a slot of candidate i was placed.
     void refresh(std::size_t i);
     // A pair's balance after the path with no further slot of its own squads placed between
@@ -167,13 +174,13 @@ struct Search {
     std::int64_t pair_base(std::size_t p) const;
     // Three squads' remaining slots interleave in few ways: the least cost of the triangle's
     // three pairs over those ways, less the sum of the pairs' own least costs.
-    Cost triangle_cost(std::size_t t) const;
+    std::uint64_t triangle_cost(std::size_t t) const;
     // Fills `curves[p]` for the current path.
     void curve(std::size_t p);
     // Brings `curves` and `gain` up to date after a slot of candidate i was placed.
     void refresh_triangles(std::size_t i);
-    // How far the best packing of triangles sharing no pair raises `part_total`.
-    Cost triangle_gain() const;
+    // Whether some packing of triangles sharing no pair raises `part_total` by `need` or more.
+    bool triangles_reach(Cost need) const;
     // The tangent bound of the current path.
     Wide tangent_bound() const;
     // Fills `to_go` for the current tangent points.
@@ -187,7 +194,8 @@ struct Search {
     // Moving the last slot of the path back past some before it gives a cheaper order (or one
     // as cheap and earlier) whatever follows: nothing below can be the answer.
     bool swap_beats() const;
-    bool beaten(Cost b) const { return has_upper && (b > best_cost || (has_best && b == best_cost)); }
+    // Nothing of the current path's subtree with a cost of at least b can replace `best`.
+    bool beaten(Cost b) const;
     void descend();
     // Places (s = +1) or takes back (s = -1) a slot of candidate i in the precedence sums.
     void shift(std::size_t i, int s);
