@@ -301,6 +301,25 @@ TEST(Commands, QueuedCommandsRunOnceInOrderAndDropTheirCaptures) {
         }
         EXPECT_EQ(alive.use_count(), 1);
         EXPECT_EQ(log, (std::vector<int>{1}));
+        // Queues alive at once keep apart the blocks they reuse: one applies and refills while
+        // the other fills.
+        std::vector<int> first_log, second_log;
+        {
+            CommandQueue first, second;
+            for (int i = 0; i < c.count; ++i) c.push(first, first_log, i, alive);
+            first.apply(world);
+            for (int i = 0; i < c.count; ++i) {
+                c.push(second, second_log, i, alive);
+                c.push(first, first_log, i, alive);
+            }
+            second.apply(world);
+            first.apply(world);
+        }
+        std::vector<int> twice = expected;
+        twice.insert(twice.end(), expected.begin(), expected.end());
+        EXPECT_EQ(second_log, expected);
+        EXPECT_EQ(first_log, twice);
+        EXPECT_EQ(alive.use_count(), 1);
     }
 }
 

@@ -4,13 +4,40 @@
 
 namespace engine {
 
+namespace {
+
+// Emptied standard-size blocks of every queue on this thread. A queue made afresh for each
+// rebuild takes its blocks from here instead of the allocator, whose returned pages would
+// fault in again each time. Null once the thread's list is gone (a queue dropped at exit).
+thread_local bool spare_gone = false;
+struct SpareBlocks {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    ~SpareBlocks() { spare_gone = true; }
+};
+constexpr std::size_t kSpareLimit = 32;
+
+std::vector<std::unique_ptr<std::byte[]>>* spare_blocks() {
+    if (spare_gone) return nullptr;
+    thread_local SpareBlocks spare;
+    return &spare.blocks;
+}
+
+}  // namespace
+
 CommandQueue::Record* CommandQueue::allocate(std::size_t size) {
     if (blocks_.empty() || blocks_[current_].used + size > blocks_[current_].capacity) {
         if (!blocks_.empty() && blocks_[current_].used > 0) ++current_;
         if (current_ == blocks_.size() || blocks_[current_].capacity < size) {
             const std::size_t capacity = std::max(kBlockSize, size);
-            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(current_),
-                           Block{std::make_unique_for_overwrite<std::byte[]>(capacity), capacity, 0});
+            auto* spare = spare_blocks();
+            std::unique_ptr<std::byte[]> bytes;
+            if (capacity == kBlockSize && spare && !spare->empty()) {
+                bytes = std::move(spare->back());
+                spare->pop_back();
+            } else {
+                bytes = std::make_unique_for_overwrite<std::byte[]>(capacity);
+            }
+            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(current_), Block{std::move(bytes), capacity, 0});
         }
     }
     Block& block = blocks_[current_];
@@ -58,7 +85,12 @@ void CommandQueue::clear() {
         }
         return record->size;
     });
-    for (Block& block : blocks_) block.used = 0;
+    // Standard blocks wait in the thread's spare list, so a queue about to be dropped hands
+    // them on; a larger one, made for one big record, is freed.
+    auto* spare = spare_blocks();
+    for (Block& block : blocks_)
+        if (spare && block.capacity == kBlockSize && spare->size() < kSpareLimit) spare->push_back(std::move(block.bytes));
+    blocks_.clear();
     current_ = 0;
     count_ = 0;
 }

@@ -122,8 +122,16 @@ void update_ui(World& world) {
         out.target_clears.push_back(cam->clear);
     }
 
-    out.elements.assign(n, Element{});
+    // Reset in place: each element keeps its children's capacity, so a rebuilt tree of the same
+    // shape allocates nothing here.
     auto& els = out.elements;
+    els.resize(n);
+    for (Element& e : els) {
+        std::vector<std::uint32_t> children = std::move(e.children);
+        children.clear();
+        e = Element{};
+        e.children = std::move(children);
+    }
     for (std::uint32_t i = 0; i < n; ++i) els[i].node = &nodes.value_at(i);
     for_each_on_nodes<Text>(world, element_of, [&](std::uint32_t i, const Text& c) { els[i].text = &c; });
     for_each_on_nodes<UiTransform>(world, element_of, [&](std::uint32_t i, const UiTransform& c) { els[i].transform = &c; });
