@@ -58,6 +58,9 @@ void BM_FullRebuild(benchmark::State& bench) {
         engine::Commands commands(w, queue);
         screen = hud::spawn_screen(commands, w.resource<Sprites>(), ground, squads, false);
         queue.apply(w);
+        // A rebuild comes from a changed state, so the tree is laid out and its text measured
+        // again: the layout kept from an identical tree must not stand in for that work.
+        if (auto* frame = w.get_resource<ui::UiFrame>()) frame->layout_cache.invalidate();
         app.update();
     };
     rebuild();
