@@ -265,6 +265,8 @@ namespace {
 std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
 Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
                  const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
+void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<Wide, 3 * max_squads + 1>& change);
 }  // namespace
 
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
@@ -344,12 +346,15 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             // Then the slot at i moved just before the one at `to` (or to the end), neighbours
             // left out.
             const std::size_t length = order.size();
-            for (std::size_t i = 0; i < length && !improved; ++i)
+            std::array<Wide, 3 * max_squads + 1> change{};
+            for (std::size_t i = 0; i < length && !improved; ++i) {
+                move_changes(s, values, order, i, change);
                 for (std::size_t to = 0; to <= length && !improved; ++to) {
-                    if (to == i || to == i + 1 || to + 1 == i || move_change(s, values, order, i, to) >= 0) continue;
+                    if (to == i || to == i + 1 || to + 1 == i || change[to] >= 0) continue;
                     take(i, to);
                     improved = true;
                 }
+            }
         }
         return s.cost(order);
     };
@@ -872,6 +877,56 @@ Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& val
         change += Wide{now} * now - Wide{values[p]} * values[p];
     }
     return change;
+}
+
+// move_change for every `to` at once (to = i and i + 1 left out): a sweep away from i passes
+// one more slot at each step, which moves one pair of the moved squad.
+void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<Wide, 3 * max_squads + 1>& change) {
+    const std::size_t a = order[i], length = order.size(), pairs = s.n * (s.n - 1) / 2;
+    const std::size_t first = order.front(), last = order.back();
+    auto term = [&](std::size_t p, std::int64_t by) {
+        const std::int64_t now = values[p] + by;
+        return Wide{now} * now - Wide{values[p]} * values[p];
+    };
+    // A squad that starts or stops going first or last moves each of its pairs by that weight.
+    auto end = [&](std::array<std::int64_t, max_pairs>& by, std::size_t squad, std::int64_t w) {
+        for (std::size_t k = 0; k < s.n; ++k)
+            if (k != squad) by[s.pair_at[squad][k]] += squad < k ? w : -w;
+    };
+    auto sum = [&](const std::array<std::int64_t, max_pairs>& by) {
+        Wide total = 0;
+        for (std::size_t p = 0; p < pairs; ++p) total += term(p, by[p]);
+        return total;
+    };
+    for (const bool later : {false, true}) {
+        // The end that moves whatever the target: the first slot leaving, or the last.
+        std::array<std::int64_t, max_pairs> by{};
+        if (later && i == 0 && order[1] != first) end(by, order[1], s.first_weight), end(by, first, -s.first_weight);
+        if (!later && i + 1 == length && order[length - 2] != last)
+            end(by, order[length - 2], s.last_weight), end(by, last, -s.last_weight);
+        Wide total = sum(by);
+        for (std::size_t to = later ? i + 2 : i; later ? to <= length : to-- > 0;) {
+            const std::size_t b = order[later ? to - 1 : to];
+            if (b != a) {
+                const std::size_t p = s.pair_at[a][b];
+                const Wide was = term(p, by[p]);
+                by[p] += ((a < b) == later ? 2 : -2) * s.weight[p];
+                total += term(p, by[p]) - was;
+            }
+            // Taking the first or the last place moves the ends once more.
+            const bool head = !later && to == 0 && a != first, tail = later && to == length && a != last;
+            if (head || tail) {
+                auto with = by;
+                if (head) end(with, a, s.first_weight), end(with, first, -s.first_weight);
+                if (tail) end(with, a, s.last_weight), end(with, last, -s.last_weight);
+                change[to] = sum(with);
+            } else {
+                change[to] = total;
+            }
+            if (later) ++to;
+        }
+    }
 }
 
 }  // namespace
