@@ -263,10 +263,10 @@ void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_
 
 namespace {
 std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
-Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
-                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
+std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                         const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
 void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
-                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<Wide, 3 * max_squads + 1>& change);
+                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<std::int64_t, 3 * max_squads + 1>& change);
 }  // namespace
 
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
@@ -346,7 +346,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             // Then the slot at i moved just before the one at `to` (or to the end), neighbours
             // left out.
             const std::size_t length = order.size();
-            std::array<Wide, 3 * max_squads + 1> change{};
+            std::array<std::int64_t, 3 * max_squads + 1> change{};
             for (std::size_t i = 0; i < length && !improved; ++i) {
                 move_changes(s, values, order, i, change);
                 for (std::size_t to = 0; to <= length && !improved; ++to) {
@@ -841,8 +841,10 @@ std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vec
 // How the cost changes when the slot at i moves just before the one at `to` (or to the end):
 // the moved squad's pairs move by 2 w for each slot of the other squad it passes, and at the
 // ends the pairs of the squads that stop or start going first or last change too.
-Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
-                 const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
+// Balances are 32-bit and weights below 2^16, so a pair's value stays below 2^32 in size and
+// its change below 2^21: each change of a square, by (2 v + by), fits 64 bits with room to sum.
+std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                         const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
     const std::size_t a = order[i], length = order.size();
     const bool later = to > i;
     std::array<std::int64_t, max_pairs> by{};
@@ -870,11 +872,10 @@ Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& val
     };
     if (new_first != first) end(new_first, s.first_weight), end(first, -s.first_weight);
     if (new_last != last) end(new_last, s.last_weight), end(last, -s.last_weight);
-    Wide change = 0;
+    std::int64_t change = 0;
     for (; moved != 0; moved &= moved - 1) {
         const auto p = static_cast<std::size_t>(std::countr_zero(moved));
-        const std::int64_t now = values[p] + by[p];
-        change += Wide{now} * now - Wide{values[p]} * values[p];
+        change += by[p] * (2 * values[p] + by[p]);
     }
     return change;
 }
@@ -882,20 +883,17 @@ Wide move_change(const Search& s, const std::array<std::int64_t, max_pairs>& val
 // move_change for every `to` at once (to = i and i + 1 left out): a sweep away from i passes
 // one more slot at each step, which moves one pair of the moved squad.
 void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
-                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<Wide, 3 * max_squads + 1>& change) {
+                  const std::vector<std::uint8_t>& order, std::size_t i, std::array<std::int64_t, 3 * max_squads + 1>& change) {
     const std::size_t a = order[i], length = order.size(), pairs = s.n * (s.n - 1) / 2;
     const std::size_t first = order.front(), last = order.back();
-    auto term = [&](std::size_t p, std::int64_t by) {
-        const std::int64_t now = values[p] + by;
-        return Wide{now} * now - Wide{values[p]} * values[p];
-    };
+    auto term = [&](std::size_t p, std::int64_t by) { return by * (2 * values[p] + by); };
     // A squad that starts or stops going first or last moves each of its pairs by that weight.
     auto end = [&](std::array<std::int64_t, max_pairs>& by, std::size_t squad, std::int64_t w) {
         for (std::size_t k = 0; k < s.n; ++k)
             if (k != squad) by[s.pair_at[squad][k]] += squad < k ? w : -w;
     };
     auto sum = [&](const std::array<std::int64_t, max_pairs>& by) {
-        Wide total = 0;
+        std::int64_t total = 0;
         for (std::size_t p = 0; p < pairs; ++p) total += term(p, by[p]);
         return total;
     };
@@ -905,12 +903,12 @@ void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& va
         if (later && i == 0 && order[1] != first) end(by, order[1], s.first_weight), end(by, first, -s.first_weight);
         if (!later && i + 1 == length && order[length - 2] != last)
             end(by, order[length - 2], s.last_weight), end(by, last, -s.last_weight);
-        Wide total = sum(by);
+        std::int64_t total = sum(by);
         for (std::size_t to = later ? i + 2 : i; later ? to <= length : to-- > 0;) {
             const std::size_t b = order[later ? to - 1 : to];
             if (b != a) {
                 const std::size_t p = s.pair_at[a][b];
-                const Wide was = term(p, by[p]);
+                const std::int64_t was = term(p, by[p]);
                 by[p] += ((a < b) == later ? 2 : -2) * s.weight[p];
                 total += term(p, by[p]) - was;
             }
