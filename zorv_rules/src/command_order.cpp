@@ -495,7 +495,8 @@ struct Triangle {
 // per candidate, the triangles it is in with their other two candidates.
 struct Packings {
     std::vector<Triangle> triangles;
-    std::vector<std::uint32_t> sets;
+    // Each set's triangles, padded with 20 (whose gain stays 0) to four.
+    std::vector<std::array<std::uint8_t, 4>> sets;
     struct With {
         std::uint8_t triangle, other, third;
     };
@@ -538,7 +539,10 @@ const std::array<Packings, max_squads + 1> packing_table = [] {
             bool maximal = true;
             for (std::size_t i = 0; i < pk.triangles.size() && maximal; ++i)
                 if ((set >> i & 1) == 0 && (edges(i) & used) == 0) maximal = false;
-            if (maximal) pk.sets.push_back(set);
+            if (!maximal) continue;
+            std::array<std::uint8_t, 4> quad = {20, 20, 20, 20};
+            for (std::size_t q = 0, bits = set; bits != 0; bits &= bits - 1) quad[q++] = static_cast<std::uint8_t>(std::countr_zero(bits));
+            pk.sets.push_back(quad);
         }
     }
     return t;
@@ -553,7 +557,7 @@ void Search::curve(std::size_t p) {
     PairCurve& c = curves[p];
     const std::size_t j = first_of[p], k = second_of[p];
     const int g = (count[j] - used[j]) * (count[k] - used[k]);
-    const std::int64_t base = pair_base(p), w = weight[p];
+    const std::int64_t base = bases[p], w = weight[p];
     // A curve only changes with its pair's base and counts, so one still current is kept.
     if (c.g == g && c.base == base) return;
     c.g = static_cast<std::uint8_t>(g);
@@ -630,12 +634,16 @@ bool Search::triangles_reach(Cost need) const {
     Cost all = 0;
     for (std::uint32_t bits = live; bits != 0; bits &= bits - 1) all += gain[static_cast<std::size_t>(std::countr_zero(bits))];
     if (all < need) return false;
-    for (const std::uint32_t set : packings(n).sets) {
-        Cost sum = 0;
-        for (std::uint32_t bits = set & live; bits != 0; bits &= bits - 1)
-            sum += gain[static_cast<std::size_t>(std::countr_zero(bits))];
-        if (sum >= need) return true;
+    // A triangle out of `live` gains nothing, so each set's sum reads its four gains as they are;
+    // when all of them fit 64 bits, so does every sum.
+    if (all <= std::numeric_limits<std::uint64_t>::max()) {
+        const auto low = static_cast<std::uint64_t>(need);
+        for (const auto& set : packings(n).sets)
+            if (gain[set[0]] + gain[set[1]] + gain[set[2]] + gain[set[3]] >= low) return true;
+        return false;
     }
+    for (const auto& set : packings(n).sets)
+        if (Cost{gain[set[0]]} + gain[set[1]] + gain[set[2]] + gain[set[3]] >= need) return true;
     return false;
 }
 
@@ -649,11 +657,9 @@ void Search::refresh(std::size_t i) {
     if (all) part_total = 0;
     if (all_near) near_total = 0;
     near_version = tangent_version;
-    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+    auto redo = [&](std::size_t p, bool moved) {
         const std::size_t j = first_of[p], k = second_of[p];
-        const bool moved = (j == i && used[k] != count[k]) || (k == i && used[j] != count[j]);
-        if (!all && !all_near && !moved) continue;
-        const std::int64_t base = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
+        const std::int64_t base = bases[p] = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
         if (all || moved) {
             const Cost was = part[p];
             part_total -= all ? 0 : was;
@@ -664,6 +670,15 @@ void Search::refresh(std::size_t i) {
             near_total -= all_near ? 0 : near[p];
             near_total += near[p] = least_square(base - tangent[p], abs_weight[p], g, inverse[p]);
         }
+    };
+    if (all || all_near) {
+        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+            const std::size_t j = first_of[p], k = second_of[p];
+            redo(p, (j == i && used[k] != count[k]) || (k == i && used[j] != count[j]));
+        }
+    } else {
+        for (std::size_t k = 0; k < n; ++k)
+            if (k != i && used[k] != count[k]) redo(pair_at[i][k], true);
     }
 }
 
@@ -1033,6 +1048,7 @@ void Search::descend() {
         if (triangles_reach(need)) return;
     }
     const auto parts = part;
+    const auto base_of = bases;
     const Cost parts_total = part_total;
     const auto gains = gain;
     const std::uint32_t lives = live;
@@ -1047,6 +1063,7 @@ void Search::descend() {
         path.push_back(static_cast<std::uint8_t>(i));
         descend();
         part = parts;
+        bases = base_of;
         part_total = parts_total;
         gain = gains;
         live = lives;

@@ -138,7 +138,8 @@ struct Search {
     std::array<Wide, max_squads + 1> tangent_fixed{};
     std::array<std::int64_t, max_pairs> slope{};
     std::int64_t tangent_moving = 0;
-    // Once a slot is placed: each pair's part of `bound` and their sum.
+    // Once a slot is placed: each pair's `pair_base`, its part of `bound` and their sum.
+    std::array<std::int64_t, max_pairs> bases{};
     std::array<Cost, max_pairs> part{};
     Cost part_total = 0;
     // Per other squad k, how far the part of the pair of k and the squad of the last slot rose
@@ -149,9 +150,9 @@ struct Search {
     std::array<Cost, max_pairs> near{};
     Cost near_total = 0;
     std::uint32_t tangent_version = 0, near_version = 0;
-    // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts,
-    // and which of them add anything.
-    std::array<std::uint64_t, 20> gain{};
+    // Per triangle of candidates (a < b < c in list order), what it adds over its pairs' parts
+    // (one more entry stays 0), and which of them add anything.
+    std::array<std::uint64_t, 21> gain{};
     std::uint32_t live = 0;
     // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) less its least,
     // and those x in order of rising cost.
