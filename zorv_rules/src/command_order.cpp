@@ -360,15 +360,25 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     };
     // A good order first: the order of least linear cost around the balances, improved. Its cost
     // is the one to beat, and the tangent bound is taken around it.
+    // The table's room is kept from one search to the next.
+    thread_local std::vector<std::int64_t> room;
+    s.to_go = std::move(room);
     s.tangent = s.balance;
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
     Cost guess_cost = improve(guess);
-    s.touch(guess);
-    s.tabulate();
+    // Where the good order moves no pair by more than a sixteenth of its balance, the table
+    // around the balances serves the search about as well, and a new one is not worth its cost.
+    const auto values = values_after(s, guess);
+    bool near = true;
+    for (std::size_t p = 0; p < s.n * (s.n - 1) / 2; ++p) near &= std::abs(values[p] - s.balance[p]) * 16 <= std::abs(s.balance[p]);
+    if (!near) {
+        s.touch(guess);
+        s.tabulate();
+    }
     // The order of least linear cost around the good order is another start; while it leads to
     // a cheaper order (three times at most: each costs a table), the tangent moves there.
-    for (int again = 0; again < 3; ++again) {
+    for (int again = 0; again < 3 && !near; ++again) {
         std::vector<std::uint8_t> other = s.linear_best();
         const Cost other_cost = improve(other);
         if (other_cost >= guess_cost) break;
@@ -400,6 +410,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         ++s.count[f];
     }
 
+    room = std::move(s.to_go);
     recent[next_recent] = Recent{s.n, s.count, s.balance, weights, s.best};
     next_recent = (next_recent + 1) % recent.size();
     return as_teams(s.best);
@@ -722,6 +733,7 @@ void Search::tabulate() {
     for (std::size_t i = 0; i < n; ++i) size *= static_cast<std::size_t>(slots[i] + 1);
     // Three more entries let a row be read four wide whatever the first candidate's count.
     to_go.resize(size + 3);
+    std::fill(to_go.begin() + static_cast<std::ptrdiff_t>(size), to_go.end(), 0);
     const std::size_t full = size - 1;
     // A row of the table runs over the first candidate's used count, the others' fixed. Rows go
     // from the full sets down, so each entry reads only entries already filled: a step of any
@@ -740,11 +752,12 @@ void Search::tabulate() {
         }
     constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
     int left = 0;  // slots still to place of every candidate but the first
+    std::uint32_t open = 0;  // candidates but the first with slots still to place
     for (std::size_t row = full - top;; row -= top + 1) {
         std::int64_t l0 = none, l1 = none, l2 = none, l3 = none;
         std::size_t single = 0;
-        for (std::size_t i = 1; i < n; ++i) {
-            if (u[i] == slots[i]) continue;
+        for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(bits));
             single = i;
             const std::int64_t* after = &to_go[row + stride[i]];
             const std::int64_t step = start[i], by = l.per[i][0];
@@ -778,10 +791,12 @@ void Search::tabulate() {
         for (; u[d] == 0; ++d) {
             u[d] = slots[d];
             left -= slots[d];
+            open &= ~(1u << d);
             for (std::size_t i = 0; i < max_squads; ++i) start[i] += column[d][i] * slots[d];
         }
         --u[d];
         ++left;
+        open |= 1u << d;
         for (std::size_t i = 0; i < max_squads; ++i) start[i] -= column[d][i];
     }
     // Before the first slot the table holds the first-slot term itself.

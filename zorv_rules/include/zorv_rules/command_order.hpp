@@ -99,7 +99,8 @@ __extension__ typedef __int128 Wide;
 // any l makes the cost linear in the slots' precedences plus each pair's distance from l; the
 // least linear cost of every set of placed slots comes from one table (`to_go`) over the used
 // counts, and each distance is at least what the pair's remaining slots allow. With l taken
-// from the good order it cuts away most branches far from it. Triangles of three squads, whose
+// from the good order (or from the balances, when that order lies near them) it cuts away most
+// branches far from it. Triangles of three squads, whose
 // slots interleave in few ways. And an exchange: a path whose last slot would do better moved
 // back is never the answer. The last squads are searched from the good order's on; an order of
 // equal cost replaces the best only when it comes earlier in enumeration order.
