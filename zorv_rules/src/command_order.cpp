@@ -1031,8 +1031,8 @@ void Search::descend() {
         best_cost = b;
         best = path;
         best.push_back(static_cast<std::uint8_t>(last));
-        // A cheaper order is a better place for the tangent. A new table costs about as much
-        // as a few thousand nodes, so the tangent moves only when the search has run that long.
+        // A cheaper order is a better place for the tangent, but a new table pays off only when
+        // the search has run a while since the last one: moving it sooner gains no nodes.
         if (cheaper && since_tabulated >= 3000) {
             touch(best);
             tabulate();
