@@ -24,7 +24,30 @@ void Tree::append(std::uint32_t parent, std::uint32_t child) {
 
 namespace {
 
-using Opt = std::optional<float>;
+// A length that may be unknown. Unlike std::optional<float>, it copies field by field: a copy
+// read as one word right after its parts were written stalls the store buffer, and the layout
+// makes such copies at every step.
+class Opt {
+public:
+    constexpr Opt() = default;
+    constexpr Opt(std::nullopt_t) {}
+    constexpr Opt(float v) : value_(v), known_(true) {}
+    constexpr Opt(const Opt& o) : value_(o.value_), known_(o.known_) {}
+    constexpr Opt& operator=(const Opt& o) {
+        value_ = o.value_;
+        known_ = o.known_;
+        return *this;
+    }
+    constexpr explicit operator bool() const { return known_; }
+    constexpr bool has_value() const { return known_; }
+    constexpr float operator*() const { return value_; }
+    constexpr float value_or(float fallback) const { return known_ ? value_ : fallback; }
+    operator std::optional<float>() const { return known_ ? std::optional<float>(value_) : std::nullopt; }
+
+private:
+    float value_ = 0.0f;
+    bool known_ = false;
+};
 
 struct OptSize {
     Opt width, height;
