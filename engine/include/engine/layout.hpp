@@ -94,10 +94,11 @@ using Measure = std::function<Size(std::optional<float> width, std::optional<flo
 
 struct Tree {
     struct Node {
-        Style style;
+        // What the layout reads of every node comes first, within one cache line.
+        const Style* shared = nullptr;  // when set, read in place of style (no copy per frame)
         std::vector<std::uint32_t> children;
         Measure measure;
-        const Style* shared = nullptr;  // when set, read in place of style (no copy per frame)
+        Style style;
         const Style& get() const { return shared ? *shared : style; }
     };
     std::vector<Node> nodes;

@@ -13,7 +13,7 @@
 namespace engine::layout {
 
 std::uint32_t Tree::add(Style style, Measure measure) {
-    nodes.push_back(Node{std::move(style), {}, std::move(measure)});
+    nodes.push_back(Node{.children = {}, .measure = std::move(measure), .style = std::move(style)});
     return static_cast<std::uint32_t>(nodes.size() - 1);
 }
 
@@ -24,7 +24,30 @@ void Tree::append(std::uint32_t parent, std::uint32_t child) {
 
 namespace {
 
-using Opt = std::optional<float>;
+// A length that may be unknown. Unlike std::optional<float>, it copies field by field: a copy
+// read as one word right after its parts were written stalls the store buffer, and the layout
+// makes such copies at every step.
+class Opt {
+public:
+    constexpr Opt() = default;
+    constexpr Opt(std::nullopt_t) {}
+    constexpr Opt(float v) : value_(v), known_(true) {}
+    constexpr Opt(const Opt& o) : value_(o.value_), known_(o.known_) {}
+    constexpr Opt& operator=(const Opt& o) {
+        value_ = o.value_;
+        known_ = o.known_;
+        return *this;
+    }
+    constexpr explicit operator bool() const { return known_; }
+    constexpr bool has_value() const { return known_; }
+    constexpr float operator*() const { return value_; }
+    constexpr float value_or(float fallback) const { return known_ ? value_ : fallback; }
+    operator std::optional<float>() const { return known_ ? std::optional<float>(value_) : std::nullopt; }
+
+private:
+    float value_ = 0.0f;
+    bool known_ = false;
+};
 
 struct OptSize {
     Opt width, height;
@@ -77,9 +100,9 @@ struct CacheEntry {
 };
 
 struct NodeCache {
-    std::array<CacheEntry, 6> entries{};
-    std::uint8_t count = 0, next = 0;  // entries [0, count) hold results of this run
     std::uint64_t generation = 0;  // entries from another layout run are stale
+    std::uint8_t count = 0, next = 0;  // entries [0, count) hold results of this run
+    std::array<CacheEntry, 6> entries{};
 };
 
 // Kept between runs so a frame's layout allocates nothing once the tree has been seen.
@@ -169,7 +192,7 @@ public:
     }
 
     // content_only: the box's own width and height styles are ignored (its content's size).
-    Size size_of(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs,
+    Size size_of(std::uint32_t id, const OptSize& known, const OptSize& parent_inner, Space ws, Space hs,
                  bool content_only = false) {
         auto& cache = cache_[id];
         if (cache.generation != generation_) {
@@ -194,7 +217,7 @@ public:
         return result;
     }
 
-    Size lay_out(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs) {
+    Size lay_out(std::uint32_t id, const OptSize& known, const OptSize& parent_inner, Space ws, Space hs) {
         return compute_node(id, known, parent_inner, ws, hs, true, false);
     }
 
@@ -204,9 +227,9 @@ public:
     }
 
 private:
-    Size compute_node(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs,
+    Size compute_node(std::uint32_t id, const OptSize& known, const OptSize& parent_inner, Space ws, Space hs,
                       bool perform, bool content_only);
-    Size lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size, OptSize max_size,
+    Size lay_out_flex(std::uint32_t id, const OptSize& node_size, const OptSize& min_size, const OptSize& max_size,
                       const Edges& pad, const Edges& bor, Space ws, Space hs, bool perform);
     void lay_out_absolute(std::uint32_t parent, std::uint32_t child, Size node, const Edges& bor,
                           const Edges& pad, bool row);
@@ -217,7 +240,7 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-Size Engine::compute_node(std::uint32_t id, OptSize known, OptSize parent_inner, Space ws, Space hs,
+Size Engine::compute_node(std::uint32_t id, const OptSize& known, const OptSize& parent_inner, Space ws, Space hs,
                           bool perform, bool content_only) {
     const auto& node = tree_.nodes[id];
     const Style& s = node.get();
@@ -284,7 +307,7 @@ Size Engine::compute_node(std::uint32_t id, OptSize known, OptSize parent_inner,
     return lay_out_flex(id, size, min_size, max_size, pad, bor, ws, hs, perform);
 }
 
-Size Engine::lay_out_flex(std::uint32_t id, OptSize node_size, OptSize min_size, OptSize max_size,
+Size Engine::lay_out_flex(std::uint32_t id, const OptSize& node_size, const OptSize& min_size, const OptSize& max_size,
                           const Edges& pad, const Edges& bor, Space ws, Space hs, bool perform) {
     const auto& tnode = tree_.nodes[id];
     const Style& s = tnode.get();
