@@ -1114,6 +1114,9 @@ void Search::descend() {
     const auto nears = near;
     const Cost nears_total = near_total;
     const std::uint32_t nears_version = near_version;
+    const auto precedences = precedence;
+    std::int64_t moving = tangent_moving;
+    std::uint32_t tables = tangent_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -1132,7 +1135,14 @@ void Search::descend() {
         path.pop_back();
         state -= stride[i];
         --used[i];
-        shift(i, -1);
+        precedence = precedences;
+        // A table made below has new slopes: the placed slots' linear cost is redone with them.
+        if (tables != tangent_version) {
+            tables = tangent_version;
+            moving = 0;
+            for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) moving += slope[p] * precedence[p];
+        }
+        tangent_moving = moving;
     }
 }
 
