@@ -497,6 +497,28 @@ const std::array<Interleavings, 64> interleaving_table = [] {
 
 const std::array<Interleavings, 64>& interleavings() { return interleaving_table; }
 
+// By g, the least x and whether the side above it goes first: every x from 0 to g going outward
+// from the least, one side and the other in turn.
+using Rising = std::array<std::array<std::array<std::array<std::uint8_t, 10>, 2>, 10>, 10>;
+const Rising rising_table = [] {
+    Rising t{};
+    for (int g = 0; g < 10; ++g)
+        for (int centre = 0; centre <= g; ++centre)
+            for (int right = 0; right < 2; ++right) {
+                auto& out = t[static_cast<std::size_t>(g)][static_cast<std::size_t>(centre)][static_cast<std::size_t>(right)];
+                out[0] = static_cast<std::uint8_t>(centre);
+                int lo = centre - 1, hi = centre + 1;
+                bool up = right == 1;
+                for (int m = 1; m <= g; ++m, up = !up) {
+                    const bool take_hi = hi <= g && (lo < 0 || up);
+                    out[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(take_hi ? hi++ : lo--);
+                }
+            }
+    return t;
+}();
+
+const Rising& rising_orders() { return rising_table; }
+
 struct Triangle {
     std::array<std::uint8_t, 3> squad{};  // a < b < c
     std::array<std::uint8_t, 3> pair{};   // ab, ac, bc
@@ -564,7 +586,6 @@ const Packings& packings(std::size_t n) { return packing_table[n]; }
 }  // namespace
 
 void Search::curve(std::size_t p) {
-    // Each pair's cost is convex in x, so its x in order of rising cost go outward from the least.
     PairCurve& c = curves[p];
     const std::size_t j = first_of[p], k = second_of[p];
     const int g = (count[j] - used[j]) * (count[k] - used[k]);
@@ -574,21 +595,26 @@ void Search::curve(std::size_t p) {
     c.g = static_cast<std::uint8_t>(g);
     c.base = base;
     // A pair's value stays below 2^32 in size, so its square fits 64 bits.
-    std::size_t centre = 0;
     for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
         const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
         const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         c.cost[i] = a * a;
-        if (c.cost[i] < c.cost[centre]) centre = i;
+    }
+    // The value is base - w g + 2 w i: the least is next to where that crosses zero. The
+    // reciprocal only finds the neighbourhood; the walk settles it on exact values.
+    std::size_t centre = 0;
+    if (w != 0 && g > 0) {
+        const double zero = -static_cast<double>(base - w * g) * inverse[p] * (w < 0 ? -1.0 : 1.0);
+        centre = zero <= 0 ? 0 : zero >= static_cast<double>(g) ? static_cast<std::size_t>(g) : static_cast<std::size_t>(zero);
+        while (centre > 0 && c.cost[centre - 1] <= c.cost[centre]) --centre;
+        while (centre < static_cast<std::size_t>(g) && c.cost[centre + 1] < c.cost[centre]) ++centre;
     }
     const std::uint64_t least = c.cost[centre];
     for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) c.cost[i] -= least;
-    int lo = static_cast<int>(centre) - 1, hi = static_cast<int>(centre) + 1;
-    c.rising[0] = static_cast<std::uint8_t>(centre);
-    for (int m = 1; m <= g; ++m) {
-        const bool left = hi > g || (lo >= 0 && c.cost[static_cast<std::size_t>(lo)] <= c.cost[static_cast<std::size_t>(hi)]);
-        c.rising[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(left ? lo-- : hi++);
-    }
+    // Costs grow with the distance from the zero, so the x in order of rising cost alternate
+    // outward from the least, starting on the side of the cheaper neighbour.
+    const bool right = centre > 0 && centre < static_cast<std::size_t>(g) && c.cost[centre + 1] < c.cost[centre - 1];
+    c.rising = rising_orders()[static_cast<std::size_t>(g)][centre][right];
 }
 
 std::uint64_t Search::triangle_cost(std::size_t t) const {
@@ -661,35 +687,52 @@ bool Search::triangles_reach(Cost need) const {
 void Search::refresh(std::size_t i) {
     // The first slot moves every pair; any later slot only the pairs of its own squad with a
     // squad that still has slots to place (otherwise the pair's value is already settled).
-    // The distances to the tangent points are redone whole when the points have moved.
-    const bool all = path.size() == 1;
     rise.fill(0);
-    const bool all_near = all || near_version != tangent_version;
-    if (all) part_total = 0;
-    if (all_near) near_total = 0;
-    near_version = tangent_version;
-    auto redo = [&](std::size_t p, bool moved) {
+    auto redo = [&](std::size_t p) {
         const std::size_t j = first_of[p], k = second_of[p];
         const std::int64_t base = bases[p] = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
-        if (all || moved) {
-            const Cost was = part[p];
-            part_total -= all ? 0 : was;
-            part_total += part[p] = least_square(base, abs_weight[p], g, inverse[p]);
-            if (!all) rise[j == i ? k : j] = static_cast<std::uint64_t>(part[p] - was);
-        }
-        if (all_near || moved) {
-            near_total -= all_near ? 0 : near[p];
-            near_total += near[p] = least_square(base - tangent[p], abs_weight[p], g, inverse[p]);
-        }
+        part[p] = least_square(base, abs_weight[p], g, inverse[p]);
     };
-    if (all || all_near) {
+    if (path.size() == 1) {
+        part_total = 0;
         for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
-            const std::size_t j = first_of[p], k = second_of[p];
-            redo(p, (j == i && used[k] != count[k]) || (k == i && used[j] != count[j]));
+            redo(p);
+            part_total += part[p];
         }
-    } else {
-        for (std::size_t k = 0; k < n; ++k)
-            if (k != i && used[k] != count[k]) redo(pair_at[i][k], true);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || used[k] == count[k]) continue;
+        const std::size_t p = pair_at[i][k];
+        const Cost was = part[p];
+        redo(p);
+        part_total += part[p] - was;
+        rise[k] = static_cast<std::uint64_t>(part[p] - was);
+    }
+}
+
+void Search::refresh_near(std::size_t i) {
+    // Only the pairs `refresh` moved, unless the tangent points have moved since the parent's.
+    auto redo = [&](std::size_t p) {
+        const std::size_t j = first_of[p], k = second_of[p];
+        const std::int64_t g = (count[j] - used[j]) * (count[k] - used[k]);
+        near[p] = least_square(bases[p] - tangent[p], abs_weight[p], g, inverse[p]);
+    };
+    if (path.size() == 1 || near_version != tangent_version) {
+        near_version = tangent_version;
+        near_total = 0;
+        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+            redo(p);
+            near_total += near[p];
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || used[k] == count[k]) continue;
+        const std::size_t p = pair_at[i][k];
+        near_total -= near[p];
+        redo(p);
+        near_total += near[p];
     }
 }
 
@@ -1041,11 +1084,6 @@ void Search::descend() {
     }
     if (beaten(path.empty() ? bound() : part_total)) return;
     if (!path.empty()) {
-        // The tangent bound less what it gives away: each pair's square is its tangent line plus
-        // its square distance from the tangent point, and the pair can come no nearer than its
-        // remaining slots allow.
-        const Wide t = tangent_bound() + static_cast<Wide>(near_total);
-        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
         // The least triangle gain that would prune, found with the first packing that reaches it.
         const Cost need = best_cost - part_total + (beaten(best_cost) ? 0 : 1);
         if (path.size() >= 2) {
@@ -1061,6 +1099,12 @@ void Search::descend() {
         }
         refresh_triangles(path.back());
         if (triangles_reach(need)) return;
+        // The tangent bound less what it gives away: each pair's square is its tangent line plus
+        // its square distance from the tangent point, and the pair can come no nearer than its
+        // remaining slots allow.
+        refresh_near(path.back());
+        const Wide t = tangent_bound() + static_cast<Wide>(near_total);
+        if (t >= 0 && beaten(static_cast<Cost>(t))) return;
     }
     const auto parts = part;
     const auto base_of = bases;
@@ -1070,6 +1114,9 @@ void Search::descend() {
     const auto nears = near;
     const Cost nears_total = near_total;
     const std::uint32_t nears_version = near_version;
+    const auto precedences = precedence;
+    std::int64_t moving = tangent_moving;
+    std::uint32_t tables = tangent_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
         shift(i, +1);
@@ -1088,7 +1135,14 @@ void Search::descend() {
         path.pop_back();
         state -= stride[i];
         --used[i];
-        shift(i, -1);
+        precedence = precedences;
+        // A table made below has new slopes: the placed slots' linear cost is redone with them.
+        if (tables != tangent_version) {
+            tables = tangent_version;
+            moving = 0;
+            for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) moving += slope[p] * precedence[p];
+        }
+        tangent_moving = moving;
     }
 }
 

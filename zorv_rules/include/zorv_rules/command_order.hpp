@@ -169,8 +169,10 @@ struct Search {
     std::size_t pair_index(std::size_t j, std::size_t k) const;
     // The least cost any completion of the current path can reach, pairs taken apart.
     Cost bound() const;
-    // Brings `part` up to date after a slot of candidate i was placed.
+    // Brings `part`, `bases` and `rise` up to date after a slot of candidate i was placed.
     void refresh(std::size_t i);
+    // Brings `near` up to date after `refresh`.
+    void refresh_near(std::size_t i);
     // A pair's balance after the path with no further slot of its own squads placed between
     // each other: the remaining slots of j and k then move it by w * x, x in {-g, -g + 2, ..., g}.
     std::int64_t pair_base(std::size_t p) const;
