@@ -367,6 +367,33 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     s.tabulate();
     std::vector<std::uint8_t> guess = s.linear_best();
     Cost guess_cost = improve(guess);
+    // With balances small against what the slots can move them by, a linear cost says little
+    // about the order. Orders that keep every pair near even are tried as well: the squads in a
+    // row, then back, then in a row again, for the list order, its reverse and the order in
+    // which the good order first names them.
+    std::int64_t spread = 0, reach = 0;
+    for (std::size_t p = 0; p < s.n * (s.n - 1) / 2; ++p) {
+        spread += std::abs(s.balance[p]);
+        reach += s.abs_weight[p] * s.count[s.first_of[p]] * s.count[s.second_of[p]];
+    }
+    if (spread <= reach) {
+        std::array<std::vector<std::uint8_t>, 3> rows;
+        for (std::size_t i = 0; i < s.n; ++i) rows[0].push_back(static_cast<std::uint8_t>(i));
+        rows[1].assign(rows[0].rbegin(), rows[0].rend());
+        std::array<bool, max_squads> named{};
+        for (auto i : guess)
+            if (!named[i]) named[i] = true, rows[2].push_back(i);
+        for (const auto& row : rows) {
+            std::vector<std::uint8_t> order;
+            std::array<int, max_squads> left = s.slots;
+            for (std::size_t pass = 0; order.size() < guess.size(); ++pass)
+                for (std::size_t m = 0; m < row.size(); ++m) {
+                    const std::uint8_t i = row[pass % 2 == 0 ? m : row.size() - 1 - m];
+                    if (left[i] > 0) --left[i], order.push_back(i);
+                }
+            if (const Cost c = improve(order); c < guess_cost) guess_cost = c, guess = std::move(order);
+        }
+    }
     // Where the good order moves no pair by more than a sixteenth of its balance, the table
     // around the balances serves the search about as well, and a new one is not worth its cost.
     const auto values = values_after(s, guess);
