@@ -263,6 +263,8 @@ void OrderBalance::add(std::span<const Team> order, const std::array<std::uint8_
 
 namespace {
 std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vector<std::uint8_t>& order);
+std::uint32_t move_deltas(const Search& s, const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to,
+                          std::array<std::int64_t, max_pairs>& by);
 std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
                          const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
 void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
@@ -330,10 +332,12 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     auto improve = [&s](std::vector<std::uint8_t>& order) {
         auto values = values_after(s, order);
         auto take = [&](std::size_t i, std::size_t to) {
+            std::array<std::int64_t, max_pairs> by{};
+            move_deltas(s, order, i, to, by);
+            for (std::size_t p = 0; p < max_pairs; ++p) values[p] += by[p];
             const std::uint8_t a = order[i];
             order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
             order.insert(order.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
-            values = values_after(s, order);
         };
         for (bool improved = true; improved;) {
             improved = false;
@@ -356,7 +360,9 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
                 }
             }
         }
-        return s.cost(order);
+        Cost total = 0;
+        for (auto v : values) total += square(v);
+        return total;
     };
     // A good order first: the order of least linear cost around the balances, improved. Its cost
     // is the one to beat, and the tangent bound is taken around it.
@@ -938,16 +944,14 @@ std::array<std::int64_t, max_pairs> values_after(const Search& s, const std::vec
     return v;
 }
 
-// How the cost changes when the slot at i moves just before the one at `to` (or to the end):
-// the moved squad's pairs move by 2 w for each slot of the other squad it passes, and at the
-// ends the pairs of the squads that stop or start going first or last change too.
-// Balances are 32-bit and weights below 2^16, so a pair's value stays below 2^32 in size and
-// its change below 2^21: each change of a square, by (2 v + by), fits 64 bits with room to sum.
-std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
-                         const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
+// How the pairs' values change when the slot at i moves just before the one at `to` (or to the
+// end): the moved squad's pairs move by 2 w for each slot of the other squad it passes, and at
+// the ends the pairs of the squads that stop or start going first or last change too. Adds the
+// changes to `by` and returns the pairs they touch, as bits.
+std::uint32_t move_deltas(const Search& s, const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to,
+                          std::array<std::int64_t, max_pairs>& by) {
     const std::size_t a = order[i], length = order.size();
     const bool later = to > i;
-    std::array<std::int64_t, max_pairs> by{};
     std::uint32_t moved = 0;
     std::array<std::int64_t, max_squads> passed{};
     for (std::size_t m = later ? i + 1 : to; m < (later ? to : i); ++m) ++passed[order[m]];
@@ -972,6 +976,16 @@ std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pai
     };
     if (new_first != first) end(new_first, s.first_weight), end(first, -s.first_weight);
     if (new_last != last) end(new_last, s.last_weight), end(last, -s.last_weight);
+    return moved;
+}
+
+// How the cost changes with that move. Balances are 32-bit and weights below 2^16, so a pair's
+// value stays below 2^32 in size and its change below 2^21: each change of a square, by
+// (2 v + by), fits 64 bits with room to sum.
+std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pairs>& values,
+                         const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to) {
+    std::array<std::int64_t, max_pairs> by{};
+    std::uint32_t moved = move_deltas(s, order, i, to, by);
     std::int64_t change = 0;
     for (; moved != 0; moved &= moved - 1) {
         const auto p = static_cast<std::size_t>(std::countr_zero(moved));
