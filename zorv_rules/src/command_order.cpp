@@ -717,56 +717,49 @@ bool Search::triangles_reach(Cost need) const {
     return false;
 }
 
+namespace {
+
+// Calls f(p, k) for every pair when `whole`; otherwise for the pairs of candidate i with each
+// candidate k that still has slots to place, the only pairs a slot of i moves.
+template <typename F>
+void each_moved_pair(const Search& s, std::size_t i, bool whole, F&& f) {
+    if (whole) {
+        for (std::size_t p = 0; p < s.n * (s.n - 1) / 2; ++p) f(p, i);
+        return;
+    }
+    for (std::size_t k = 0; k < s.n; ++k)
+        if (k != i && s.used[k] != s.count[k]) f(static_cast<std::size_t>(s.pair_at[i][k]), k);
+}
+
+}  // namespace
+
 void Search::refresh(std::size_t i) {
     // The first slot moves every pair; any later slot only the pairs of its own squad with a
     // squad that still has slots to place (otherwise the pair's value is already settled).
     rise.fill(0);
-    auto redo = [&](std::size_t p) {
-        const std::size_t j = first_of[p], k = second_of[p];
-        const std::int64_t base = bases[p] = pair_base(p), g = (count[j] - used[j]) * (count[k] - used[k]);
-        part[p] = least_square(base, abs_weight[p], g, inverse[p]);
-    };
-    if (path.size() == 1) {
-        part_total = 0;
-        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
-            redo(p);
-            part_total += part[p];
-        }
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k == i || used[k] == count[k]) continue;
-        const std::size_t p = pair_at[i][k];
-        const Cost was = part[p];
-        redo(p);
+    const bool whole = path.size() == 1;
+    if (whole) part_total = 0;
+    each_moved_pair(*this, i, whole, [&](std::size_t p, std::size_t k) {
+        const Cost was = whole ? 0 : part[p];
+        const std::int64_t g = (count[first_of[p]] - used[first_of[p]]) * (count[second_of[p]] - used[second_of[p]]);
+        bases[p] = pair_base(p);
+        part[p] = least_square(bases[p], abs_weight[p], g, inverse[p]);
         part_total += part[p] - was;
-        rise[k] = static_cast<std::uint64_t>(part[p] - was);
-    }
+        if (!whole) rise[k] = static_cast<std::uint64_t>(part[p] - was);
+    });
 }
 
 void Search::refresh_near(std::size_t i) {
     // Only the pairs `refresh` moved, unless the tangent points have moved since the parent's.
-    auto redo = [&](std::size_t p) {
-        const std::size_t j = first_of[p], k = second_of[p];
-        const std::int64_t g = (count[j] - used[j]) * (count[k] - used[k]);
+    const bool whole = path.size() == 1 || near_version != tangent_version;
+    near_version = tangent_version;
+    if (whole) near_total = 0;
+    each_moved_pair(*this, i, whole, [&](std::size_t p, std::size_t) {
+        const std::int64_t g = (count[first_of[p]] - used[first_of[p]]) * (count[second_of[p]] - used[second_of[p]]);
+        const Cost was = whole ? 0 : near[p];
         near[p] = least_square(bases[p] - tangent[p], abs_weight[p], g, inverse[p]);
-    };
-    if (path.size() == 1 || near_version != tangent_version) {
-        near_version = tangent_version;
-        near_total = 0;
-        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
-            redo(p);
-            near_total += near[p];
-        }
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k == i || used[k] == count[k]) continue;
-        const std::size_t p = pair_at[i][k];
-        near_total -= near[p];
-        redo(p);
-        near_total += near[p];
-    }
+        near_total += near[p] - was;
+    });
 }
 
 Wide Search::tangent_bound() const {
