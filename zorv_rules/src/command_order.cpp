@@ -342,7 +342,18 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         for (bool improved = true; improved;) {
             improved = false;
             for (std::size_t i = 0; i + 1 < order.size(); ++i) {
-                if (order[i] == order[i + 1] || move_change(s, values, order, i, i + 2) >= 0) continue;
+                const std::size_t a = order[i], b = order[i + 1];
+                if (a == b) continue;
+                // Away from the ends a swap of neighbours moves only their own pair, by 2 w.
+                std::int64_t change;
+                if (i > 0 && i + 2 < order.size()) {
+                    const std::size_t p = s.pair_at[a][b];
+                    const std::int64_t by = (a < b ? 2 : -2) * s.weight[p];
+                    change = by * (2 * values[p] + by);
+                } else {
+                    change = move_change(s, values, order, i, i + 2);
+                }
+                if (change >= 0) continue;
                 take(i, i + 2);
                 improved = true;
             }
