@@ -1164,7 +1164,7 @@ void Search::descend() {
     std::uint32_t tables = tangent_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
-        shift(i, +1);
+        shift(i);
         ++used[i];
         state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
@@ -1191,12 +1191,12 @@ void Search::descend() {
     }
 }
 
-void Search::shift(std::size_t i, int s) {
+void Search::shift(std::size_t i) {
     std::int64_t moved = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (k == i || used[k] == 0) continue;
         const std::size_t p = pair_at[i][k];
-        const std::int64_t change = i < k ? s * used[k] : -s * used[k];
+        const std::int64_t change = i < k ? used[k] : -used[k];
         precedence[p] += change;
         moved += slope[p] * change;
     }

@@ -201,8 +201,8 @@ struct Search {
     // Nothing of the current path's subtree with a cost of at least b can replace `best`.
     bool beaten(Cost b) const;
     void descend();
-    // Places (s = +1) or takes back (s = -1) a slot of candidate i in the precedence sums.
-    void shift(std::size_t i, int s);
+    // Places a slot of candidate i in the precedence sums; `descend` puts them back by copy.
+    void shift(std::size_t i);
 };
 
 }  // namespace zorv_rules::command_order
