@@ -138,6 +138,9 @@ std::size_t with_slots(const std::array<std::uint8_t, max_squads>& totals) {
     return static_cast<std::size_t>(std::count_if(totals.begin(), totals.end(), [](auto t) { return t > 0; }));
 }
 
+// No limit on a pair's final value.
+constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
+
 Cost square(std::int64_t v) {
     const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     return Cost{a} * a;
@@ -306,6 +309,8 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             s.second_of[p] = static_cast<std::uint8_t>(k);
         }
     s.path.reserve(slots);
+    s.lowest.fill(-unlimited);
+    s.highest.fill(unlimited);
 
     // The search is a pure function of what it was just given, and the same searches come back
     // often (every new match deploys from an even balance), so the last few answers are kept.
@@ -634,10 +639,12 @@ void Search::curve(std::size_t p) {
     const std::size_t j = first_of[p], k = second_of[p];
     const int g = (count[j] - used[j]) * (count[k] - used[k]);
     const std::int64_t base = bases[p], w = weight[p];
-    // A curve only changes with its pair's base and counts, so one still current is kept.
-    if (c.g == g && c.base == base) return;
+    // A curve only changes with its pair's base, counts and limits, so one still current is kept.
+    if (c.g == g && c.base == base && c.lowest == lowest[p] && c.highest == highest[p]) return;
     c.g = static_cast<std::uint8_t>(g);
     c.base = base;
+    c.lowest = lowest[p];
+    c.highest = highest[p];
     // A pair's value stays below 2^32 in size, so its square fits 64 bits.
     for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
         const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
@@ -659,6 +666,19 @@ void Search::curve(std::size_t p) {
     // outward from the least, starting on the side of the cheaper neighbour.
     const bool right = centre > 0 && centre < static_cast<std::size_t>(g) && c.cost[centre + 1] < c.cost[centre - 1];
     c.rising = rising_orders()[static_cast<std::size_t>(g)][centre][right];
+    c.allowed = (2u << g) - 1;
+    c.size = static_cast<std::uint8_t>(g + 1);
+    if (lowest[p] == -unlimited && highest[p] == unlimited) return;
+    // Leaving out the x outside the limits keeps the rest in order.
+    c.allowed = 0;
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
+        const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
+        if (v >= lowest[p] && v <= highest[p]) c.allowed |= 1u << i;
+    }
+    std::size_t size = 0;
+    for (std::size_t m = 0; m <= static_cast<std::size_t>(g); ++m)
+        if (c.allowed >> c.rising[m] & 1) c.rising[size++] = c.rising[m];
+    c.size = static_cast<std::uint8_t>(size);
 }
 
 std::uint64_t Search::triangle_cost(std::size_t t) const {
@@ -671,18 +691,20 @@ std::uint64_t Search::triangle_cost(std::size_t t) const {
     // Curves hold each cost less the pair's least, so the least sum over the allowed x is the
     // gain itself; three such costs stay below 2^64.
     const PairCurve &ab = curves[tr.pair[0]], &ac = curves[tr.pair[1]], &bc = curves[tr.pair[2]];
+    // A pair with no value inside its limits leaves no answer below.
+    if (ab.size == 0 || ac.size == 0 || bc.size == 0) return ~std::uint64_t{0};
     const std::size_t centre = bc.rising[0];
     const std::uint32_t below = (2u << centre) - 1;
     std::uint64_t best = ~std::uint64_t{0};
-    for (std::size_t m1 = 0; m1 <= ab.g; ++m1) {
+    for (std::size_t m1 = 0; m1 < ab.size; ++m1) {
         const std::size_t i1 = ab.rising[m1];
         const std::uint64_t c1 = ab.cost[i1];
         if (c1 >= best) break;
-        for (std::size_t m2 = 0; m2 <= ac.g; ++m2) {
+        for (std::size_t m2 = 0; m2 < ac.size; ++m2) {
             const std::size_t i2 = ac.rising[m2];
             const std::uint64_t c12 = c1 + ac.cost[i2];
             if (c12 >= best) break;
-            const std::uint32_t bits = ways.bc[i1][i2];
+            const std::uint32_t bits = ways.bc[i1][i2] & bc.allowed;
             if (bits == 0) continue;
             // Among the x_bc allowed here the best is the nearest on either side of the least.
             std::uint64_t c3 = ~std::uint64_t{0};
@@ -1087,8 +1109,9 @@ bool Search::swap_beats() const {
             const std::int64_t first = head == j ? first_weight : head == k ? -first_weight : 0;
             const std::int64_t centre = start[p] + w * (precedence[p] + gj * used[k] - gk * used[j]) + first;
             const std::int64_t spread = (w < 0 ? -w : w) * gj * gk;
-            low[b] = centre - spread;
-            high[b] = centre + spread;
+            low[b] = std::max(centre - spread, lowest[p]);
+            high[b] = std::min(centre + spread, highest[p]);
+            if (low[b] > high[b]) return true;  // no answer below
             // Getting ahead of a slot of the other squad turns one "k before j" into "j before
             // k" or the reverse.
             unit[b] = (mover == j ? -2 : 2) * w;
@@ -1168,7 +1191,22 @@ void Search::descend() {
         ++used[i];
         state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
+        // Swapping this slot with the one before changes their pair by dw: the answer gains
+        // nothing by it, so dw (2 v + dw) >= 0 for its final value v, and > 0 where the swapped
+        // order comes first.
+        std::size_t limited = max_pairs;
+        std::int64_t was_lowest = 0, was_highest = 0;
+        if (const std::size_t d = path.size(); d >= 3 && path[d - 2] != i) {
+            const std::size_t b = path[d - 2];
+            limited = pair_at[i][b];
+            was_lowest = lowest[limited];
+            was_highest = highest[limited];
+            const std::int64_t dw = (i < b ? -2 : 2) * weight[limited], strict = i < b ? 1 : 0;
+            if (dw > 0) lowest[limited] = std::max(lowest[limited], -dw / 2 + strict);
+            if (dw < 0) highest[limited] = std::min(highest[limited], -dw / 2 - strict);
+        }
         descend();
+        if (limited != max_pairs) lowest[limited] = was_lowest, highest[limited] = was_highest;
         part = parts;
         bases = base_of;
         part_total = parts_total;

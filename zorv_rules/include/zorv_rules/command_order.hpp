@@ -155,13 +155,21 @@ struct Search {
     // (one more entry stays 0), and which of them add anything.
     std::array<std::uint64_t, 21> gain{};
     std::uint32_t live = 0;
+    // Per pair, the least and the most final value the answer can give it. Swapping two
+    // neighbouring slots after the first moves only their own pair, so the answer is never one
+    // that such a swap makes cheaper (or as cheap and earlier): each pair of neighbours placed
+    // bounds their pair's final value on one side.
+    std::array<std::int64_t, max_pairs> lowest{}, highest{};
     // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) less its least,
-    // and those x in order of rising cost.
+    // and, of the x inside the pair's limits (`allowed`, as bits), the `size` of them in order of
+    // rising cost.
     struct PairCurve {
         std::array<std::uint64_t, 10> cost{};
         std::array<std::uint8_t, 10> rising{};
         std::uint8_t g = 0;
-        std::int64_t base = 0;
+        std::uint8_t size = 0;
+        std::uint32_t allowed = 0;
+        std::int64_t base = 0, lowest = 0, highest = 0;
     };
     std::array<PairCurve, max_pairs> curves{};
 
