@@ -1095,7 +1095,7 @@ bool Search::swap_beats() const {
     // the answer. The first slot stays put, since who goes first weighs on every pair.
     const std::size_t d = path.size();
     if (d < 3) return false;
-    const std::size_t mover = path[d - 1], head = path.front();
+    const std::size_t mover = path[d - 1];
     // Per squad passed: the range of the pair's final value, the change of one slot passed, how
     // many were passed and the most the cost changes by it. These stay far inside 64 bits.
     std::array<std::int64_t, max_squads> low{}, high{}, unit{}, passed{}, part{};
@@ -1106,8 +1106,7 @@ bool Search::swap_beats() const {
         if (passed[b] == 0) {
             const std::size_t j = std::min(mover, b), k = std::max(mover, b), p = pair_index(j, k);
             const std::int64_t gj = count[j] - used[j], gk = count[k] - used[k], w = weight[p];
-            const std::int64_t first = head == j ? first_weight : head == k ? -first_weight : 0;
-            const std::int64_t centre = start[p] + w * (precedence[p] + gj * used[k] - gk * used[j]) + first;
+            const std::int64_t centre = pair_base(p);
             const std::int64_t spread = (w < 0 ? -w : w) * gj * gk;
             low[b] = std::max(centre - spread, lowest[p]);
             high[b] = std::min(centre + spread, highest[p]);
