@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/check.hpp"
 
@@ -272,6 +274,7 @@ std::int64_t move_change(const Search& s, const std::array<std::int64_t, max_pai
                          const std::vector<std::uint8_t>& order, std::size_t i, std::size_t to);
 void move_changes(const Search& s, const std::array<std::int64_t, max_pairs>& values,
                   const std::vector<std::uint8_t>& order, std::size_t i, std::array<std::int64_t, 3 * max_squads + 1>& change);
+std::uint64_t next_search();
 }  // namespace
 
 std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Weights& weights) const {
@@ -344,6 +347,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
             order.insert(order.begin() + static_cast<std::ptrdiff_t>(to > i ? to - 1 : to), a);
         };
+        std::size_t from = 0;
         for (bool improved = true; improved;) {
             improved = false;
             for (std::size_t i = 0; i + 1 < order.size(); ++i) {
@@ -364,15 +368,17 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
             }
             if (improved) continue;
             // Then the slot at i moved just before the one at `to` (or to the end), neighbours
-            // left out.
+            // left out. Each round goes on from the slot last moved.
             const std::size_t length = order.size();
             std::array<std::int64_t, 3 * max_squads + 1> change{};
-            for (std::size_t i = 0; i < length && !improved; ++i) {
+            for (std::size_t step = 0; step < length && !improved; ++step) {
+                const std::size_t i = (from + step) % length;
                 move_changes(s, values, order, i, change);
                 for (std::size_t to = 0; to <= length && !improved; ++to) {
                     if (to == i || to == i + 1 || to + 1 == i || change[to] >= 0) continue;
                     take(i, to);
                     improved = true;
+                    from = i;
                 }
             }
         }
@@ -443,6 +449,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
     // earlier answer prunes more. Ties go by enumeration order whatever the order searched.
     std::array<std::size_t, max_squads> lasts{};
     for (std::size_t f = 0, at = 1; f < s.n; ++f) lasts[f == guess.back() ? 0 : at++] = f;
+    s.search_number = next_search();
     for (std::size_t q = 0; q < s.n; ++q) {
         const std::size_t f = lasts[q];
         s.last = f;
@@ -645,40 +652,34 @@ void Search::curve(std::size_t p) {
     c.base = base;
     c.lowest = lowest[p];
     c.highest = highest[p];
-    // A pair's value stays below 2^32 in size, so its square fits 64 bits.
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
-        const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
-        const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        c.cost[i] = a * a;
-    }
+    c.start = base - w * g;
+    c.step = 2 * w;
+    c.least = 0;
     // The value is base - w g + 2 w i: the least is next to where that crosses zero. The
     // reciprocal only finds the neighbourhood; the walk settles it on exact values.
     std::size_t centre = 0;
     if (w != 0 && g > 0) {
         const double zero = -static_cast<double>(base - w * g) * inverse[p] * (w < 0 ? -1.0 : 1.0);
         centre = zero <= 0 ? 0 : zero >= static_cast<double>(g) ? static_cast<std::size_t>(g) : static_cast<std::size_t>(zero);
-        while (centre > 0 && c.cost[centre - 1] <= c.cost[centre]) --centre;
-        while (centre < static_cast<std::size_t>(g) && c.cost[centre + 1] < c.cost[centre]) ++centre;
+        while (centre > 0 && c.cost(centre - 1) <= c.cost(centre)) --centre;
+        while (centre < static_cast<std::size_t>(g) && c.cost(centre + 1) < c.cost(centre)) ++centre;
     }
-    const std::uint64_t least = c.cost[centre];
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) c.cost[i] -= least;
     // Costs grow with the distance from the zero, so the x in order of rising cost alternate
     // outward from the least, starting on the side of the cheaper neighbour.
-    const bool right = centre > 0 && centre < static_cast<std::size_t>(g) && c.cost[centre + 1] < c.cost[centre - 1];
-    c.rising = rising_orders()[static_cast<std::size_t>(g)][centre][right];
+    const bool right = centre > 0 && centre < static_cast<std::size_t>(g) && c.cost(centre + 1) < c.cost(centre - 1);
+    c.least = c.cost(centre);
+    c.centre = static_cast<std::uint8_t>(centre);
+    c.rising = rising_orders()[static_cast<std::size_t>(g)][centre][right].data();
     c.allowed = (2u << g) - 1;
-    c.size = static_cast<std::uint8_t>(g + 1);
     if (lowest[p] == -unlimited && highest[p] == unlimited) return;
-    // Leaving out the x outside the limits keeps the rest in order.
-    c.allowed = 0;
+    // The x outside the limits are left out where the curve is read, which keeps the rest in
+    // order.
+    std::uint32_t allowed = 0;
     for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i) {
-        const std::int64_t v = base + w * (2 * static_cast<std::int64_t>(i) - g);
-        if (v >= lowest[p] && v <= highest[p]) c.allowed |= 1u << i;
+        const std::int64_t v = c.start + c.step * static_cast<std::int64_t>(i);
+        allowed |= static_cast<std::uint32_t>(v >= lowest[p] && v <= highest[p]) << i;
     }
-    std::size_t size = 0;
-    for (std::size_t m = 0; m <= static_cast<std::size_t>(g); ++m)
-        if (c.allowed >> c.rising[m] & 1) c.rising[size++] = c.rising[m];
-    c.size = static_cast<std::uint8_t>(size);
+    c.allowed = allowed;
 }
 
 std::uint64_t Search::triangle_cost(std::size_t t) const {
@@ -688,45 +689,121 @@ std::uint64_t Search::triangle_cost(std::size_t t) const {
     // With a squad done, at most one pair still moves and its own bound is exact.
     if (r[0] == 0 || r[1] == 0 || r[2] == 0) return 0;
     const Interleavings& ways = interleavings()[static_cast<std::size_t>(r[0] * 16 + r[1] * 4 + r[2])];
-    // Curves hold each cost less the pair's least, so the least sum over the allowed x is the
+    // Curves give each cost less the pair's least, so the least sum over the allowed x is the
     // gain itself; three such costs stay below 2^64.
     const PairCurve &ab = curves[tr.pair[0]], &ac = curves[tr.pair[1]], &bc = curves[tr.pair[2]];
     // A pair with no value inside its limits leaves no answer below.
-    if (ab.size == 0 || ac.size == 0 || bc.size == 0) return ~std::uint64_t{0};
-    const std::size_t centre = bc.rising[0];
+    if (ab.allowed == 0 || ac.allowed == 0 || bc.allowed == 0) return ~std::uint64_t{0};
+    const std::size_t centre = bc.centre;
     const std::uint32_t below = (2u << centre) - 1;
     std::uint64_t best = ~std::uint64_t{0};
-    for (std::size_t m1 = 0; m1 < ab.size; ++m1) {
+    for (std::size_t m1 = 0; m1 <= ab.g; ++m1) {
         const std::size_t i1 = ab.rising[m1];
-        const std::uint64_t c1 = ab.cost[i1];
+        if ((ab.allowed >> i1 & 1) == 0) continue;
+        const std::uint64_t c1 = ab.cost(i1);
         if (c1 >= best) break;
-        for (std::size_t m2 = 0; m2 < ac.size; ++m2) {
+        for (std::size_t m2 = 0; m2 <= ac.g; ++m2) {
             const std::size_t i2 = ac.rising[m2];
-            const std::uint64_t c12 = c1 + ac.cost[i2];
+            if ((ac.allowed >> i2 & 1) == 0) continue;
+            const std::uint64_t c12 = c1 + ac.cost(i2);
             if (c12 >= best) break;
             const std::uint32_t bits = ways.bc[i1][i2] & bc.allowed;
             if (bits == 0) continue;
             // Among the x_bc allowed here the best is the nearest on either side of the least.
             std::uint64_t c3 = ~std::uint64_t{0};
-            if (const std::uint32_t l = bits & below; l != 0) c3 = bc.cost[static_cast<std::size_t>(31 - std::countl_zero(l))];
+            if (const std::uint32_t l = bits & below; l != 0) c3 = bc.cost(static_cast<std::size_t>(31 - std::countl_zero(l)));
             if (const std::uint32_t h = bits >> centre; h != 0)
-                c3 = std::min(c3, bc.cost[centre + static_cast<std::size_t>(std::countr_zero(h))]);
+                c3 = std::min(c3, bc.cost(centre + static_cast<std::size_t>(std::countr_zero(h))));
             best = std::min(best, c12 + c3);
         }
     }
     return best;
 }
 
+namespace {
+
+// A triangle's gain is a function of few things: which triangle, whether the last slot's squad
+// is in it, its squads' used counts, whether one of them went first, and its pairs' precedence
+// sums and limits. The same ones come back often (a triangle's inputs depend only on how its own
+// squads' slots interleave), so gains are kept by those, in 64 bits below the search's number.
+constexpr int key_bits = 37;
+constexpr std::uint64_t last_search = (std::uint64_t{1} << (64 - key_bits)) - 1;
+constexpr int memo_bits = 13;
+
+struct Remembered {
+    std::uint64_t key = 0;  // 0 for none: every key holds a search number of 1 or more
+    std::uint64_t gain = 0;
+};
+
+thread_local std::array<Remembered, std::size_t{1} << memo_bits> remembered{};
+thread_local std::uint64_t searches = 0;
+
+// A new number for a search, so that no gain of an earlier one is read; when the numbers run
+// out the kept gains are dropped and they start again.
+std::uint64_t next_search() {
+    if (searches == last_search) {
+        remembered.fill({});
+        searches = 0;
+    }
+    return ++searches;
+}
+
+}  // namespace
+
 void Search::refresh_triangles(std::size_t i) {
-    // Every pair lies in a triangle with i; `curve` redoes only those whose base has moved.
-    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p)
-        if (count[first_of[p]] > used[first_of[p]] && count[second_of[p]] > used[second_of[p]]) curve(p);
+    // After the first slot only the triangles with i have moved; with a squad done a triangle
+    // gains nothing.
     const Packings& pk = packings(n);
-    for (std::size_t t = 0; t < pk.triangles.size(); ++t) {
+    std::uint32_t open = 0;
+    for (std::size_t k = 0; k < n; ++k) open |= static_cast<std::uint32_t>(used[k] < count[k]) << k;
+    std::array<std::uint8_t, 20> todo;
+    std::size_t m = 0;
+    auto take = [&](std::size_t t) {
         const auto& sq = pk.triangles[t].squad;
-        if (path.size() > 1 && sq[0] != i && sq[1] != i && sq[2] != i) continue;
-        gain[t] = triangle_cost(t);
-        if (gain[t] != 0) live |= 1u << t;
+        if ((open >> sq[0] & open >> sq[1] & open >> sq[2] & 1) != 0) {
+            todo[m++] = static_cast<std::uint8_t>(t);
+        } else {
+            gain[t] = 0;
+            live &= ~(1u << t);
+        }
+    };
+    if (path.size() > 1) {
+        for (const auto& w : pk.with[i]) take(w.triangle);
+    } else {
+        for (std::size_t t = 0; t < pk.triangles.size(); ++t) take(t);
+    }
+    // Per pair its precedence sum and which limits it has, 7 bits of the key.
+    std::array<std::uint64_t, max_pairs> code{};
+    for (std::size_t p = 0; p < max_pairs; ++p)
+        code[p] = static_cast<std::uint64_t>(precedence[p] + 16) << 2 | (sides >> (2 * p) & 3u);
+    const std::uint64_t apart = (search_number << 3 | 7) << 5, with_last = (search_number << 3 | last) << 5;
+    const std::size_t head = path.front();
+    // Every key and place first, so that the reads overlap.
+    std::array<std::uint64_t, 20> keys;
+    std::array<Remembered*, 20> at;
+    for (std::size_t q = 0; q < m; ++q) {
+        const std::size_t t = todo[q];
+        const auto& tr = pk.triangles[t];
+        const auto& sq = tr.squad;
+        std::uint64_t key = (sq[0] == last || sq[1] == last || sq[2] == last ? with_last : apart) | t;
+        key = key << 6 | static_cast<std::uint64_t>(used[sq[0]] << 4 | used[sq[1]] << 2 | used[sq[2]]);
+        key = key << 2 | (head == sq[0] ? 1u : head == sq[1] ? 2u : head == sq[2] ? 3u : 0u);
+        key = ((key << 7 | code[tr.pair[0]]) << 7 | code[tr.pair[1]]) << 7 | code[tr.pair[2]];
+        keys[q] = key;
+        at[q] = &remembered[(key * 0x9E3779B97F4A7C15ull) >> (64 - memo_bits)];
+    }
+    for (std::size_t q = 0; q < m; ++q) {
+        const std::size_t t = todo[q];
+        Remembered& r = *at[q];
+        if (r.key != keys[q]) {
+            const auto& tr = pk.triangles[t];
+            curve(tr.pair[0]);
+            curve(tr.pair[1]);
+            curve(tr.pair[2]);
+            r = {keys[q], triangle_cost(t)};
+        }
+        gain[t] = r.gain;
+        if (r.gain != 0) live |= 1u << t;
         else live &= ~(1u << t);
     }
 }
@@ -770,16 +847,29 @@ void Search::refresh(std::size_t i) {
     // The first slot moves every pair; any later slot only the pairs of its own squad with a
     // squad that still has slots to place (otherwise the pair's value is already settled).
     rise.fill(0);
-    const bool whole = path.size() == 1;
-    if (whole) part_total = 0;
-    each_moved_pair(*this, i, whole, [&](std::size_t p, std::size_t k) {
-        const Cost was = whole ? 0 : part[p];
-        const std::int64_t g = (count[first_of[p]] - used[first_of[p]]) * (count[second_of[p]] - used[second_of[p]]);
-        bases[p] = pair_base(p);
-        part[p] = least_square(bases[p], abs_weight[p], g, inverse[p]);
+    if (path.size() == 1) {
+        part_total = 0;
+        for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+            const std::int64_t g = (count[first_of[p]] - used[first_of[p]]) * (count[second_of[p]] - used[second_of[p]]);
+            bases[p] = pair_base(p);
+            part[p] = least_square(bases[p], abs_weight[p], g, inverse[p]);
+            part_total += part[p];
+        }
+        return;
+    }
+    const std::int64_t gi = count[i] - used[i];
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || used[k] == count[k]) continue;
+        const std::size_t p = pair_at[i][k];
+        const std::int64_t gk = count[k] - used[k];
+        // A slot of i placed now goes before every slot of k left, which moves the base by w for
+        // each.
+        bases[p] += (i < k ? -weight[p] : weight[p]) * gk;
+        const Cost was = part[p];
+        part[p] = least_square(bases[p], abs_weight[p], gi * gk, inverse[p]);
         part_total += part[p] - was;
-        if (!whole) rise[k] = static_cast<std::uint64_t>(part[p] - was);
-    });
+        rise[k] = static_cast<std::uint64_t>(part[p] - was);
+    }
 }
 
 void Search::refresh_near(std::size_t i) {
@@ -1132,6 +1222,8 @@ void Search::descend() {
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
     }
     if (swap_beats()) return;
+    // From here on the node changes what its parent puts back.
+    touched = true;
     if (!path.empty()) refresh(path.back());
     if (path.size() == slots_but_last) {
         // Every slot is placed: the pairs' bound is the exact cost.
@@ -1186,34 +1278,52 @@ void Search::descend() {
     std::uint32_t tables = tangent_version;
     for (std::size_t i = 0; i < n; ++i) {
         if (used[i] >= count[i]) continue;
+        // The child's limits on its pair with the slot before can leave that pair no value it can
+        // reach: then nothing below is the answer, and the child is not made. The pair's base
+        // moves by w for each slot of b left, as in `refresh`.
+        if (path.size() >= 2 && path.back() != i) {
+            const std::size_t b = path.back(), p = pair_at[i][b];
+            const std::int64_t w = weight[p], gb = count[b] - used[b], gi = count[i] - used[i] - 1;
+            const std::int64_t centre = bases[p] + (i < b ? -w : w) * gb;
+            const std::int64_t spread = (w < 0 ? -w : w) * gi * gb;
+            const auto [low, high] = limits_after(i, b);
+            if (std::max(centre - spread, low) > std::min(centre + spread, high)) {
+                ++since_tabulated;
+                continue;
+            }
+        }
         shift(i);
         ++used[i];
         state += stride[i];
         path.push_back(static_cast<std::uint8_t>(i));
-        // Swapping this slot with the one before changes their pair by dw: the answer gains
-        // nothing by it, so dw (2 v + dw) >= 0 for its final value v, and > 0 where the swapped
-        // order comes first.
         std::size_t limited = max_pairs;
         std::int64_t was_lowest = 0, was_highest = 0;
+        const std::uint32_t was_sides = sides;
         if (const std::size_t d = path.size(); d >= 3 && path[d - 2] != i) {
             const std::size_t b = path[d - 2];
             limited = pair_at[i][b];
             was_lowest = lowest[limited];
             was_highest = highest[limited];
-            const std::int64_t dw = (i < b ? -2 : 2) * weight[limited], strict = i < b ? 1 : 0;
-            if (dw > 0) lowest[limited] = std::max(lowest[limited], -dw / 2 + strict);
-            if (dw < 0) highest[limited] = std::min(highest[limited], -dw / 2 - strict);
+            std::tie(lowest[limited], highest[limited]) = limits_after(i, b);
+            sides |= 1u << (2 * limited + (i < b ? 1 : 0));
         }
+        touched = false;
         descend();
+        const bool changed = touched;
+        touched = true;
         if (limited != max_pairs) lowest[limited] = was_lowest, highest[limited] = was_highest;
-        part = parts;
-        bases = base_of;
-        part_total = parts_total;
-        gain = gains;
-        live = lives;
-        near = nears;
-        near_total = nears_total;
-        near_version = nears_version;
+        sides = was_sides;
+        // A child cut off before its refresh changed none of these.
+        if (changed) {
+            part = parts;
+            bases = base_of;
+            part_total = parts_total;
+            gain = gains;
+            live = lives;
+            near = nears;
+            near_total = nears_total;
+            near_version = nears_version;
+        }
         path.pop_back();
         state -= stride[i];
         --used[i];
@@ -1226,6 +1336,17 @@ void Search::descend() {
         }
         tangent_moving = moving;
     }
+}
+
+std::pair<std::int64_t, std::int64_t> Search::limits_after(std::size_t i, std::size_t b) const {
+    // Swapping the two slots changes their pair by dw: the answer gains nothing by it, so
+    // dw (2 v + dw) >= 0 for its final value v, and > 0 where the swapped order comes first.
+    const std::size_t p = pair_at[i][b];
+    const std::int64_t dw = (i < b ? -2 : 2) * weight[p], strict = i < b ? 1 : 0;
+    std::int64_t low = lowest[p], high = highest[p];
+    if (dw > 0) low = std::max(low, -dw / 2 + strict);
+    if (dw < 0) high = std::min(high, -dw / 2 - strict);
+    return {low, high};
 }
 
 void Search::shift(std::size_t i) {

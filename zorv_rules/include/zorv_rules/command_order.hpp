@@ -10,6 +10,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv_rules::rules {
@@ -158,20 +159,34 @@ struct Search {
     // Per pair, the least and the most final value the answer can give it. Swapping two
     // neighbouring slots after the first moves only their own pair, so the answer is never one
     // that such a swap makes cheaper (or as cheap and earlier): each pair of neighbours placed
-    // bounds their pair's final value on one side.
+    // bounds their pair's final value on one side. `sides` has two bits a pair, one for each
+    // side bounded so, which with the weights make the limits.
     std::array<std::int64_t, max_pairs> lowest{}, highest{};
-    // Per pair with slots of both squads left: its cost at each x (by (x + g) / 2) less its least,
-    // and, of the x inside the pair's limits (`allowed`, as bits), the `size` of them in order of
-    // rising cost.
+    std::uint32_t sides = 0;
+    // Per pair with slots of both squads left: its value at each x (by (x + g) / 2, from
+    // `start` in steps), its least cost and which x has it (`centre`), the x in order of rising
+    // cost, and which x lie inside the pair's limits (`allowed`, as bits).
     struct PairCurve {
-        std::array<std::uint64_t, 10> cost{};
-        std::array<std::uint8_t, 10> rising{};
-        std::uint8_t g = 0;
-        std::uint8_t size = 0;
+        std::int64_t start = 0, step = 0;
+        std::uint64_t least = 0;
+        const std::uint8_t* rising = nullptr;
         std::uint32_t allowed = 0;
+        std::uint8_t g = 0xff, centre = 0;
         std::int64_t base = 0, lowest = 0, highest = 0;
+        // The cost at x less the least. A pair's value stays below 2^32 in size, so its square
+        // fits 64 bits.
+        std::uint64_t cost(std::size_t i) const {
+            const std::int64_t v = start + step * static_cast<std::int64_t>(i);
+            const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            return a * a - least;
+        }
     };
     std::array<PairCurve, max_pairs> curves{};
+    // This search's number, which keeps triangle gains apart from other searches'.
+    std::uint64_t search_number = 0;
+    // Set once a node has changed the parts, gains or nearness below it, which then have to be
+    // put back.
+    bool touched = false;
 
     // Position of the candidate pair (j, k), j < k, in the per-pair arrays.
     std::size_t pair_index(std::size_t j, std::size_t k) const;
@@ -208,6 +223,9 @@ struct Search {
     bool swap_beats() const;
     // Nothing of the current path's subtree with a cost of at least b can replace `best`.
     bool beaten(Cost b) const;
+    // The limits of the pair of candidates i and b once a slot of i follows one of b (after the
+    // first slot).
+    std::pair<std::int64_t, std::int64_t> limits_after(std::size_t i, std::size_t b) const;
     void descend();
     // Places a slot of candidate i in the precedence sums; `descend` puts them back by copy.
     void shift(std::size_t i);
