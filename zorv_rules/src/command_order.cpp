@@ -143,6 +143,9 @@ std::size_t with_slots(const std::array<std::uint8_t, max_squads>& totals) {
 // No limit on a pair's final value.
 constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
 
+// The most slots placed where a node still tries a star.
+constexpr std::size_t star_depth = 10;
+
 Cost square(std::int64_t v) {
     const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     return Cost{a} * a;
@@ -580,8 +583,9 @@ struct Triangle {
     std::array<std::uint8_t, 3> pair{};   // ab, ac, bc
 };
 
-// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits; and
-// per candidate, the triangles it is in with their other two candidates.
+// Every triangle of n candidates, and every maximal set of them sharing no pair, as bits; per
+// candidate, the triangles it is in with their other two candidates; and each triangle by its
+// candidates in any order.
 struct Packings {
     std::vector<Triangle> triangles;
     // Each set's triangles, padded with 20 (whose gain stays 0) to four.
@@ -590,6 +594,7 @@ struct Packings {
         std::uint8_t triangle, other, third;
     };
     std::array<std::vector<With>, max_squads> with;
+    std::array<std::array<std::array<std::uint8_t, max_squads>, max_squads>, max_squads> at{};
 };
 
 // By the number of candidates; made once at start like the interleavings.
@@ -608,8 +613,11 @@ const std::array<Packings, max_squads + 1> packing_table = [] {
                                             {pair_of(a, b), pair_of(a, c), pair_of(b, c)}});
         for (std::size_t i = 0; i < pk.triangles.size(); ++i) {
             const auto& sq = pk.triangles[i].squad;
-            for (std::size_t q = 0; q < 3; ++q)
+            for (std::size_t q = 0; q < 3; ++q) {
                 pk.with[sq[q]].push_back({static_cast<std::uint8_t>(i), sq[(q + 1) % 3], sq[(q + 2) % 3]});
+                pk.at[sq[q]][sq[(q + 1) % 3]][sq[(q + 2) % 3]] = static_cast<std::uint8_t>(i);
+                pk.at[sq[q]][sq[(q + 2) % 3]][sq[(q + 1) % 3]] = static_cast<std::uint8_t>(i);
+            }
         }
         auto edges = [&](std::size_t i) {
             const auto& tr = pk.triangles[i];
@@ -638,6 +646,38 @@ const std::array<Packings, max_squads + 1> packing_table = [] {
 }();
 
 const Packings& packings(std::size_t n) { return packing_table[n]; }
+
+// Six candidates, read faster: every packing of four triangles has two with candidate 0, {0 x y}
+// and {0 z w}, and two with the candidate e left, each with one of x and y and one of z and w;
+// every packing of two is {0 x y} and the other three.
+struct SixPackings {
+    std::array<std::array<std::uint8_t, 6>, 15> four{};  // 0xy, 0zw, exz, eyw, exw, eyz
+    std::array<std::array<std::uint8_t, 2>, 10> two{};
+};
+
+const SixPackings six_packings = [] {
+    SixPackings out;
+    const auto& at = packing_table[6].at;
+    std::size_t q = 0;
+    for (std::size_t e = 1; e < 6; ++e) {
+        std::array<std::size_t, 4> r{};
+        for (std::size_t k = 1, m = 0; k < 6; ++k)
+            if (k != e) r[m++] = k;
+        const std::array<std::array<std::size_t, 4>, 3> splits = {
+            {{r[0], r[1], r[2], r[3]}, {r[0], r[2], r[1], r[3]}, {r[0], r[3], r[1], r[2]}}};
+        for (const auto& [x, y, z, w] : splits)
+            out.four[q++] = {at[0][x][y], at[0][z][w], at[e][x][z], at[e][y][w], at[e][x][w], at[e][y][z]};
+    }
+    q = 0;
+    for (std::size_t x = 1; x < 6; ++x)
+        for (std::size_t y = x + 1; y < 6; ++y) {
+            std::array<std::size_t, 3> o{};
+            for (std::size_t k = 1, m = 0; k < 6; ++k)
+                if (k != x && k != y) o[m++] = k;
+            out.two[q++] = {at[0][x][y], at[o[0]][o[1]][o[2]]};
+        }
+    return out;
+}();
 
 }  // namespace
 
@@ -722,33 +762,65 @@ std::uint64_t Search::triangle_cost(std::size_t t) const {
 
 namespace {
 
-// A triangle's gain is a function of few things: which triangle, whether the last slot's squad
-// is in it, its squads' used counts, whether one of them went first, and its pairs' precedence
-// sums and limits. The same ones come back often (a triangle's inputs depend only on how its own
-// squads' slots interleave), so gains are kept by those, in 64 bits below the search's number.
-constexpr int key_bits = 37;
+// A triangle's least cost is a function of few things: which triangle, whether the last slot's
+// squad is in it, its squads' used counts, whether one of them went first, and its pairs'
+// precedence sums and limits. The same ones come back often (a triangle's inputs depend only on
+// how its own squads' slots interleave), so gains, and the stars' leaf messages below, are kept
+// by those, in 64 bits below the search's number; the lowest two tell a gain (3) from a message
+// over one of the triangle's pairs (0 to 2).
+constexpr int key_bits = 39;
 constexpr std::uint64_t last_search = (std::uint64_t{1} << (64 - key_bits)) - 1;
-constexpr int memo_bits = 13;
+constexpr std::uint64_t whole = 3;
+constexpr int memo_bits = 13, message_bits = 11;
 
 struct Remembered {
     std::uint64_t key = 0;  // 0 for none: every key holds a search number of 1 or more
     std::uint64_t gain = 0;
 };
 
+using Row = std::array<std::uint64_t, 10>;
+
+struct Message {
+    std::uint64_t key = 0;
+    Row least{};
+};
+
 thread_local std::array<Remembered, std::size_t{1} << memo_bits> remembered{};
+thread_local std::array<Message, std::size_t{1} << message_bits> messages{};
 thread_local std::uint64_t searches = 0;
 
-// A new number for a search, so that no gain of an earlier one is read; when the numbers run
-// out the kept gains are dropped and they start again.
+// A new number for a search, so that nothing kept from an earlier one is read; when the numbers
+// run out what was kept is dropped and they start again.
 std::uint64_t next_search() {
     if (searches == last_search) {
         remembered.fill({});
+        messages.fill({});
         searches = 0;
     }
     return ++searches;
 }
 
+template <typename Table>
+auto& place(Table& table, std::uint64_t key) {
+    constexpr int bits = std::countr_zero(std::tuple_size_v<Table>);
+    return table[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
+}
+
 }  // namespace
+
+std::uint64_t Search::triangle_key(std::size_t t) const {
+    const auto& tr = packings(n).triangles[t];
+    const auto& sq = tr.squad;
+    const std::size_t head = path.front();
+    // Per pair its precedence sum and which limits it has, 7 bits.
+    auto code = [&](std::size_t p) { return static_cast<std::uint64_t>(precedence[p] + 16) << 2 | (sides >> (2 * p) & 3u); };
+    std::uint64_t key = search_number << 3 | (sq[0] == last || sq[1] == last || sq[2] == last ? last : 7);
+    key = key << 5 | t;
+    key = key << 6 | static_cast<std::uint64_t>(used[sq[0]] << 4 | used[sq[1]] << 2 | used[sq[2]]);
+    key = key << 2 | (head == sq[0] ? 1u : head == sq[1] ? 2u : head == sq[2] ? 3u : 0u);
+    key = ((key << 7 | code(tr.pair[0])) << 7 | code(tr.pair[1])) << 7 | code(tr.pair[2]);
+    return key << 2;
+}
 
 void Search::refresh_triangles(std::size_t i) {
     // After the first slot only the triangles with i have moved; with a squad done a triangle
@@ -772,25 +844,12 @@ void Search::refresh_triangles(std::size_t i) {
     } else {
         for (std::size_t t = 0; t < pk.triangles.size(); ++t) take(t);
     }
-    // Per pair its precedence sum and which limits it has, 7 bits of the key.
-    std::array<std::uint64_t, max_pairs> code{};
-    for (std::size_t p = 0; p < max_pairs; ++p)
-        code[p] = static_cast<std::uint64_t>(precedence[p] + 16) << 2 | (sides >> (2 * p) & 3u);
-    const std::uint64_t apart = (search_number << 3 | 7) << 5, with_last = (search_number << 3 | last) << 5;
-    const std::size_t head = path.front();
     // Every key and place first, so that the reads overlap.
     std::array<std::uint64_t, 20> keys;
     std::array<Remembered*, 20> at;
     for (std::size_t q = 0; q < m; ++q) {
-        const std::size_t t = todo[q];
-        const auto& tr = pk.triangles[t];
-        const auto& sq = tr.squad;
-        std::uint64_t key = (sq[0] == last || sq[1] == last || sq[2] == last ? with_last : apart) | t;
-        key = key << 6 | static_cast<std::uint64_t>(used[sq[0]] << 4 | used[sq[1]] << 2 | used[sq[2]]);
-        key = key << 2 | (head == sq[0] ? 1u : head == sq[1] ? 2u : head == sq[2] ? 3u : 0u);
-        key = ((key << 7 | code[tr.pair[0]]) << 7 | code[tr.pair[1]]) << 7 | code[tr.pair[2]];
-        keys[q] = key;
-        at[q] = &remembered[(key * 0x9E3779B97F4A7C15ull) >> (64 - memo_bits)];
+        keys[q] = triangle_key(todo[q]) | whole;
+        at[q] = &place(remembered, keys[q]);
     }
     for (std::size_t q = 0; q < m; ++q) {
         const std::size_t t = todo[q];
@@ -818,6 +877,14 @@ bool Search::triangles_reach(Cost need) const {
     // when all of them fit 64 bits, so does every sum.
     if (all <= std::numeric_limits<std::uint64_t>::max()) {
         const auto low = static_cast<std::uint64_t>(need);
+        if (n == 6) {
+            const auto& g = gain;
+            for (const auto& c : six_packings.four)
+                if (g[c[0]] + g[c[1]] + std::max(g[c[2]] + g[c[3]], g[c[4]] + g[c[5]]) >= low) return true;
+            for (const auto& c : six_packings.two)
+                if (g[c[0]] + g[c[1]] >= low) return true;
+            return false;
+        }
         for (const auto& set : packings(n).sets)
             if (gain[set[0]] + gain[set[1]] + gain[set[2]] + gain[set[3]] >= low) return true;
         return false;
@@ -825,6 +892,134 @@ bool Search::triangles_reach(Cost need) const {
     for (const auto& set : packings(n).sets)
         if (Cost{gain[set[0]]} + gain[set[1]] + gain[set[2]] + gain[set[3]] >= need) return true;
     return false;
+}
+
+namespace {
+
+// Costs of the star below: an x outside its pair's limits costs `barred` (a finite cost only
+// weakens the bound), and a pair whose costs reach above `too_big` leaves the star out. A root
+// pair then sums at most seven such costs, and the root's three stay inside 64 bits.
+constexpr std::uint64_t barred = std::uint64_t{1} << 59;
+constexpr std::uint64_t too_big = std::uint64_t{1} << 58;
+
+// Per value of one of a triangle's pairs (`keep`: ab, ac or bc), the least of the other two
+// pairs' costs over the triangle's interleavings with that value.
+template <int keep>
+void least_by(const Interleavings& ways, const Row& ab, const Row& ac, const Row& bc, Row& out) {
+    out.fill(~std::uint64_t{0});
+    for (int i1 = 0; i1 <= ways.g[0]; ++i1)
+        for (int i2 = 0; i2 <= ways.g[1]; ++i2) {
+            std::uint32_t bits = ways.bc[i1][i2];
+            if (bits == 0) continue;
+            if constexpr (keep == 2) {
+                const std::uint64_t c = ab[i1] + ac[i2];
+                for (; bits != 0; bits &= bits - 1) {
+                    const auto i3 = static_cast<std::size_t>(std::countr_zero(bits));
+                    out[i3] = std::min(out[i3], c);
+                }
+            } else {
+                std::uint64_t c3 = ~std::uint64_t{0};
+                for (; bits != 0; bits &= bits - 1) c3 = std::min(c3, bc[static_cast<std::size_t>(std::countr_zero(bits))]);
+                if constexpr (keep == 0) out[static_cast<std::size_t>(i1)] = std::min(out[static_cast<std::size_t>(i1)], ac[static_cast<std::size_t>(i2)] + c3);
+                else out[static_cast<std::size_t>(i2)] = std::min(out[static_cast<std::size_t>(i2)], ab[static_cast<std::size_t>(i1)] + c3);
+            }
+        }
+}
+
+}  // namespace
+
+bool Search::star_reaches(Cost need) {
+    if (live == 0) return false;
+    const Packings& pk = packings(n);
+    // The root is the triangle that gains most.
+    std::size_t root = 0;
+    for (std::uint32_t bits = live; bits != 0; bits &= bits - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(bits));
+        if (gain[t] > gain[root]) root = t;
+    }
+    auto ways_of = [&](std::size_t t) -> const Interleavings& {
+        const auto& sq = pk.triangles[t].squad;
+        return interleavings()[static_cast<std::size_t>((count[sq[0]] - used[sq[0]]) * 16 + (count[sq[1]] - used[sq[1]]) * 4 +
+                                                        (count[sq[2]] - used[sq[2]]))];
+    };
+    // A pair's costs by x, less its least.
+    std::array<Row, max_pairs> costs;
+    auto costs_of = [&](std::size_t p) -> const Row* {
+        curve(p);
+        const PairCurve& c = curves[p];
+        if (c.cost(0) > too_big || c.cost(c.g) > too_big) return nullptr;
+        for (std::size_t x = 0; x <= c.g; ++x) costs[p][x] = (c.allowed >> x & 1) ? c.cost(x) : barred;
+        return &costs[p];
+    };
+    const Triangle& r = pk.triangles[root];
+    std::array<Row, 3> u;
+    for (std::size_t q = 0; q < 3; ++q) {
+        const Row* c = costs_of(r.pair[q]);
+        if (c == nullptr) return false;
+        u[q] = *c;
+    }
+    std::uint32_t covered = (1u << r.pair[0]) | (1u << r.pair[1]) | (1u << r.pair[2]);
+    // Each other squad with slots left hangs a leaf on the root pair whose triangle with it gains
+    // most: the leaf's two other pairs, at their least for each value of the shared pair, add to
+    // that pair's costs.
+    for (std::size_t x = 0; x < n; ++x) {
+        if (x == r.squad[0] || x == r.squad[1] || x == r.squad[2] || used[x] == count[x]) continue;
+        std::size_t side = 0, leaf = pk.at[r.squad[0]][r.squad[1]][x];
+        for (std::size_t q = 1; q < 3; ++q) {
+            const std::size_t t = q == 1 ? pk.at[r.squad[0]][r.squad[2]][x] : pk.at[r.squad[1]][r.squad[2]][x];
+            if (gain[t] > gain[leaf]) side = q, leaf = t;
+        }
+        const Triangle& l = pk.triangles[leaf];
+        const int keep = l.pair[0] == r.pair[side] ? 0 : l.pair[1] == r.pair[side] ? 1 : 2;
+        const std::uint64_t key = triangle_key(leaf) | static_cast<std::uint64_t>(keep);
+        Message& m = place(messages, key);
+        if (m.key != key) {
+            std::array<const Row*, 3> lu{};
+            for (int q = 0; q < 3; ++q) {
+                lu[q] = q == keep ? &u[side] : costs_of(l.pair[q]);
+                if (lu[q] == nullptr) return false;
+            }
+            const Interleavings& ways = ways_of(leaf);
+            if (keep == 0) least_by<0>(ways, *lu[0], *lu[1], *lu[2], m.least);
+            else if (keep == 1) least_by<1>(ways, *lu[0], *lu[1], *lu[2], m.least);
+            else least_by<2>(ways, *lu[0], *lu[1], *lu[2], m.least);
+            m.key = key;
+        }
+        for (std::size_t i = 0; i <= curves[r.pair[side]].g; ++i) u[side][i] += m.least[i];
+        covered |= (1u << l.pair[0]) | (1u << l.pair[1]) | (1u << l.pair[2]);
+    }
+    // The pairs the star leaves: the best packing of the triangles among them.
+    std::array<std::uint8_t, 20> rest;
+    std::size_t left = 0;
+    for (std::uint32_t bits = live; bits != 0; bits &= bits - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(bits));
+        const auto& pair = pk.triangles[t].pair;
+        if (((covered >> pair[0] | covered >> pair[1] | covered >> pair[2]) & 1) == 0) rest[left++] = static_cast<std::uint8_t>(t);
+    }
+    Cost more = 0;
+    auto pack = [&](auto&& self, std::size_t from, std::uint32_t taken, Cost sum) -> void {
+        more = std::max(more, sum);
+        for (std::size_t z = from; z < left; ++z) {
+            const auto& pair = pk.triangles[rest[z]].pair;
+            const std::uint32_t edges = (1u << pair[0]) | (1u << pair[1]) | (1u << pair[2]);
+            if ((edges & taken) == 0) self(self, z + 1, taken | edges, sum + gain[rest[z]]);
+        }
+    };
+    pack(pack, 0, 0, 0);
+    if (more >= need) return true;
+    // The star reaches when no interleaving of the root comes under what is still needed.
+    const Cost want = need - more;
+    if (want > std::numeric_limits<std::uint64_t>::max()) return false;
+    const auto target = static_cast<std::uint64_t>(want);
+    const Interleavings& ways = ways_of(root);
+    for (int i1 = 0; i1 <= ways.g[0]; ++i1)
+        for (int i2 = 0; i2 <= ways.g[1]; ++i2) {
+            const std::uint64_t c12 = u[0][static_cast<std::size_t>(i1)] + u[1][static_cast<std::size_t>(i2)];
+            if (c12 >= target) continue;
+            for (std::uint32_t bits = ways.bc[i1][i2]; bits != 0; bits &= bits - 1)
+                if (c12 + u[2][static_cast<std::size_t>(std::countr_zero(bits))] < target) return false;
+        }
+    return true;
 }
 
 namespace {
@@ -1264,6 +1459,8 @@ void Search::descend() {
         refresh_near(path.back());
         const Wide t = tangent_bound() + static_cast<Wide>(near_total);
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
+        // Deep down few slots are left, and a star seldom adds to the packings.
+        if (path.size() <= star_depth && star_reaches(need)) return;
     }
     const auto parts = part;
     const auto base_of = bases;

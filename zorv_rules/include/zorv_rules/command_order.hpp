@@ -208,6 +208,13 @@ struct Search {
     void refresh_triangles(std::size_t i);
     // Whether some packing of triangles sharing no pair raises `part_total` by `need` or more.
     bool triangles_reach(Cost need) const;
+    // What keeps triangle t's gain apart from others', with its lowest two bits clear.
+    std::uint64_t triangle_key(std::size_t t) const;
+    // Whether a star raises `part_total` by `need` or more: a root triangle with a leaf triangle
+    // on one of its pairs for each other squad, whose least sum comes from the leaves' least
+    // costs per value of that pair (each leaf shares only it), with the best packing of the
+    // pairs it leaves.
+    bool star_reaches(Cost need);
     // The tangent bound of the current path.
     Wide tangent_bound() const;
     // Fills `to_go` for the current tangent points.
