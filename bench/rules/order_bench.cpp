@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "zorv_rules/command_order.hpp"
@@ -36,24 +37,26 @@ std::vector<Problem> problems(std::int64_t spread) {
     return out;
 }
 
-// Times each problem's search alone and reports the spread of those times.
+// Times each problem's search alone and reports the spread of those times. A search's time is
+// its fastest over the iterations: the search is the same each time, and a pause of the machine
+// in one run is not its cost.
 template <typename Search>
 void time_each(benchmark::State& state, const std::vector<Problem>& set, Search search) {
-    std::vector<double> micros(set.size());
-    double median = 0, p99 = 0, slowest = 0;
+    std::vector<double> micros(set.size(), std::numeric_limits<double>::infinity());
     for (auto _ : state) {
         for (std::size_t i = 0; i < set.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
             auto order = search(set[i]);
             benchmark::DoNotOptimize(order);
-            micros[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            micros[i] = std::min(micros[i], took);
         }
-        auto sorted = micros;
-        std::sort(sorted.begin(), sorted.end());
-        median = sorted[sorted.size() / 2];
-        p99 = std::max(p99, sorted[sorted.size() * 99 / 100]);
-        slowest = std::max(slowest, sorted.back());
     }
+    auto sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double p99 = sorted[sorted.size() * 99 / 100];
+    const double slowest = sorted.back();
     state.counters["median_us"] = median;
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = slowest;

@@ -143,8 +143,14 @@ std::size_t with_slots(const std::array<std::uint8_t, max_squads>& totals) {
 // No limit on a pair's final value.
 constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
 
-// The most slots placed where a node still tries a star.
+// Stars cost more than the other bounds, so they are tried where they pay: with balances no
+// more than `star_spread` times what the slots can move them by (farther out the tangent bound
+// does the work), at nodes with at most `star_depth` slots placed (deeper, few slots are left
+// and a star seldom adds to the packings), and, after `star_trial` tries, while at least one try
+// in `star_rate` prunes.
+constexpr std::int64_t star_spread = 4;
 constexpr std::size_t star_depth = 10;
+constexpr std::uint32_t star_trial = 64, star_rate = 6;
 
 Cost square(std::int64_t v) {
     const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -407,6 +413,7 @@ std::vector<Team> OrderBalance::search(std::span<const Candidate> all, const Wei
         spread += std::abs(s.balance[p]);
         reach += s.abs_weight[p] * s.count[s.first_of[p]] * s.count[s.second_of[p]];
     }
+    s.stars = spread <= star_spread * reach;
     if (spread <= reach) {
         std::array<std::vector<std::uint8_t>, 3> rows;
         for (std::size_t i = 0; i < s.n; ++i) rows[0].push_back(static_cast<std::uint8_t>(i));
@@ -1459,8 +1466,13 @@ void Search::descend() {
         refresh_near(path.back());
         const Wide t = tangent_bound() + static_cast<Wide>(near_total);
         if (t >= 0 && beaten(static_cast<Cost>(t))) return;
-        // Deep down few slots are left, and a star seldom adds to the packings.
-        if (path.size() <= star_depth && star_reaches(need)) return;
+        if (stars && path.size() <= star_depth && (star_tries < star_trial || star_hits * star_rate >= star_tries)) {
+            ++star_tries;
+            if (star_reaches(need)) {
+                ++star_hits;
+                return;
+            }
+        }
     }
     const auto parts = part;
     const auto base_of = bases;

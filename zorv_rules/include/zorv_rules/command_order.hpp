@@ -184,6 +184,9 @@ struct Search {
     std::array<PairCurve, max_pairs> curves{};
     // This search's number, which keeps triangle gains apart from other searches'.
     std::uint64_t search_number = 0;
+    // Whether stars are tried, and how many were and pruned.
+    bool stars = true;
+    std::uint32_t star_tries = 0, star_hits = 0;
     // Set once a node has changed the parts, gains or nearness below it, which then have to be
     // put back.
     bool touched = false;
