@@ -813,20 +813,28 @@ auto& place(Table& table, std::uint64_t key) {
     return table[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
 }
 
-}  // namespace
-
-std::uint64_t Search::triangle_key(std::size_t t) const {
-    const auto& tr = packings(n).triangles[t];
+// Triangle t's key, `code` giving each pair's precedence sum and which limits it has in 7 bits.
+template <typename Code>
+std::uint64_t key_of(const Search& s, std::size_t t, Code code) {
+    const auto& tr = packings(s.n).triangles[t];
     const auto& sq = tr.squad;
-    const std::size_t head = path.front();
-    // Per pair its precedence sum and which limits it has, 7 bits.
-    auto code = [&](std::size_t p) { return static_cast<std::uint64_t>(precedence[p] + 16) << 2 | (sides >> (2 * p) & 3u); };
-    std::uint64_t key = search_number << 3 | (sq[0] == last || sq[1] == last || sq[2] == last ? last : 7);
+    const std::size_t head = s.path.front(), last = s.last;
+    std::uint64_t key = s.search_number << 3 | (sq[0] == last || sq[1] == last || sq[2] == last ? last : 7);
     key = key << 5 | t;
-    key = key << 6 | static_cast<std::uint64_t>(used[sq[0]] << 4 | used[sq[1]] << 2 | used[sq[2]]);
+    key = key << 6 | static_cast<std::uint64_t>(s.used[sq[0]] << 4 | s.used[sq[1]] << 2 | s.used[sq[2]]);
     key = key << 2 | (head == sq[0] ? 1u : head == sq[1] ? 2u : head == sq[2] ? 3u : 0u);
     key = ((key << 7 | code(tr.pair[0])) << 7 | code(tr.pair[1])) << 7 | code(tr.pair[2]);
     return key << 2;
+}
+
+std::uint64_t pair_code(const Search& s, std::size_t p) {
+    return static_cast<std::uint64_t>(s.precedence[p] + 16) << 2 | (s.sides >> (2 * p) & 3u);
+}
+
+}  // namespace
+
+std::uint64_t Search::triangle_key(std::size_t t) const {
+    return key_of(*this, t, [this](std::size_t p) { return pair_code(*this, p); });
 }
 
 void Search::refresh_triangles(std::size_t i) {
@@ -852,10 +860,12 @@ void Search::refresh_triangles(std::size_t i) {
         for (std::size_t t = 0; t < pk.triangles.size(); ++t) take(t);
     }
     // Every key and place first, so that the reads overlap.
+    std::array<std::uint64_t, max_pairs> code{};
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) code[p] = pair_code(*this, p);
     std::array<std::uint64_t, 20> keys;
     std::array<Remembered*, 20> at;
     for (std::size_t q = 0; q < m; ++q) {
-        keys[q] = triangle_key(todo[q]) | whole;
+        keys[q] = key_of(*this, todo[q], [&](std::size_t p) { return code[p]; }) | whole;
         at[q] = &place(remembered, keys[q]);
     }
     for (std::size_t q = 0; q < m; ++q) {

@@ -95,16 +95,18 @@ __extension__ typedef __int128 Wide;
 // The state of one branch-and-bound search over the orders of up to six candidates. The slot of
 // `last` that ends the order is fixed before descending; the path places the others.
 //
-// It starts from a good order as the best and prunes a path four ways. Each pair alone: the
+// It starts from a good order as the best and prunes a path five ways. Each pair alone: the
 // best its remaining slots could interleave. A tangent bound: a^2 = 2 l a - l^2 + (a - l)^2 for
 // any l makes the cost linear in the slots' precedences plus each pair's distance from l; the
 // least linear cost of every set of placed slots comes from one table (`to_go`) over the used
 // counts, and each distance is at least what the pair's remaining slots allow. With l taken
 // from the good order (or from the balances, when that order lies near them) it cuts away most
-// branches far from it. Triangles of three squads, whose
-// slots interleave in few ways. And an exchange: a path whose last slot would do better moved
-// back is never the answer. The last squads are searched from the good order's on; an order of
-// equal cost replaces the best only when it comes earlier in enumeration order.
+// branches far from it. Triangles of three squads, whose slots interleave in few ways, in
+// packings that share no pair. Stars of triangles that share only a root triangle's pairs, whose
+// least sum comes from each leaf's least per value of its shared pair. And an exchange: a path
+// whose last slot would do better moved back is never the answer, nor one that a swap of two
+// neighbouring slots would better. The last squads are searched from the good order's on; an
+// order of equal cost replaces the best only when it comes earlier in enumeration order.
 struct Search {
     std::vector<std::uint8_t> path;
     // The cheapest order met so far (the good order to begin with) and its cost.
