@@ -28,6 +28,13 @@ constexpr auto kError = record<Error>("Error",
     required("code", &Error::code),
     required("message", &Error::message));
 
+constexpr auto kEmailCredentials = record<EmailCredentials>("EmailCredentials",
+    required("email", &EmailCredentials::email),
+    required("password", &EmailCredentials::password));
+
+constexpr auto kRefreshTokenRequest = record<RefreshTokenRequest>("RefreshTokenRequest",
+    required("refreshToken", &RefreshTokenRequest::refreshToken));
+
 }  // namespace
 
 bool read_json(Reader& in, AuthenticatedSessionTokenType& out) {
@@ -44,6 +51,22 @@ bool read_json(Reader& in, AuthenticatedSession& out) {
     return read_record(in, out, kAuthenticatedSession);
 }
 bool read_json(Reader& in, Error& out) { return read_record(in, out, kError); }
+bool read_json(Reader& in, EmailCredentials& out) {
+    in.quote_no_values();
+    return read_record(in, out, kEmailCredentials);
+}
+bool read_json(Reader& in, RefreshTokenRequest& out) {
+    in.quote_no_values();
+    return read_record(in, out, kRefreshTokenRequest);
+}
+
+void write_value(std::string& out, const Secret& secret) { write_string(out, secret.reveal()); }
+void write_value(std::string& out, AuthenticatedSessionTokenType) { out += "\"Bearer\""; }
+
+void Account::serialize(std::string& out) const { write_record(out, *this, kAccount); }
+void AuthenticatedSession::serialize(std::string& out) const { write_record(out, *this, kAuthenticatedSession); }
+void Error::serialize(std::string& out) const { write_record(out, *this, kError); }
+std::string Error::json() const { return zorv_server_api::json::write(*this); }
 
 std::string EmailCredentials::json() const {
     std::string out = "{\"email\":";

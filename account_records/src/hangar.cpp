@@ -95,4 +95,13 @@ bool read_json(Reader& in, Bot& out) { return read_record(in, out, kBot); }
 bool read_json(Reader& in, Hangar& out) { return read_record(in, out, kHangar); }
 bool read_json(Reader& in, BotPurchaseResult& out) { return read_record(in, out, kBotPurchaseResult); }
 
+void UpgradeEffect::serialize(std::string& out) const { write_record(out, *this, kUpgradeEffect); }
+void UpgradeNode::serialize(std::string& out) const { write_record(out, *this, kUpgradeNode); }
+void AttackPattern::serialize(std::string& out) const { write_record(out, *this, kAttackPattern); }
+void BotAttack::serialize(std::string& out) const { write_record(out, *this, kBotAttack); }
+void BotDefinition::serialize(std::string& out) const { write_record(out, *this, kBotDefinition); }
+void Bot::serialize(std::string& out) const { write_record(out, *this, kBot); }
+void Hangar::serialize(std::string& out) const { write_record(out, *this, kHangar); }
+void BotPurchaseResult::serialize(std::string& out) const { write_record(out, *this, kBotPurchaseResult); }
+
 }  // namespace zorv_server_api

@@ -53,4 +53,8 @@ bool read_json(Reader& in, Profile& out) { return read_record(in, out, kProfile)
 bool read_json(Reader& in, Squad& out) { return read_record(in, out, kSquad); }
 bool read_json(Reader& in, GameSession& out) { return read_record(in, out, kGameSession); }
 
+void Profile::serialize(std::string& out) const { write_record(out, *this, kProfile); }
+void Squad::serialize(std::string& out) const { write_record(out, *this, kSquad); }
+void GameSession::serialize(std::string& out) const { write_record(out, *this, kGameSession); }
+
 }  // namespace zorv_server_api

@@ -225,5 +225,50 @@ TEST(RequestBodies, CredentialsAndRefreshAreCompactAndEscaped) {
     for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
 }
 
+// The server's side: what it writes reads back as the same record, and what the client writes
+// reads back on the server.
+TEST(ServerSide, RepliesReadBackWhole) {
+    const AuthenticatedSession session{Secret("acc\"ess"), Account{"2026-01-02T03:04:05Z", {}, "ann@example.com", false, "acc-1"},
+                                       900, "2026-02-01T00:00:00Z", Secret("ref-1"), AuthenticatedSessionTokenType::Bearer};
+    std::string written;
+    session.serialize(written);
+    EXPECT_EQ(written.find(' '), std::string::npos) << "compact";
+    EXPECT_NE(written.find(R"("tokenType":"Bearer")"), std::string::npos) << written;
+    const auto back = read_authenticated_session_json(written);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, session);
+
+    const Error error{"email_taken", "That email already has an account."};
+    EXPECT_EQ(error.json(), R"({"code":"email_taken","message":"That email already has an account."})");
+    EXPECT_EQ(read_error_json(error.json()), error);
+}
+
+TEST(ServerSide, BodiesReadBackAndTheirFaultsQuoteNothing) {
+    const EmailCredentials credentials{" Ann@Example.com ", Secret("pa\"ss\\1")};
+    const auto read = read_email_credentials_json(credentials.json());
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->email, credentials.email);
+    EXPECT_EQ(read->password, credentials.password);
+    const auto refresh = read_refresh_token_request_json(RefreshTokenRequest{Secret("ref-1")}.json());
+    ASSERT_TRUE(refresh.has_value()) << refresh.error();
+    EXPECT_EQ(refresh->refreshToken.reveal(), "ref-1");
+
+    const std::string refused[] = {
+        R"({"email":"a@b.c"})",
+        R"({"email":"a@b.c","password":12345678})",
+        R"({"email":"a@b.c","password":"hunter22secret"} trailing)",
+        R"({"password":"hunter22secret","email":["hunter22secret"]})",
+    };
+    for (const auto& text : refused) {
+        const auto body = read_email_credentials_json(text);
+        ASSERT_FALSE(body.has_value()) << text;
+        EXPECT_EQ(body.error().find("hunter22secret"), std::string::npos) << body.error();
+        EXPECT_EQ(body.error().find("12345678"), std::string::npos) << body.error();
+    }
+    const auto token = read_refresh_token_request_json(R"({"refreshToken":["tok-secret"]})");
+    ASSERT_FALSE(token.has_value());
+    EXPECT_EQ(token.error().find("tok-secret"), std::string::npos) << token.error();
+}
+
 }  // namespace
 }  // namespace auth_api

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "account_records/hangar.hpp"
+#include "account_records/profile.hpp"
 #include "samples.hpp"
 
 namespace zorv_server_api {
@@ -199,6 +200,61 @@ TEST(BotPurchaseResult, BothKeysRequired) {
     const auto no_bot = read_bot_purchase_result_json(R"({"profile":)" + kProfile + "}");
     ASSERT_FALSE(no_bot.has_value());
     EXPECT_TRUE(no_bot.error().starts_with("missing field `bot`")) << no_bot.error();
+}
+
+
+// The server's side: what it writes reads back as the same record.
+TEST(ServerSide, EveryRecordReadsBackAsItself) {
+    const auto profile = read_profile_json(kProfile);
+    ASSERT_TRUE(profile.has_value()) << profile.error();
+    BotDefinition full{
+        BotAttack{true, "shield", 3, 2, "frozen", true, true, "ice", true, true, AttackPattern{true, 4, "diagonal"},
+                  true, 1, false, "fire", true, false},
+        5, "sniper", 3, "Sn\"ip\\er \u00e9", 40, 4.5, false,
+        {UpgradeNode{2, "More health", UpgradeEffect{1, "health"}, {"a"}, "h1", "Tough", {"b", "c"}},
+         UpgradeNode{3, "", UpgradeEffect{std::nullopt, "double_action"}, {}, "d", "Twice", {}}}};
+    const BotDefinition bare{BotAttack{}, 0, "punch", 0, "", std::nullopt, -0.5, true, {}};
+    const Hangar hangar{{bare}, {Bot{"punch", "2026-01-01T00:00:00Z", "b1"}}, {full, bare}, *profile,
+                        {Squad{{"punch", "sniper"}, "c", true, "s1", "A", "u"}}};
+    const auto back = read_hangar_json(json::write(hangar));
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, hangar);
+
+    const BotPurchaseResult bought{Bot{"sniper", "g", "b2"}, *profile};
+    EXPECT_EQ(read_bot_purchase_result_json(json::write(bought)), bought);
+    EXPECT_EQ(read_bot_json(json::write(bought.bot)), bought.bot);
+
+    // Optional keys left none are not written at all.
+    EXPECT_EQ(json::write(bare.attack),
+              R"({"boulders":false,"damage":0,"enrages":false,"flips":false,"packages":false,"pattern":{"type":""},"pulls":false,"push":0})");
+}
+
+TEST(ServerSide, AReplyInKeyOrderIsWrittenBackByteForByte) {
+    const std::string attack =
+        R"({"boulders":false,"buff":"shield","damage":2,"dash":2,"debuff":"paralyzed","enrages":false,"flips":true,)"
+        R"("forms":"lava","lifesteals":false,"packages":false,"pattern":{"lanes":false,"maxRange":1,"type":"directional"},)"
+        R"("pulls":false,"push":1,"swaps":true,"tileEffect":"smoke","tileEffectNeedsHit":false,"tosses":true})";
+    const std::string nodes =
+        R"([{"cost":2,"description":"It has 1 more health.","effect":{"amount":1,"type":"health"},"excludes":[],)"
+        R"("id":"health","name":"+1 HEALTH","unlockedBy":[]},{"cost":3,"description":"Twice.","effect":{"type":"double_action"},)"
+        R"("excludes":["health"],"id":"double_action","name":"DOUBLE ACTION","unlockedBy":["health","move"]}])";
+    const std::string definition = R"({"attack":)" + attack +
+                                   R"(,"health":3,"id":"ram","move":4,"name":"RAM BOT","price":12,"stars":2.5,"starter":false,"upgrades":)" +
+                                   nodes + "}";
+    const std::string bare = R"({"attack":{"boulders":true,"damage":0,"enrages":true,"flips":false,"packages":true,)"
+                             R"("pattern":{"type":"anywhere"},"pulls":true,"push":0},"health":1,"id":"storm","move":3,)"
+                             R"("name":"STORM BOT","stars":1,"starter":true,"upgrades":[]})";
+    const std::string text = R"({"botDefinitions":[)" + bare + R"(],"bots":[{"definitionId":"ram","grantedAt":"g","id":"b1"}],)"
+                             R"("catalog":[)" + definition + "," + bare + R"(],"profile":)" + kProfile +
+                             R"(,"squads":[{"botDefinitionIds":["ram"],"createdAt":"c","default":true,"id":"s1","name":"A","updatedAt":"u"}]})";
+    const auto hangar = read_hangar_json(text);
+    ASSERT_TRUE(hangar.has_value()) << hangar.error();
+    EXPECT_EQ(json::write(*hangar), text);
+
+    const std::string purchase = R"({"bot":{"definitionId":"ram","grantedAt":"g","id":"b1"},"profile":)" + kProfile + "}";
+    const auto bought = read_bot_purchase_result_json(purchase);
+    ASSERT_TRUE(bought.has_value()) << bought.error();
+    EXPECT_EQ(json::write(*bought), purchase);
 }
 
 }  // namespace

@@ -148,4 +148,19 @@ TEST(GameSession, AFaultInsideTheProfileFailsTheSession) {
 }
 
 }  // namespace
+// The server writes what the client reads: every record reads back as itself.
+TEST(ServerSide, ProfileSquadAndSessionReadBack) {
+    const auto profile = read_profile_json(samples::kProfile);
+    ASSERT_TRUE(profile.has_value()) << profile.error();
+    EXPECT_EQ(json::write(*profile), samples::kProfile);
+
+    const Squad squad{{"punch", "storm"}, "2026-01-01T00:00:00Z", true, "sq-1", "Na\"me", "2026-01-02T00:00:00Z"};
+    EXPECT_EQ(read_squad_json(json::write(squad)), squad);
+
+    const GameSession bare{"acc-1", {}, {}, {}};
+    EXPECT_EQ(json::write(bare), R"({"accountId":"acc-1"})");
+    const GameSession full{"acc-1", "tundra", "lob-1", *profile};
+    EXPECT_EQ(read_game_session_json(json::write(full)), full);
+}
+
 }  // namespace zorv_server_api

@@ -171,6 +171,20 @@ void BotPurchase::serialize(std::string& out) const { write_record(out, *this, k
 void MatchmakingSearchCreate::serialize(std::string& out) const { write_record(out, *this, kSearchCreate); }
 void LobbyUpdate::serialize(std::string& out) const { write_record(out, *this, kLobbyUpdate); }
 
+// The server reads what the client writes.
+bool read_json(Reader& in, PlaceCommand& out) { return read_record(in, out, kPlace); }
+bool read_json(Reader& in, OrderCommand& out) { return read_record(in, out, kOrder); }
+bool read_json(Reader& in, PassCommand& out) { return read_record(in, out, kPass); }
+bool read_json(Reader& in, UndoCommand& out) { return read_record(in, out, kUndo); }
+bool read_json(Reader& in, UpgradeCommand& out) { return read_record(in, out, kUpgrade); }
+bool read_json(Reader& in, ProfileCreate& out) { return read_record(in, out, kProfileCreate); }
+bool read_json(Reader& in, ProfileUpdate& out) { return read_record(in, out, kProfileUpdate); }
+bool read_json(Reader& in, SquadCreate& out) { return read_record(in, out, kSquadCreate); }
+bool read_json(Reader& in, SquadUpdate& out) { return read_record(in, out, kSquadUpdate); }
+bool read_json(Reader& in, BotPurchase& out) { return read_record(in, out, kBotPurchase); }
+bool read_json(Reader& in, MatchmakingSearchCreate& out) { return read_record(in, out, kSearchCreate); }
+bool read_json(Reader& in, LobbyUpdate& out) { return read_record(in, out, kLobbyUpdate); }
+
 std::string PlaceCommand::json() const { return to_text(*this); }
 std::string OrderCommand::json() const { return to_text(*this); }
 std::string PassCommand::json() const { return to_text(*this); }

@@ -109,6 +109,42 @@ TEST(RequestBodies, KeysInDeclaredOrder) {
     for (const auto& c : cases) EXPECT_EQ(c.body, c.expected);
 }
 
+// What the client writes, the server reads back as the same body.
+template <class R>
+std::string read_back(std::string_view text) {
+    const auto body = json::read<R>(text);
+    return body ? body->json() : "refused: " + body.error();
+}
+
+TEST(RequestBodies, ReadBackAsWritten) {
+    const std::string_view texts[] = {
+        R"({"destination":{"x":3,"y":4},"direction":"north","distance":2,"expectedVersion":12,)"
+        R"("followUp":{"repair":true},"repair":false,"robot":1,"target":{"x":3,"y":0}})",
+        R"({"expectedVersion":4294967296,"position":{"x":3,"y":4},"robot":2})",
+        R"({"expectedVersion":7})",
+        R"({"team":1})",
+        R"({"robot":0,"upgrade":"health_2"})",
+        R"({"handle":"Ann \"the\nbot\"","primaryColor":"coral","secondaryColor":"mint"})",
+        R"({"effectsVolume":-1,"musicVolume":80})",
+        R"({"botDefinitionIds":["a","b"]})",
+        R"({"botDefinitionIds":[],"name":"X"})",
+        R"({"botDefinitionId":"bot-7"})",
+        R"({"leaveCurrentLobby":true,"playlistId":"duel","squadId":"sq"})",
+        R"({"areaSize":3,"areaSizeAuto":false,"disabledCreatures":["yeti"],"width":9})",
+    };
+    const std::string read[] = {
+        read_back<OrderCommand>(texts[0]),   read_back<PlaceCommand>(texts[1]), read_back<PassCommand>(texts[2]),
+        read_back<UndoCommand>(texts[3]),    read_back<UpgradeCommand>(texts[4]), read_back<ProfileCreate>(texts[5]),
+        read_back<ProfileUpdate>(texts[6]),  read_back<SquadCreate>(texts[7]),  read_back<SquadUpdate>(texts[8]),
+        read_back<BotPurchase>(texts[9]),    read_back<MatchmakingSearchCreate>(texts[10]),
+        read_back<LobbyUpdate>(texts[11]),
+    };
+    for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(read[i], texts[i]);
+    // A required key missing is refused, naming it.
+    EXPECT_NE(read_back<ProfileCreate>(R"({"handle":"ann","primaryColor":"coral"})").find("secondaryColor"),
+              std::string::npos);
+}
+
 TEST(RequestPaths, EachValueFillsOneSegment) {
     const struct {
         std::string_view pattern;

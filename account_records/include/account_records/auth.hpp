@@ -1,7 +1,7 @@
 #pragma once
-// The sign-in service's replies, read only: the session of a sign-in or a token refresh with its
-// account, and the error body that every failed server call carries. Also the two bodies the
-// client sends to it.
+// The sign-in service's replies: the session of a sign-in or a token refresh with its account,
+// and the error body that every failed server call carries. Also the two bodies the client
+// sends to it. The client reads the replies and writes the bodies; the server the other way.
 
 #include <cstdint>
 #include <expected>
@@ -24,6 +24,7 @@ struct Account {
     std::optional<bool> emailVerified;
     std::string id;
     friend bool operator==(const Account&, const Account&) = default;
+    void serialize(std::string& out) const;
 };
 
 // The reply of a sign-in or a refresh. The client keeps only the two tokens; the other keys
@@ -37,6 +38,8 @@ struct AuthenticatedSession {
     Secret refreshToken;
     AuthenticatedSessionTokenType tokenType = AuthenticatedSessionTokenType::Bearer;
     friend bool operator==(const AuthenticatedSession&, const AuthenticatedSession&) = default;
+    // The server's reply; the only place the tokens' texts are written.
+    void serialize(std::string& out) const;
 };
 
 // The body of a failed reply: a snake_case code the session reacts to, and a sentence for the
@@ -45,6 +48,8 @@ struct Error {
     std::string code;
     std::string message;
     friend bool operator==(const Error&, const Error&) = default;
+    void serialize(std::string& out) const;
+    std::string json() const;
 
     // The error of a reply with status 400 or above (401, signed out, is the caller's own case):
     // the body as read, or "internal_error" with "The server answered {status}." when it does
@@ -66,14 +71,23 @@ struct RefreshTokenRequest {
     std::string json() const;
 };
 
+// The tokens' texts as JSON strings, and the token type as "Bearer".
+void write_value(std::string& out, const Secret& secret);
+void write_value(std::string& out, AuthenticatedSessionTokenType type);
+
 // "Bearer", or its object form {"Bearer": null}.
 bool read_json(zorv_server_api::json::Reader& in, AuthenticatedSessionTokenType& out);
 bool read_json(zorv_server_api::json::Reader& in, Account& out);
 bool read_json(zorv_server_api::json::Reader& in, AuthenticatedSession& out);
 bool read_json(zorv_server_api::json::Reader& in, Error& out);
+// The server reads the two bodies. Their faults quote no value: a password or token stands there.
+bool read_json(zorv_server_api::json::Reader& in, EmailCredentials& out);
+bool read_json(zorv_server_api::json::Reader& in, RefreshTokenRequest& out);
 
 inline std::expected<AuthenticatedSession, std::string> read_authenticated_session_json(std::string_view text) { return zorv_server_api::json::read<AuthenticatedSession>(text); }
 inline std::expected<Account, std::string> read_account_json(std::string_view text) { return zorv_server_api::json::read<Account>(text); }
 inline std::expected<Error, std::string> read_error_json(std::string_view text) { return zorv_server_api::json::read<Error>(text); }
+inline std::expected<EmailCredentials, std::string> read_email_credentials_json(std::string_view text) { return zorv_server_api::json::read<EmailCredentials>(text); }
+inline std::expected<RefreshTokenRequest, std::string> read_refresh_token_request_json(std::string_view text) { return zorv_server_api::json::read<RefreshTokenRequest>(text); }
 
 }  // namespace auth_api

@@ -1,8 +1,8 @@
 #pragma once
 // The hangar reply: the bot catalog with stats, prices, attacks and the server's upgrade trees,
 // the bots the player owns, the profile and the saved squads; and the reply of a bot
-// purchase. Read only. A held hangar is replaced whole, and equality runs through every key so
-// that the menus rebuild only when something shown changed.
+// purchase. The client reads them, the server writes them. A held hangar is replaced whole, and
+// equality runs through every key so that the menus rebuild only when something shown changed.
 
 #include <cstdint>
 #include <expected>
@@ -20,6 +20,7 @@ struct UpgradeEffect {
     std::optional<std::int32_t> amount;
     std::string type;
     friend bool operator==(const UpgradeEffect&, const UpgradeEffect&) = default;
+    void serialize(std::string& out) const;
 };
 
 // One node of the server's upgrade tree. Carried and compared only: the client plays by the
@@ -33,6 +34,7 @@ struct UpgradeNode {
     std::string name;
     std::vector<std::string> unlockedBy;
     friend bool operator==(const UpgradeNode&, const UpgradeNode&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct AttackPattern {
@@ -40,6 +42,7 @@ struct AttackPattern {
     std::optional<std::int32_t> maxRange;  // none: up to the board's edge
     std::string type;  // "line", "axis", "front", ...; an unknown text is kept
     friend bool operator==(const AttackPattern&, const AttackPattern&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct BotAttack {
@@ -61,6 +64,7 @@ struct BotAttack {
     std::optional<bool> tileEffectNeedsHit;
     std::optional<bool> tosses;
     friend bool operator==(const BotAttack&, const BotAttack&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct BotDefinition {
@@ -74,6 +78,7 @@ struct BotDefinition {
     bool starter = false;
     std::vector<UpgradeNode> upgrades;
     friend bool operator==(const BotDefinition&, const BotDefinition&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct Bot {
@@ -81,6 +86,7 @@ struct Bot {
     std::string grantedAt;
     std::string id;
     friend bool operator==(const Bot&, const Bot&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct Hangar {
@@ -90,12 +96,14 @@ struct Hangar {
     Profile profile;
     std::vector<Squad> squads;
     friend bool operator==(const Hangar&, const Hangar&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct BotPurchaseResult {
     Bot bot;
     Profile profile;
     friend bool operator==(const BotPurchaseResult&, const BotPurchaseResult&) = default;
+    void serialize(std::string& out) const;
 };
 
 // A rating in half stars: stars × 2 rounded half away from zero, clamped to 32 bits.

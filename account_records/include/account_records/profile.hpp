@@ -1,6 +1,6 @@
 #pragma once
-// The player's profile and saved squads as the server reports them. Read only; every key of
-// both is required.
+// The player's profile and saved squads as the server reports them: the client reads them, the
+// server writes them. Every key of both is required.
 
 #include <cstdint>
 #include <expected>
@@ -29,6 +29,7 @@ struct Profile {
     bool showTutorial = false;
     std::string updatedAt;
     friend bool operator==(const Profile&, const Profile&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct Squad {
@@ -39,6 +40,7 @@ struct Squad {
     std::string name;
     std::string updatedAt;
     friend bool operator==(const Squad&, const Squad&) = default;
+    void serialize(std::string& out) const;
 };
 
 // A profile's volume as a mixer level: a value outside a signed byte counts as 0.

@@ -1,6 +1,6 @@
 #pragma once
 // The reply of the session call: who is signed in, the profile if one exists, the lobby the
-// player sits in and the map of the last match. Read only.
+// player sits in and the map of the last match. The client reads it, the server writes it.
 
 #include <expected>
 #include <optional>
@@ -18,6 +18,7 @@ struct GameSession {
     std::optional<std::string> lobbyId;
     std::optional<Profile> profile;  // none until the account has created one
     friend bool operator==(const GameSession&, const GameSession&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, GameSession& out);

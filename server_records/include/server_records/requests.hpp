@@ -200,4 +200,18 @@ struct LobbyUpdate {
     std::string json() const;
 };
 
+// The server's readers of the bodies above, under the same record tables.
+bool read_json(json::Reader& in, PlaceCommand& out);
+bool read_json(json::Reader& in, OrderCommand& out);
+bool read_json(json::Reader& in, PassCommand& out);
+bool read_json(json::Reader& in, UndoCommand& out);
+bool read_json(json::Reader& in, UpgradeCommand& out);
+bool read_json(json::Reader& in, ProfileCreate& out);
+bool read_json(json::Reader& in, ProfileUpdate& out);
+bool read_json(json::Reader& in, SquadCreate& out);
+bool read_json(json::Reader& in, SquadUpdate& out);
+bool read_json(json::Reader& in, BotPurchase& out);
+bool read_json(json::Reader& in, MatchmakingSearchCreate& out);
+bool read_json(json::Reader& in, LobbyUpdate& out);
+
 }  // namespace zorv_server_api

@@ -1,0 +1,90 @@
+#pragma once
+// The real game server in-process for the client's tests: a loopback port, a fresh database in
+// the test's folder, and a clock moved by hand.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "net_fixture.hpp"
+#include "zorv_server/clock.hpp"
+#include "zorv_server/crypto.hpp"
+#include "zorv_server/server.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_game::net::client::test {
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto store = zorv_server::store::open_sqlite(folder.path / "server.sqlite3");
+        ASSERT_TRUE(store.has_value()) << store.error();
+        zorv_server::ServerOptions options;
+        options.port = 0;
+        options.threads = 2;
+        options.hashing_threads = 1;
+        store_ = std::move(*store);
+        server = std::make_unique<zorv_server::Server>(options, store_, clock);
+        const auto started = server->start();
+        ASSERT_TRUE(started.has_value()) << started.error();
+    }
+
+    std::unique_ptr<Client> client(std::string session = "test") {
+        auto settings = settings_for(server->base_url(), folder.path);
+        settings.session = std::move(session);
+        return std::make_unique<Client>(settings);
+    }
+
+    // A sign-in made by hand, so a test can hold its refresh token.
+    auth_api::AuthenticatedSession raw_login(Client& c, const std::string& email) {
+        const auth_api::EmailCredentials credentials{email, auth_api::Secret(kPassword)};
+        const auto body = erased::record(credentials);
+        auto session = c.send<auth_api::AuthenticatedSession>("POST", "/v1/auth/email/login", &body, nullptr);
+        EXPECT_TRUE(session.has_value() && session->has_value());
+        return session && *session ? **session : auth_api::AuthenticatedSession{};
+    }
+
+    static Result<std::optional<auth_api::AuthenticatedSession>> raw_refresh(Client& c, const auth_api::Secret& token) {
+        const auth_api::RefreshTokenRequest request{token};
+        const auto body = erased::record(request);
+        return c.send<auth_api::AuthenticatedSession>("POST", "/v1/auth/token/refresh", &body, nullptr);
+    }
+
+    static Result<std::optional<zorv_server_api::GameSession>> session_with(Client& c, const auth_api::Secret& token) {
+        return c.send<zorv_server_api::GameSession>("GET", "/v1/app/session", nullptr, &token);
+    }
+
+    // A client signed in to a new account made straight in the database, without the password
+    // hash a registration costs.
+    std::unique_ptr<Client> seeded_client(const std::string& email, std::string session = "test") {
+        namespace store = zorv_server::store;
+        const auto now = clock->now();
+        const auto at = zorv_server::unix_seconds(now);
+        auto tx = store_->begin(store::Mode::Write);
+        auto account = tx->account_by_email_key(email);
+        if (!account) {
+            account = store::Account{zorv_server::new_id(), email, email, "-", zorv_server::rfc3339(now)};
+            EXPECT_TRUE(tx->insert_account(*account));
+        }
+        const store::SignIn sign_in{zorv_server::new_id(), account->id, at, {}};
+        tx->insert_sign_in(sign_in);
+        const auto access = zorv_server::random_token(), refresh = zorv_server::random_token();
+        tx->insert_access_token({zorv_server::token_hash(access), sign_in.id, account->id, at + 900});
+        tx->insert_refresh_token({zorv_server::token_hash(refresh), sign_in.id, account->id, at + 86'400, {}});
+        tx->commit();
+        auto c = client(std::move(session));
+        auth_api::AuthenticatedSession session_record;
+        session_record.accessToken = auth_api::Secret(access);
+        session_record.refreshToken = auth_api::Secret(refresh);
+        c->keep(session_record);
+        return c;
+    }
+
+    TempFolder folder;
+    std::shared_ptr<zorv_server::store::Store> store_;
+    std::shared_ptr<zorv_server::ManualClock> clock = std::make_shared<zorv_server::ManualClock>();
+    std::unique_ptr<zorv_server::Server> server;
+};
+
+}  // namespace zorv_game::net::client::test

@@ -1,0 +1,55 @@
+#pragma once
+// The program's command line as plain data, read apart from the process so every refusal can be
+// tested without starting one.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zorv_server {
+
+inline constexpr std::string_view kUsage =
+    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]";
+
+// The usage line, then what each option does.
+std::string_view help_text();
+
+// The address the client looks for when nothing else is set.
+inline constexpr std::string_view kDefaultHost = "127.0.0.1";
+inline constexpr std::uint16_t kDefaultPort = 9008;
+
+struct CommandLine {
+    bool help = false;
+    std::string host = std::string(kDefaultHost);  // "::1" for "[::1]:9008"
+    std::uint16_t port = kDefaultPort;
+    std::optional<std::filesystem::path> database;  // none: the per-user default
+    std::optional<std::filesystem::path> tls_cert;  // given together with tls_key, or neither
+    std::optional<std::filesystem::path> tls_key;
+    friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// A command line the program refuses: it prints kUsage and exits 2, whatever was wrong.
+struct Usage {
+    friend bool operator==(Usage, Usage) = default;
+};
+
+struct Listen {
+    std::string host;
+    std::uint16_t port = 0;
+    friend bool operator==(const Listen&, const Listen&) = default;
+};
+
+// "HOST:PORT", or "[V6]:PORT" for an IPv6 address; the port from 1 to 65535.
+std::expected<Listen, Usage> parse_listen(std::string_view text);
+
+// The arguments after the program's name.
+std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string_view> args);
+
+// Where the database lives when none is named: its own private folder under the data root.
+std::filesystem::path default_database(const std::filesystem::path& data_root);
+
+}  // namespace zorv_server

@@ -1,0 +1,116 @@
+#pragma once
+// The whole API in one table, read top to bottom like the client's endpoint list. A handler
+// reads the request record, checks the caller's right, works in the request's one transaction
+// and returns a reply or an ApiError; the front writes either.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zorv_server/api_error.hpp"
+#include "zorv_server/clock.hpp"
+#include "zorv_server/http.hpp"
+#include "server_records/json.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_server {
+
+enum class Auth : std::uint8_t {
+    None,    // no token looked at
+    Player,  // a valid access token, or 401
+};
+
+// Where a handler runs: on the I/O threads, or on the small pool kept for password hashing,
+// so an Argon2id call never holds up the replies of other requests.
+enum class Lane : std::uint8_t { Io, Hashing };
+
+// The signed-in account behind a request's access token.
+struct Caller {
+    std::string account_id;
+    std::string sign_in_id;
+};
+
+// Everything a handler may touch.
+class Call {
+public:
+    Call(const Request& request, std::vector<std::string> params, store::Store& store, const Clock& clock,
+         store::Mode mode);
+
+    const Request& request;
+    // The route's placeholders, in order, exactly as they stood in the path.
+    const std::vector<std::string> params;
+    const Clock& clock;
+    std::optional<Caller> caller;
+
+    // The request's one transaction, begun on first use in the route's mode; the front commits
+    // it after a successful reply and drops it otherwise.
+    store::Tx& tx();
+    // A short read of its own, committed at once: for a step that must not hold the request's
+    // transaction open (a password check).
+    template <class F>
+    auto read(F&& f) {
+        auto snapshot = store_.begin(store::Mode::Read);
+        return f(*snapshot);
+    }
+
+    bool began() const { return tx_ != nullptr; }
+    void commit();
+
+private:
+    store::Store& store_;
+    store::Mode mode_;
+    std::unique_ptr<store::Tx> tx_;
+};
+
+using Reply = std::expected<Response, ApiError>;
+using Handler = Reply (*)(Call&);
+
+struct Route {
+    std::string_view method;
+    // Literal text with "{}" placeholders; a placeholder takes one or more bytes up to the next
+    // literal byte of the pattern, never a "/" or a ":" (which starts a verb).
+    std::string_view pattern;
+    Handler handler;
+    Auth auth = Auth::Player;
+    Lane lane = Lane::Io;
+    // Counted against the per-address sign-in limit (429 past it).
+    bool sign_in_limit = false;
+};
+
+// The routes of every issue built so far.
+std::span<const Route> routes();
+
+struct RouteMatch {
+    const Route* route = nullptr;
+    std::vector<std::string> params;
+};
+
+// The route for `method` and `path`: 404 when no pattern matches the path, 405 when some do
+// but not with this method.
+std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, std::string_view method,
+                                                std::string_view path);
+
+// The caller of a "Bearer {}" authorization header, checked in `tx`: 401 for a missing,
+// malformed, unknown, expired or revoked token.
+std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now);
+
+// A 400 for a body its record's reader refused, with the reader's sentence.
+ApiError unreadable_body(std::string_view fault);
+
+// The body read by its record's reader: a 400 for a blank body or one the reader refuses. The
+// front has already refused a body that is not JSON (415). Readers of bodies that carry a
+// secret quote no value in their faults.
+template <class R>
+std::expected<R, ApiError> read_body(const Request& request) {
+    auto record = zorv_server_api::json::read<R>(request.body);
+    if (!record) return std::unexpected(unreadable_body(record.error()));
+    return std::move(*record);
+}
+
+}  // namespace zorv_server

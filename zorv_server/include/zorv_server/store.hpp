@@ -1,0 +1,143 @@
+#pragma once
+// Storage behind one interface: a handler works in one Tx and never sees SQL. Each backend
+// implements Store and Tx with prepared statements only; no statement text is ever built from
+// input. A database fault is thrown as Failure and answered 500 by the front.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account_records/hangar.hpp"
+#include "account_records/profile.hpp"
+
+namespace zorv_server::store {
+
+// The database failed (I/O, corruption, a broken constraint the handlers did not expect).
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Another writer held the database past the wait; the request may be tried again.
+class Busy : public Failure {
+public:
+    using Failure::Failure;
+};
+
+struct Account {
+    std::string id;
+    std::string email;      // trimmed, as registered
+    std::string email_key;  // the e-mail folded to lower case: unique
+    std::string password_hash;  // Argon2id, libsodium's string form
+    std::string created_at;     // RFC 3339
+    friend bool operator==(const Account&, const Account&) = default;
+};
+
+// One sign-in: the chain of token pairs a login starts and every refresh continues.
+struct SignIn {
+    std::string id;
+    std::string account_id;
+    std::int64_t created_at = 0;  // unix seconds
+    std::optional<std::int64_t> revoked_at;
+    friend bool operator==(const SignIn&, const SignIn&) = default;
+};
+
+// Tokens are kept only as the SHA-256 of their text, in lower-case hex.
+struct AccessToken {
+    std::string hash;
+    std::string sign_in_id;
+    std::string account_id;
+    std::int64_t expires_at = 0;  // unix seconds
+    friend bool operator==(const AccessToken&, const AccessToken&) = default;
+};
+
+struct RefreshToken {
+    std::string hash;
+    std::string sign_in_id;
+    std::string account_id;
+    std::int64_t expires_at = 0;  // unix seconds
+    std::optional<std::int64_t> used_at;  // set when it was rotated
+    friend bool operator==(const RefreshToken&, const RefreshToken&) = default;
+};
+
+enum class Mode : std::uint8_t {
+    Read,   // a snapshot; writes are refused
+    Write,  // takes the write lock at once, so the transaction never fails half-way on it
+};
+
+// One transaction. Nothing is kept unless commit() is called; dropping it rolls back.
+class Tx {
+public:
+    virtual ~Tx() = default;
+    virtual void commit() = 0;
+
+    // ---- accounts -------------------------------------------------------------------------
+    // False when the e-mail key is taken; nothing is written then.
+    virtual bool insert_account(const Account& account) = 0;
+    virtual std::optional<Account> account_by_email_key(std::string_view email_key) = 0;
+    virtual std::optional<Account> account_by_id(std::string_view id) = 0;
+
+    // ---- sign-ins and tokens --------------------------------------------------------------
+    virtual void insert_sign_in(const SignIn& sign_in) = 0;
+    virtual std::optional<SignIn> sign_in(std::string_view id) = 0;
+    // Revokes the sign-in and so every token of it; a revoked one keeps its first time.
+    virtual void revoke_sign_in(std::string_view id, std::int64_t at) = 0;
+    virtual void insert_access_token(const AccessToken& token) = 0;
+    virtual std::optional<AccessToken> access_token(std::string_view hash) = 0;
+    virtual void insert_refresh_token(const RefreshToken& token) = 0;
+    virtual std::optional<RefreshToken> refresh_token(std::string_view hash) = 0;
+    // Marks an unused refresh token used; false when it was used already (or is unknown).
+    virtual bool use_refresh_token(std::string_view hash, std::int64_t at) = 0;
+    // Drops tokens that expired before `now` and sign-ins that have no token left.
+    virtual void delete_expired(std::int64_t now) = 0;
+
+    // ---- profiles, robots and squads ------------------------------------------------------
+    // One profile per account. False when the handle key (the handle in lower case) is taken;
+    // nothing is written then.
+    virtual bool insert_profile(const zorv_server_api::Profile& profile, std::string_view handle_key) = 0;
+    virtual std::optional<zorv_server_api::Profile> profile(std::string_view id) = 0;
+    virtual std::optional<zorv_server_api::Profile> profile_of_account(std::string_view account_id) = 0;
+    // Stores every field but the id, the account, the coins and the creation time; false when
+    // the handle key is another profile's.
+    virtual bool update_profile(const zorv_server_api::Profile& profile, std::string_view handle_key) = 0;
+    // Takes `amount` coins in one statement when the balance holds them; false, and nothing
+    // taken, when it does not.
+    virtual bool spend_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) = 0;
+    // False when the profile owns a robot of that definition already.
+    virtual bool insert_bot(std::string_view profile_id, const zorv_server_api::Bot& bot) = 0;
+    // In the order granted.
+    virtual std::vector<zorv_server_api::Bot> bots(std::string_view profile_id) = 0;
+    virtual void insert_squad(std::string_view profile_id, const zorv_server_api::Squad& squad) = 0;
+    // In the order made.
+    virtual std::vector<zorv_server_api::Squad> squads(std::string_view profile_id) = 0;
+    virtual std::optional<zorv_server_api::Squad> squad(std::string_view profile_id, std::string_view id) = 0;
+    // Stores the name, the robots and the change time.
+    virtual void update_squad(std::string_view profile_id, const zorv_server_api::Squad& squad) = 0;
+    virtual void delete_squad(std::string_view profile_id, std::string_view id) = 0;
+    // Makes `id` the profile's one default squad.
+    virtual void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) = 0;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // Throws Busy when the write lock cannot be had in time.
+    virtual std::unique_ptr<Tx> begin(Mode mode) = 0;
+    // The highest schema step recorded in the database.
+    virtual int schema_version() = 0;
+};
+
+// The schema steps every backend applies, in order; schema_version() is the last one applied.
+inline constexpr int kSchemaSteps = 2;
+
+// Opens (creating when missing) the SQLite database at `file` and applies the schema steps it
+// lacks, each in its own transaction. The error is one sentence naming the file.
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file);
+
+}  // namespace zorv_server::store

@@ -1,0 +1,121 @@
+#include "zorv_server/routes.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "accounts.hpp"
+#include "hangar.hpp"
+#include "profiles.hpp"
+#include "squads.hpp"
+#include "session.hpp"
+#include "zorv_server/crypto.hpp"
+
+namespace zorv_server {
+
+namespace {
+
+constexpr Route kRoutes[] = {
+    {"POST", "/v1/auth/email/register", accounts::register_, Auth::None, Lane::Hashing, true},
+    {"POST", "/v1/auth/email/login", accounts::login, Auth::None, Lane::Hashing, true},
+    {"POST", "/v1/auth/token/refresh", accounts::refresh, Auth::None, Lane::Io, true},
+    {"POST", "/v1/auth/logout", accounts::logout, Auth::None},
+    {"GET", "/v1/app/session", session::read},
+    {"GET", "/v1/app/hangar", hangar::read},
+    {"POST", "/v1/api/profiles", profiles::create},
+    {"PATCH", "/v1/api/profiles/{}", profiles::update},
+    {"POST", "/v1/api/profiles/{}:purchaseBot", hangar::purchase},
+    {"POST", "/v1/api/profiles/{}/squads", squads::create},
+    {"PATCH", "/v1/api/profiles/{}/squads/{}", squads::update},
+    {"DELETE", "/v1/api/profiles/{}/squads/{}", squads::remove},
+    {"POST", "/v1/api/profiles/{}/squads/{}:makeDefault", squads::make_default},
+};
+
+// Whether `path` has the shape of `pattern`, filling `params` with the placeholders' texts.
+bool fits(std::string_view pattern, std::string_view path, std::vector<std::string>& params) {
+    params.clear();
+    std::size_t p = 0, at = 0;
+    while (p < pattern.size()) {
+        if (pattern.compare(p, 2, "{}") == 0) {
+            p += 2;
+            const char stop = p < pattern.size() ? pattern[p] : '\0';
+            std::size_t end = at;
+            while (end < path.size() && path[end] != '/' && path[end] != ':' && (stop == '\0' || path[end] != stop)) ++end;
+            if (end == at) return false;
+            params.emplace_back(path.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        if (at >= path.size() || path[at] != pattern[p]) return false;
+        ++p;
+        ++at;
+    }
+    return at == path.size();
+}
+
+}  // namespace
+
+std::optional<std::string> Request::query_value(std::string_view name) const {
+    std::string_view rest = query;
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        if (pair.substr(0, eq) == name) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return std::nullopt;
+}
+
+Call::Call(const Request& request, std::vector<std::string> params, store::Store& store, const Clock& clock,
+           store::Mode mode)
+    : request(request), params(std::move(params)), clock(clock), store_(store), mode_(mode) {}
+
+store::Tx& Call::tx() {
+    if (!tx_) tx_ = store_.begin(mode_);
+    return *tx_;
+}
+
+void Call::commit() {
+    if (!tx_) return;
+    tx_->commit();
+    tx_.reset();
+}
+
+std::span<const Route> routes() { return kRoutes; }
+
+std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, std::string_view method,
+                                                std::string_view path) {
+    std::vector<std::string> params;
+    bool path_known = false;
+    for (const auto& route : table) {
+        if (!fits(route.pattern, path, params)) continue;
+        path_known = true;
+        if (route.method == method) return RouteMatch{&route, std::move(params)};
+    }
+    if (path_known) return std::unexpected(ApiError{405, "method_not_allowed", "This address does not take that kind of request."});
+    return std::unexpected(ApiError::not_found());
+}
+
+std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now) {
+    constexpr std::string_view kScheme = "bearer ";
+    if (authorization.size() <= kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), authorization.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return std::unexpected(ApiError::unauthorized());
+    const std::string_view token = authorization.substr(kScheme.size());
+    if (!token_shaped(token)) return std::unexpected(ApiError::unauthorized());
+    const auto held = tx.access_token(token_hash(token));
+    if (!held || held->expires_at <= unix_seconds(now)) return std::unexpected(ApiError::unauthorized());
+    const auto sign_in = tx.sign_in(held->sign_in_id);
+    if (!sign_in || sign_in->revoked_at) return std::unexpected(ApiError::unauthorized());
+    return Caller{held->account_id, held->sign_in_id};
+}
+
+ApiError unreadable_body(std::string_view fault) {
+    return ApiError::bad_request(fmt::format("The request could not be read: {}.", fault));
+}
+
+}  // namespace zorv_server

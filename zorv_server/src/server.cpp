@@ -1,0 +1,422 @@
+// The front on the wire: the listener, HTTP/1.1 with keep-alive over plain TCP or TLS, the
+// limits that guard the process, and an orderly stop.
+
+#include "server_front.hpp"
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "engine/log.hpp"
+
+namespace zorv_server {
+
+using namespace front;
+
+namespace front {
+
+namespace {
+
+// The first read of a request takes what is there, up to this much.
+constexpr std::size_t kFirstRead = 4096;
+// Once the drain time is over and every socket is cut, the coroutines get this long to unwind.
+constexpr std::chrono::seconds kCutWait{2};
+// An accept that fails (out of descriptors, mostly) is tried again after this pause, not at once.
+constexpr std::chrono::milliseconds kAcceptPause{50};
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view text_of(beast::string_view text) { return {text.data(), text.size()}; }
+
+// The refusal a read failure is answered with; none when the client is gone or too slow, which
+// gets no answer.
+std::optional<ApiError> refusal_of(const beast::error_code& ec) {
+    if (ec == http::error::header_limit)
+        return ApiError{431, "headers_too_large", "The request headers are larger than the server accepts."};
+    if (ec == http::error::body_limit)
+        return ApiError{413, "body_too_large", "The request body is larger than the server accepts."};
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message) return std::nullopt;
+    if (&ec.category() == &http::make_error_code(http::error::bad_method).category())
+        return ApiError::bad_request("The request is not valid HTTP/1.1.");
+    return std::nullopt;
+}
+
+Request request_of(Message& message, const std::string& peer) {
+    Request request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    const auto query = request.target.find('?');
+    request.path = request.target.substr(0, query);
+    if (query != std::string::npos) request.query = request.target.substr(query + 1);
+    request.content_type = std::string(message[http::field::content_type]);
+    request.authorization = std::string(message[http::field::authorization]);
+    request.body = std::move(message.body());
+    request.peer = peer;
+    return request;
+}
+
+std::string peer_of(const tcp::socket& socket) {
+    beast::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string("-") : endpoint.address().to_string();
+}
+
+template <class Stream>
+awaitable<void> serve_requests(Front& front, Stream stream, Registration& registration, std::string peer) {
+    const Limits& limits = front.options.limits;
+    auto& layer = beast::get_lowest_layer(stream);
+    Conn& conn = registration.conn();
+    std::optional<CloseHook> hook(std::in_place, conn, layer);
+    beast::flat_buffer buffer;
+    for (;;) {
+        if (buffer.size() == 0) {
+            if (front.stopping) break;
+            conn.waiting = true;
+            layer.expires_after(limits.idle_time);
+            beast::error_code ec;
+            const std::size_t n = co_await stream.async_read_some(buffer.prepare(kFirstRead),
+                                                                  asio::redirect_error(asio::use_awaitable, ec));
+            conn.waiting = false;
+            if (ec) break;
+            buffer.commit(n);
+        }
+        // The request's time runs from its first byte, so a trickle cannot hold the connection.
+        const auto started = std::chrono::steady_clock::now();
+        layer.expires_after(limits.request_time);
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.header_bytes, UINT32_MAX)));
+        parser.body_limit(limits.body_bytes);
+        beast::error_code ec;
+        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec && !parser.is_done() && iequals(text_of(parser.get()[http::field::expect]), "100-continue")) {
+            http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
+            co_await http::async_write(stream, go_on, asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (!ec && !parser.is_done())
+            co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            const auto refusal = refusal_of(ec);
+            if (!refusal) break;
+            const std::string method = parser.is_header_done() ? std::string(parser.get().method_string()) : "-";
+            log_request(method, "-", refusal->status, started);
+            co_await last_reply(front, stream, error_reply(*refusal), 11);
+            break;
+        }
+        Message message = parser.release();
+        Request request = request_of(message, peer);
+
+        if (websocket::is_upgrade(message)) {
+            auto live = match_route(front.live_table, "GET", request.path);
+            if (live) {
+                hook.reset();
+                const auto index = static_cast<std::size_t>(live->route - front.live_table.data());
+                co_await serve_live(front, std::move(stream), std::move(message), std::move(request), registration,
+                                    index, std::move(live->params));
+                co_return;
+            }
+        }
+
+        const Answer answered = co_await answer(front, request);
+        log_request(request.method, answered.route, answered.response.status, started);
+        const bool keep = message.keep_alive() && !front.stopping;
+        if (!keep) {
+            co_await last_reply(front, stream, answered.response, message.version());
+            break;
+        }
+        const bool written = co_await write_reply(front, stream, answered.response, message.version(), true);
+        if (!written) break;
+    }
+}
+
+// Past the connection cap: told so, then closed, without reading a request.
+template <class Stream>
+awaitable<void> turn_away(Front& front, Stream& stream) {
+    engine::log::debug(kLogTarget, "turned a connection away at the cap of {}", front.options.limits.connections);
+    co_await last_reply(front, stream, error_reply(server_busy()), 11);
+}
+
+awaitable<void> serve_plain(Front& front, tcp::socket socket, std::unique_ptr<Registration> registration,
+                            bool refuse) {
+    const std::string peer = peer_of(socket);
+    PlainStream stream(std::move(socket));
+    if (refuse) {
+        CloseHook hook(registration->conn(), stream);
+        co_await turn_away(front, stream);
+        co_return;
+    }
+    co_await serve_requests(front, std::move(stream), *registration, peer);
+}
+
+awaitable<void> serve_tls(Front& front, asio::ssl::context& tls, tcp::socket socket,
+                          std::unique_ptr<Registration> registration, bool refuse) {
+    const std::string peer = peer_of(socket);
+    TlsStream stream(PlainStream(std::move(socket)), tls);
+    {
+        CloseHook hook(registration->conn(), stream.next_layer());
+        stream.next_layer().expires_after(front.options.limits.request_time);
+        beast::error_code ec;
+        co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) co_return;
+        if (refuse) {
+            co_await turn_away(front, stream);
+            co_return;
+        }
+    }
+    co_await serve_requests(front, std::move(stream), *registration, peer);
+}
+
+std::string reason_of(const std::filesystem::path& file, const beast::error_code& ec) {
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) return "there is no such file";
+    std::string reason = ec.message();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    return reason.empty() ? std::string("it is not a PEM file") : reason;
+}
+
+std::expected<asio::ssl::context, std::string> tls_context(const std::filesystem::path& cert,
+                                                           const std::filesystem::path& key) {
+    asio::ssl::context tls(asio::ssl::context::tls_server);
+    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                    asio::ssl::context::single_dh_use);
+    beast::error_code ec;
+    tls.use_certificate_chain_file(cert.string(), ec);
+    if (ec)
+        return std::unexpected(fmt::format("The certificate {} could not be loaded: {}.", cert.string(), reason_of(cert, ec)));
+    tls.use_private_key_file(key.string(), asio::ssl::context::pem, ec);
+    if (ec) return std::unexpected(fmt::format("The key {} could not be loaded: {}.", key.string(), reason_of(key, ec)));
+    if (SSL_CTX_check_private_key(tls.native_handle()) != 1)
+        return std::unexpected(
+            fmt::format("The key {} does not belong to the certificate {}.", key.string(), cert.string()));
+    return tls;
+}
+
+}  // namespace
+
+void log_ending(std::exception_ptr error) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        engine::log::error(kLogTarget, "a connection ended by an exception: {}", e.what());
+    } catch (...) {
+        engine::log::error(kLogTarget, "a connection ended by an unknown exception");
+    }
+}
+
+Front::Front(ServerOptions options_, std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_,
+             std::span<const Route> routes_, std::span<const live::LiveRoute> live_routes_)
+    : options(std::move(options_)),
+      store(std::move(store_)),
+      clock(std::move(clock_)),
+      routes(routes_),
+      live_routes(live_routes_),
+      sign_in(options.limits.sign_in_burst, options.limits.sign_in_refill) {
+    for (const auto& live : live_routes) live_table.push_back(Route{"GET", live.pattern, nullptr, Auth::Player});
+}
+
+void Front::each_conn(const std::function<void(Conn&)>& work) {
+    std::vector<std::shared_ptr<Conn>> open;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, weak] : conns)
+            if (auto conn = weak.lock()) open.push_back(std::move(conn));
+    }
+    for (auto& conn : open) asio::post(conn->strand, [conn, work] { work(*conn); });
+}
+
+Registration::Registration(Front& front, asio::any_io_executor strand, bool counted)
+    : front_(front), conn_(std::make_shared<Conn>()), counted_(counted) {
+    conn_->strand = std::move(strand);
+    std::lock_guard lock(front_.mutex);
+    id_ = front_.next_conn++;
+    front_.conns.emplace(id_, conn_);
+    if (counted_) ++front_.counted;
+}
+
+Registration::~Registration() {
+    conn_->close = nullptr;
+    conn_->go_away = nullptr;
+    {
+        std::lock_guard lock(front_.mutex);
+        front_.conns.erase(id_);
+        if (counted_) --front_.counted;
+    }
+    front_.changed.notify_all();
+}
+
+}  // namespace front
+
+struct Server::Impl {
+    Impl(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
+         std::span<const Route> routes, std::span<const live::LiveRoute> live_routes)
+        : front(std::move(options), std::move(store), std::move(clock), routes, live_routes) {}
+
+    Front front;
+    std::optional<asio::io_context> io;
+    std::optional<asio::ssl::context> tls;
+    asio::any_io_executor accept_strand;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+    std::uint16_t port = 0;
+    std::mutex stop_mutex;
+    bool started = false;
+    bool stopped = false;
+
+    awaitable<void> accept_loop() {
+        for (;;) {
+            beast::error_code ec;
+            asio::any_io_executor strand = asio::make_strand(*io);
+            tcp::socket socket = co_await acceptor->async_accept(strand, asio::redirect_error(asio::use_awaitable, ec));
+            if (front.stopping || !acceptor->is_open() || ec == asio::error::operation_aborted) co_return;
+            if (ec) {
+                engine::log::warn(kLogTarget, "could not accept a connection: {}", ec.message());
+                const auto executor = co_await asio::this_coro::executor;
+                asio::steady_timer pause(executor, kAcceptPause);
+                co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+                continue;
+            }
+            const bool refuse = front.counted.load() >= front.options.limits.connections;
+            auto registration = std::make_unique<Registration>(front, strand, !refuse);
+            if (tls) {
+                asio::co_spawn(strand, serve_tls(front, *tls, std::move(socket), std::move(registration), refuse),
+                               log_ending);
+            } else {
+                asio::co_spawn(strand, serve_plain(front, std::move(socket), std::move(registration), refuse),
+                               log_ending);
+            }
+        }
+    }
+};
+
+Server::Server(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock)
+    : Server(std::move(options), std::move(store), std::move(clock), routes(), live::live_routes()) {}
+
+Server::Server(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
+               std::span<const Route> routes, std::span<const live::LiveRoute> live_routes)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(store), std::move(clock), routes, live_routes)) {}
+
+Server::~Server() { stop(); }
+
+std::expected<void, std::string> Server::start() {
+    Impl& s = *impl_;
+    std::lock_guard guard(s.stop_mutex);
+    if (s.started) return std::unexpected(std::string("The server is already started."));
+    const ServerOptions& o = s.front.options;
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(o.host == "localhost" ? std::string("127.0.0.1") : o.host, ec);
+    if (ec) return std::unexpected(fmt::format("The address {} is not valid.", o.host));
+    if (o.tls_cert.has_value() != o.tls_key.has_value())
+        return std::unexpected(std::string("TLS needs both a certificate and its key."));
+    if (o.tls_cert) {
+        auto made = tls_context(*o.tls_cert, *o.tls_key);
+        if (!made) return std::unexpected(made.error());
+        s.tls.emplace(std::move(*made));
+    }
+
+    const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    s.io.emplace(static_cast<int>(threads));
+    s.accept_strand = asio::make_strand(*s.io);
+    s.acceptor.emplace(s.accept_strand);
+    const tcp::endpoint endpoint(address, o.port);
+    const auto fail = [&](std::string sentence) {
+        s.acceptor.reset();
+        s.accept_strand = {};
+        s.io.reset();
+        s.tls.reset();
+        return std::unexpected(std::move(sentence));
+    };
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor->bind(endpoint, ec);
+    if (ec == asio::error::address_in_use)
+        return fail(fmt::format("Port {} on {} is already in use.", o.port, o.host));
+    if (ec == boost::system::errc::address_not_available)
+        return fail(fmt::format("The address {} is not one of this machine's.", o.host));
+    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail(fmt::format("Port {} on {} could not be opened: {}.", o.port, o.host, ec.message()));
+    s.port = s.acceptor->local_endpoint().port();
+
+    s.front.hashing.emplace(std::max(1u, o.hashing_threads));
+    asio::co_spawn(s.accept_strand, s.accept_loop(), log_ending);
+    for (unsigned i = 0; i < threads; ++i) {
+        s.threads.emplace_back([&s] {
+            // An exception that escapes a handler costs that handler, never the thread.
+            for (;;) {
+                try {
+                    s.io->run();
+                    return;
+                } catch (const std::exception& e) {
+                    engine::log::error(kLogTarget, "an I/O thread caught: {}", e.what());
+                } catch (...) {
+                    engine::log::error(kLogTarget, "an I/O thread caught an unknown exception");
+                }
+            }
+        });
+    }
+    s.started = true;
+    return {};
+}
+
+std::uint16_t Server::port() const { return impl_->port; }
+
+std::string Server::base_url() const {
+    const ServerOptions& o = impl_->front.options;
+    const bool v6 = o.host.find(':') != std::string::npos;
+    return fmt::format("{}://{}{}{}:{}", o.tls_cert ? "https" : "http", v6 ? "[" : "", o.host, v6 ? "]" : "",
+                       impl_->port);
+}
+
+live::Hub& Server::hub() { return impl_->front.hub; }
+
+void Server::stop() {
+    Impl& s = *impl_;
+    std::lock_guard guard(s.stop_mutex);
+    if (!s.started || s.stopped) return;
+    s.stopped = true;
+    Front& f = s.front;
+    f.stopping = true;
+    asio::post(s.accept_strand, [&s] {
+        beast::error_code ec;
+        s.acceptor->close(ec);
+    });
+    // Idle connections go now, live links get their close frame, requests in flight may finish.
+    f.each_conn([](Conn& conn) {
+        if (conn.go_away) {
+            conn.go_away(websocket::close_code::going_away);
+        } else if (conn.waiting && conn.close) {
+            conn.close();
+        }
+    });
+    const auto drained = [&f] { return f.conns.empty(); };
+    {
+        std::unique_lock lock(f.mutex);
+        f.changed.wait_for(lock, f.options.limits.drain_time, drained);
+    }
+    f.each_conn([](Conn& conn) {
+        if (conn.close) conn.close();
+    });
+    {
+        std::unique_lock lock(f.mutex);
+        f.changed.wait_for(lock, kCutWait, drained);
+    }
+    s.io->stop();
+    for (auto& thread : s.threads) thread.join();
+    s.threads.clear();
+    // The pool finishes its hashing first: its replies point into frames the io_context owns.
+    if (f.hashing) f.hashing->join();
+    s.acceptor.reset();
+    s.accept_strand = {};  // a strand must not outlive its io_context
+    s.io.reset();
+}
+
+}  // namespace zorv_server

@@ -1,0 +1,224 @@
+#pragma once
+// What the front's files share: one server's state, the steps of a request apart from the wire,
+// and the two halves that meet the wire (HTTP in server.cpp, live links in server_live.cpp).
+
+#include <utility>  // Boost 1.74's coroutine support needs std::exchange declared first
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zorv_server/api_error.hpp"
+#include "zorv_server/http.hpp"
+#include "zorv_server/live.hpp"
+#include "zorv_server/routes.hpp"
+#include "zorv_server/server.hpp"
+
+namespace zorv_server::front {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using asio::awaitable;
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using Message = http::request<http::string_body>;
+
+inline constexpr std::string_view kLogTarget = "zorv_server::http";
+
+// Per remote address on the sign-in routes: a bucket of `burst` tries, one more back every
+// `refill`. Read on the server's clock, so tests move it by hand.
+class SignInLimiter {
+public:
+    SignInLimiter(int burst, std::chrono::milliseconds refill);
+    // None when the try may go on; otherwise the whole seconds until the next one (at least 1).
+    std::optional<std::int64_t> take(const std::string& peer, Time now);
+
+private:
+    struct Bucket {
+        double tries = 0;
+        Time at;
+    };
+    double burst_;
+    std::chrono::milliseconds refill_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+// One open connection as stop() reaches it. Every member is touched on the connection's
+// strand only; the functions are empty once the connection is gone.
+struct Conn {
+    asio::any_io_executor strand;
+    std::function<void()> close;                                // drops the socket
+    std::function<void(websocket::close_code)> go_away;         // a live link's close frame
+    bool waiting = false;                                       // between requests: nothing in flight
+};
+
+struct Front {
+    Front(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
+          std::span<const Route> routes, std::span<const live::LiveRoute> live_routes);
+
+    ServerOptions options;
+    std::shared_ptr<store::Store> store;
+    std::shared_ptr<const Clock> clock;
+    std::span<const Route> routes;
+    std::span<const live::LiveRoute> live_routes;
+    // The live patterns as GET routes, so they match exactly as the API's own do.
+    std::vector<Route> live_table;
+    live::Hub hub;
+    SignInLimiter sign_in;
+    std::optional<asio::thread_pool> hashing;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> counted{0};  // against Limits::connections
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unordered_map<std::uint64_t, std::weak_ptr<Conn>> conns;
+    std::uint64_t next_conn = 1;
+
+    // Runs `work` on the strand of every open connection.
+    void each_conn(const std::function<void(Conn&)>& work);
+};
+
+// Keeps a connection in the registry (and in the count when `counted`) while it lives.
+class Registration {
+public:
+    Registration(Front& front, asio::any_io_executor strand, bool counted);
+    ~Registration();
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    Conn& conn() { return *conn_; }
+
+private:
+    Front& front_;
+    std::shared_ptr<Conn> conn_;
+    std::uint64_t id_;
+    bool counted_;
+};
+
+// ---- requests apart from the wire (server_http.cpp) --------------------------------------
+
+// The reply, and the matched pattern for the log line ("-" when nothing matched).
+struct Answer {
+    Response response;
+    std::string_view route = "-";
+};
+
+Response error_reply(const ApiError& error);
+ApiError server_busy();
+// True for "application/json", with parameters, in any case.
+bool is_json(std::string_view content_type);
+// Every step from the route table to the handler's reply; never throws.
+awaitable<Answer> answer(Front& front, const Request& request);
+void log_request(std::string_view method, std::string_view route, int status,
+                 std::chrono::steady_clock::time_point started);
+
+// ---- the wire ----------------------------------------------------------------------------
+
+// A connection's last reply is followed by this long, at most this much, of reading what the
+// client still sends, so its side sees the reply rather than a reset.
+inline constexpr std::chrono::seconds kLinger{2};
+inline constexpr std::size_t kLingerBytes = 4u << 20;
+
+// Lets stop() drop the socket under `layer` while the hook lives.
+class CloseHook {
+public:
+    CloseHook(Conn& conn, beast::tcp_stream& layer) : conn_(conn) {
+        conn_.close = [&layer] {
+            beast::error_code ec;
+            layer.socket().shutdown(tcp::socket::shutdown_both, ec);
+            layer.close();
+        };
+    }
+    ~CloseHook() { conn_.close = nullptr; }
+    CloseHook(const CloseHook&) = delete;
+    CloseHook& operator=(const CloseHook&) = delete;
+
+private:
+    Conn& conn_;
+};
+
+// GCC 12 at -O1 takes asio's recycled coroutine frames for a new/delete mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Writes one reply; false when the connection failed under it.
+template <class Stream>
+awaitable<bool> write_reply(Front& front, Stream& stream, const Response& response, unsigned version,
+                            bool keep_alive) {
+    http::response<http::string_body> out{static_cast<http::status>(response.status), version};
+    if (!response.body.empty()) out.set(http::field::content_type, "application/json");
+    out.set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : response.headers) out.insert(name, value);
+    out.keep_alive(keep_alive);
+    out.body() = response.body;
+    out.prepare_payload();
+    beast::get_lowest_layer(stream).expires_after(front.options.limits.request_time);
+    beast::error_code ec;
+    co_await http::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+    co_return !ec;
+}
+
+template <class Stream>
+awaitable<void> close_gently(Stream& stream);
+
+// A reply after which the connection ends: refusals, and the last one of a stop.
+template <class Stream>
+awaitable<void> last_reply(Front& front, Stream& stream, Response response, unsigned version) {
+    const bool written = co_await write_reply(front, stream, response, version, false);
+    if (written) co_await close_gently(stream);
+}
+
+template <class Stream>
+awaitable<void> close_gently(Stream& stream) {
+    auto& layer = beast::get_lowest_layer(stream);
+    beast::error_code ec;
+    layer.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (!ec) {
+        layer.expires_after(kLinger);
+        std::array<char, 4096> sink;
+        for (std::size_t total = 0; total < kLingerBytes;) {
+            const std::size_t n =
+                co_await layer.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) break;
+            total += n;
+        }
+    }
+    layer.close();
+}
+
+#pragma GCC diagnostic pop
+
+// A live link: authenticated, then upgraded or refused, then served until it closes.
+// `live` indexes Front::live_table.
+awaitable<void> serve_live(Front& front, PlainStream&& stream, Message&& message, Request&& request,
+                           Registration& registration, std::size_t live, std::vector<std::string>&& params);
+awaitable<void> serve_live(Front& front, TlsStream&& stream, Message&& message, Request&& request,
+                           Registration& registration, std::size_t live, std::vector<std::string>&& params);
+
+// Logs a coroutine that ended by an exception instead of losing it.
+void log_ending(std::exception_ptr error);
+
+}  // namespace zorv_server::front

@@ -1,0 +1,158 @@
+// The steps of one request between the wire and the handler: the route, the body's type, the
+// sign-in limit, the caller, the transaction and where the handler runs.
+
+#include "server_front.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+#include "account_records/auth.hpp"
+#include "engine/log.hpp"
+
+namespace zorv_server::front {
+
+namespace {
+
+// A busy database is tried this many more times before the client is told to come back.
+constexpr int kBusyRetries = 3;
+// Buckets past this many are swept of the full ones, so passers-by do not pile up.
+constexpr std::size_t kBucketSweep = 10'000;
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool carries_body(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
+
+store::Mode mode_of(std::string_view method) {
+    return method == "GET" || method == "HEAD" ? store::Mode::Read : store::Mode::Write;
+}
+
+Response run_call(Front& front, const Route& route, const std::vector<std::string>& params, const Request& request) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Call call(request, params, *front.store, *front.clock, mode_of(request.method));
+            if (route.auth == Auth::Player) {
+                auto caller = authenticate(call.tx(), request.authorization, front.clock->now());
+                if (!caller) return error_reply(caller.error());
+                call.caller = std::move(*caller);
+            }
+            Reply reply = route.handler(call);
+            if (!reply) return error_reply(reply.error());
+            if (call.began()) call.commit();
+            return std::move(*reply);
+        } catch (const store::Busy&) {
+            if (attempt >= kBusyRetries) {
+                engine::log::warn(kLogTarget, "{} {} gave up on a busy database", request.method, route.pattern);
+                return error_reply(server_busy());
+            }
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "{} {} failed: {}", request.method, route.pattern, e.what());
+            return error_reply(ApiError::internal());
+        } catch (...) {
+            engine::log::error(kLogTarget, "{} {} failed with an unknown exception", request.method, route.pattern);
+            return error_reply(ApiError::internal());
+        }
+    }
+}
+
+// Runs `work` on the hashing pool and resumes the request on its own strand with the reply.
+// GCC 12 may destroy a temporary of a co_await expression twice, so nothing with a destructor
+// is made inside one here: the initiation holds only a reference, and `work` comes by name.
+template <class F>
+awaitable<Response> on_pool(asio::thread_pool& pool, F work) {
+    const auto initiation = [&pool](auto handler, F job) {
+        asio::post(pool, [handler = std::move(handler), job = std::move(job)]() mutable {
+            Response response = job();
+            const auto strand = asio::get_associated_executor(handler);
+            asio::post(strand, [handler = std::move(handler), response = std::move(response)]() mutable {
+                std::move(handler)(std::move(response));
+            });
+        });
+    };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(Response)>(initiation,
+                                                                                             asio::use_awaitable, work);
+}
+
+}  // namespace
+
+SignInLimiter::SignInLimiter(int burst, std::chrono::milliseconds refill)
+    : burst_(std::max(burst, 1)), refill_(std::max(refill, std::chrono::milliseconds(1))) {}
+
+std::optional<std::int64_t> SignInLimiter::take(const std::string& peer, Time now) {
+    std::lock_guard lock(mutex_);
+    const auto refilled = [&](const Bucket& b) {
+        const double gained = std::chrono::duration<double>(now - b.at) / std::chrono::duration<double>(refill_);
+        return std::min(burst_, b.tries + std::max(gained, 0.0));
+    };
+    if (buckets_.size() >= kBucketSweep) {
+        std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second) >= burst_; });
+    }
+    auto [it, fresh] = buckets_.try_emplace(peer, Bucket{burst_, now});
+    Bucket& bucket = it->second;
+    if (!fresh) {
+        bucket.tries = refilled(bucket);
+        bucket.at = std::max(bucket.at, now);
+    }
+    if (bucket.tries >= 1.0) {
+        bucket.tries -= 1.0;
+        return std::nullopt;
+    }
+    const double seconds = (1.0 - bucket.tries) * std::chrono::duration<double>(refill_).count();
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
+}
+
+Response error_reply(const ApiError& error) {
+    Response response = Response::json(auth_api::Error{error.code, error.message}.json(), error.status);
+    if (error.status == 401) response.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return response;
+}
+
+ApiError server_busy() { return {503, "server_busy", "The server is busy; try again in a moment."}; }
+
+bool is_json(std::string_view content_type) {
+    const auto end = content_type.find(';');
+    std::string_view type = content_type.substr(0, end);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+    return iequals(type, "application/json");
+}
+
+awaitable<Answer> answer(Front& front, const Request& request) {
+    auto found = match_route(front.routes, request.method, request.path);
+    if (!found) co_return Answer{error_reply(found.error()), "-"};
+    const Route& route = *found->route;
+    Answer out{{}, route.pattern};
+    if (carries_body(request.method) && !request.body.empty() && !is_json(request.content_type)) {
+        out.response = error_reply({415, "unsupported_media_type", "Send the request body as application/json."});
+        co_return out;
+    }
+    if (route.sign_in_limit) {
+        if (const auto wait = front.sign_in.take(request.peer, front.clock->now())) {
+            out.response = error_reply({429, "too_many_requests", "Too many sign-in attempts; wait a moment."});
+            out.response.headers.emplace_back("Retry-After", std::to_string(*wait));
+            co_return out;
+        }
+    }
+    if (route.lane == Lane::Hashing && front.hashing) {
+        const std::vector<std::string>& params = found->params;
+        const auto work = [&front, &route, &request, &params] { return run_call(front, route, params, request); };
+        out.response = co_await on_pool(*front.hashing, work);
+    } else {
+        out.response = run_call(front, route, found->params, request);
+    }
+    co_return out;
+}
+
+void log_request(std::string_view method, std::string_view route, int status,
+                 std::chrono::steady_clock::time_point started) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    engine::log::info(kLogTarget, "{} {} {} {} ms", method, route, status, ms);
+}
+
+}  // namespace zorv_server::front

@@ -1,0 +1,14 @@
+#include "session.hpp"
+
+#include "account_records/session.hpp"
+
+namespace zorv_server::session {
+
+Reply read(Call& call) {
+    zorv_server_api::GameSession reply;
+    reply.accountId = call.caller->account_id;
+    reply.profile = call.tx().profile_of_account(call.caller->account_id);
+    return Response::json(zorv_server_api::json::write(reply));
+}
+
+}  // namespace zorv_server::session

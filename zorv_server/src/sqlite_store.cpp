@@ -1,0 +1,752 @@
+// The SQLite backend: one database file in WAL mode, a pool of connections (one per open
+// transaction), and every statement a constant text prepared once per connection.
+
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "server_records/json.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_server::store {
+namespace {
+
+// ---- schema -------------------------------------------------------------------------------
+// Step N is kSteps[N - 1]. A step is never edited once released: a change is a new step.
+constexpr std::string_view kSteps[] = {
+    // 1: accounts, sign-ins and their tokens.
+    R"sql(
+CREATE TABLE accounts (
+    id TEXT PRIMARY KEY,
+    email TEXT NOT NULL,
+    email_key TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    created_at TEXT NOT NULL
+) STRICT;
+CREATE TABLE sign_ins (
+    id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    revoked_at INTEGER
+) STRICT;
+CREATE INDEX sign_ins_by_account ON sign_ins (account_id);
+CREATE TABLE access_tokens (
+    hash TEXT PRIMARY KEY,
+    sign_in_id TEXT NOT NULL REFERENCES sign_ins (id) ON DELETE CASCADE,
+    account_id TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX access_tokens_by_sign_in ON access_tokens (sign_in_id);
+CREATE INDEX access_tokens_by_expiry ON access_tokens (expires_at);
+CREATE TABLE refresh_tokens (
+    hash TEXT PRIMARY KEY,
+    sign_in_id TEXT NOT NULL REFERENCES sign_ins (id) ON DELETE CASCADE,
+    account_id TEXT NOT NULL,
+    expires_at INTEGER NOT NULL,
+    used_at INTEGER
+) STRICT;
+CREATE INDEX refresh_tokens_by_sign_in ON refresh_tokens (sign_in_id);
+CREATE INDEX refresh_tokens_by_expiry ON refresh_tokens (expires_at);
+)sql",
+    // 2: profiles, the robots they own and their squads.
+    R"sql(
+CREATE TABLE profiles (
+    id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL UNIQUE REFERENCES accounts (id) ON DELETE CASCADE,
+    handle TEXT NOT NULL,
+    handle_key TEXT NOT NULL UNIQUE,
+    coins INTEGER NOT NULL CHECK (coins >= 0),
+    primary_color TEXT NOT NULL,
+    secondary_color TEXT NOT NULL,
+    avatar_bot TEXT NOT NULL,
+    avatar_map TEXT NOT NULL,
+    default_ai_difficulty TEXT NOT NULL,
+    default_ai_squad TEXT NOT NULL,
+    effects_volume INTEGER NOT NULL,
+    music_volume INTEGER NOT NULL,
+    show_tutorial INTEGER NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+) STRICT;
+CREATE TABLE bots (
+    id TEXT PRIMARY KEY,
+    profile_id TEXT NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    definition_id TEXT NOT NULL,
+    granted_at TEXT NOT NULL,
+    UNIQUE (profile_id, definition_id)
+) STRICT;
+CREATE TABLE squads (
+    id TEXT PRIMARY KEY,
+    profile_id TEXT NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    bot_definition_ids TEXT NOT NULL,
+    is_default INTEGER NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+) STRICT;
+CREATE INDEX squads_by_profile ON squads (profile_id);
+CREATE UNIQUE INDEX squads_one_default ON squads (profile_id) WHERE is_default = 1;
+)sql",
+};
+static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
+
+// Five seconds: long enough for any other writer's transaction, short enough to answer.
+constexpr int kBusyMilliseconds = 5'000;
+
+// A statement and what it does, the words its error sentence uses.
+struct Sql {
+    std::string_view text;
+    std::string_view doing;
+    bool writes = false;
+};
+
+constexpr Sql kBeginRead{"BEGIN", "begin a transaction"};
+constexpr Sql kBeginWrite{"BEGIN IMMEDIATE", "begin a transaction"};
+constexpr Sql kCommit{"COMMIT", "commit a transaction"};
+constexpr Sql kRollback{"ROLLBACK", "roll back a transaction"};
+
+constexpr Sql kWalMode{"PRAGMA journal_mode = WAL", "switch the database to WAL"};
+constexpr Sql kStepsTable{
+    "CREATE TABLE IF NOT EXISTS schema_steps (step INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)",
+    "create the schema step table", true};
+constexpr Sql kHasStepsTable{
+    "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'schema_steps'", "read the schema"};
+constexpr Sql kObjectCount{"SELECT count(*) FROM sqlite_schema", "read the schema"};
+constexpr Sql kLastStep{"SELECT coalesce(max(step), 0) FROM schema_steps", "read the schema step"};
+constexpr Sql kRecordStep{
+    "INSERT INTO schema_steps (step, applied_at) VALUES (?1, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
+    "record a schema step", true};
+
+// The unique e-mail key is the one conflict answered with false; any other one still fails.
+constexpr Sql kInsertAccount{
+    "INSERT INTO accounts (id, email, email_key, password_hash, created_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (email_key) DO NOTHING",
+    "insert an account", true};
+constexpr Sql kAccountByEmailKey{
+    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE email_key = ?1",
+    "read an account"};
+constexpr Sql kAccountById{
+    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE id = ?1", "read an account"};
+
+constexpr Sql kInsertSignIn{
+    "INSERT INTO sign_ins (id, account_id, created_at, revoked_at) VALUES (?1, ?2, ?3, ?4)",
+    "insert a sign-in", true};
+constexpr Sql kSignIn{"SELECT id, account_id, created_at, revoked_at FROM sign_ins WHERE id = ?1",
+                      "read a sign-in"};
+constexpr Sql kRevokeSignIn{"UPDATE sign_ins SET revoked_at = ?2 WHERE id = ?1 AND revoked_at IS NULL",
+                            "revoke a sign-in", true};
+
+constexpr Sql kInsertAccessToken{
+    "INSERT INTO access_tokens (hash, sign_in_id, account_id, expires_at) VALUES (?1, ?2, ?3, ?4)",
+    "insert an access token", true};
+constexpr Sql kAccessToken{
+    "SELECT hash, sign_in_id, account_id, expires_at FROM access_tokens WHERE hash = ?1",
+    "read an access token"};
+constexpr Sql kInsertRefreshToken{
+    "INSERT INTO refresh_tokens (hash, sign_in_id, account_id, expires_at, used_at) VALUES (?1, ?2, ?3, ?4, "
+    "?5)",
+    "insert a refresh token", true};
+constexpr Sql kRefreshToken{
+    "SELECT hash, sign_in_id, account_id, expires_at, used_at FROM refresh_tokens WHERE hash = ?1",
+    "read a refresh token"};
+constexpr Sql kUseRefreshToken{"UPDATE refresh_tokens SET used_at = ?2 WHERE hash = ?1 AND used_at IS NULL",
+                               "use a refresh token", true};
+
+constexpr Sql kDeleteExpiredAccess{"DELETE FROM access_tokens WHERE expires_at < ?1", "delete expired tokens",
+                                   true};
+constexpr Sql kDeleteExpiredRefresh{"DELETE FROM refresh_tokens WHERE expires_at < ?1",
+                                    "delete expired tokens", true};
+constexpr Sql kDeleteEmptySignIns{
+    "DELETE FROM sign_ins WHERE NOT EXISTS (SELECT 1 FROM access_tokens WHERE sign_in_id = sign_ins.id) "
+    "AND NOT EXISTS (SELECT 1 FROM refresh_tokens WHERE sign_in_id = sign_ins.id)",
+    "delete finished sign-ins", true};
+
+// A Failure that keeps SQLite's code, so opening can tell a foreign file from a broken one.
+class CodedFailure : public Failure {
+public:
+    CodedFailure(const std::string& sentence, int code) : Failure(sentence), code(code) {}
+    int code;
+};
+
+// SQLite's own message names the statement's tables and columns, never a bound value.
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view doing) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw Busy(fmt::format("the database stayed locked past {} ms while trying to {}", kBusyMilliseconds,
+                               doing));
+    const char* why =
+        db != nullptr && sqlite3_extended_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw CodedFailure(fmt::format("the database could not {}: {}", doing, why), primary);
+}
+
+constexpr Sql kInsertProfile{
+    "INSERT INTO profiles (id, account_id, handle, handle_key, coins, primary_color, secondary_color, avatar_bot, "
+    "avatar_map, default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, "
+    "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16) "
+    "ON CONFLICT (handle_key) DO NOTHING",
+    "insert a profile", true};
+constexpr Sql kProfile{
+    "SELECT id, account_id, handle, coins, primary_color, secondary_color, avatar_bot, avatar_map, "
+    "default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, updated_at "
+    "FROM profiles WHERE id = ?1",
+    "read a profile"};
+constexpr Sql kProfileOfAccount{
+    "SELECT id, account_id, handle, coins, primary_color, secondary_color, avatar_bot, avatar_map, "
+    "default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, updated_at "
+    "FROM profiles WHERE account_id = ?1",
+    "read a profile"};
+constexpr Sql kHandleHolder{"SELECT id FROM profiles WHERE handle_key = ?1", "read a profile"};
+constexpr Sql kUpdateProfile{
+    "UPDATE profiles SET handle = ?2, handle_key = ?3, primary_color = ?4, secondary_color = ?5, avatar_bot = ?6, "
+    "avatar_map = ?7, default_ai_difficulty = ?8, default_ai_squad = ?9, effects_volume = ?10, music_volume = ?11, "
+    "show_tutorial = ?12, updated_at = ?13 WHERE id = ?1",
+    "change a profile", true};
+constexpr Sql kSpendCoins{
+    "UPDATE profiles SET coins = coins - ?2, updated_at = ?3 WHERE id = ?1 AND ?2 >= 0 AND coins >= ?2",
+    "spend coins", true};
+
+constexpr Sql kInsertBot{
+    "INSERT INTO bots (id, profile_id, definition_id, granted_at) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (profile_id, definition_id) DO NOTHING",
+    "grant a robot", true};
+constexpr Sql kBots{"SELECT definition_id, granted_at, id FROM bots WHERE profile_id = ?1 ORDER BY rowid",
+                    "read the robots"};
+
+constexpr Sql kInsertSquad{
+    "INSERT INTO squads (id, profile_id, name, bot_definition_ids, is_default, created_at, updated_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+    "insert a squad", true};
+constexpr Sql kSquads{
+    "SELECT bot_definition_ids, created_at, is_default, id, name, updated_at FROM squads WHERE profile_id = ?1 "
+    "ORDER BY rowid",
+    "read the squads"};
+constexpr Sql kSquad{
+    "SELECT bot_definition_ids, created_at, is_default, id, name, updated_at FROM squads "
+    "WHERE profile_id = ?1 AND id = ?2",
+    "read a squad"};
+constexpr Sql kUpdateSquad{
+    "UPDATE squads SET name = ?3, bot_definition_ids = ?4, updated_at = ?5 WHERE profile_id = ?1 AND id = ?2",
+    "change a squad", true};
+constexpr Sql kDeleteSquad{"DELETE FROM squads WHERE profile_id = ?1 AND id = ?2", "delete a squad", true};
+// Two statements: the one-default index is checked row by row, so the old default goes first.
+constexpr Sql kClearDefault{"UPDATE squads SET is_default = 0 WHERE profile_id = ?1 AND is_default = 1",
+                            "change the default squad", true};
+constexpr Sql kSetDefault{
+    "UPDATE squads SET is_default = 1, updated_at = ?3 WHERE profile_id = ?1 AND id = ?2",
+    "change the default squad", true};
+
+// ---- connections --------------------------------------------------------------------------
+
+class Connection {
+public:
+    // Opens the file, which exists already, with the settings every transaction relies on.
+    static std::unique_ptr<Connection> open(const std::filesystem::path& file) {
+        sqlite3* db = nullptr;
+        const int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        auto connection = std::unique_ptr<Connection>(new Connection(db));
+        if (rc != SQLITE_OK) fail(db, rc, "open the database");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyMilliseconds);
+        // A reply the server sent must survive a crash or a power cut: FULL syncs the WAL on
+        // every commit. Foreign keys are per connection, so every connection turns them on.
+        connection->exec_all("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", "set up the connection");
+        return connection;
+    }
+
+    ~Connection() {
+        for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close_v2(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+
+    sqlite3_stmt* statement(const Sql& sql) {
+        auto& slot = statements_[&sql];
+        if (slot == nullptr) {
+            const int rc = sqlite3_prepare_v3(db_, sql.text.data(), static_cast<int>(sql.text.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+            if (rc != SQLITE_OK) {
+                slot = nullptr;
+                statements_.erase(&sql);
+                fail(db_, rc, sql.doing);
+            }
+        }
+        return slot;
+    }
+
+    // Runs constant text of one or more statements (schema steps, pragmas); nothing is bound.
+    void exec_all(std::string_view text, std::string_view doing) {
+        while (!text.empty()) {
+            sqlite3_stmt* statement = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &statement, &tail);
+            if (rc != SQLITE_OK) fail(db_, rc, doing);
+            text.remove_prefix(static_cast<std::size_t>(tail - text.data()));
+            if (statement == nullptr) continue;  // only blanks or a comment were left
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(statement);
+            if (rc != SQLITE_DONE) fail(db_, rc, doing);
+        }
+    }
+
+    bool in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) {}
+
+    sqlite3* db_;
+    std::unordered_map<const Sql*, sqlite3_stmt*> statements_;
+};
+
+// One run of a cached statement; the statement is reset for its next use however this ends.
+class Query {
+public:
+    template <class... Args>
+    Query(Connection& connection, const Sql& sql, const Args&... args)
+        : connection_(connection), sql_(sql), statement_(connection.statement(sql)) {
+        int index = 0;
+        (bind(++index, args), ...);
+    }
+    ~Query() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // True while there is a row to read.
+    bool step() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(connection_.db(), rc, sql_.doing);
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    int changes() const { return sqlite3_changes(connection_.db()); }
+
+    std::string text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return bytes == nullptr
+                   ? std::string()
+                   : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::optional<std::int64_t> maybe_integer(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+        return integer(column);
+    }
+
+private:
+    void bind(int index, std::string_view value) {
+        check(sqlite3_bind_text64(statement_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8));
+    }
+    void bind(int index, const std::string& value) { bind(index, std::string_view(value)); }
+    void bind(int index, std::int64_t value) { check(sqlite3_bind_int64(statement_, index, value)); }
+    void bind(int index, int value) { check(sqlite3_bind_int64(statement_, index, value)); }
+    void bind(int index, const std::optional<std::int64_t>& value) {
+        if (value) return bind(index, *value);
+        check(sqlite3_bind_null(statement_, index));
+    }
+    void check(int rc) {
+        if (rc != SQLITE_OK) fail(connection_.db(), rc, sql_.doing);
+    }
+
+    Connection& connection_;
+    const Sql& sql_;
+    sqlite3_stmt* statement_;
+};
+
+// The file and its idle connections. Transactions hold it too, so one that outlives the
+// Store still has somewhere to return its connection.
+class Pool {
+public:
+    explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
+
+    std::unique_ptr<Connection> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                auto connection = std::move(idle_.back());
+                idle_.pop_back();
+                return connection;
+            }
+        }
+        return Connection::open(file_);
+    }
+    void give_back(std::unique_ptr<Connection> connection) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(connection));
+    }
+
+private:
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+// A connection out of the pool, given back when this ends unless it is left broken.
+class Lease {
+public:
+    explicit Lease(std::shared_ptr<Pool> pool) : pool_(std::move(pool)), connection_(pool_->take()) {}
+    ~Lease() {
+        // A connection still inside a transaction here could not be rolled back: it is closed,
+        // which drops what it held, rather than handed to the next caller.
+        if (connection_ != nullptr && !connection_->in_transaction())
+            pool_->give_back(std::move(connection_));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    Connection& operator*() const { return *connection_; }
+
+private:
+    std::shared_ptr<Pool> pool_;
+    std::unique_ptr<Connection> connection_;
+};
+
+// ---- transactions -------------------------------------------------------------------------
+
+Account account_from(const Query& row) {
+    return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+}
+
+zorv_server_api::Profile profile_from(const Query& row) {
+    zorv_server_api::Profile p;
+    p.id = row.text(0);
+    p.accountId = row.text(1);
+    p.handle = row.text(2);
+    p.coins = static_cast<std::int32_t>(row.integer(3));
+    p.primaryColor = row.text(4);
+    p.secondaryColor = row.text(5);
+    p.avatarBot = row.text(6);
+    p.avatarMap = row.text(7);
+    p.defaultAiDifficulty = row.text(8);
+    p.defaultAiSquad = row.text(9);
+    p.effectsVolume = static_cast<std::int32_t>(row.integer(10));
+    p.musicVolume = static_cast<std::int32_t>(row.integer(11));
+    p.showTutorial = row.integer(12) != 0;
+    p.createdAt = row.text(13);
+    p.updatedAt = row.text(14);
+    return p;
+}
+
+// A squad's robots are kept as the JSON list the records write.
+std::string id_list(const std::vector<std::string>& ids) { return zorv_server_api::json::write(ids); }
+
+zorv_server_api::Squad squad_from(const Query& row) {
+    zorv_server_api::Squad s;
+    auto ids = zorv_server_api::json::read<std::vector<std::string>>(row.text(0));
+    if (!ids) throw Failure("the database holds a squad whose robot list does not read");
+    s.botDefinitionIds = std::move(*ids);
+    s.createdAt = row.text(1);
+    s.default_ = row.integer(2) != 0;
+    s.id = row.text(3);
+    s.name = row.text(4);
+    s.updatedAt = row.text(5);
+    return s;
+}
+
+class SqliteTx final : public Tx {
+public:
+    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : lease_(std::move(pool)), mode_(mode) {
+        Query(*lease_, mode == Mode::Write ? kBeginWrite : kBeginRead).run();
+        open_ = true;
+    }
+    ~SqliteTx() override {
+        if (!open_) return;
+        // Never throws: a failed rollback leaves the connection in a transaction, and the lease
+        // then closes it instead of pooling it.
+        sqlite3_stmt* rollback = nullptr;
+        try {
+            rollback = (*lease_).statement(kRollback);
+        } catch (const Failure&) {
+            return;
+        }
+        sqlite3_step(rollback);
+        sqlite3_reset(rollback);
+    }
+    SqliteTx(const SqliteTx&) = delete;
+    SqliteTx& operator=(const SqliteTx&) = delete;
+
+    void commit() override {
+        if (!open_) throw Failure("cannot commit a transaction that has ended");
+        Query(*lease_, kCommit).run();
+        open_ = false;
+    }
+
+    bool insert_account(const Account& a) override {
+        auto q = query(kInsertAccount, a.id, a.email, a.email_key, a.password_hash, a.created_at);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::optional<Account> account_by_email_key(std::string_view email_key) override {
+        auto q = query(kAccountByEmailKey, email_key);
+        if (!q.step()) return std::nullopt;
+        return account_from(q);
+    }
+    std::optional<Account> account_by_id(std::string_view id) override {
+        auto q = query(kAccountById, id);
+        if (!q.step()) return std::nullopt;
+        return account_from(q);
+    }
+
+    void insert_sign_in(const SignIn& s) override {
+        query(kInsertSignIn, s.id, s.account_id, s.created_at, s.revoked_at).run();
+    }
+    std::optional<SignIn> sign_in(std::string_view id) override {
+        auto q = query(kSignIn, id);
+        if (!q.step()) return std::nullopt;
+        return SignIn{q.text(0), q.text(1), q.integer(2), q.maybe_integer(3)};
+    }
+    void revoke_sign_in(std::string_view id, std::int64_t at) override { query(kRevokeSignIn, id, at).run(); }
+
+    void insert_access_token(const AccessToken& t) override {
+        query(kInsertAccessToken, t.hash, t.sign_in_id, t.account_id, t.expires_at).run();
+    }
+    std::optional<AccessToken> access_token(std::string_view hash) override {
+        auto q = query(kAccessToken, hash);
+        if (!q.step()) return std::nullopt;
+        return AccessToken{q.text(0), q.text(1), q.text(2), q.integer(3)};
+    }
+    void insert_refresh_token(const RefreshToken& t) override {
+        query(kInsertRefreshToken, t.hash, t.sign_in_id, t.account_id, t.expires_at, t.used_at).run();
+    }
+    std::optional<RefreshToken> refresh_token(std::string_view hash) override {
+        auto q = query(kRefreshToken, hash);
+        if (!q.step()) return std::nullopt;
+        return RefreshToken{q.text(0), q.text(1), q.text(2), q.integer(3), q.maybe_integer(4)};
+    }
+    // One statement, so two refreshes racing with the same token cannot both win.
+    bool use_refresh_token(std::string_view hash, std::int64_t at) override {
+        auto q = query(kUseRefreshToken, hash, at);
+        q.run();
+        return q.changes() == 1;
+    }
+    void delete_expired(std::int64_t now) override {
+        query(kDeleteExpiredAccess, now).run();
+        query(kDeleteExpiredRefresh, now).run();
+        query(kDeleteEmptySignIns).run();
+    }
+
+    bool insert_profile(const zorv_server_api::Profile& p, std::string_view handle_key) override {
+        auto q = query(kInsertProfile, p.id, p.accountId, p.handle, handle_key, p.coins, p.primaryColor,
+                       p.secondaryColor, p.avatarBot, p.avatarMap, p.defaultAiDifficulty, p.defaultAiSquad,
+                       p.effectsVolume, p.musicVolume, p.showTutorial ? 1 : 0, p.createdAt, p.updatedAt);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::optional<zorv_server_api::Profile> profile(std::string_view id) override {
+        auto q = query(kProfile, id);
+        if (!q.step()) return std::nullopt;
+        return profile_from(q);
+    }
+    std::optional<zorv_server_api::Profile> profile_of_account(std::string_view account_id) override {
+        auto q = query(kProfileOfAccount, account_id);
+        if (!q.step()) return std::nullopt;
+        return profile_from(q);
+    }
+    bool update_profile(const zorv_server_api::Profile& p, std::string_view handle_key) override {
+        {
+            auto holder = query(kHandleHolder, handle_key);
+            if (holder.step() && holder.text(0) != p.id) return false;
+        }
+        query(kUpdateProfile, p.id, p.handle, handle_key, p.primaryColor, p.secondaryColor, p.avatarBot, p.avatarMap,
+              p.defaultAiDifficulty, p.defaultAiSquad, p.effectsVolume, p.musicVolume, p.showTutorial ? 1 : 0,
+              p.updatedAt)
+            .run();
+        return true;
+    }
+    bool spend_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) override {
+        auto q = query(kSpendCoins, profile_id, amount, updated_at);
+        q.run();
+        return q.changes() == 1;
+    }
+    bool insert_bot(std::string_view profile_id, const zorv_server_api::Bot& bot) override {
+        auto q = query(kInsertBot, bot.id, profile_id, bot.definitionId, bot.grantedAt);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::vector<zorv_server_api::Bot> bots(std::string_view profile_id) override {
+        std::vector<zorv_server_api::Bot> out;
+        auto q = query(kBots, profile_id);
+        while (q.step()) out.push_back({q.text(0), q.text(1), q.text(2)});
+        return out;
+    }
+    void insert_squad(std::string_view profile_id, const zorv_server_api::Squad& s) override {
+        query(kInsertSquad, s.id, profile_id, s.name, id_list(s.botDefinitionIds), s.default_ ? 1 : 0, s.createdAt,
+              s.updatedAt)
+            .run();
+    }
+    std::vector<zorv_server_api::Squad> squads(std::string_view profile_id) override {
+        std::vector<zorv_server_api::Squad> out;
+        auto q = query(kSquads, profile_id);
+        while (q.step()) out.push_back(squad_from(q));
+        return out;
+    }
+    std::optional<zorv_server_api::Squad> squad(std::string_view profile_id, std::string_view id) override {
+        auto q = query(kSquad, profile_id, id);
+        if (!q.step()) return std::nullopt;
+        return squad_from(q);
+    }
+    void update_squad(std::string_view profile_id, const zorv_server_api::Squad& s) override {
+        query(kUpdateSquad, profile_id, s.id, s.name, id_list(s.botDefinitionIds), s.updatedAt).run();
+    }
+    void delete_squad(std::string_view profile_id, std::string_view id) override {
+        query(kDeleteSquad, profile_id, id).run();
+    }
+    void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) override {
+        query(kClearDefault, profile_id).run();
+        query(kSetDefault, profile_id, id, updated_at).run();
+    }
+
+private:
+    template <class... Args>
+    Query query(const Sql& sql, const Args&... args) {
+        if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
+        if (sql.writes && mode_ == Mode::Read)
+            throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
+        return Query(*lease_, sql, args...);
+    }
+
+    Lease lease_;
+    Mode mode_;
+    bool open_ = false;
+};
+
+class SqliteStore final : public Store {
+public:
+    explicit SqliteStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+
+    std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
+
+    int schema_version() override {
+        Lease lease(pool_);
+        Query q(*lease, kLastStep);
+        q.step();
+        return static_cast<int>(q.integer(0));
+    }
+
+private:
+    std::shared_ptr<Pool> pool_;
+};
+
+// ---- opening ------------------------------------------------------------------------------
+
+std::int64_t single_integer(Connection& connection, const Sql& sql) {
+    Query q(connection, sql);
+    q.step();
+    return q.integer(0);
+}
+
+// Each step in its own write transaction, the last step read again inside it, so two servers
+// starting on one file never apply a step twice.
+std::expected<void, std::string> migrate(Connection& connection, const std::string& name) {
+    {
+        Query(connection, kBeginWrite).run();
+        Query(connection, kStepsTable).run();
+        const auto last = single_integer(connection, kLastStep);
+        Query(connection, kCommit).run();
+        if (last > kSchemaSteps)
+            return std::unexpected(fmt::format(
+                "{} was made by a newer zorv-server (schema step {}; this one knows steps up to {})", name,
+                last, kSchemaSteps));
+    }
+    for (int step = 1; step <= kSchemaSteps; ++step) {
+        Query(connection, kBeginWrite).run();
+        try {
+            if (single_integer(connection, kLastStep) < step) {
+                connection.exec_all(kSteps[step - 1], fmt::format("apply schema step {}", step));
+                Query(connection, kRecordStep, step).run();
+            }
+            Query(connection, kCommit).run();
+        } catch (...) {
+            if (connection.in_transaction())
+                sqlite3_exec(connection.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    return {};
+}
+
+std::expected<void, std::string> check_place(const std::filesystem::path& file, const std::string& name) {
+    std::error_code error;
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, error))
+        return std::unexpected(fmt::format("{} cannot be opened: its folder does not exist", name));
+    // The WAL and its index are files beside the database, so the folder must take new files.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::unexpected(fmt::format("{} cannot be opened: its folder is not writable", name));
+
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        // Created here, not by SQLite, so that it is the owner's alone from its first byte.
+        const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return std::unexpected(fmt::format("{} cannot be created", name));
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    if (status.type() != std::filesystem::file_type::regular)
+        return std::unexpected(fmt::format("{} is not a zorv-server database", name));
+    if (::access(file.c_str(), R_OK) != 0) return std::unexpected(fmt::format("{} cannot be read", name));
+    if (::access(file.c_str(), W_OK) != 0) return std::unexpected(fmt::format("{} cannot be written", name));
+    return {};
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    if (auto placed = check_place(file, name); !placed) return std::unexpected(placed.error());
+    if (sqlite3_threadsafe() == 0)
+        return std::unexpected(
+            fmt::format("{} cannot be opened: this SQLite was built without threads", name));
+
+    auto pool = std::make_shared<Pool>(file);
+    try {
+        auto connection = Connection::open(file);
+        // Looked at before anything is written, so a file of some other program stays as it was.
+        if (single_integer(*connection, kHasStepsTable) == 0 &&
+            single_integer(*connection, kObjectCount) != 0)
+            return std::unexpected(fmt::format("{} is not a zorv-server database", name));
+        // WAL lets readers keep their snapshot while one writer commits; the mode is kept in the
+        // file, so later connections find it set.
+        if (Query mode(*connection, kWalMode); !mode.step() || mode.text(0) != "wal")
+            return std::unexpected(fmt::format("{} cannot be opened: it refused the WAL journal", name));
+        if (auto migrated = migrate(*connection, name); !migrated) return std::unexpected(migrated.error());
+        pool->give_back(std::move(connection));
+    } catch (const CodedFailure& failure) {
+        if (failure.code == SQLITE_NOTADB)
+            return std::unexpected(fmt::format("{} is not a zorv-server database", name));
+        return std::unexpected(fmt::format("{} cannot be opened: {}", name, failure.what()));
+    } catch (const Failure& failure) {
+        return std::unexpected(fmt::format("{} cannot be opened: {}", name, failure.what()));
+    }
+    return std::make_unique<SqliteStore>(std::move(pool));
+}
+
+}  // namespace zorv_server::store

@@ -1,0 +1,506 @@
+// The zorv-server program as an operator runs it: its command line, its start and stop, and its
+// database surviving a kill -9. Each case starts the real program in a fresh folder.
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account_records/auth.hpp"
+#include "account_records/session.hpp"
+#include "zorv_server/options.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = boost::beast::http;
+using namespace std::chrono_literals;
+using zorv_server::CommandLine;
+using zorv_server::parse_command_line;
+using zorv_server::Usage;
+
+constexpr auto kStartWait = 10s;
+constexpr auto kExitWait = 20s;  // the drain time and then some
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zorv-program-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        // getcwd in the child gives the resolved path; expected paths must use the same one.
+        path_ = fs::canonical(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A port nobody listens on right now: the kernel's pick for port 0, released at once.
+std::uint16_t free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("no free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Exit {
+    int status = -1;  // the exit status, 128 + N for signal N, -1 when it would not end
+    std::string out;
+    std::string err;
+};
+
+// The program started in `folder`, its data root moved there too so no case ever reaches the
+// user's own. Standard output is piped (the start line); standard error goes to a file, so a
+// chatty request log can never fill a pipe and stall the server.
+class Program {
+public:
+    Program(const fs::path& folder, const std::vector<std::string>& args)
+        : err_file_(folder / fmt::format("stderr-{}.txt", ++runs_)) {
+        std::vector<std::string> argv_text{ZORV_SERVER_PROGRAM};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env_text{"XDG_DATA_HOME=" + (folder / "data").string(),
+                                          "HOME=" + (folder / "home").string()};
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("HOME="))
+                env_text.emplace_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        // The runner may ignore SIGINT (a background shell does); the program must see it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int failed = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(out[1]);
+        out_ = out[0];
+        if (failed != 0) {
+            pid_ = -1;
+            ::close(out_);
+            throw std::runtime_error("the program did not start");
+        }
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The first line on standard output, or none when the program ends or stays silent.
+    std::optional<std::string> start_line() {
+        read_out([this] { return out_text_.find('\n') != std::string::npos; }, kStartWait);
+        const auto end = out_text_.find('\n');
+        if (end == std::string::npos) return std::nullopt;
+        return out_text_.substr(0, end);
+    }
+
+    // Only while it runs: kill(-1, ...) would reach every process of the user.
+    void signal(int number) const {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
+    // Its standard error so far: the request log, or why it died.
+    std::string log() const { return read_file(err_file_); }
+
+    // Waits for the end: standard output closes when the process does.
+    Exit finish() {
+        if (pid_ <= 0) return {};
+        const bool closed = read_out([] { return false; }, kExitWait);
+        if (!closed) ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        Exit exit{closed ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : -1, out_text_,
+                  read_file(err_file_)};
+        return exit;
+    }
+
+private:
+    // Reads standard output until `enough` holds or the deadline; true when the pipe closed.
+    template <class Enough>
+    bool read_out(Enough enough, std::chrono::steady_clock::duration wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (!enough()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms) return false;
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            std::array<char, 4096> buffer;
+            const auto got = ::read(out_, buffer.data(), buffer.size());
+            if (got == 0) return true;
+            if (got > 0) out_text_.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return false;
+    }
+
+    static inline int runs_ = 0;
+    fs::path err_file_;
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string out_text_;
+};
+
+Exit run_to_end(const fs::path& folder, const std::vector<std::string>& args) {
+    Program program(folder, args);
+    return program.finish();
+}
+
+// ---- HTTP as a client sends it ------------------------------------------------------------
+
+struct Reply {
+    int status = 0;  // 0: no reply came
+    std::string body;
+    std::string fault;  // why no reply came
+};
+
+Reply call(std::uint16_t port, http::verb method, std::string_view target, std::string body = {},
+           std::string_view bearer = {}) {
+    try {
+        boost::asio::io_context io;
+        boost::beast::tcp_stream stream(io);
+        stream.expires_after(10s);
+        stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+        http::request<http::string_body> request(method,
+                                                 boost::beast::string_view(target.data(), target.size()), 11);
+        request.set(http::field::host, fmt::format("127.0.0.1:{}", port));
+        if (!body.empty()) request.set(http::field::content_type, "application/json");
+        if (!bearer.empty()) request.set(http::field::authorization, fmt::format("Bearer {}", bearer));
+        request.body() = std::move(body);
+        request.prepare_payload();
+        http::write(stream, request);
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        http::read(stream, buffer, response);
+        boost::beast::error_code ec;
+        stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        return {static_cast<int>(response.result_int()), std::move(response.body()), {}};
+    } catch (const boost::system::system_error& e) {
+        return {0, {}, e.code().message()};
+    }
+}
+
+// What went wrong with a reply, safe to print: unlike its body, it never carries a token.
+std::string code_of(const Reply& reply) {
+    if (reply.status == 0) return reply.fault;
+    if (reply.status < 400) return "none";
+    return auth_api::Error::from_reply(reply.status, reply.body).code;
+}
+
+std::string credentials(int player) {
+    return auth_api::EmailCredentials{fmt::format("player{}@example.com", player),
+                                      auth_api::Secret(fmt::format("long enough password {}", player))}
+        .json();
+}
+
+// ---- the command line ---------------------------------------------------------------------
+
+struct Refused {
+    std::string_view why;
+    std::vector<std::string> args;
+};
+
+const std::vector<Refused> kRefused = {
+    {"an unknown option", {"--bogus"}},
+    {"an unknown option with a value", {"--port", "9008"}},
+    {"a word that is no option", {"serve"}},
+    {"--listen without its value", {"--listen"}},
+    {"--database followed by an option", {"--database", "--listen", "127.0.0.1:9008"}},
+    {"--tls-cert without --tls-key", {"--tls-cert", "cert.pem"}},
+    {"--tls-key without --tls-cert", {"--tls-key", "key.pem"}},
+    {"a port of 0", {"--listen", "127.0.0.1:0"}},
+    {"a port past 65535", {"--listen", "127.0.0.1:65536"}},
+    {"a port far past 65535", {"--listen", "127.0.0.1:4294967305"}},
+    {"a port that is not a number", {"--listen", "127.0.0.1:http"}},
+    {"a signed port", {"--listen", "127.0.0.1:+80"}},
+    {"no colon", {"--listen", "127.0.0.1"}},
+    {"no host", {"--listen", ":9008"}},
+    {"no port", {"--listen", "127.0.0.1:"}},
+    {"an IPv6 address without brackets", {"--listen", "::1:9008"}},
+    {"an unclosed bracket", {"--listen", "[::1:9008"}},
+    {"brackets without a port", {"--listen", "[::1]"}},
+    {"--listen twice", {"--listen", "127.0.0.1:1", "--listen", "127.0.0.1:2"}},
+    {"--database twice", {"--database", "a", "--database", "b"}},
+};
+
+std::expected<CommandLine, Usage> parse(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    return parse_command_line(views);
+}
+
+TEST(CommandLine, ReadsEachOption) {
+    const auto with = [](auto change) {
+        CommandLine line;
+        change(line);
+        return line;
+    };
+    const struct {
+        std::vector<std::string> args;
+        CommandLine expected;
+    } cases[] = {
+        {{}, CommandLine{}},
+        {{"--help"}, with([](CommandLine& l) { l.help = true; })},
+        {{"--listen", "0.0.0.0:443"}, with([](CommandLine& l) {
+             l.host = "0.0.0.0";
+             l.port = 443;
+         })},
+        {{"--listen", "[::1]:9008"}, with([](CommandLine& l) { l.host = "::1"; })},
+        {{"--listen", "game.example.com:65535"}, with([](CommandLine& l) {
+             l.host = "game.example.com";
+             l.port = 65535;
+         })},
+        {{"--database", "/srv/zorv.sqlite3"}, with([](CommandLine& l) { l.database = "/srv/zorv.sqlite3"; })},
+        {{"--tls-key", "k.pem", "--listen", "10.0.0.2:1", "--tls-cert", "c.pem"}, with([](CommandLine& l) {
+             l.host = "10.0.0.2";
+             l.port = 1;
+             l.tls_cert = "c.pem";
+             l.tls_key = "k.pem";
+         })},
+    };
+    for (const auto& c : cases) {
+        const auto line = parse(c.args);
+        ASSERT_TRUE(line.has_value()) << fmt::format("{}", fmt::join(c.args, " "));
+        EXPECT_EQ(*line, c.expected) << fmt::format("{}", fmt::join(c.args, " "));
+    }
+    EXPECT_EQ(CommandLine{}.host, "127.0.0.1");
+    EXPECT_EQ(CommandLine{}.port, 9008);
+}
+
+TEST(CommandLine, RefusesWhatItCannotRead) {
+    for (const auto& c : kRefused) EXPECT_FALSE(parse(c.args).has_value()) << c.why;
+}
+
+TEST(Program, HelpExitsZero) {
+    TempFolder folder;
+    const auto exit = run_to_end(folder.path(), {"--help"});
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_TRUE(exit.out.starts_with(zorv_server::kUsage)) << exit.out;
+    for (std::string_view option : {"--listen", "--database", "--tls-cert", "--tls-key", "9008"})
+        EXPECT_NE(exit.out.find(option, zorv_server::kUsage.size()), std::string::npos) << option;
+    EXPECT_EQ(exit.err, "");
+}
+
+TEST(Program, RefusedCommandLinePrintsOneUsageLine) {
+    TempFolder folder;
+    for (const auto& c : kRefused) {
+        const auto exit = run_to_end(folder.path(), c.args);
+        EXPECT_EQ(exit.status, 2) << c.why;
+        EXPECT_EQ(exit.err, std::string(zorv_server::kUsage) + "\n") << c.why;
+        EXPECT_EQ(exit.out, "") << c.why;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "data")) << "a refused command line must not touch the data root";
+}
+
+// ---- start and stop -----------------------------------------------------------------------
+
+TEST(Program, PortInUseEndsWithOneSentence) {
+    TempFolder folder;
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(held, 1), 0);
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const auto port = ntohs(address.sin_port);
+
+    const auto exit = run_to_end(folder.path(),
+                                 {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    ::close(held);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.out, "");
+    EXPECT_EQ(lines_of(exit.err).size(), 1u) << exit.err;
+    EXPECT_NE(exit.err.find(std::to_string(port)), std::string::npos) << exit.err;
+}
+
+TEST(Program, StartFaultEndsWithOneSentence) {
+    TempFolder folder;
+    {
+        std::ofstream junk(folder.path() / "notes.txt");
+        for (int i = 0; i < 64; ++i) junk << "these are a player's notes, not a database\n";
+    }
+    const struct {
+        std::string_view why;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a database in a missing folder", {"--database", "missing/zorv.sqlite3"}},
+        {"a database that is not one", {"--database", "notes.txt"}},
+        {"a certificate that does not load",
+         {"--database", "db.sqlite3", "--tls-cert", "notes.txt", "--tls-key", "notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.begin(), {"--listen", fmt::format("127.0.0.1:{}", free_port())});
+        const auto exit = run_to_end(folder.path(), args);
+        EXPECT_EQ(exit.status, 1) << c.why;
+        EXPECT_EQ(exit.out, "") << c.why;
+        EXPECT_EQ(lines_of(exit.err).size(), 1u) << c.why << ": " << exit.err;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "missing")) << "the folder of a named database is never made";
+}
+
+TEST(Program, StopSignalEndsWithStatusZero) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        TempFolder folder;
+        const auto port = free_port();
+        Program program(folder.path(),
+                        {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        const auto line = program.start_line();
+        ASSERT_TRUE(line.has_value()) << strsignal(number);
+        EXPECT_EQ(*line, fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port,
+                                     (folder.path() / "db.sqlite3").string()));
+        EXPECT_EQ(call(port, http::verb::get, "/v1/app/session").status, 401) << strsignal(number);
+        program.signal(number);
+        const auto exit = program.finish();
+        EXPECT_EQ(exit.status, 0) << strsignal(number) << ": " << exit.err;
+        EXPECT_EQ(exit.out, *line + "\n");
+    }
+}
+
+TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {
+    TempFolder folder;
+    const auto port = free_port();
+    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port)});
+    const auto line = program.start_line();
+    ASSERT_TRUE(line.has_value());
+    const auto file = folder.path() / "data" / "zorv-server" / "zorv-server.sqlite3";
+    EXPECT_EQ(*line,
+              fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port, file.string()));
+    EXPECT_TRUE(fs::exists(file));
+    for (const auto& made : {folder.path() / "data", file.parent_path()}) {
+        struct stat about {};
+        ASSERT_EQ(::stat(made.c_str(), &about), 0);
+        EXPECT_EQ(about.st_mode & 0777, 0700u) << made;
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.finish().status, 0);
+}
+
+// ---- durability ---------------------------------------------------------------------------
+
+TEST(Program, AnsweredRegistrationsSurviveKill9) {
+    constexpr int kPlayers = 20;
+    TempFolder folder;
+    {
+        const auto port = free_port();
+        Program program(folder.path(),
+                        {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        ASSERT_TRUE(program.start_line().has_value());
+        for (int i = 0; i < kPlayers; ++i) {
+            const auto reply = call(port, http::verb::post, "/v1/auth/email/register", credentials(i));
+            ASSERT_EQ(reply.status, 201) << "player " << i << ": " << code_of(reply) << "\n" << program.log();
+        }
+        program.signal(SIGKILL);
+        const auto killed = program.finish();
+        ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    }
+
+    const auto port = free_port();
+    Program program(folder.path(),
+                    {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    ASSERT_TRUE(program.start_line().has_value());
+    for (int i = 0; i < kPlayers; ++i) {
+        const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(i));
+        ASSERT_EQ(login.status, 200) << "player " << i << ": " << code_of(login) << "\n" << program.log();
+        const auto signed_in = auth_api::read_authenticated_session_json(login.body);
+        ASSERT_TRUE(signed_in.has_value()) << "player " << i;
+        const auto session =
+            call(port, http::verb::get, "/v1/app/session", {}, signed_in->accessToken.reveal());
+        ASSERT_EQ(session.status, 200) << "player " << i << ": " << code_of(session) << "\n" << program.log();
+        const auto game = zorv_server_api::read_game_session_json(session.body);
+        ASSERT_TRUE(game.has_value()) << "player " << i;
+        EXPECT_EQ(game->accountId, signed_in->account.id) << "player " << i;
+    }
+    // A few only: every sign-in route shares one per-address allowance.
+    for (int i = 0; i < kPlayers; i += 5) {
+        const auto again = call(port, http::verb::post, "/v1/auth/email/register", credentials(i));
+        EXPECT_EQ(again.status, 409) << "player " << i;
+        EXPECT_EQ(code_of(again), "email_taken") << "player " << i;
+    }
+    program.signal(SIGTERM);
+    const auto stopped = program.finish();
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+}
+
+}  // namespace

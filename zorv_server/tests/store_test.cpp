@@ -1,0 +1,562 @@
+// The SQLite store against real files in a fresh folder per test.
+
+#include "zorv_server/store.hpp"
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorv_server::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A look at the file from outside the store, as an operator with the sqlite3 shell would.
+class Raw {
+public:
+    explicit Raw(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+    }
+    ~Raw() { sqlite3_close_v2(db_); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    std::string text(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        std::string out;
+        if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string bytes_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class StoreFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zorv-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        file = folder / "zorv.db";
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(folder);
+    }
+
+    Store& open() {
+        store.reset();
+        auto opened = open_sqlite(file);
+        EXPECT_TRUE(opened.has_value()) << opened.error();
+        if (!opened) throw std::runtime_error(opened.error());
+        store = std::move(*opened);
+        return *store;
+    }
+
+    fs::path folder;
+    fs::path file;
+    std::unique_ptr<Store> store;
+};
+
+Account account(const std::string& id, const std::string& email_key) {
+    return {id, email_key, email_key, "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA",
+            "2027-01-15T08:00:00.000Z"};
+}
+
+// ---- schema -------------------------------------------------------------------------------
+
+using StoreSchema = StoreFolder;
+
+TEST_F(StoreSchema, MigratesAnEmptyFileOnceAndKeepsItsRows) {
+    {
+        auto tx = open().begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+        tx->commit();
+    }
+    EXPECT_EQ(store->schema_version(), kSchemaSteps);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::string applied_at;
+    {
+        Raw raw(file);
+        EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+        applied_at = raw.text("SELECT applied_at FROM schema_steps WHERE step = 1");
+        EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
+        EXPECT_EQ(
+            raw.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
+                     "ORDER BY name)"),
+            "access_tokens,accounts,bots,profiles,refresh_tokens,schema_steps,sign_ins,squads");
+    }
+
+    store.reset();
+    EXPECT_EQ(open().schema_version(), kSchemaSteps);
+    EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
+    Raw raw(file);
+    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+    EXPECT_EQ(raw.text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
+}
+
+// A database left by a server that knew only step 1 gains the later steps and keeps its rows.
+TEST_F(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
+    {
+        auto tx = open().begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+        tx->commit();
+    }
+    store.reset();
+    Raw(file).exec("DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
+    EXPECT_EQ(open().schema_version(), kSchemaSteps);
+    EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
+    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+    EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
+}
+
+struct Refusal {
+    const char* what;
+    // Puts something at `file` (or not) and returns the path to open.
+    fs::path (*prepare)(const fs::path& folder, const fs::path& file);
+    const char* sentence;            // after the path
+    bool needs_permissions = false;  // root reads every file anyway
+};
+
+const Refusal kRefusals[] = {
+    {"a text file",
+     [](const fs::path&, const fs::path& file) {
+         std::ofstream(file) << "robot,hull,team\nscout,3,red\n";
+         return file;
+     },
+     " is not a zorv-server database"},
+    {"another program's database",
+     [](const fs::path&, const fs::path& file) {
+         Raw(file).exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
+         return file;
+     },
+     " is not a zorv-server database"},
+    {"a newer server's database",
+     [](const fs::path&, const fs::path& file) {
+         (void)open_sqlite(file);
+         Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
+         return file;
+     },
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 2)"},
+    {"a folder in the file's place",
+     [](const fs::path&, const fs::path& file) {
+         fs::create_directory(file);
+         return file;
+     },
+     " is not a zorv-server database"},
+    {"a missing folder", [](const fs::path& folder, const fs::path&) { return folder / "gone" / "zorv.db"; },
+     " cannot be opened: its folder does not exist"},
+    {"an unreadable file",
+     [](const fs::path&, const fs::path& file) {
+         (void)open_sqlite(file);
+         fs::permissions(file, fs::perms::owner_write);
+         return file;
+     },
+     " cannot be read", true},
+    {"a read-only folder",
+     [](const fs::path& folder, const fs::path&) {
+         fs::create_directory(folder / "locked");
+         fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return folder / "locked" / "zorv.db";
+     },
+     " cannot be opened: its folder is not writable", true},
+};
+
+TEST_F(StoreSchema, RefusesFilesItCannotUseAndLeavesThemAlone) {
+    for (const auto& c : kRefusals) {
+        if (c.needs_permissions && ::geteuid() == 0) continue;
+        const fs::path case_folder = folder / c.what;
+        fs::create_directory(case_folder);
+        const fs::path path = c.prepare(case_folder, case_folder / "zorv.db");
+        const std::string before = fs::is_regular_file(path) ? bytes_of(path) : "";
+
+        auto opened = open_sqlite(path);
+        ASSERT_FALSE(opened.has_value()) << c.what;
+        EXPECT_EQ(opened.error(), path.string() + c.sentence) << c.what;
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(bytes_of(path), before) << c.what;
+        }
+        fs::permissions(case_folder, fs::perms::owner_all, fs::perm_options::add);
+        if (fs::exists(case_folder / "locked")) fs::permissions(case_folder / "locked", fs::perms::owner_all);
+        if (fs::exists(path)) fs::permissions(path, fs::perms::owner_all);
+    }
+}
+
+// ---- accounts -----------------------------------------------------------------------------
+
+using StoreAccounts = StoreFolder;
+
+const std::string kOddTexts[] = {
+    "'; DROP TABLE accounts; --",
+    "\"double\" and 'single' quotes''",
+    "back\\slash\\\\ and \\' escaped",
+    "100% _like_ wildcards * ? [x]",
+    "\xff\xfe not UTF-8 \xc3\x28 \xed\xa0\x80",
+    "\x01\x02\x1f\x7f control bytes\r\n\t",
+    "",
+    "Grüße, ロボット ✓",
+    std::string(10'000, 'z'),
+};
+
+TEST_F(StoreAccounts, KeepsEveryTextByteForByte) {
+    auto& s = open();
+    std::vector<Account> written;
+    {
+        auto tx = s.begin(Mode::Write);
+        for (std::size_t i = 0; i < std::size(kOddTexts); ++i) {
+            const auto& text = kOddTexts[i];
+            written.push_back(
+                {fmt::format("id{}{}", i, text), text, fmt::format("key{}{}", i, text), text, text});
+            ASSERT_TRUE(tx->insert_account(written.back())) << i;
+        }
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    for (const auto& a : written) {
+        EXPECT_EQ(tx->account_by_id(a.id), a) << a.id.size();
+        EXPECT_EQ(tx->account_by_email_key(a.email_key), a) << a.id.size();
+    }
+    EXPECT_EQ(tx->account_by_id("id0"), std::nullopt);  // no prefix or pattern match
+    EXPECT_EQ(tx->account_by_email_key("KEY0'; DROP TABLE accounts; --"),
+              std::nullopt);  // and no case folding
+}
+
+TEST_F(StoreAccounts, TakenEmailKeyReturnsFalseAndKeepsTheFirst) {
+    auto& s = open();
+    const auto first = account("a1", "ada@example.com");
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(first));
+        auto second = account("a2", "ada@example.com");
+        second.email = "Ada@Example.com";
+        EXPECT_FALSE(tx->insert_account(second));
+        // Only the e-mail key is a refusal; the same id twice is a fault of the caller.
+        EXPECT_THROW(tx->insert_account(account("a1", "bob@example.com")), Failure);
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->account_by_email_key("ada@example.com"), first);
+    EXPECT_EQ(tx->account_by_id("a2"), std::nullopt);
+    EXPECT_EQ(tx->account_by_email_key("bob@example.com"), std::nullopt);
+}
+
+// ---- transactions -------------------------------------------------------------------------
+
+using StoreTx = StoreFolder;
+
+const SignIn kSignIn{"s1", "a1", 1'000, std::nullopt};
+const AccessToken kAccess{"aa11", "s1", "a1", 2'000};
+const RefreshToken kRefresh{"ff11", "s1", "a1", 9'000, std::nullopt};
+
+void write_everything(Tx& tx) {
+    ASSERT_TRUE(tx.insert_account(account("a1", "ada@example.com")));
+    tx.insert_sign_in(kSignIn);
+    tx.insert_access_token(kAccess);
+    tx.insert_refresh_token(kRefresh);
+}
+
+TEST_F(StoreTx, DroppedTransactionLeavesNothing) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        write_everything(*tx);
+        EXPECT_EQ(tx->refresh_token("ff11"), kRefresh);  // seen inside, before the drop
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->account_by_id("a1"), std::nullopt);
+    EXPECT_EQ(tx->sign_in("s1"), std::nullopt);
+    EXPECT_EQ(tx->access_token("aa11"), std::nullopt);
+    EXPECT_EQ(tx->refresh_token("ff11"), std::nullopt);
+}
+
+struct Write {
+    const char* what;
+    std::function<void(Tx&)> run;
+};
+
+const Write kWrites[] = {
+    {"insert_account", [](Tx& tx) { tx.insert_account(account("a2", "bob@example.com")); }},
+    {"insert_sign_in",
+     [](Tx& tx) {
+         tx.insert_sign_in({"s2", "a1", 1, std::nullopt});
+     }},
+    {"revoke_sign_in", [](Tx& tx) { tx.revoke_sign_in("s1", 5); }},
+    {"insert_access_token",
+     [](Tx& tx) {
+         tx.insert_access_token({"aa22", "s1", "a1", 5});
+     }},
+    {"insert_refresh_token",
+     [](Tx& tx) {
+         tx.insert_refresh_token({"ff22", "s1", "a1", 5, std::nullopt});
+     }},
+    {"use_refresh_token", [](Tx& tx) { tx.use_refresh_token("ff11", 5); }},
+    {"delete_expired", [](Tx& tx) { tx.delete_expired(1'000'000); }},
+};
+
+TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        write_everything(*tx);
+        tx->commit();
+    }
+    for (const auto& w : kWrites) {
+        auto tx = s.begin(Mode::Read);
+        EXPECT_THROW(w.run(*tx), Failure) << w.what;
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->sign_in("s1"), kSignIn);
+    EXPECT_EQ(tx->refresh_token("ff11"), kRefresh);
+    EXPECT_EQ(tx->access_token("aa11"), kAccess);
+    EXPECT_EQ(tx->account_by_id("a2"), std::nullopt);
+}
+
+// Foreign keys are set per connection: a connection the pool opens later must check them too.
+TEST_F(StoreTx, EveryPooledConnectionChecksReferences) {
+    auto& s = open();
+    std::vector<std::unique_ptr<Tx>> held;
+    for (int i = 0; i < 3; ++i) held.push_back(s.begin(Mode::Read));
+    auto tx = s.begin(Mode::Write);
+    try {
+        tx->insert_sign_in({"s9", "no-such-account-7731", 1, std::nullopt});
+        ADD_FAILURE() << "a sign-in of an unknown account was stored";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(std::string(failure.what()).find("7731"), std::string::npos)
+            << "the sentence quotes a value";
+    }
+}
+
+// ---- profiles, robots and squads ----------------------------------------------------------
+
+using StoreProfiles = StoreFolder;
+
+zorv_server_api::Profile profile(const std::string& id, const std::string& account_id, const std::string& handle,
+                                 std::int32_t coins) {
+    zorv_server_api::Profile p;
+    p.id = id;
+    p.accountId = account_id;
+    p.handle = handle;
+    p.coins = coins;
+    p.primaryColor = "coral";
+    p.secondaryColor = "mint";
+    p.avatarBot = "punch";
+    p.avatarMap = "evergreen_forest";
+    p.defaultAiDifficulty = "intermediate";
+    p.defaultAiSquad = "random";
+    p.effectsVolume = 7;
+    p.musicVolume = 7;
+    p.showTutorial = true;
+    p.createdAt = p.updatedAt = "2027-01-15T08:00:00.000Z";
+    return p;
+}
+
+TEST_F(StoreProfiles, HandlesCoinsRobotsAndOneDefaultSquad) {
+    auto& s = open();
+    auto tx = s.begin(Mode::Write);
+    ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+    ASSERT_TRUE(tx->insert_account(account("a2", "bo@example.com")));
+    const auto ada = profile("p1", "a1", "Ada", 10);
+    ASSERT_TRUE(tx->insert_profile(ada, "ada"));
+    EXPECT_FALSE(tx->insert_profile(profile("p2", "a2", "ADA", 10), "ada")) << "a taken handle key";
+    ASSERT_TRUE(tx->insert_profile(profile("p2", "a2", "Bo", 10), "bo"));
+    EXPECT_EQ(tx->profile("p1"), ada);
+    EXPECT_EQ(tx->profile_of_account("a2")->id, "p2");
+
+    auto renamed = ada;
+    renamed.handle = "Bo";
+    EXPECT_FALSE(tx->update_profile(renamed, "bo")) << "another profile's handle";
+    renamed.handle = "ADA";
+    renamed.musicVolume = 3;
+    renamed.coins = 999;  // coins change only by spending
+    ASSERT_TRUE(tx->update_profile(renamed, "ada"));
+    EXPECT_EQ(tx->profile("p1")->handle, "ADA");
+    EXPECT_EQ(tx->profile("p1")->musicVolume, 3);
+    EXPECT_EQ(tx->profile("p1")->coins, 10);
+
+    // The balance never goes below zero, and a negative price gives nothing.
+    EXPECT_FALSE(tx->spend_coins("p1", 11, "t"));
+    EXPECT_FALSE(tx->spend_coins("p1", -5, "t"));
+    EXPECT_TRUE(tx->spend_coins("p1", 10, "t"));
+    EXPECT_EQ(tx->profile("p1")->coins, 0);
+    EXPECT_FALSE(tx->spend_coins("p1", 1, "t"));
+
+    ASSERT_TRUE(tx->insert_bot("p1", {"punch", "t1", "b1"}));
+    ASSERT_TRUE(tx->insert_bot("p1", {"cannon", "t2", "b2"}));
+    EXPECT_FALSE(tx->insert_bot("p1", {"punch", "t3", "b3"})) << "owned already";
+    ASSERT_TRUE(tx->insert_bot("p2", {"punch", "t3", "b3"}));
+    EXPECT_EQ(tx->bots("p1"), (std::vector<zorv_server_api::Bot>{{"punch", "t1", "b1"}, {"cannon", "t2", "b2"}}));
+
+    const zorv_server_api::Squad first{{"punch", "cannon"}, "t1", true, "s1", "Squad 1", "t1"};
+    const zorv_server_api::Squad second{{}, "t2", false, "s2", "O'Brien \"2\"; --", "t2"};
+    tx->insert_squad("p1", first);
+    tx->insert_squad("p1", second);
+    EXPECT_EQ(tx->squads("p1"), (std::vector{first, second}));
+    EXPECT_EQ(tx->squad("p2", "s1"), std::nullopt) << "another profile's squad";
+    // A second default is refused by the database itself.
+    EXPECT_THROW(tx->insert_squad("p1", {{}, "t", true, "s3", "x", "t"}), Failure);
+
+    tx->set_default_squad("p1", "s2", "t9");
+    auto squads = tx->squads("p1");
+    EXPECT_FALSE(squads[0].default_);
+    EXPECT_TRUE(squads[1].default_);
+    EXPECT_EQ(squads[1].updatedAt, "t9");
+
+    auto changed = second;
+    changed.botDefinitionIds = {"cannon"};
+    changed.name = "Two";
+    changed.updatedAt = "t10";
+    tx->update_squad("p1", changed);
+    changed.default_ = true;
+    EXPECT_EQ(tx->squad("p1", "s2"), changed);
+    tx->delete_squad("p2", "s1");  // not p2's: nothing happens
+    EXPECT_EQ(tx->squads("p1").size(), 2u);
+    tx->delete_squad("p1", "s1");
+    EXPECT_EQ(tx->squads("p1"), std::vector{changed});
+    tx->commit();
+}
+
+// ---- sign-ins and tokens ------------------------------------------------------------------
+
+using StoreTokens = StoreFolder;
+
+TEST_F(StoreTokens, RefreshTokenIsUsedOnceAndRevokeKeepsItsFirstTime) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        write_everything(*tx);
+        EXPECT_TRUE(tx->use_refresh_token("ff11", 1'500));
+        EXPECT_FALSE(tx->use_refresh_token("ff11", 1'600));
+        EXPECT_FALSE(tx->use_refresh_token("unknown", 1'600));
+        tx->revoke_sign_in("s1", 1'700);
+        tx->revoke_sign_in("s1", 1'800);
+        tx->revoke_sign_in("unknown", 1'800);
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Write);
+    EXPECT_FALSE(tx->use_refresh_token("ff11", 1'900));  // and still after the commit
+    EXPECT_EQ(tx->refresh_token("ff11")->used_at, 1'500);
+    EXPECT_EQ(tx->sign_in("s1")->revoked_at, 1'700);
+}
+
+TEST_F(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+        // s1 keeps one live refresh token; every token of s2 has expired.
+        tx->insert_sign_in({"s1", "a1", 10, std::nullopt});
+        tx->insert_sign_in({"s2", "a1", 10, std::nullopt});
+        tx->insert_access_token({"a-s1-old", "s1", "a1", 99});
+        tx->insert_access_token({"a-s1-now", "s1", "a1", 100});
+        tx->insert_refresh_token({"r-s1-new", "s1", "a1", 101, std::nullopt});
+        tx->insert_access_token({"a-s2-old", "s2", "a1", 50});
+        tx->insert_refresh_token({"r-s2-old", "s2", "a1", 99, 60});
+        tx->delete_expired(100);
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->access_token("a-s1-old"), std::nullopt);
+    EXPECT_TRUE(tx->access_token("a-s1-now").has_value());  // expires at, not before, now
+    EXPECT_TRUE(tx->refresh_token("r-s1-new").has_value());
+    EXPECT_EQ(tx->access_token("a-s2-old"), std::nullopt);
+    EXPECT_EQ(tx->refresh_token("r-s2-old"), std::nullopt);
+    EXPECT_TRUE(tx->sign_in("s1").has_value());
+    EXPECT_EQ(tx->sign_in("s2"), std::nullopt);
+    EXPECT_TRUE(tx->account_by_id("a1").has_value());
+}
+
+// ---- threads ------------------------------------------------------------------------------
+
+using StoreThreads = StoreFolder;
+
+// Writers queue on the busy wait instead of failing; readers keep whole snapshots meanwhile.
+TEST_F(StoreThreads, WritersWaitForEachOtherWhileReadersRead) {
+    constexpr int kWriters = 6, kReaders = 6, kEach = 15;
+    auto& s = open();
+    std::latch start(kWriters + kReaders);
+    std::atomic<int> done_writers = 0;
+    std::mutex mutex;
+    std::vector<std::string> errors;
+    auto record = [&](const std::string& error) {
+        std::lock_guard lock(mutex);
+        errors.push_back(error);
+    };
+
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < kWriters; ++w)
+        threads.emplace_back([&, w] {
+            start.arrive_and_wait();
+            try {
+                for (int i = 0; i < kEach; ++i) {
+                    auto tx = s.begin(Mode::Write);
+                    const std::string id = fmt::format("w{}-{}", w, i);
+                    tx->insert_account(account(id, id + "@example.com"));
+                    tx->insert_sign_in({id, id, i, std::nullopt});
+                    tx->commit();
+                }
+            } catch (const std::exception& e) {
+                record(e.what());
+            }
+            ++done_writers;
+        });
+    for (int r = 0; r < kReaders; ++r)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            try {
+                // Read until the writers finish, and a few rounds at least.
+                for (int round = 0; round < 10'000 && (round < 20 || done_writers < kWriters); ++round) {
+                    auto tx = s.begin(Mode::Read);
+                    const std::string id = fmt::format("w{}-{}", round % kWriters, round % kEach);
+                    const bool has_account = tx->account_by_id(id).has_value();
+                    if (has_account != tx->sign_in(id).has_value())
+                        record("a snapshot showed half a transaction");
+                }
+            } catch (const std::exception& e) {
+                record(e.what());
+            }
+        });
+    threads.clear();
+
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    auto tx = s.begin(Mode::Read);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(tx->sign_in(fmt::format("w{}-{}", w, i)).has_value()) << w << i;
+}
+
+}  // namespace
+}  // namespace zorv_server::store
