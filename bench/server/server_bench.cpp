@@ -24,8 +24,11 @@
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
+#include "temp_folder.hpp"
 
 namespace {
+
+using zorv_server::test_support::TempFolder;
 
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
@@ -40,25 +43,6 @@ constexpr int kSignIns = 20;
 
 const std::string kEmail = "bench@example.com";
 const std::string kPassword = "a bench password long enough";
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zorv-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // One kept-alive client connection, synchronous: one request out, its reply in.
 class Connection {
@@ -100,7 +84,7 @@ void quiet_log() {
 
 // A server on a free loopback port with a fresh database and one registered account.
 struct Served {
-    TempFolder folder;
+    TempFolder folder{"zorv-bench"};
     std::unique_ptr<zorv_server::Server> server;
     boost::asio::io_context io;
 

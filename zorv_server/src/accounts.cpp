@@ -1,5 +1,7 @@
 #include "accounts.hpp"
 
+#include "text.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -19,8 +21,6 @@ const ApiError kBadEmail{400, "invalid_email", "email: That is not an email addr
 const ApiError kBadPassword{400, "invalid_password", "Choose a password of at least 8 characters and at most 256 bytes."};
 const ApiError kEmailTaken{409, "email_taken", "That email already has an account. Sign in instead."};
 const ApiError kWrongCredentials{401, "invalid_credentials", "That email and password do not match an account."};
-
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool domain_fits(std::string_view domain) {
     if (domain.size() > 253 || domain.find('.') == std::string_view::npos) return false;
@@ -71,9 +71,8 @@ Response session_reply(const auth_api::AuthenticatedSession& session) {
 
 }  // namespace
 
-std::optional<std::string> checked_email(std::string_view text) {
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+std::optional<std::string> checked_email(std::string_view typed) {
+    const auto text = text::trimmed(typed);
     if (text.size() > 254) return std::nullopt;
     const auto at = text.rfind('@');
     if (at == std::string_view::npos || at == 0 || at > 64) return std::nullopt;
@@ -87,11 +86,7 @@ std::optional<std::string> checked_email(std::string_view text) {
     return std::string(text);
 }
 
-std::string email_key(std::string_view email) {
-    std::string key(email);
-    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string email_key(std::string_view email) { return text::folded(email); }
 
 Reply register_(Call& call) {
     auto body = read_body<auth_api::EmailCredentials>(call.request);

@@ -1,5 +1,7 @@
 #include "profiles.hpp"
 
+#include "text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -61,11 +63,7 @@ bool handle_fits(std::string_view handle) {
            });
 }
 
-std::string handle_key(std::string_view handle) {
-    std::string key(handle);
-    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string handle_key(std::string_view handle) { return text::folded(handle); }
 
 Reply create(Call& call) {
     auto body = read_body<api::ProfileCreate>(call.request);

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/log.hpp"
+#include "zorv_server/crypto.hpp"
 
 namespace zorv_server {
 
@@ -347,6 +348,9 @@ std::expected<void, std::string> Server::start() {
     s.port = s.acceptor->local_endpoint().port();
 
     s.front.hashing.emplace(std::max(1u, o.hashing_threads));
+    // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
+    // first such sign-in takes longer than a real one.
+    asio::post(*s.front.hashing, [] { (void)decoy_password_hash(); });
     asio::co_spawn(s.accept_strand, s.accept_loop(), log_ending);
     for (unsigned i = 0; i < threads; ++i) {
         s.threads.emplace_back([&s] {

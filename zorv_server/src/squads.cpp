@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "profiles.hpp"
+#include "text.hpp"
 #include "server_records/requests.hpp"
 #include "zorv_server/crypto.hpp"
 
@@ -24,19 +25,6 @@ const ApiError kTooLarge{400, "squad_too_large", "A squad holds at most three ro
 const ApiError kNotOwned{400, "bot_not_owned", "Only your own robots can join a squad."};
 const ApiError kBadName{400, "invalid_squad_name", "A squad name is at most 32 characters, without control characters."};
 const ApiError kLast{409, "last_squad", "You need at least one squad. Make another before deleting this one."};
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // Characters are counted as UTF-8 code points; a byte sequence that is no UTF-8 is refused,
 // as are C0 and C1 control characters.
@@ -84,7 +72,7 @@ std::expected<std::pair<api::Profile, api::Squad>, ApiError> own_squad(Call& cal
 std::string next_name(std::span<const api::Squad> squads) {
     for (std::uint64_t k = 2;; ++k) {
         auto candidate = fmt::format("Squad {}", k);
-        if (std::none_of(squads.begin(), squads.end(), [&](const api::Squad& s) { return equal_ignoring_case(s.name, candidate); }))
+        if (std::none_of(squads.begin(), squads.end(), [&](const api::Squad& s) { return text::equal_ignoring_case(s.name, candidate); }))
             return candidate;
     }
 }
@@ -98,7 +86,7 @@ Reply create(Call& call) {
     auto robots = checked_robots(tx, profile->id, std::move(body->botDefinitionIds));
     if (!robots) return std::unexpected(robots.error());
     const auto held = tx.squads(profile->id);
-    std::string name(trimmed(body->name.value_or("")));
+    std::string name(text::trimmed(body->name.value_or("")));
     if (!name_fits(name)) return std::unexpected(kBadName);
     if (name.empty()) name = next_name(held);
 
@@ -122,7 +110,7 @@ Reply update(Call& call) {
     }
     // A blank name keeps the one the squad has.
     if (body->name) {
-        const auto name = trimmed(*body->name);
+        const auto name = text::trimmed(*body->name);
         if (!name_fits(name)) return std::unexpected(kBadName);
         if (!name.empty()) squad.name = std::string(name);
     }

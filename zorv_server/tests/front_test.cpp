@@ -27,9 +27,12 @@
 #include "zorv_server/routes.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
+#include "temp_folder.hpp"
 
 namespace zorv_server {
 namespace {
+
+using zorv_server::test_support::TempFolder;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -147,25 +150,6 @@ constexpr live::LiveRoute kTestLive[] = {{"/v1/test/live/{}", room_channel}};
 
 // ---- the running server -----------------------------------------------------------------
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zorv-front-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 ServerOptions test_options() {
     ServerOptions options;
     options.port = 0;
@@ -214,7 +198,7 @@ protected:
         return client.reply();
     }
 
-    TempFolder folder;
+    TempFolder folder{"zorv-front"};
     std::shared_ptr<store::Store> store;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<Server> server;

@@ -32,10 +32,13 @@
 #include "account_records/auth.hpp"
 #include "account_records/session.hpp"
 #include "zorv_server/options.hpp"
+#include "temp_folder.hpp"
 
 extern char** environ;
 
 namespace {
+
+using zorv_server::test_support::TempFolder;
 
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
@@ -46,26 +49,6 @@ using zorv_server::Usage;
 
 constexpr auto kStartWait = 10s;
 constexpr auto kExitWait = 20s;  // the drain time and then some
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zorv-program-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        // getcwd in the child gives the resolved path; expected paths must use the same one.
-        path_ = fs::canonical(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A port nobody listens on right now: the kernel's pick for port 0, released at once.
 std::uint16_t free_port() {
@@ -351,7 +334,7 @@ TEST(CommandLine, RefusesWhatItCannotRead) {
 }
 
 TEST(Program, HelpExitsZero) {
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     const auto exit = run_to_end(folder.path(), {"--help"});
     EXPECT_EQ(exit.status, 0);
     EXPECT_TRUE(exit.out.starts_with(zorv_server::kUsage)) << exit.out;
@@ -361,7 +344,7 @@ TEST(Program, HelpExitsZero) {
 }
 
 TEST(Program, RefusedCommandLinePrintsOneUsageLine) {
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     for (const auto& c : kRefused) {
         const auto exit = run_to_end(folder.path(), c.args);
         EXPECT_EQ(exit.status, 2) << c.why;
@@ -374,7 +357,7 @@ TEST(Program, RefusedCommandLinePrintsOneUsageLine) {
 // ---- start and stop -----------------------------------------------------------------------
 
 TEST(Program, PortInUseEndsWithOneSentence) {
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     const int held = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -395,7 +378,7 @@ TEST(Program, PortInUseEndsWithOneSentence) {
 }
 
 TEST(Program, StartFaultEndsWithOneSentence) {
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     {
         std::ofstream junk(folder.path() / "notes.txt");
         for (int i = 0; i < 64; ++i) junk << "these are a player's notes, not a database\n";
@@ -422,7 +405,7 @@ TEST(Program, StartFaultEndsWithOneSentence) {
 
 TEST(Program, StopSignalEndsWithStatusZero) {
     for (const int number : {SIGTERM, SIGINT}) {
-        TempFolder folder;
+        TempFolder folder{"zorv-program"};
         const auto port = free_port();
         Program program(folder.path(),
                         {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
@@ -439,7 +422,7 @@ TEST(Program, StopSignalEndsWithStatusZero) {
 }
 
 TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     const auto port = free_port();
     Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port)});
     const auto line = program.start_line();
@@ -461,7 +444,7 @@ TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {
 
 TEST(Program, AnsweredRegistrationsSurviveKill9) {
     constexpr int kPlayers = 20;
-    TempFolder folder;
+    TempFolder folder{"zorv-program"};
     {
         const auto port = free_port();
         Program program(folder.path(),

@@ -1,6 +1,7 @@
 // The SQLite store against real files in a fresh folder per test.
 
 #include "zorv_server/store.hpp"
+#include "temp_folder.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -65,16 +66,7 @@ std::string bytes_of(const fs::path& file) {
 
 class StoreFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zorv-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        file = folder / "zorv.db";
-    }
-    void TearDown() override {
-        store.reset();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { store.reset(); }
 
     Store& open() {
         store.reset();
@@ -85,8 +77,9 @@ protected:
         return *store;
     }
 
-    fs::path folder;
-    fs::path file;
+    test_support::TempFolder temp{"zorv-store"};
+    fs::path folder = temp.path();
+    fs::path file = folder / "zorv.db";
     std::unique_ptr<Store> store;
 };
 

@@ -1,0 +1,155 @@
+// The real API under hostile requests: every one is refused with its status and code, or
+// stored and returned byte for byte, never executed; the server answers normally after each.
+
+#include <gtest/gtest.h>
+
+#include "account_records/auth.hpp"
+#include "account_records/profile.hpp"
+#include "front_client.hpp"
+#include "temp_folder.hpp"
+#include "zorv_server/crypto.hpp"
+#include "zorv_server/server.hpp"
+
+namespace zorv_server {
+namespace {
+
+using front_test::Client;
+using front_test::with_body;
+using front_test::WireReply;
+
+constexpr std::string_view kJson = "Content-Type: application/json\r\n";
+
+class Api : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = store::open_sqlite(folder.path() / "zorv.db");
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        store = std::move(*opened);
+        ServerOptions options;
+        options.port = 0;
+        options.threads = 2;
+        options.hashing_threads = 1;
+        server = std::make_unique<Server>(options, store, clock);
+        ASSERT_TRUE(server->start().has_value());
+    }
+    void TearDown() override {
+        server.reset();
+        store.reset();
+    }
+
+    std::optional<WireReply> ask(const std::string& request) {
+        Client client(server->port());
+        if (!client.connected() || !client.send(request)) return std::nullopt;
+        return client.reply();
+    }
+    std::optional<WireReply> post(std::string_view target, std::string_view body, std::string_view headers = kJson) {
+        return ask(with_body("POST", target, headers, body));
+    }
+
+    // A signed-in account made in the database; its "Bearer …" header.
+    std::string sign_in(const std::string& id) {
+        const auto token = random_token();
+        const auto at = unix_seconds(clock->now());
+        auto tx = store->begin(store::Mode::Write);
+        EXPECT_TRUE(tx->insert_account({id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
+        tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
+        tx->insert_access_token({token_hash(token), "s-" + id, id, at + 900});
+        tx->commit();
+        return "authorization: Bearer " + token + "\r\n";
+    }
+
+    bool still_serves(const std::string& bearer) {
+        const auto reply = ask(front_test::get("/v1/app/session", bearer));
+        return reply && reply->result_int() == 200;
+    }
+
+    test_support::TempFolder folder{"zorv-api"};
+    std::shared_ptr<store::Store> store;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<Server> server;
+};
+
+std::string code_of(const WireReply& reply) { return auth_api::Error::from_reply(reply.result_int(), reply.body()).code; }
+
+TEST_F(Api, HostileRequestsAreRefusedWithTheirCode) {
+    const auto bearer = sign_in("ann");
+    const auto json = std::string(kJson);
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        std::string_view code;
+    };
+    const Case cases[] = {
+        {"malformed JSON", with_body("POST", "/v1/auth/email/register", json, R"({"email":"a@b.io",)"), 400, "invalid_request"},
+        {"JSON that is no record", with_body("POST", "/v1/auth/email/register", json, "[1,2]"), 400, "invalid_request"},
+        {"no content type", with_body("POST", "/v1/auth/email/register", "", R"({"email":"a@b.io","password":"12345678"})"), 415, "unsupported_media_type"},
+        {"a wrong content type", with_body("POST", "/v1/auth/email/register", "Content-Type: text/plain\r\n", "{}"), 415, "unsupported_media_type"},
+        {"a body over 1 MiB", with_body("POST", "/v1/auth/email/register", json, std::string((1 << 20) + 1, ' ')), 413, "body_too_large"},
+        {"SQL in the e-mail", with_body("POST", "/v1/auth/email/register", json, R"({"email":"'; DROP TABLE accounts; --@x.io","password":"12345678"})"), 400, "invalid_email"},
+        {"a short password", with_body("POST", "/v1/auth/email/register", json, R"({"email":"a@b.io","password":"1234567"})"), 400, "invalid_password"},
+        {"a password past 256 bytes", with_body("POST", "/v1/auth/email/register", json, R"({"email":"a@b.io","password":")" + std::string(257, 'x') + "\"}"), 400, "invalid_password"},
+        {"the token in the query", front_test::get("/v1/app/session?access_token=" + bearer.substr(22, 43)), 401, "unauthorized"},
+        {"the token without its scheme", front_test::get("/v1/app/session", "authorization: " + bearer.substr(22)), 401, "unauthorized"},
+        {"the token as a basic credential", front_test::get("/v1/app/session", "authorization: Basic " + bearer.substr(22)), 401, "unauthorized"},
+        {"the token in a body", with_body("POST", "/v1/api/profiles", json, R"({"accessToken":")" + bearer.substr(22, 43) + R"(","handle":"x"})"), 401, "unauthorized"},
+        {"a refresh body for a sign-in", with_body("POST", "/v1/auth/email/login", json, R"({"refreshToken":"x"})"), 400, "invalid_request"},
+        {"an unknown route", front_test::get("/v1/app/nothing", bearer), 404, "not_found"},
+        {"a wrong method", with_body("PUT", "/v1/app/session", bearer + json, "{}"), 405, "method_not_allowed"},
+        {"dots in the path", front_test::get("/v1/app/../app/session", bearer), 404, "not_found"},
+        {"encoded slashes in an id", with_body("PATCH", "/v1/api/profiles/..%2F..%2Fetc%2Fpasswd", bearer + json, "{}"), 403, "forbidden"},
+        {"SQL in an id", with_body("PATCH", "/v1/api/profiles/x'%20OR%20'1'='1", bearer + json, "{}"), 403, "forbidden"},
+        {"SQL in a handle", with_body("POST", "/v1/api/profiles", bearer + json, R"({"handle":"x');DROP TABLE profiles;--","primaryColor":"coral","secondaryColor":"mint"})"), 400, "invalid_handle"},
+        {"invalid UTF-8 in a handle", with_body("POST", "/v1/api/profiles", bearer + json, "{\"handle\":\"ann\xff\",\"primaryColor\":\"coral\",\"secondaryColor\":\"mint\"}"), 400, "invalid_request"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = ask(c.request);
+        ASSERT_TRUE(reply.has_value()) << c.what;
+        EXPECT_EQ(reply->result_int(), c.status) << c.what << ": " << reply->body();
+        EXPECT_EQ(code_of(*reply), c.code) << c.what << ": " << reply->body();
+        EXPECT_EQ(reply->body().find("12345678"), std::string::npos) << c.what;
+        EXPECT_TRUE(still_serves(bearer)) << "after " << c.what;
+    }
+}
+
+// Texts the readers take are kept as they came, whatever they hold.
+TEST_F(Api, OddTextsAreStoredAndReturnedUnchanged) {
+    const auto refused = post("/v1/auth/email/register", std::string(R"({"email":")") + R"(o'brien%27--+\"x\"@example.com","password":"12345678"})");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 400) << "a quote is not taken in an address";
+
+    const std::string odd = "o'brien%27--+x@example.com";
+    const auto registered = post("/v1/auth/email/register", R"({"email":")" + odd + R"(","password":"'; DROP TABLE accounts; --"})");
+    ASSERT_TRUE(registered.has_value());
+    ASSERT_EQ(registered->result_int(), 201) << registered->body();
+    EXPECT_EQ(auth_api::read_account_json(registered->body())->email, odd);
+    const auto login = post("/v1/auth/email/login", R"({"email":")" + odd + R"(","password":"'; DROP TABLE accounts; --"})");
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->result_int(), 200) << login->body();
+
+    const auto bearer = sign_in("bo");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Bo_1","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201) << (made ? made->body() : "no reply");
+    const auto profile = zorv_server_api::read_profile_json(made->body());
+    ASSERT_TRUE(profile.has_value());
+
+    const std::string names[] = {R"(Robert'); DROP TABLE squads;--)", "\\\\ \\\" % _ *", "Ünïcødé ロボ"};
+    for (const auto& name : names) {
+        const auto squad = ask(with_body("POST", "/v1/api/profiles/" + profile->id + "/squads", bearer + std::string(kJson),
+                                         R"({"botDefinitionIds":["punch"],"name":")" + name + "\"}"));
+        ASSERT_TRUE(squad.has_value());
+        ASSERT_EQ(squad->result_int(), 201) << squad->body();
+        const auto record = zorv_server_api::read_squad_json(squad->body());
+        ASSERT_TRUE(record.has_value());
+        const auto expected = zorv_server_api::json::read<std::string>("\"" + name + "\"");
+        EXPECT_EQ(record->name, *expected);
+    }
+    const auto hangar = ask(front_test::get("/v1/app/hangar", bearer));
+    ASSERT_TRUE(hangar && hangar->result_int() == 200);
+    EXPECT_NE(hangar->body().find("DROP TABLE squads"), std::string::npos);
+    EXPECT_EQ(store->begin(store::Mode::Read)->squads(profile->id).size(), 4u);
+}
+
+}  // namespace
+}  // namespace zorv_server
