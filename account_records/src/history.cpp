@@ -41,6 +41,7 @@ constexpr auto kMatchHistoryList = record<MatchHistoryList>("MatchHistoryList",
 
 void MatchHistorySquad::serialize(std::string& out) const { write_record(out, *this, kMatchHistorySquad); }
 void MatchHistoryEntry::serialize(std::string& out) const { write_record(out, *this, kMatchHistoryEntry); }
+void MatchHistoryList::serialize(std::string& out) const { write_record(out, *this, kMatchHistoryList); }
 
 bool read_json(Reader& in, MatchHistorySquad& out) { return read_record(in, out, kMatchHistorySquad); }
 bool read_json(Reader& in, MatchHistoryEntry& out) { return read_record(in, out, kMatchHistoryEntry); }

@@ -101,5 +101,35 @@ TEST(MatchHistoryList, PagesAndTheirToken) {
     EXPECT_TRUE(bad_entry.error().starts_with("invalid type: floating point `1.5`, expected i32")) << bad_entry.error();
 }
 
+TEST(MatchHistoryList, WritesBackWhatItRead) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* written;  // nullptr: the text itself
+    };
+    const std::string page = R"({"matches":[)" + kEntry + "," + kEntry + R"(],"nextPageToken":"p2"})";
+    const Case cases[] = {
+        {"last page", R"({"matches":[]})", nullptr},
+        {"page with token", page, nullptr},
+        {"null token", R"({"matches":[],"nextPageToken":null})", R"({"matches":[]})"},
+        {"token first, unknown key", R"({"nextPageToken":"p\u00e9","x":[1],"matches":[]})",
+         R"({"matches":[],"nextPageToken":"pé"})"},
+        {"array form", "[[" + kEntry + R"(],"p2"])", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto list = read_match_history_list_json(c.text);
+        ASSERT_TRUE(list.has_value()) << c.name << ": " << list.error();
+        const std::string written = json::write(*list);
+        // The array form has no canonical text of its own.
+        const std::string expected = c.written != nullptr ? c.written : c.text.front() == '{' ? c.text : written;
+        EXPECT_EQ(written, expected) << c.name;
+        const auto again = read_match_history_list_json(written);
+        ASSERT_TRUE(again.has_value()) << c.name << ": " << again.error();
+        EXPECT_EQ(*again, *list) << c.name;
+    }
+    EXPECT_EQ(json::write(*read_match_history_list_json("[[" + kEntry + R"(],"p2"])")),
+              R"({"matches":[)" + kEntry + R"(],"nextPageToken":"p2"})");
+}
+
 }  // namespace
 }  // namespace zorv_server_api

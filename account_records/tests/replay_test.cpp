@@ -61,6 +61,9 @@ TEST(MatchReplay, MissingKeys) {
     const auto array = read_match_replay_json("[" + state + "," + match + ",[[" + command + "," + state + "]]]");
     ASSERT_TRUE(array.has_value()) << array.error();
     EXPECT_EQ(array->steps.size(), 1u);
+    // The array form is written back as objects, keys in order.
+    EXPECT_EQ(json::write(*array), R"({"initialState":)" + state + R"(,"match":)" + match + R"(,"steps":[{"command":)" +
+                                       command + R"(,"state":)" + state + "}]}");
 }
 
 TEST(MatchReplay, AFaultInTheThirdStepFailsTheWhole) {

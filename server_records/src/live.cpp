@@ -18,6 +18,8 @@ constexpr auto kEvent = record<LiveEvent>("LiveEvent",
 
 }  // namespace
 
+void LiveEvent::serialize(std::string& out) const { write_record(out, *this, kEvent); }
+
 bool read_json(Reader& in, LiveEvent& out) { return read_record(in, out, kEvent); }
 
 }  // namespace zorv_server_api

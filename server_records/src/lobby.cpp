@@ -39,7 +39,7 @@ constexpr auto kLobby = record<L>("Lobby",
     required("actWaitSeconds", &L::actWaitSeconds),
     required("areaMoveRounds", &L::areaMoveRounds),
     required("areaMoves", &L::areaMoves),
-    nullable("areaSize", &L::areaSize),
+    nullable("areaSize", &L::areaSize).written_always(),
     required("code", &L::code),
     required("createdAt", &L::createdAt),
     required("creatures", &L::creatures),
@@ -80,6 +80,12 @@ constexpr auto kList = record<LobbyList>("LobbyList",
     optional("nextPageToken", &LobbyList::nextPageToken));
 
 }  // namespace
+
+void SeatSquad::serialize(std::string& out) const { write_record(out, *this, kSquad); }
+void Seat::serialize(std::string& out) const { write_record(out, *this, kSeat); }
+void LobbyMap::serialize(std::string& out) const { write_record(out, *this, kMap); }
+void Lobby::serialize(std::string& out) const { write_record(out, *this, kLobby); }
+void LobbyList::serialize(std::string& out) const { write_record(out, *this, kList); }
 
 bool read_json(Reader& in, SeatSquad& out) { return read_record(in, out, kSquad); }
 bool read_json(Reader& in, Seat& out) { return read_record(in, out, kSeat); }

@@ -71,6 +71,7 @@ std::optional<std::int32_t> non_negative(std::optional<std::int32_t> v) {
 void MatchSeat::serialize(std::string& out) const { write_record(out, *this, kSeat); }
 void Match::serialize(std::string& out) const { write_record(out, *this, kMatch); }
 void MatchCommand::serialize(std::string& out) const { write_record(out, *this, kCommand); }
+void MatchCommandResult::serialize(std::string& out) const { write_record(out, *this, kResult); }
 
 std::optional<std::int32_t> MatchCommand::acting_robot() const { return non_negative(robot); }
 std::optional<std::int32_t> MatchCommand::acting_team() const { return non_negative(team); }

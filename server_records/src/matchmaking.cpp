@@ -14,6 +14,8 @@ constexpr auto kSearch = record<MatchmakingSearch>("MatchmakingSearch",
 
 }  // namespace
 
+void MatchmakingSearch::serialize(std::string& out) const { write_record(out, *this, kSearch); }
+
 bool read_json(Reader& in, MatchmakingSearch& out) { return read_record(in, out, kSearch); }
 
 }  // namespace zorv_server_api

@@ -62,6 +62,8 @@ constexpr auto kList = record<PlaylistList>("PlaylistList",
 
 void MapSettingsFile::serialize(std::string& out) const { write_record(out, *this, kMap); }
 void ModeSettingsFile::serialize(std::string& out) const { write_record(out, *this, kMode); }
+void Playlist::serialize(std::string& out) const { write_record(out, *this, kPlaylist); }
+void PlaylistList::serialize(std::string& out) const { write_record(out, *this, kList); }
 
 bool read_json(Reader& in, MapSettingsFile& out) { return read_record(in, out, kMap); }
 bool read_json(Reader& in, ModeSettingsFile& out) { return read_record(in, out, kMode); }

@@ -9,7 +9,7 @@
 namespace zorv_server_api {
 namespace {
 
-const std::string kCommand = R"({"actorProfileId":"a","createdAt":"t","kind":"pass","sequence":6})";
+const std::string& kCommand = samples::kPassCommand;
 
 TEST(LiveEventRecord, EveryEventType) {
     const std::string state = json::write(samples::full_state());

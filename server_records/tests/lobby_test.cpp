@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "samples.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/matchmaking.hpp"
 #include "server_records/playlist.hpp"
@@ -9,23 +10,8 @@
 namespace zorv_server_api {
 namespace {
 
-const std::string kSeat =
-    R"({"away":false,"controllerProfileId":"p1","hangarMeetsBounds":true,"id":"s1","index":0,"kind":"player",)"
-    R"("name":"Ann","primaryColor":"#ff8800","squad":null,"squadWithinBounds":true})";
-
-std::string lobby_text(const std::string& area_size, const std::string& seats = "[" + kSeat + "]",
-                       const std::string& extra = "") {
-    std::string text =
-        R"({"actWaitSeconds":20,"areaMoveRounds":3,"areaMoves":false,)" + area_size +
-        R"("code":"ABC123","createdAt":"t0","creatures":2,"disabledCreatures":[],"flagHomeToScore":true,)"
-        R"("flagResetRounds":2,"flagsResetWithTime":false,"hostHandle":"ann","hostPlaying":true,"hostProfileId":"p1",)"
-        R"("id":"l1","map":{"autoSize":true,"height":10,"id":"random","seed":"s","width":10},)"
-        R"("maxSquadHalfStars":30,"minSquadHalfStars":0,"mode":"elimination","respawnRounds":2,"respawns":false,)"
-        R"("roundLimit":12,"scoreToWin":3,"scoreToWinAuto":true,"seats":)" + seats +
-        R"(,"status":"closed","stepResetsFlag":false,"stream":"random","terrain":"light","towerEliminates":true,)"
-        R"("towerHealth":5,"turnSeconds":30,"updatedAt":"t1","upgradeWaitSeconds":15,"version":4294967296)" + extra + "}";
-    return text;
-}
+using samples::kSeat;
+using samples::lobby_text;
 
 TEST(LobbyRecord, AreaSizeMustBePresentButMayBeNull) {
     const auto none = read_lobby_json(lobby_text(R"("areaSize":null,)"));

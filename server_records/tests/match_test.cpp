@@ -10,14 +10,7 @@ namespace {
 
 std::string state_text() { return json::write(samples::full_state()); }
 
-std::string match_text(const std::string& extra) {
-    return R"({"actWaitSeconds":20,"createdAt":"2026-01-01T00:00:00Z","creatureColor":"#8a2be2","id":"m1",)"
-           R"("kind":"matchmaking","readyProfileIds":[],"seats":[],"seed":"42","state":)" +
-           state_text() +
-           R"(,"status":"active","turnSeconds":30,"updatedAt":"2026-01-01T00:00:01Z","upgradeWaitSeconds":15,)"
-           R"("version":4294967296)" +
-           extra + "}";
-}
+using samples::match_text;
 
 TEST(MatchRecord, RoundTripAndOptionalTexts) {
     const auto plain = read_match_json(match_text(R"(,"actDeadline":null,"lobbyId":null,"turnDeadline":null)"));

@@ -49,32 +49,13 @@ const std::vector<ReaderFn>& readers() {
 
 std::vector<std::string> seeds() {
     const std::string state = json::write(samples::full_state());
-    const std::string command =
-        R"({"actorProfileId":"a","createdAt":"t","direction":"east","followUp":{"target":[1,2]},"kind":"order",)"
-        R"("position":{"x":1,"y":2},"robot":0,"sequence":3})";
-    const std::string match =
-        R"({"actWaitSeconds":20,"createdAt":"c","creatureColor":"#abc","id":"m","kind":"matchmaking",)"
-        R"("readyProfileIds":["p"],"seats":[{"ai":false,"coinsAwarded":3,"controllerProfileId":"p","name":"N",)"
-        R"("primaryColor":"coral","secondaryColor":"mint","team":0}],"seed":"1","state":)" +
-        state + R"(,"status":"s","turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":9,"version":2})";
-    const std::string lobby =
-        R"({"actWaitSeconds":20,"areaMoveRounds":3,"areaMoves":false,"areaSize":null,"code":"ABC","createdAt":"t",)"
-        R"("creatures":2,"disabledCreatures":["yeti"],"flagHomeToScore":true,"flagResetRounds":2,)"
-        R"("flagsResetWithTime":false,"hostHandle":"h","hostPlaying":true,"hostProfileId":"p","id":"l",)"
-        R"("map":{"autoSize":true,"height":10,"id":"random","seed":"s","width":10},"maxSquadHalfStars":30,)"
-        R"("minSquadHalfStars":0,"mode":"m","respawnRounds":2,"respawns":false,"roundLimit":12,"scoreToWin":3,)"
-        R"("scoreToWinAuto":true,"seats":[{"away":false,"controllerProfileId":"p","hangarMeetsBounds":true,"id":"s",)"
-        R"("index":0,"kind":"ai","name":"N","squad":{"botDefinitionIds":["b"],"name":"q"},"squadWithinBounds":true}],)"
-        R"("status":"open","stepResetsFlag":false,"stream":"random","terrain":"light","towerEliminates":true,)"
-        R"("towerHealth":5,"turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":15,"version":1})";
     return {
         state,
-        match,
-        R"({"type":"match_command","command":)" + command + R"(,"state":)" + state + R"(,"version":4})",
-        R"({"type":"lobby","lobby":)" + lobby + "}",
-        R"({"lobbies":[)" + lobby + R"(],"nextPageToken":"n\u00e9\ud83e\udd16"})",
-        R"({"playlists":[{"description":"d","id":"i","mapSettings":{"kind":"k","map":"m","version":1,)"
-        R"("$schema":"s"},"modeSettings":{"kind":"k","mode":"m","version":1,"areaSize":3},"players":2,"title":"t"}]})",
+        samples::match_with_seat_text(),
+        R"({"type":"match_command","command":)" + samples::kOrderCommand + R"(,"state":)" + state + R"(,"version":4})",
+        R"({"type":"lobby","lobby":)" + samples::kLobbyWithSquad + "}",
+        R"({"lobbies":[)" + samples::kLobbyWithSquad + R"(],"nextPageToken":"n\u00e9\ud83e\udd16"})",
+        samples::kPlaylistList,
     };
 }
 

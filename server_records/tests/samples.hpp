@@ -1,6 +1,10 @@
 #pragma once
-// Records with every key filled, shared by the round-trip and mutation tests.
+// Records with every key filled and reply texts as a server sends them, shared by the
+// round-trip, writer and mutation tests.
 
+#include <string>
+
+#include "server_records/json.hpp"
 #include "server_records/match_state.hpp"
 
 namespace zorv_server_api::samples {
@@ -60,5 +64,67 @@ inline MatchState full_state() {
     s.winner = 1;
     return s;
 }
+
+
+// A lobby seat whose squad is given as null.
+inline const std::string kSeat =
+    R"({"away":false,"controllerProfileId":"p1","hangarMeetsBounds":true,"id":"s1","index":0,"kind":"player",)"
+    R"("name":"Ann","primaryColor":"#ff8800","squad":null,"squadWithinBounds":true})";
+
+// A lobby; `area_size` is the whole `"areaSize":...,` member or nothing.
+inline std::string lobby_text(const std::string& area_size, const std::string& seats = "[" + kSeat + "]",
+                              const std::string& extra = "") {
+    return R"({"actWaitSeconds":20,"areaMoveRounds":3,"areaMoves":false,)" + area_size +
+           R"("code":"ABC123","createdAt":"t0","creatures":2,"disabledCreatures":[],"flagHomeToScore":true,)"
+           R"("flagResetRounds":2,"flagsResetWithTime":false,"hostHandle":"ann","hostPlaying":true,"hostProfileId":"p1",)"
+           R"("id":"l1","map":{"autoSize":true,"height":10,"id":"random","seed":"s","width":10},)"
+           R"("maxSquadHalfStars":30,"minSquadHalfStars":0,"mode":"elimination","respawnRounds":2,"respawns":false,)"
+           R"("roundLimit":12,"scoreToWin":3,"scoreToWinAuto":true,"seats":)" + seats +
+           R"(,"status":"closed","stepResetsFlag":false,"stream":"random","terrain":"light","towerEliminates":true,)"
+           R"("towerHealth":5,"turnSeconds":30,"updatedAt":"t1","upgradeWaitSeconds":15,"version":4294967296)" + extra +
+           "}";
+}
+
+// A lobby in canonical form whose seat has a squad.
+inline const std::string kLobbyWithSquad =
+    R"({"actWaitSeconds":20,"areaMoveRounds":3,"areaMoves":false,"areaSize":null,"code":"ABC","createdAt":"t",)"
+    R"("creatures":2,"disabledCreatures":["yeti"],"flagHomeToScore":true,"flagResetRounds":2,)"
+    R"("flagsResetWithTime":false,"hostHandle":"h","hostPlaying":true,"hostProfileId":"p","id":"l",)"
+    R"("map":{"autoSize":true,"height":10,"id":"random","seed":"s","width":10},"maxSquadHalfStars":30,)"
+    R"("minSquadHalfStars":0,"mode":"m","respawnRounds":2,"respawns":false,"roundLimit":12,"scoreToWin":3,)"
+    R"("scoreToWinAuto":true,"seats":[{"away":false,"controllerProfileId":"p","hangarMeetsBounds":true,"id":"s",)"
+    R"("index":0,"kind":"ai","name":"N","squad":{"botDefinitionIds":["b"],"name":"q"},"squadWithinBounds":true}],)"
+    R"("status":"open","stepResetsFlag":false,"stream":"random","terrain":"light","towerEliminates":true,)"
+    R"("towerHealth":5,"turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":15,"version":1})";
+
+// A match without seats over the full state; `extra` is appended as members.
+inline std::string match_text(const std::string& extra) {
+    return R"({"actWaitSeconds":20,"createdAt":"2026-01-01T00:00:00Z","creatureColor":"#8a2be2","id":"m1",)"
+           R"("kind":"matchmaking","readyProfileIds":[],"seats":[],"seed":"42","state":)" +
+           json::write(full_state()) +
+           R"(,"status":"active","turnSeconds":30,"updatedAt":"2026-01-01T00:00:01Z","upgradeWaitSeconds":15,)"
+           R"("version":4294967296)" +
+           extra + "}";
+}
+
+// A match with one seat over the full state.
+inline std::string match_with_seat_text() {
+    return R"({"actWaitSeconds":20,"createdAt":"c","creatureColor":"#abc","id":"m","kind":"matchmaking",)"
+           R"("readyProfileIds":["p"],"seats":[{"ai":false,"coinsAwarded":3,"controllerProfileId":"p","name":"N",)"
+           R"("primaryColor":"coral","secondaryColor":"mint","team":0}],"seed":"1","state":)" +
+           json::write(full_state()) +
+           R"(,"status":"s","turnSeconds":30,"updatedAt":"u","upgradeWaitSeconds":9,"version":2})";
+}
+
+inline const std::string kPassCommand = R"({"actorProfileId":"a","createdAt":"t","kind":"pass","sequence":6})";
+
+// An order whose follow-up target comes in the array form.
+inline const std::string kOrderCommand =
+    R"({"actorProfileId":"a","createdAt":"t","direction":"east","followUp":{"target":[1,2]},"kind":"order",)"
+    R"("position":{"x":1,"y":2},"robot":0,"sequence":3})";
+
+inline const std::string kPlaylistList =
+    R"({"playlists":[{"description":"d","id":"i","mapSettings":{"kind":"k","map":"m","version":1,)"
+    R"("$schema":"s"},"modeSettings":{"kind":"k","mode":"m","version":1,"areaSize":3},"players":2,"title":"t"}]})";
 
 }  // namespace zorv_server_api::samples

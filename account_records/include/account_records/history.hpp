@@ -1,7 +1,7 @@
 #pragma once
-// The profile's finished matches, a page at a time. An entry is also the summary of every saved
-// replay file, so entries and their squads have writers; a page is read only. Texts stay as the
-// server sent them: only the screens give `result`, `map`, `mode` and the colours meaning.
+// The profile's finished matches, a page at a time: the client reads them, the server writes
+// them. An entry is also the summary of every saved replay file. Texts stay as the server sent
+// them: only the screens give `result`, `map`, `mode` and the colours meaning.
 
 #include <cstdint>
 #include <expected>
@@ -51,6 +51,7 @@ struct MatchHistoryList {
     std::vector<MatchHistoryEntry> matches;
     std::optional<std::string> nextPageToken;  // none on the last page
     friend bool operator==(const MatchHistoryList&, const MatchHistoryList&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, MatchHistorySquad& out);

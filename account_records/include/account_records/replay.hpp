@@ -1,8 +1,8 @@
 #pragma once
 // A finished match as the server kept it: the match, its state before the first command, and
-// every command with the state that followed. Read from the replay reply and saved files,
-// written into saved files. A replay holds a full state per step, so hand it on by owning
-// pointer rather than by copy.
+// every command with the state that followed. The server writes it as the replay reply; the
+// client reads that reply and saved files, and writes saved files. A replay holds a full state
+// per step, so hand it on by owning pointer rather than by copy.
 
 #include <expected>
 #include <string>

@@ -18,6 +18,7 @@
 //   required(k, &T::m)           must be present; null refused.
 //   optional(k, &T::m)           std::optional<V>; absent or null read as none; none not written.
 //   nullable(k, &T::m)           std::optional<V>; must be present; null reads as none; none not written.
+//                                `.written_always()` writes none as null, so the text reads back.
 //   empty_when_absent(k, &T::m)  std::vector<V>; absent reads as empty; null refused; empty not written.
 //                                `.written_always()` keeps the empty list in the output.
 //   defaulted(k, &T::m)          absent keeps the member's initial value; always written.
@@ -249,7 +250,8 @@ struct Field {
     Presence presence;
     bool write_empty = false;
 
-    // For an empty_when_absent list that the output always carries, even when empty.
+    // For an empty_when_absent list that the output always carries, even when empty, and a
+    // nullable value that the output carries as null when it holds none.
     constexpr Field written_always() const {
         Field copy = *this;
         copy.write_empty = true;
@@ -316,7 +318,14 @@ template <class T, class M>
 void write_field(std::string& out, const T& value, const Field<T, M>& field, bool& first) {
     const M& member = value.*(field.member);
     if constexpr (requires { member.has_value(); *member; }) {
-        if (!member.has_value()) return;
+        if (!member.has_value()) {
+            if (field.presence != Presence::Nullable || !field.write_empty) return;
+            if (!first) out += ',';
+            first = false;
+            write_string(out, field.key);
+            out += ":null";
+            return;
+        }
     } else if constexpr (requires { member.empty(); typename M::allocator_type; }) {
         if (field.presence == Presence::EmptyWhenAbsent && !field.write_empty && member.empty()) return;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// One message of a live link. `type` decides which of the other keys matter; any type reads,
-// and the session ignores types it does not know and events that lack a key they need.
+// One message of a live link, written by the server and read by the client. `type` decides which
+// of the other keys matter; any type reads, and the session ignores types it does not know and
+// events that lack a key they need.
 
 #include <cstdint>
 #include <expected>
@@ -39,6 +40,7 @@ struct LiveEvent {
     std::string type;
     std::optional<std::int64_t> version;
     friend bool operator==(const LiveEvent&, const LiveEvent&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, LiveEvent& out);

@@ -1,6 +1,7 @@
 #pragma once
-// Lobbies as the server sends them: read only, compared whole to decide whether a view must be
-// rebuilt. Seat kinds, statuses, modes and board choices stay texts; unknown ones still read.
+// Lobbies as the server sends them: the client reads them, the server writes them, and the client
+// compares them whole to decide whether a view must be rebuilt. Seat kinds, statuses, modes and
+// board choices stay texts; unknown ones still read.
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,7 @@ struct SeatSquad {
     std::optional<std::string> id;
     std::string name;
     friend bool operator==(const SeatSquad&, const SeatSquad&) = default;
+    void serialize(std::string& out) const;
 };
 
 // One seat of a lobby.
@@ -51,6 +53,7 @@ struct Seat {
     bool squadWithinBounds = false;
     std::optional<std::string> tag;
     friend bool operator==(const Seat&, const Seat&) = default;
+    void serialize(std::string& out) const;
 };
 
 // The board of a lobby.
@@ -61,13 +64,14 @@ struct LobbyMap {
     std::string seed;
     std::int32_t width = 0;
     friend bool operator==(const LobbyMap&, const LobbyMap&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct Lobby {
     std::int32_t actWaitSeconds = 0;
     std::int32_t areaMoveRounds = 0;
     bool areaMoves = false;
-    std::optional<std::int32_t> areaSize;  // must be present; null when the lobby fixes none
+    std::optional<std::int32_t> areaSize;  // must be present; null when the lobby fixes none; always written
     std::string code;
     std::string createdAt;
     std::int32_t creatures = 0;
@@ -101,6 +105,7 @@ struct Lobby {
     std::int32_t upgradeWaitSeconds = 0;
     std::int64_t version = 0;
     friend bool operator==(const Lobby&, const Lobby&) = default;
+    void serialize(std::string& out) const;
 
     // Exactly while the status is "match_in_progress".
     bool in_match() const { return status == wire_text(LobbyStatus::MatchInProgress); }
@@ -111,6 +116,7 @@ struct LobbyList {
     std::vector<Lobby> lobbies;
     std::optional<std::string> nextPageToken;
     friend bool operator==(const LobbyList&, const LobbyList&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, SeatSquad& out);

@@ -82,12 +82,13 @@ struct MatchCommand {
     std::optional<std::int32_t> acting_team() const;
 };
 
-// The reply to a command request. Read only.
+// The reply to a command request: the client reads it, the server writes it.
 struct MatchCommandResult {
     MatchCommand command;
     MatchState state;
     std::int64_t version = 0;
     friend bool operator==(const MatchCommandResult&, const MatchCommandResult&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, MatchSeat& out);

@@ -1,5 +1,6 @@
 #pragma once
-// The player's running matchmaking search, as the server reports it. Read only.
+// The player's running matchmaking search, as the server reports it: the client reads it, the
+// server writes it.
 
 #include <cstdint>
 #include <expected>
@@ -17,6 +18,7 @@ struct MatchmakingSearch {
     std::int32_t searching = 0;  // players searching
     std::string startedAt;
     friend bool operator==(const MatchmakingSearch&, const MatchmakingSearch&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, MatchmakingSearch& out);

@@ -67,11 +67,13 @@ struct Playlist {
     std::int32_t players = 0;
     std::string title;
     friend bool operator==(const Playlist&, const Playlist&) = default;
+    void serialize(std::string& out) const;
 };
 
 struct PlaylistList {
     std::vector<Playlist> playlists;
     friend bool operator==(const PlaylistList&, const PlaylistList&) = default;
+    void serialize(std::string& out) const;
 };
 
 bool read_json(json::Reader& in, MapSettingsFile& out);
