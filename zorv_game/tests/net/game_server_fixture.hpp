@@ -31,7 +31,9 @@ protected:
     }
 
     std::unique_ptr<Client> client(std::string session = "test") {
-        auto settings = settings_for(server->base_url(), folder.path);
+        // A sign-up costs an Argon2id hash, which a loaded machine may take seconds over: the
+        // time-out here only guards against a hang.
+        auto settings = settings_for(server->base_url(), folder.path, std::chrono::seconds(60));
         settings.session = std::move(session);
         return std::make_unique<Client>(settings);
     }
