@@ -3,10 +3,22 @@
 namespace zorv_server::live {
 
 std::uint64_t Hub::subscribe(std::string channel, std::shared_ptr<Subscriber> subscriber) {
-    std::lock_guard lock(mutex_);
-    const std::uint64_t handle = next_++;
-    entries_.emplace(handle, Entry{std::move(channel), std::move(subscriber)});
+    std::uint64_t handle = 0;
+    std::function<void(std::string_view)> hook;
+    const std::string name = channel;
+    {
+        std::lock_guard lock(mutex_);
+        handle = next_++;
+        entries_.emplace(handle, Entry{std::move(channel), std::move(subscriber)});
+        hook = joined_;
+    }
+    if (hook) hook(name);
     return handle;
+}
+
+void Hub::on_subscribe(std::function<void(std::string_view channel)> hook) {
+    std::lock_guard lock(mutex_);
+    joined_ = std::move(hook);
 }
 
 void Hub::unsubscribe(std::uint64_t handle) {

@@ -1,5 +1,6 @@
 #include "zorv_server/live.hpp"
 
+#include "matches.hpp"
 #include "server_records/live.hpp"
 
 namespace zorv_server::live {
@@ -14,6 +15,7 @@ std::expected<std::string, ApiError> matchmaking_channel(store::Tx&, const Calle
 
 constexpr LiveRoute kLiveRoutes[] = {
     {"/v1/app/matchmaking/live", matchmaking_channel},
+    {"/v1/app/matches/{}/live", matches::live_channel},
 };
 
 }  // namespace

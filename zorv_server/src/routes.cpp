@@ -7,6 +7,7 @@
 
 #include "accounts.hpp"
 #include "hangar.hpp"
+#include "matches.hpp"
 #include "profiles.hpp"
 #include "squads.hpp"
 #include "session.hpp"
@@ -30,6 +31,11 @@ constexpr Route kRoutes[] = {
     {"PATCH", "/v1/api/profiles/{}/squads/{}", squads::update},
     {"DELETE", "/v1/api/profiles/{}/squads/{}", squads::remove},
     {"POST", "/v1/api/profiles/{}/squads/{}:makeDefault", squads::make_default},
+    {"GET", "/v1/api/profiles/{}/matches", matches::history},
+    {"POST", "/v1/api/matches", matches::create},
+    {"GET", "/v1/api/matches/{}", matches::read},
+    {"GET", "/v1/api/matches/{}/replay", matches::replay},
+    {"POST", "/v1/api/matches/{}:{}", matches::act},
 };
 
 // Whether `path` has the shape of `pattern`, filling `params` with the placeholders' texts.

@@ -260,9 +260,14 @@ Registration::~Registration() {
 struct Server::Impl {
     Impl(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
          std::span<const Route> routes, std::span<const live::LiveRoute> live_routes)
-        : front(std::move(options), std::move(store), std::move(clock), routes, live_routes) {}
+        : front(std::move(options), std::move(store), std::move(clock), routes, live_routes),
+          runner(front.store, front.clock, front.hub, front.options.matches) {
+        front.runner = &runner;
+        front.hub.on_subscribe([this](std::string_view channel) { runner.joined(channel); });
+    }
 
     Front front;
+    matches::Runner runner;
     std::optional<asio::io_context> io;
     std::optional<asio::ssl::context> tls;
     asio::any_io_executor accept_strand;
@@ -347,6 +352,11 @@ std::expected<void, std::string> Server::start() {
     if (ec) return fail(fmt::format("Port {} on {} could not be opened: {}.", o.port, o.host, ec.message()));
     s.port = s.acceptor->local_endpoint().port();
 
+    try {
+        s.runner.start();
+    } catch (const std::exception& e) {
+        return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
+    }
     s.front.hashing.emplace(std::max(1u, o.hashing_threads));
     // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
     // first such sign-in takes longer than a real one.
@@ -381,6 +391,7 @@ std::string Server::base_url() const {
 }
 
 live::Hub& Server::hub() { return impl_->front.hub; }
+matches::Runner& Server::runner() { return impl_->runner; }
 
 void Server::stop() {
     Impl& s = *impl_;
@@ -413,6 +424,8 @@ void Server::stop() {
         std::unique_lock lock(f.mutex);
         f.changed.wait_for(lock, kCutWait, drained);
     }
+    // No request is in flight now: the matches' own threads finish their step and stop.
+    s.runner.stop();
     s.io->stop();
     for (auto& thread : s.threads) thread.join();
     s.threads.clear();

@@ -87,6 +87,7 @@ struct Front {
     // The live patterns as GET routes, so they match exactly as the API's own do.
     std::vector<Route> live_table;
     live::Hub hub;
+    matches::Runner* runner = nullptr;  // the Impl's, set once at construction
     SignInLimiter sign_in;
     std::optional<asio::thread_pool> hashing;
 

@@ -36,6 +36,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
     for (int attempt = 0;; ++attempt) {
         try {
             Call call(request, params, *front.store, *front.clock, mode_of(request.method));
+            call.runner = front.runner;
             if (route.auth == Auth::Player) {
                 auto caller = authenticate(call.tx(), request.authorization, front.clock->now());
                 if (!caller) return error_reply(caller.error());

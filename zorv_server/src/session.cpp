@@ -8,6 +8,7 @@ Reply read(Call& call) {
     zorv_server_api::GameSession reply;
     reply.accountId = call.caller->account_id;
     reply.profile = call.tx().profile_of_account(call.caller->account_id);
+    if (reply.profile) reply.lastMap = call.tx().last_map(reply.profile->id);
     return Response::json(zorv_server_api::json::write(reply));
 }
 

@@ -6,15 +6,18 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -103,6 +106,42 @@ CREATE TABLE squads (
 ) STRICT;
 CREATE INDEX squads_by_profile ON squads (profile_id);
 CREATE UNIQUE INDEX squads_one_default ON squads (profile_id) WHERE is_default = 1;
+)sql",
+    // 3: ratings and last maps, hosted matches with their seats and commands, and history.
+    R"sql(
+ALTER TABLE profiles ADD COLUMN rating INTEGER NOT NULL DEFAULT 1200; -- kStartingRating
+ALTER TABLE profiles ADD COLUMN last_map TEXT;
+CREATE TABLE matches (
+    id TEXT PRIMARY KEY,
+    finished INTEGER NOT NULL CHECK (finished IN (0, 1)),
+    version INTEGER NOT NULL CHECK (version >= 0),
+    record TEXT NOT NULL,
+    runtime TEXT NOT NULL,
+    initial_state TEXT NOT NULL,
+    created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+) STRICT;
+CREATE INDEX matches_unfinished ON matches (created_at) WHERE finished = 0;
+CREATE TABLE match_seats (
+    match_id TEXT NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    profile_id TEXT NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    PRIMARY KEY (match_id, profile_id)
+) STRICT;
+CREATE INDEX match_seats_by_profile ON match_seats (profile_id);
+CREATE TABLE match_commands (
+    match_id TEXT NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    sequence INTEGER NOT NULL CHECK (sequence > 0),
+    command TEXT NOT NULL,
+    state TEXT NOT NULL,
+    PRIMARY KEY (match_id, sequence)
+) STRICT;
+CREATE TABLE history (
+    cursor INTEGER PRIMARY KEY AUTOINCREMENT,
+    profile_id TEXT NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    match_id TEXT NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    entry TEXT NOT NULL,
+    UNIQUE (profile_id, match_id)
+) STRICT;
+CREATE INDEX history_by_profile ON history (profile_id, cursor);
 )sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
@@ -252,6 +291,56 @@ constexpr Sql kSetDefault{
     "UPDATE squads SET is_default = 1, updated_at = ?3 WHERE profile_id = ?1 AND id = ?2",
     "change the default squad", true};
 
+// max(0, ...) in the statement: a fine can empty a balance but never take it below zero. The
+// top is the largest balance a profile record carries.
+constexpr Sql kAddCoins{
+    "UPDATE profiles SET coins = max(0, min(coins + ?2, 2147483647)), updated_at = ?3 WHERE id = ?1",
+    "add coins", true};
+constexpr Sql kRating{"SELECT rating FROM profiles WHERE id = ?1", "read a rating"};
+constexpr Sql kSetRating{"UPDATE profiles SET rating = ?2 WHERE id = ?1", "change a rating", true};
+constexpr Sql kLastMap{"SELECT last_map FROM profiles WHERE id = ?1", "read the last map"};
+constexpr Sql kSetLastMap{"UPDATE profiles SET last_map = ?2 WHERE id = ?1", "change the last map", true};
+
+constexpr Sql kInsertMatch{
+    "INSERT INTO matches (id, finished, version, record, runtime, initial_state) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (id) DO NOTHING",
+    "insert a match", true};
+constexpr Sql kInsertSeat{"INSERT INTO match_seats (match_id, profile_id) VALUES (?1, ?2)", "seat a profile",
+                          true};
+// The version in the WHERE clause makes the check and the write one step: two runners holding
+// the same version cannot both store theirs.
+constexpr Sql kUpdateMatch{
+    "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5 "
+    "WHERE id = ?1 AND version = ?6",
+    "change a match", true};
+constexpr Sql kMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1",
+                     "read a match"};
+constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
+constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
+                      "read a match's seats"};
+// Matches made in one millisecond keep the order they were inserted in.
+constexpr Sql kUnfinishedMatches{"SELECT id FROM matches WHERE finished = 0 ORDER BY created_at, rowid",
+                                 "read the unfinished matches"};
+constexpr Sql kInsertCommand{
+    "INSERT INTO match_commands (match_id, sequence, command, state) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (match_id, sequence) DO NOTHING",
+    "insert a command", true};
+constexpr Sql kCommands{
+    "SELECT sequence, command, state FROM match_commands WHERE match_id = ?1 ORDER BY sequence",
+    "read a match's commands"};
+
+constexpr Sql kInsertHistory{
+    "INSERT INTO history (profile_id, match_id, entry) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (profile_id, match_id) DO NOTHING",
+    "insert a history entry", true};
+constexpr Sql kHistory{
+    "SELECT cursor, match_id, entry FROM history WHERE profile_id = ?1 ORDER BY cursor DESC LIMIT ?2",
+    "read the history"};
+constexpr Sql kHistoryBefore{
+    "SELECT cursor, match_id, entry FROM history WHERE profile_id = ?1 AND cursor < ?2 "
+    "ORDER BY cursor DESC LIMIT ?3",
+    "read the history"};
+
 // ---- connections --------------------------------------------------------------------------
 
 class Connection {
@@ -358,6 +447,10 @@ public:
     std::optional<std::int64_t> maybe_integer(int column) const {
         if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
         return integer(column);
+    }
+    std::optional<std::string> maybe_text(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+        return text(column);
     }
 
 private:
@@ -622,6 +715,95 @@ public:
     void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) override {
         query(kClearDefault, profile_id).run();
         query(kSetDefault, profile_id, id, updated_at).run();
+    }
+    void add_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) override {
+        query(kAddCoins, profile_id, amount, updated_at).run();
+    }
+    std::int32_t rating(std::string_view profile_id) override {
+        auto q = query(kRating, profile_id);
+        if (!q.step()) return kStartingRating;
+        return static_cast<std::int32_t>(q.integer(0));
+    }
+    void set_rating(std::string_view profile_id, std::int32_t rating) override {
+        query(kSetRating, profile_id, rating).run();
+    }
+    std::optional<std::string> last_map(std::string_view profile_id) override {
+        auto q = query(kLastMap, profile_id);
+        if (!q.step()) return std::nullopt;
+        return q.maybe_text(0);
+    }
+    void set_last_map(std::string_view profile_id, std::string_view map) override {
+        query(kSetLastMap, profile_id, map).run();
+    }
+
+    bool insert_match(const MatchRow& row, std::string_view initial_state,
+                      std::span<const std::string> profile_ids) override {
+        {
+            auto q = query(kInsertMatch, row.id, row.finished ? 1 : 0, row.version, row.record, row.runtime,
+                           initial_state);
+            q.run();
+            if (q.changes() != 1) return false;
+        }
+        for (const auto& profile_id : profile_ids) query(kInsertSeat, row.id, profile_id).run();
+        return true;
+    }
+    bool update_match(const MatchRow& row, std::int64_t expected_version) override {
+        auto q = query(kUpdateMatch, row.id, row.finished ? 1 : 0, row.version, row.record, row.runtime,
+                       expected_version);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::optional<MatchRow> match(std::string_view id) override {
+        auto q = query(kMatch, id);
+        if (!q.step()) return std::nullopt;
+        return MatchRow{q.text(0), q.integer(1) != 0, q.integer(2), q.text(3), q.text(4)};
+    }
+    std::optional<std::string> initial_state(std::string_view match_id) override {
+        auto q = query(kInitialState, match_id);
+        if (!q.step()) return std::nullopt;
+        return q.text(0);
+    }
+    bool seated(std::string_view match_id, std::string_view profile_id) override {
+        return query(kSeated, match_id, profile_id).step();
+    }
+    std::vector<std::string> unfinished_matches() override {
+        std::vector<std::string> out;
+        auto q = query(kUnfinishedMatches);
+        while (q.step()) out.push_back(q.text(0));
+        return out;
+    }
+    bool insert_command(std::string_view match_id, const CommandRow& row) override {
+        auto q = query(kInsertCommand, match_id, row.sequence, row.command, row.state);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::vector<CommandRow> commands(std::string_view match_id) override {
+        std::vector<CommandRow> out;
+        auto q = query(kCommands, match_id);
+        while (q.step()) out.push_back({q.integer(0), q.text(1), q.text(2)});
+        return out;
+    }
+
+    bool insert_history(std::string_view profile_id, std::string_view match_id,
+                        std::string_view entry) override {
+        auto q = query(kInsertHistory, profile_id, match_id, entry);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
+                                    std::size_t limit) override {
+        // SQLite reads a negative limit as none, so a huge one is held at the largest it takes.
+        const auto most = static_cast<std::int64_t>(
+            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        std::vector<HistoryRow> out;
+        auto read = [&out](Query&& q) {
+            while (q.step()) out.push_back({q.integer(0), q.text(1), q.text(2)});
+        };
+        if (before)
+            read(query(kHistoryBefore, profile_id, *before, most));
+        else
+            read(query(kHistory, profile_id, most));
+        return out;
     }
 
 private:

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +89,40 @@ Account account(const std::string& id, const std::string& email_key) {
             "2027-01-15T08:00:00.000Z"};
 }
 
+zorv_server_api::Profile profile(const std::string& id, const std::string& account_id, const std::string& handle,
+                                 std::int32_t coins) {
+    zorv_server_api::Profile p;
+    p.id = id;
+    p.accountId = account_id;
+    p.handle = handle;
+    p.coins = coins;
+    p.primaryColor = "coral";
+    p.secondaryColor = "mint";
+    p.avatarBot = "punch";
+    p.avatarMap = "evergreen_forest";
+    p.defaultAiDifficulty = "intermediate";
+    p.defaultAiSquad = "random";
+    p.effectsVolume = 7;
+    p.musicVolume = 7;
+    p.showTutorial = true;
+    p.createdAt = p.updatedAt = "2027-01-15T08:00:00.000Z";
+    return p;
+}
+
+// Account a<n> with its profile p<n>.
+void insert_player(Tx& tx, int n, std::int32_t coins = 10) {
+    const auto id = std::to_string(n);
+    ASSERT_TRUE(tx.insert_account(account("a" + id, "player" + id + "@example.com")));
+    ASSERT_TRUE(tx.insert_profile(profile("p" + id, "a" + id, "Player" + id, coins), "player" + id));
+}
+
+MatchRow match_row(const std::string& id, std::int64_t version, bool finished = false) {
+    return {id, finished, version, fmt::format(R"({{"id":"{}","version":{}}})", id, version),
+            fmt::format(R"({{"undo":[{}]}})", version)};
+}
+
+const std::vector<std::string> kNoSeats;
+
 // ---- schema -------------------------------------------------------------------------------
 
 using StoreSchema = StoreFolder;
@@ -105,20 +140,21 @@ TEST_F(StoreSchema, MigratesAnEmptyFileOnceAndKeepsItsRows) {
     {
         Raw raw(file);
         EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
         applied_at = raw.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(
             raw.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
                      "ORDER BY name)"),
-            "access_tokens,accounts,bots,profiles,refresh_tokens,schema_steps,sign_ins,squads");
+            "access_tokens,accounts,bots,history,match_commands,match_seats,matches,profiles,refresh_tokens,"
+            "schema_steps,sign_ins,sqlite_sequence,squads");
     }
 
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
     Raw raw(file);
-    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
     EXPECT_EQ(raw.text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -130,11 +166,47 @@ TEST_F(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
         tx->commit();
     }
     store.reset();
-    Raw(file).exec("DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
+    Raw(file).exec(
+        "DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2");
+    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
+}
+
+// A database of step 2 gains ratings, last maps and matches; its profiles start at the
+// starting rating with no last map, and keep everything else.
+TEST_F(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
+    const zorv_server_api::Bot bot{"punch", "t1", "b1"};
+    const zorv_server_api::Squad squad{{"punch"}, "t1", true, "s1", "Squad 1", "t1"};
+    zorv_server_api::Profile ada;
+    {
+        auto tx = open().begin(Mode::Write);
+        insert_player(*tx, 1, 35);
+        ASSERT_TRUE(tx->insert_bot("p1", bot));
+        tx->insert_squad("p1", squad);
+        ada = *tx->profile("p1");
+        tx->commit();
+    }
+    store.reset();
+    Raw(file).exec(
+        "DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
+        "DELETE FROM schema_steps WHERE step > 2");
+
+    EXPECT_EQ(open().schema_version(), kSchemaSteps);
+    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
+    auto tx = store->begin(Mode::Write);
+    EXPECT_EQ(tx->profile("p1"), ada);
+    EXPECT_EQ(tx->bots("p1"), std::vector{bot});
+    EXPECT_EQ(tx->squads("p1"), std::vector{squad});
+    EXPECT_EQ(tx->rating("p1"), kStartingRating);
+    EXPECT_EQ(tx->last_map("p1"), std::nullopt);
+    ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "{}", std::vector<std::string>{"p1"}));
+    EXPECT_TRUE(tx->seated("m1", "p1"));
+    EXPECT_TRUE(tx->insert_history("p1", "m1", "{}"));
+    tx->commit();
 }
 
 struct Refusal {
@@ -164,7 +236,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 2)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 3)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -318,6 +390,14 @@ const Write kWrites[] = {
      }},
     {"use_refresh_token", [](Tx& tx) { tx.use_refresh_token("ff11", 5); }},
     {"delete_expired", [](Tx& tx) { tx.delete_expired(1'000'000); }},
+    {"add_coins", [](Tx& tx) { tx.add_coins("p1", 5, "t"); }},
+    {"set_rating", [](Tx& tx) { tx.set_rating("p1", 1300); }},
+    {"set_last_map", [](Tx& tx) { tx.set_last_map("p1", "evergreen_forest"); }},
+    {"insert_match",
+     [](Tx& tx) { tx.insert_match(match_row("m2", 0), "{}", std::vector<std::string>{"p1"}); }},
+    {"update_match", [](Tx& tx) { tx.update_match(match_row("m1", 1), 0); }},
+    {"insert_command", [](Tx& tx) { tx.insert_command("m1", {1, "{}", "{}"}); }},
+    {"insert_history", [](Tx& tx) { tx.insert_history("p1", "m1", "{}"); }},
 };
 
 TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
@@ -325,6 +405,8 @@ TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
     {
         auto tx = s.begin(Mode::Write);
         write_everything(*tx);
+        ASSERT_TRUE(tx->insert_profile(profile("p1", "a1", "Ada", 10), "ada"));
+        ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "{}", kNoSeats));
         tx->commit();
     }
     for (const auto& w : kWrites) {
@@ -336,6 +418,12 @@ TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
     EXPECT_EQ(tx->refresh_token("ff11"), kRefresh);
     EXPECT_EQ(tx->access_token("aa11"), kAccess);
     EXPECT_EQ(tx->account_by_id("a2"), std::nullopt);
+    EXPECT_EQ(tx->profile("p1"), profile("p1", "a1", "Ada", 10));
+    EXPECT_EQ(tx->rating("p1"), kStartingRating);
+    EXPECT_EQ(tx->match("m1"), match_row("m1", 0));
+    EXPECT_EQ(tx->match("m2"), std::nullopt);
+    EXPECT_EQ(tx->commands("m1"), std::vector<CommandRow>{});
+    EXPECT_EQ(tx->history("p1", std::nullopt, 10), std::vector<HistoryRow>{});
 }
 
 // Foreign keys are set per connection: a connection the pool opens later must check them too.
@@ -356,26 +444,6 @@ TEST_F(StoreTx, EveryPooledConnectionChecksReferences) {
 // ---- profiles, robots and squads ----------------------------------------------------------
 
 using StoreProfiles = StoreFolder;
-
-zorv_server_api::Profile profile(const std::string& id, const std::string& account_id, const std::string& handle,
-                                 std::int32_t coins) {
-    zorv_server_api::Profile p;
-    p.id = id;
-    p.accountId = account_id;
-    p.handle = handle;
-    p.coins = coins;
-    p.primaryColor = "coral";
-    p.secondaryColor = "mint";
-    p.avatarBot = "punch";
-    p.avatarMap = "evergreen_forest";
-    p.defaultAiDifficulty = "intermediate";
-    p.defaultAiSquad = "random";
-    p.effectsVolume = 7;
-    p.musicVolume = 7;
-    p.showTutorial = true;
-    p.createdAt = p.updatedAt = "2027-01-15T08:00:00.000Z";
-    return p;
-}
 
 TEST_F(StoreProfiles, HandlesCoinsRobotsAndOneDefaultSquad) {
     auto& s = open();
@@ -440,6 +508,215 @@ TEST_F(StoreProfiles, HandlesCoinsRobotsAndOneDefaultSquad) {
     tx->delete_squad("p1", "s1");
     EXPECT_EQ(tx->squads("p1"), std::vector{changed});
     tx->commit();
+}
+
+struct CoinCase {
+    std::int32_t balance, amount, expected;
+};
+constexpr CoinCase kCoinCases[] = {
+    {10, 5, 15},
+    {10, 0, 10},
+    {10, -3, 7},
+    {10, -10, 0},
+    {10, -11, 0},
+    {0, -1, 0},
+    {7, std::numeric_limits<std::int32_t>::min(), 0},
+    {std::numeric_limits<std::int32_t>::max() - 1, 5, std::numeric_limits<std::int32_t>::max()},
+};
+
+TEST_F(StoreProfiles, AddedCoinsNeverTakeTheBalanceBelowZero) {
+    auto tx = open().begin(Mode::Write);
+    for (int i = 0; i < static_cast<int>(std::size(kCoinCases)); ++i)
+        insert_player(*tx, i, kCoinCases[i].balance);
+    for (int i = 0; i < static_cast<int>(std::size(kCoinCases)); ++i) {
+        const auto& c = kCoinCases[i];
+        tx->add_coins(fmt::format("p{}", i), c.amount, "t-add");
+        const auto p = tx->profile(fmt::format("p{}", i));
+        EXPECT_EQ(p->coins, c.expected) << c.balance << " + " << c.amount;
+        EXPECT_EQ(p->updatedAt, "t-add") << c.balance << " + " << c.amount;
+    }
+}
+
+TEST_F(StoreProfiles, RatingStartsAtTheStartingRatingAndLastMapEmpty) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        insert_player(*tx, 1);
+        insert_player(*tx, 2);
+        EXPECT_EQ(tx->rating("p1"), kStartingRating);
+        EXPECT_EQ(tx->last_map("p1"), std::nullopt);
+        tx->set_rating("p1", 1187);
+        tx->set_last_map("p1", "evergreen_forest");
+        tx->set_last_map("p1", "rust_canyon");
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->rating("p1"), 1187);
+    EXPECT_EQ(tx->last_map("p1"), "rust_canyon");
+    EXPECT_EQ(tx->rating("p2"), kStartingRating);
+    EXPECT_EQ(tx->last_map("p2"), std::nullopt);
+}
+
+// ---- matches ------------------------------------------------------------------------------
+
+using StoreMatches = StoreFolder;
+
+struct Seat {
+    const char* match;
+    const char* profile;
+    bool seated;
+};
+constexpr Seat kSeats[] = {
+    {"m1", "p1", true},
+    {"m1", "p2", true},
+    {"m1", "p3", false},  // only in the refused second insert
+    {"m9", "p1", false},
+};
+
+struct Attempt {
+    const char* what;
+    MatchRow row;
+    std::int64_t expected_version;
+    bool stored;
+};
+const Attempt kAttempts[] = {
+    {"from the stored version", match_row("m1", 1), 0, true},
+    {"from a stale version", match_row("m1", 2, true), 0, false},
+    {"from a version not reached", match_row("m1", 3), 2, false},
+    {"the next one, finishing it", match_row("m1", 2, true), 1, true},
+    {"to an unknown match", match_row("m9", 1), 0, false},
+};
+
+TEST_F(StoreMatches, ATakenIdIsRefusedAndUpdatesGoOnlyFromTheStoredVersion) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        for (int n = 1; n <= 3; ++n) insert_player(*tx, n);
+        ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "state-0", std::vector<std::string>{"p1", "p2"}));
+        EXPECT_FALSE(tx->insert_match(match_row("m1", 5, true), "state-x", std::vector<std::string>{"p3"}));
+        EXPECT_EQ(tx->match("m1"), match_row("m1", 0));
+        for (const auto& c : kSeats)
+            EXPECT_EQ(tx->seated(c.match, c.profile), c.seated) << c.match << " " << c.profile;
+        // Seats are profiles; the database refuses one it does not know.
+        EXPECT_THROW(tx->insert_match(match_row("m2", 0), "{}", std::vector<std::string>{"p9"}), Failure);
+        tx->commit();
+    }
+    auto stored = match_row("m1", 0);
+    {
+        auto tx = s.begin(Mode::Write);
+        for (const auto& a : kAttempts) {
+            EXPECT_EQ(tx->update_match(a.row, a.expected_version), a.stored) << a.what;
+            if (a.stored) stored = a.row;
+            EXPECT_EQ(tx->match("m1"), stored) << a.what;
+        }
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->match("m1"), stored);
+    EXPECT_EQ(tx->match("m9"), std::nullopt);
+    EXPECT_EQ(tx->initial_state("m1"), "state-0");
+    EXPECT_EQ(tx->initial_state("m9"), std::nullopt);
+}
+
+struct Command {
+    const char* match;
+    CommandRow row;
+    bool inserted;
+};
+const Command kCommands[] = {
+    {"m1", {2, "c2", "s2"}, true},
+    {"m1", {1, "c1", "s1"}, true},
+    {"m1", {10, "c10", "s10"}, true},
+    {"m2", {1, "other", "other"}, true},
+    {"m1", {2, "again", "again"}, false},
+    {"m1", {9, "c9", "s9"}, true},
+};
+
+TEST_F(StoreMatches, CommandsComeInSequenceOrderEachSequenceOnce) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "{}", kNoSeats));
+        ASSERT_TRUE(tx->insert_match(match_row("m2", 0), "{}", kNoSeats));
+        for (const auto& c : kCommands)
+            EXPECT_EQ(tx->insert_command(c.match, c.row), c.inserted) << c.match << " " << c.row.sequence;
+        EXPECT_THROW(tx->insert_command("m9", {1, "{}", "{}"}), Failure) << "a command of an unknown match";
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->commands("m1"), (std::vector<CommandRow>{
+                                      {1, "c1", "s1"}, {2, "c2", "s2"}, {9, "c9", "s9"}, {10, "c10", "s10"}}));
+    EXPECT_EQ(tx->commands("m2"), (std::vector<CommandRow>{{1, "other", "other"}}));
+    EXPECT_EQ(tx->commands("m9"), std::vector<CommandRow>{});
+}
+
+// The ids sort against the order the matches were made in, so only the creation order passes.
+TEST_F(StoreMatches, UnfinishedMatchesComeOldestFirst) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_match(match_row("m-c", 0), "{}", kNoSeats));
+        ASSERT_TRUE(tx->insert_match(match_row("m-b", 0), "{}", kNoSeats));
+        tx->commit();
+    }
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_match(match_row("m-a", 0), "{}", kNoSeats));
+        ASSERT_TRUE(tx->insert_match(match_row("m-0", 0, true), "{}", kNoSeats));
+        ASSERT_TRUE(tx->update_match(match_row("m-b", 1, true), 0));
+        tx->commit();
+    }
+    EXPECT_EQ(s.begin(Mode::Read)->unfinished_matches(), (std::vector<std::string>{"m-c", "m-a"}));
+}
+
+// ---- history ------------------------------------------------------------------------------
+
+using StoreHistory = StoreFolder;
+
+std::vector<std::string> match_ids(const std::vector<HistoryRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.match_id);
+    return out;
+}
+
+// p2's entries fall between p1's, so p1's cursors are not consecutive.
+TEST_F(StoreHistory, PagesGoNewestFirstAndStayPutWhenNewerEntriesArrive) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        insert_player(*tx, 1);
+        insert_player(*tx, 2);
+        for (int m = 1; m <= 5; ++m)
+            ASSERT_TRUE(tx->insert_match(match_row(fmt::format("m{}", m), 9, true), "{}", kNoSeats));
+        for (int m = 1; m <= 4; ++m) {
+            ASSERT_TRUE(tx->insert_history("p1", fmt::format("m{}", m), fmt::format("p1 m{}", m)));
+            ASSERT_TRUE(tx->insert_history("p2", fmt::format("m{}", m), fmt::format("p2 m{}", m)));
+        }
+        tx->commit();
+    }
+    const auto first = s.begin(Mode::Read)->history("p1", std::nullopt, 2);
+    ASSERT_EQ(match_ids(first), (std::vector<std::string>{"m4", "m3"}));
+    EXPECT_EQ(first[0].entry, "p1 m4");
+    {
+        auto tx = s.begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_history("p1", "m5", "p1 m5"));
+        EXPECT_FALSE(tx->insert_history("p1", "m1", "p1 m1 again")) << "a second entry for one match";
+        ASSERT_TRUE(tx->insert_history("p2", "m5", "p2 m5"));
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    const auto second = tx->history("p1", first.back().cursor, 2);
+    EXPECT_EQ(match_ids(second), (std::vector<std::string>{"m2", "m1"}));
+    EXPECT_EQ(second.back().entry, "p1 m1");
+    EXPECT_EQ(tx->history("p1", second.back().cursor, 2), std::vector<HistoryRow>{});
+
+    const auto all = tx->history("p1", std::nullopt, std::numeric_limits<std::size_t>::max());
+    ASSERT_EQ(match_ids(all), (std::vector<std::string>{"m5", "m4", "m3", "m2", "m1"}));
+    EXPECT_EQ(all[1], first[0]);
+    EXPECT_EQ(all[2], first[1]);
+    EXPECT_EQ(tx->history("p1", std::nullopt, 0), std::vector<HistoryRow>{});
+    EXPECT_EQ(match_ids(tx->history("p2", std::nullopt, 10)),
+              (std::vector<std::string>{"m5", "m4", "m3", "m2", "m1"}));
 }
 
 // ---- sign-ins and tokens ------------------------------------------------------------------

@@ -31,8 +31,11 @@ public:
     // Sends to every link of the channel; returns how many got it.
     std::size_t publish(std::string_view channel, const std::string& text);
     std::size_t links() const;
+    // Called with the channel after every subscribe, outside the hub's lock.
+    void on_subscribe(std::function<void(std::string_view channel)> hook);
 
 private:
+    std::function<void(std::string_view)> joined_;
     struct Entry {
         std::string channel;
         std::shared_ptr<Subscriber> subscriber;

@@ -21,6 +21,10 @@
 
 namespace zorv_server {
 
+namespace matches {
+class Runner;
+}
+
 enum class Auth : std::uint8_t {
     None,    // no token looked at
     Player,  // a valid access token, or 401
@@ -47,6 +51,8 @@ public:
     const std::vector<std::string> params;
     const Clock& clock;
     std::optional<Caller> caller;
+    // The hosted matches; null only behind the front's own test tables.
+    matches::Runner* runner = nullptr;
 
     // The request's one transaction, begun on first use in the route's mode; the front commits
     // it after a successful reply and drops it otherwise.

@@ -14,6 +14,7 @@
 
 #include "zorv_server/clock.hpp"
 #include "zorv_server/live.hpp"
+#include "zorv_server/matches.hpp"
 #include "zorv_server/store.hpp"
 
 namespace zorv_server {
@@ -40,6 +41,7 @@ struct ServerOptions {
     unsigned threads = 0;  // 0: one per core
     unsigned hashing_threads = 2;
     Limits limits;
+    matches::RunnerOptions matches;
 };
 
 class Server {
@@ -52,7 +54,7 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds, listens and starts the threads. The error is one sentence: the port in use, a
+    // Resumes the stored matches, binds, listens and starts the threads. The error is one sentence: the port in use, a
     // certificate that does not load.
     std::expected<void, std::string> start();
     // The bound port (the chosen one when the options said 0).
@@ -60,6 +62,7 @@ public:
     // "http://127.0.0.1:<port>", or https.
     std::string base_url() const;
     live::Hub& hub();
+    matches::Runner& runner();
 
     // Stops accepting, lets requests in flight finish (at most the drain time), closes live
     // links with a close frame and joins the threads. Safe to call twice.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,6 +67,36 @@ struct RefreshToken {
     friend bool operator==(const RefreshToken&, const RefreshToken&) = default;
 };
 
+// A hosted match as stored: its record and the runner's own state, each as JSON text. The
+// record holds the current state and version; the runtime what the record cannot say (the
+// seats' controllers and difficulties, the undo stack, who watched the round).
+struct MatchRow {
+    std::string id;
+    bool finished = false;
+    std::int64_t version = 0;
+    std::string record;   // the zorv_server_api::Match as written
+    std::string runtime;  // the runner's state, its own JSON
+    friend bool operator==(const MatchRow&, const MatchRow&) = default;
+};
+
+// One accepted command: its sequence (the version it produced), the command and the state
+// after it, as JSON text.
+struct CommandRow {
+    std::int64_t sequence = 0;
+    std::string command;
+    std::string state;
+    friend bool operator==(const CommandRow&, const CommandRow&) = default;
+};
+
+// One finished match in a profile's history; `cursor` orders a profile's entries, newest
+// highest, and never changes.
+struct HistoryRow {
+    std::int64_t cursor = 0;
+    std::string match_id;
+    std::string entry;  // the zorv_server_api::MatchHistoryEntry as written
+    friend bool operator==(const HistoryRow&, const HistoryRow&) = default;
+};
+
 enum class Mode : std::uint8_t {
     Read,   // a snapshot; writes are refused
     Write,  // takes the write lock at once, so the transaction never fails half-way on it
@@ -122,6 +153,41 @@ public:
     virtual void delete_squad(std::string_view profile_id, std::string_view id) = 0;
     // Makes `id` the profile's one default squad.
     virtual void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) = 0;
+    // Adds coins (never below 0) and stamps the change time.
+    virtual void add_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) = 0;
+    // The profile's rating; kStartingRating until a rated match sets it.
+    virtual std::int32_t rating(std::string_view profile_id) = 0;
+    virtual void set_rating(std::string_view profile_id, std::int32_t rating) = 0;
+    // The map wire name of the profile's last match, once it has played one.
+    virtual std::optional<std::string> last_map(std::string_view profile_id) = 0;
+    virtual void set_last_map(std::string_view profile_id, std::string_view map) = 0;
+
+    // ---- matches ------------------------------------------------------------------------
+    // A new match with its state before the first command and the profiles seated in it (each
+    // once; they may read it, its replay and follow its link). False when the id is taken.
+    virtual bool insert_match(const MatchRow& row, std::string_view initial_state,
+                              std::span<const std::string> profile_ids) = 0;
+    // Stores the row when the stored version is `expected_version`; false, and nothing
+    // written, when it is not (another writer got there first) or the match is unknown.
+    virtual bool update_match(const MatchRow& row, std::int64_t expected_version) = 0;
+    virtual std::optional<MatchRow> match(std::string_view id) = 0;
+    virtual std::optional<std::string> initial_state(std::string_view match_id) = 0;
+    // Whether the profile was seated in the match when it was made.
+    virtual bool seated(std::string_view match_id, std::string_view profile_id) = 0;
+    // The ids of every match not finished, oldest first: the ones a restart resumes.
+    virtual std::vector<std::string> unfinished_matches() = 0;
+    // False when the match holds a command of that sequence already; nothing written then.
+    virtual bool insert_command(std::string_view match_id, const CommandRow& row) = 0;
+    // Every command of the match, in sequence order.
+    virtual std::vector<CommandRow> commands(std::string_view match_id) = 0;
+
+    // ---- history ------------------------------------------------------------------------
+    // One entry per profile and match; false when the profile has one for the match already.
+    virtual bool insert_history(std::string_view profile_id, std::string_view match_id, std::string_view entry) = 0;
+    // The profile's entries newest first: at most `limit`, only those with a cursor below
+    // `before` when it is given.
+    virtual std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
+                                            std::size_t limit) = 0;
 };
 
 class Store {
@@ -134,7 +200,10 @@ public:
 };
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 2;
+inline constexpr int kSchemaSteps = 3;
+
+// The rating of a profile that has played no rated match.
+inline constexpr std::int32_t kStartingRating = 1200;
 
 // Opens (creating when missing) the SQLite database at `file` and applies the schema steps it
 // lacks, each in its own transaction. The error is one sentence naming the file.

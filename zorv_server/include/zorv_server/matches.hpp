@@ -1,0 +1,113 @@
+#pragma once
+// Hosted matches: the rules are the authority. Each live match is a rules match held in
+// memory beside its stored row; every accepted command is stored with the state and version it
+// made in one transaction before anyone hears of it, then sent on the match's live channel in
+// version order. Computer seats, the waits and the turn clock run on the runner's own threads
+// against the injected clock, so tests move time by hand.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account_records/replay.hpp"
+#include "server_records/match.hpp"
+#include "zorv_rules/rules.hpp"
+#include "zorv_server/api_error.hpp"
+#include "zorv_server/clock.hpp"
+#include "zorv_server/live.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_server::play {
+struct Seat;
+struct Timing;
+}  // namespace zorv_server::play
+
+namespace zorv_server::matches {
+
+struct RunnerOptions {
+    unsigned workers = 0;  // threads for computer turns and timers; 0: one per core
+    // Computer seats hold their first move until a player's live link has joined, so the
+    // player's client hears every command; past this they move anyway.
+    std::chrono::seconds join_grace{10};
+    // After the act, players watch the round play before the upgrade wait starts; past this
+    // the wait starts without them.
+    std::chrono::seconds watch_allowance{90};
+};
+
+// A seat of a new match.
+struct NewSeat {
+    zorv_server_api::MatchSeat record;  // team, name, colours, controller
+    bool computer = false;
+    bool trainer = false;  // the tutorial's scripted squad
+    std::uint8_t difficulty = 1;  // 0 novice, 1 intermediate, 2 expert
+    std::optional<std::string> account_id;  // a player's, for the channels that tell them
+};
+
+struct NewMatch {
+    std::string kind;  // "matchmaking", "tutorial", "lobby"
+    std::optional<std::string> lobby_id;
+    std::optional<std::string> playlist_id;
+    zorv_rules::rules::Match match;
+    std::vector<NewSeat> seats;
+    std::int32_t turn_seconds = 0, act_wait_seconds = 0, upgrade_wait_seconds = 0;  // 0: no clock
+    std::uint64_t seed = 0;
+};
+
+// What the runner did, for the tests and the benchmark.
+struct Counts {
+    std::uint64_t commands = 0;  // accepted and stored, computer and server ones included
+    std::uint64_t finished = 0;
+    std::size_t live = 0;  // matches held in memory
+};
+
+class Runner {
+public:
+    Runner(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
+           RunnerOptions options = {});
+    ~Runner();  // stops
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Resumes every unfinished match from storage, deadlines included, and starts the threads.
+    void start();
+    // Finishes the step in hand and joins the threads; matches stay stored. Safe twice.
+    void stop();
+
+    std::expected<zorv_server_api::Match, ApiError> create(NewMatch spec);
+    // Each of these answers 403 for a match the profile has no seat in, whether or not it exists.
+    std::expected<zorv_server_api::Match, ApiError> read(std::string_view match_id, std::string_view profile_id);
+    // A player's command: place, order, pass, undo or upgrade. `expected_version`, when given,
+    // must be the match's version.
+    std::expected<zorv_server_api::MatchCommandResult, ApiError> submit(std::string_view match_id,
+                                                                       std::string_view profile_id,
+                                                                       zorv_server_api::MatchCommand command,
+                                                                       std::optional<std::int64_t> expected_version);
+    std::expected<zorv_server_api::Match, ApiError> ready(std::string_view match_id, std::string_view profile_id,
+                                                          std::optional<std::int64_t> expected_version);
+    std::expected<zorv_server_api::Match, ApiError> watched(std::string_view match_id, std::string_view profile_id);
+    std::expected<zorv_server_api::Match, ApiError> surrender(std::string_view match_id, std::string_view profile_id);
+    std::expected<zorv_server_api::MatchReplay, ApiError> replay(std::string_view match_id,
+                                                                 std::string_view profile_id);
+
+    // A live link began to follow `channel` (the hub's hook).
+    void joined(std::string_view channel);
+    // Looks at the clock again at once: for tests that moved a ManualClock.
+    void poke();
+    // Blocks until no match has work that is due now (tests; bounded by `limit`).
+    bool settle(std::chrono::milliseconds limit = std::chrono::milliseconds(30'000));
+    Counts counts() const;
+
+    // The channel a match's events go to.
+    static std::string channel(std::string_view match_id);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zorv_server::matches

@@ -1,0 +1,990 @@
+// The match runner: live matches in memory, each behind its own lock; a store write per
+// accepted command before its event goes out; a small pool that plays computer seats and
+// fires the waits when the clock reaches them.
+
+#include "zorv_server/matches.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "account_records/history.hpp"
+#include "engine/log.hpp"
+#include "match_play.hpp"
+#include "server_records/json.hpp"
+#include "server_records/live.hpp"
+#include "zorv_rules/wire.hpp"
+#include "zorv_server/crypto.hpp"
+
+namespace zorv_server::matches {
+
+namespace api = zorv_server_api;
+namespace json = zorv_server_api::json;
+namespace rules = zorv_rules::rules;
+namespace wire = zorv_rules::wire;
+using play::Controller;
+using rules::Phase;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "zorv_server::matches";
+constexpr int kBusyRetries = 3;
+constexpr std::string_view kDifficulties[] = {"novice", "intermediate", "expert"};
+
+const ApiError kNotYours{403, "forbidden", "That match is not yours."};
+const ApiError kFinished{409, "match_finished", "The match is over."};
+const ApiError kNotWaiting{409, "not_waiting", "The match is not waiting for players to be ready."};
+
+ApiError stale(std::int64_t expected, std::int64_t version) {
+    return {409, "version_mismatch",
+            fmt::format("The match has moved on: it is at version {}, not {}.", version, expected)};
+}
+ApiError refused(const std::string& sentence) { return {422, "command_refused", sentence}; }
+ApiError not_your_squad(std::int32_t team) {
+    return {403, "not_your_squad", fmt::format("You do not command squad {}.", team)};
+}
+
+// ---- the runner's stored state ---------------------------------------------------------------
+
+struct SeatRuntime {
+    std::optional<std::string> accountId;
+    std::string controller;  // "player", "computer", "trainer"
+    std::string difficulty;
+    bool surrendered = false;
+    void serialize(std::string& out) const;
+};
+
+struct Runtime {
+    std::optional<std::int64_t> actDeadline;  // unix ms, the ready wait and the upgrade wait
+    std::vector<std::int32_t> bought;         // computer upgrades this phase, by team
+    std::optional<std::int64_t> gateUntil;    // unix ms
+    bool joined = false;
+    std::vector<SeatRuntime> seats;           // in seat order
+    std::optional<std::int64_t> turnDeadline;  // unix ms
+    std::vector<api::MatchState> undo;        // states before each command of the current run
+    std::vector<std::string> watched;
+    std::optional<std::int64_t> watchUntil;  // unix ms
+    void serialize(std::string& out) const;
+};
+
+constexpr auto kSeatRuntime = json::record<SeatRuntime>("SeatRuntime",
+    json::optional("accountId", &SeatRuntime::accountId),
+    json::required("controller", &SeatRuntime::controller),
+    json::required("difficulty", &SeatRuntime::difficulty),
+    json::required("surrendered", &SeatRuntime::surrendered));
+
+constexpr auto kRuntime = json::record<Runtime>("Runtime",
+    json::optional("actDeadline", &Runtime::actDeadline),
+    json::empty_when_absent("bought", &Runtime::bought),
+    json::optional("gateUntil", &Runtime::gateUntil),
+    json::required("joined", &Runtime::joined),
+    json::empty_when_absent("seats", &Runtime::seats),
+    json::optional("turnDeadline", &Runtime::turnDeadline),
+    json::empty_when_absent("undo", &Runtime::undo),
+    json::empty_when_absent("watched", &Runtime::watched),
+    json::optional("watchUntil", &Runtime::watchUntil));
+
+void SeatRuntime::serialize(std::string& out) const { json::write_record(out, *this, kSeatRuntime); }
+void Runtime::serialize(std::string& out) const { json::write_record(out, *this, kRuntime); }
+
+}  // namespace
+}  // namespace zorv_server::matches
+
+namespace zorv_server::matches {
+namespace {
+bool read_json(json::Reader& in, SeatRuntime& out) { return json::read_record(in, out, kSeatRuntime); }
+bool read_json(json::Reader& in, Runtime& out) { return json::read_record(in, out, kRuntime); }
+
+std::int64_t unix_ms(Time t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+Time from_ms(std::int64_t ms) { return Time(std::chrono::milliseconds(ms)); }
+
+std::string_view controller_name(Controller c) {
+    return c == Controller::Player ? "player" : c == Controller::Computer ? "computer" : "trainer";
+}
+Controller controller_of(std::string_view name) {
+    return name == "computer" ? Controller::Computer : name == "trainer" ? Controller::Trainer : Controller::Player;
+}
+
+// One match in memory.
+struct Live {
+    std::mutex mutex;
+    api::Match record;  // state, version, deadlines and ready list kept current
+    rules::Match match;
+    std::vector<play::Seat> seats;
+    Runtime rt;
+    std::optional<std::int64_t> due;  // the next time the match has work, unix ms
+    bool done = false;                // finished and settled
+
+    bool tutorial() const { return record.kind == "tutorial"; }
+
+    // The seat of a squad, or null.
+    play::Seat* seat_of(std::size_t team) {
+        for (auto& s : seats)
+            if (static_cast<std::size_t>(s.record.team) == team) return &s;
+        return nullptr;
+    }
+    // Whether the profile plays the squad.
+    bool controls(std::string_view profile, std::size_t team) {
+        const play::Seat* s = seat_of(team);
+        return s && s->controller == Controller::Player && s->record.controllerProfileId == profile;
+    }
+    bool has_player_seat(std::string_view profile) const {
+        return std::any_of(seats.begin(), seats.end(), [&](const play::Seat& s) {
+            return s.controller == Controller::Player && s.record.controllerProfileId == profile;
+        });
+    }
+    // Players still in the match who have not surrendered, each once.
+    std::vector<std::string> waiting_on() const {
+        std::vector<std::string> out;
+        for (const auto& s : seats) {
+            if (s.controller != Controller::Player || s.surrendered) continue;
+            if (!match.in_match(static_cast<rules::Team>(s.record.team))) continue;
+            if (std::find(out.begin(), out.end(), s.record.controllerProfileId) == out.end())
+                out.push_back(s.record.controllerProfileId);
+        }
+        return out;
+    }
+    bool any_player() const {
+        return std::any_of(seats.begin(), seats.end(), [](const play::Seat& s) { return s.controller == Controller::Player; });
+    }
+};
+
+std::string event_text(std::string_view type, const api::Match& record) {
+    std::string out = "{\"match\":";
+    record.serialize(out);
+    out += ",\"type\":";
+    json::write_string(out, type);
+    out += '}';
+    return out;
+}
+
+std::string command_event_text(const std::string& command_json, const std::string& state_json, std::int64_t version) {
+    std::string out;
+    out.reserve(command_json.size() + state_json.size() + 64);
+    out += "{\"command\":";
+    out += command_json;
+    out += ",\"state\":";
+    out += state_json;
+    out += ",\"type\":\"match_command\",\"version\":";
+    json::write_i64(out, version);
+    out += '}';
+    return out;
+}
+
+}  // namespace
+
+struct Runner::Impl {
+    Impl(std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_, live::Hub& hub_, RunnerOptions options_)
+        : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), options(options_) {}
+
+    std::shared_ptr<store::Store> store;
+    std::shared_ptr<const Clock> clock;
+    live::Hub& hub;
+    RunnerOptions options;
+
+    mutable std::mutex lives_mutex;
+    std::unordered_map<std::string, std::shared_ptr<Live>> lives;
+
+    // Work: matches to look at now, and the times others next have something to do.
+    std::mutex work_mutex;
+    std::condition_variable work_changed;
+    std::deque<std::string> queue;
+    std::set<std::string> queued;
+    std::multimap<std::int64_t, std::string> timers;
+    unsigned busy = 0;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    std::atomic<std::uint64_t> commands{0};
+    std::atomic<std::uint64_t> finished{0};
+
+    std::int64_t now_ms() const { return unix_ms(clock->now()); }
+
+    std::shared_ptr<Live> find(std::string_view id) {
+        std::lock_guard lock(lives_mutex);
+        const auto it = lives.find(std::string(id));
+        return it == lives.end() ? nullptr : it->second;
+    }
+
+    void kick(const std::string& id) {
+        {
+            std::lock_guard lock(work_mutex);
+            if (!queued.insert(id).second) return;
+            queue.push_back(id);
+        }
+        work_changed.notify_one();
+    }
+
+    void schedule(const std::string& id, std::int64_t at) {
+        {
+            std::lock_guard lock(work_mutex);
+            timers.emplace(at, id);
+        }
+        work_changed.notify_one();
+    }
+
+    // ---- storage ----------------------------------------------------------------------------
+
+    template <class F>
+    void with_write(F&& work) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                auto tx = store->begin(store::Mode::Write);
+                work(*tx);
+                tx->commit();
+                return;
+            } catch (const store::Busy&) {
+                if (attempt >= kBusyRetries) throw;
+            }
+        }
+    }
+
+    store::MatchRow row_of(const Live& l) const {
+        store::MatchRow row;
+        row.id = l.record.id;
+        row.finished = l.done;
+        row.version = l.record.version;
+        l.record.serialize(row.record);
+        l.rt.serialize(row.runtime);
+        return row;
+    }
+
+    // Refreshes the record's clock fields from the runtime.
+    void stamp(Live& l) {
+        l.record.updatedAt = rfc3339(clock->now());
+        l.record.turnDeadline.reset();
+        l.record.actDeadline.reset();
+        if (l.rt.turnDeadline) l.record.turnDeadline = rfc3339(from_ms(*l.rt.turnDeadline));
+        if (l.rt.actDeadline) l.record.actDeadline = rfc3339(from_ms(*l.rt.actDeadline));
+    }
+
+    // Stores the runtime and record without a command (ready marks, deadlines).
+    void save(Live& l) {
+        stamp(l);
+        const store::MatchRow row = row_of(l);
+        with_write([&](store::Tx& tx) {
+            if (!tx.update_match(row, l.record.version)) throw store::Failure("match " + l.record.id + " moved on in storage");
+        });
+    }
+
+    // Records one command: stored with its state and version, then sent. The match and the
+    // runtime are already the ones after it; `before` is the version it was made against.
+    api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after) {
+        const std::int64_t before = l.record.version;
+        command.sequence = before + 1;
+        command.createdAt = rfc3339(clock->now());
+        api::MatchState state = wire::to_state(after);
+        std::string state_json, command_json;
+        state.serialize(state_json);
+        command.serialize(command_json);
+
+        l.match = std::move(after);
+        l.record.state = std::move(state);
+        l.record.version = before + 1;
+        l.rt.turnDeadline.reset();
+        stamp(l);
+        const bool ends = l.match.phase == Phase::Finished;
+        if (ends) {
+            l.record.status = "finished";
+            l.rt.actDeadline.reset();
+            l.record.readyProfileIds.clear();
+            stamp(l);
+        }
+        std::vector<play::Result> results;
+        std::vector<std::int32_t> changes;
+        std::vector<std::string> profiles;
+        store::MatchRow row;
+        with_write([&](store::Tx& tx) {
+            if (ends) settle_results(l, tx, results, changes, profiles);
+            l.done = ends;
+            row = row_of(l);
+            if (!tx.insert_command(l.record.id, {command.sequence, command_json, state_json}))
+                throw store::Failure("match " + l.record.id + " holds command " + std::to_string(command.sequence) + " already");
+            if (!tx.update_match(row, before))
+                throw store::Failure("match " + l.record.id + " moved on in storage");
+        });
+        commands.fetch_add(1, std::memory_order_relaxed);
+        hub.publish(channel(l.record.id), command_event_text(command_json, state_json, l.record.version));
+        if (ends) {
+            finished.fetch_add(1, std::memory_order_relaxed);
+            hub.publish(channel(l.record.id), event_text(api::live_type::match_finished, l.record));
+        }
+        return command;
+    }
+
+    // Coins, ratings, history and the last map of every player seat, in the transaction that
+    // stores the last command.
+    void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results, std::vector<std::int32_t>& changes,
+                        std::vector<std::string>& profiles) {
+        results = play::results(l.match, l.seats, l.tutorial());
+        std::vector<std::int32_t> ratings(l.seats.size(), store::kStartingRating);
+        for (std::size_t i = 0; i < l.seats.size(); ++i)
+            if (l.seats[i].controller == Controller::Player) ratings[i] = tx.rating(l.seats[i].record.controllerProfileId);
+        changes = play::rating_changes(l.seats, ratings, results);
+        const bool rated = std::count_if(l.seats.begin(), l.seats.end(), [](const play::Seat& s) {
+                               return s.controller == Controller::Player;
+                           }) >= 2;
+        const std::string now = rfc3339(clock->now());
+        for (std::size_t i = 0; i < l.seats.size(); ++i) {
+            auto& seat = l.seats[i];
+            seat.record.coinsAwarded = results[i].coins;
+            if (rated && seat.controller == Controller::Player) seat.record.ratingChange = changes[i];
+            l.record.seats[i] = seat.record;
+        }
+        for (std::size_t i = 0; i < l.seats.size(); ++i) {
+            const auto& seat = l.seats[i];
+            if (seat.controller != Controller::Player) continue;
+            const std::string& profile = seat.record.controllerProfileId;
+            if (results[i].coins > 0) tx.add_coins(profile, results[i].coins, now);
+            if (rated) tx.set_rating(profile, ratings[i] + changes[i]);
+            tx.set_last_map(profile, rules::wire_name(l.match.map));
+            if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end()) continue;
+            profiles.push_back(profile);
+            const auto entry = play::history_entry(l.record, l.match, l.seats, results, i, now);
+            tx.insert_history(profile, l.record.id, json::write(entry));
+        }
+    }
+
+    // ---- the match moving by itself --------------------------------------------------------
+
+    // Plays every computer move and due wait, then notes when the match next has work.
+    void advance(Live& l) {
+        for (int guard = 0; guard < 100'000 && !l.done; ++guard) {
+            if (!step(l)) break;
+        }
+        l.due.reset();
+        if (l.done) return;
+        // Whatever was due has been done by now, so only times still ahead count.
+        const std::int64_t now = now_ms();
+        const auto consider = [&](std::optional<std::int64_t> t) {
+            if (t && *t > now && (!l.due || *t < *l.due)) l.due = *t;
+        };
+        consider(l.rt.turnDeadline);
+        consider(l.rt.actDeadline);
+        if (!l.rt.actDeadline) consider(l.rt.watchUntil);
+        if (!l.rt.joined) consider(l.rt.gateUntil);
+        if (l.due) schedule(l.record.id, *l.due);
+    }
+
+    bool gate_open(const Live& l) const {
+        return !l.any_player() || l.rt.joined || (l.rt.gateUntil && *l.rt.gateUntil <= now_ms());
+    }
+
+    // One thing the match does by itself; false when it waits.
+    bool step(Live& l) {
+        const std::int64_t now = now_ms();
+        rules::Match& m = l.match;
+        switch (m.phase) {
+            case Phase::Deploy:
+            case Phase::Command: {
+                const rules::Team team = m.active_team();
+                play::Seat* seat = l.seat_of(team);
+                const bool by_server = !seat || seat->controller != Controller::Player || seat->surrendered;
+                if (by_server) {
+                    if (!gate_open(l)) return false;
+                    auto command = seat && seat->controller == Controller::Trainer ? play::trainer_command(m, team)
+                                   : play::computer_command(m, team, seat ? seat->difficulty : play::Difficulty::Novice, 0);
+                    if (!command) command = play::timeout_command(m);
+                    return run_automatic(l, std::move(*command), seat, "the computer plays");
+                }
+                if (l.record.turnSeconds <= 0) return false;
+                if (!l.rt.turnDeadline) {
+                    l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
+                    save(l);
+                    hub.publish(channel(l.record.id), event_text(api::live_type::match_turn, l.record));
+                    return false;
+                }
+                if (*l.rt.turnDeadline > now) return false;
+                return run_automatic(l, play::timeout_command(m), seat, "the turn ran out");
+            }
+            case Phase::AwaitAct: {
+                const auto waiting = l.waiting_on();
+                const bool all_ready = std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
+                    return std::find(l.record.readyProfileIds.begin(), l.record.readyProfileIds.end(), p) !=
+                           l.record.readyProfileIds.end();
+                });
+                if (!all_ready) {
+                    if (l.record.actWaitSeconds <= 0) return false;
+                    if (!l.rt.actDeadline) {
+                        l.rt.actDeadline = now + std::int64_t{l.record.actWaitSeconds} * 1000;
+                        save(l);
+                        hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+                        return false;
+                    }
+                    if (*l.rt.actDeadline > now) return false;
+                }
+                return server_command(l, "act");
+            }
+            case Phase::Upgrade: {
+                // Computer squads buy first, in squad order.
+                if (l.rt.bought.size() < m.turns.size()) l.rt.bought.resize(m.turns.size(), 0);
+                for (auto& seat : l.seats) {
+                    if (seat.controller == Controller::Player) continue;
+                    const auto team = static_cast<rules::Team>(seat.record.team);
+                    if (!m.in_match(team)) continue;
+                    auto command = seat.controller == Controller::Trainer
+                                       ? play::trainer_command(m, team)
+                                       : play::computer_command(m, team, seat.difficulty,
+                                                                static_cast<std::size_t>(l.rt.bought[team]));
+                    if (!command) continue;
+                    ++l.rt.bought[team];
+                    if (run_automatic(l, std::move(*command), &seat, "the computer upgrades")) return true;
+                }
+                const auto waiting = l.waiting_on();
+                const auto all_of = [&](const std::vector<std::string>& marks) {
+                    return std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
+                        return std::find(marks.begin(), marks.end(), p) != marks.end();
+                    });
+                };
+                if (all_of(l.record.readyProfileIds)) return server_command(l, "next_round");
+                if (l.record.upgradeWaitSeconds <= 0) return false;
+                if (!l.rt.actDeadline) {
+                    const bool watched = all_of(l.rt.watched) || (l.rt.watchUntil && *l.rt.watchUntil <= now);
+                    if (!watched) return false;
+                    l.rt.actDeadline = now + std::int64_t{l.record.upgradeWaitSeconds} * 1000;
+                    save(l);
+                    hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+                    return false;
+                }
+                if (*l.rt.actDeadline > now) return false;
+                return server_command(l, "next_round");
+            }
+            case Phase::Resolving:  // never held between requests: the act resolves the round whole
+            case Phase::Finished: return false;
+        }
+        return false;
+    }
+
+    // A command the server makes for a seat; a refusal is the opponent's fault, so the seat
+    // passes or places instead, and the match never sticks.
+    bool run_automatic(Live& l, api::MatchCommand command, const play::Seat* seat, std::string_view summary) {
+        command.actorProfileId = seat && seat->controller == Controller::Player ? seat->record.controllerProfileId
+                                                                                : std::string(play::kComputerId);
+        if (seat && seat->controller == Controller::Player) command.aiSummary = std::string(summary);
+        auto applied = play::apply(l.match, command);
+        if (!applied && l.match.phase != Phase::Upgrade) {
+            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused ({}); it passes", l.record.id,
+                              command.kind, applied.error());
+            applied = play::apply(l.match, play::timeout_command(l.match));
+        }
+        if (!applied) {
+            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused: {}", l.record.id, command.kind,
+                              applied.error());
+            return false;
+        }
+        applied->command.actorProfileId = command.actorProfileId;
+        applied->command.aiSummary = command.aiSummary;
+        note_command(l, applied->command, applied->match);
+        record(l, std::move(applied->command), std::move(applied->match));
+        return true;
+    }
+
+    bool server_command(Live& l, std::string_view kind) {
+        api::MatchCommand command;
+        command.kind = std::string(kind);
+        command.actorProfileId = std::string(play::kServerId);
+        auto applied = play::apply(l.match, command);
+        if (!applied) {
+            engine::log::error(kLogTarget, "match {}: {} refused: {}", l.record.id, kind, applied.error());
+            return false;
+        }
+        note_command(l, applied->command, applied->match);
+        record(l, std::move(applied->command), std::move(applied->match));
+        return true;
+    }
+
+    // The runtime's bookkeeping for a command about to be recorded.
+    void note_command(Live& l, const api::MatchCommand& c, const rules::Match& after) {
+        const rules::Match& before = l.match;
+        if (c.kind == "act") {
+            l.record.readyProfileIds.clear();
+            l.rt.actDeadline.reset();
+            l.rt.watched.clear();
+            l.rt.watchUntil = now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(options.watch_allowance).count();
+            l.rt.bought.assign(after.turns.size(), 0);
+        } else if (c.kind == "next_round") {
+            l.record.readyProfileIds.clear();
+            l.rt.actDeadline.reset();
+            l.rt.watched.clear();
+            l.rt.watchUntil.reset();
+        }
+        // The undo stack holds the states of the running squad's run in this command phase.
+        if ((c.kind == "place" || c.kind == "order" || c.kind == "pass") && before.phase == Phase::Command) {
+            const std::size_t slot = before.slot, length = before.order.size();
+            const bool starts_run =
+                slot == 0 || slot >= length || before.order[slot] != before.order[slot - 1];
+            if (starts_run) l.rt.undo.clear();
+            l.rt.undo.push_back(wire::to_state(before));
+        } else if (c.kind != "undo") {
+            l.rt.undo.clear();
+        }
+        if (after.phase != Phase::Command) l.rt.undo.clear();
+    }
+
+    // ---- the worker threads -----------------------------------------------------------------
+
+    void work() {
+        std::unique_lock lock(work_mutex);
+        while (!stopping) {
+            const std::int64_t now = now_ms();
+            while (!timers.empty() && timers.begin()->first <= now) {
+                const std::string id = timers.begin()->second;
+                timers.erase(timers.begin());
+                if (queued.insert(id).second) queue.push_back(id);
+            }
+            if (queue.empty()) {
+                auto wait = std::chrono::milliseconds(1000);
+                if (!timers.empty())
+                    wait = std::clamp(std::chrono::milliseconds(timers.begin()->first - now), std::chrono::milliseconds(1),
+                                      std::chrono::milliseconds(1000));
+                work_changed.wait_for(lock, wait);
+                continue;
+            }
+            const std::string id = std::move(queue.front());
+            queue.pop_front();
+            queued.erase(id);
+            ++busy;
+            lock.unlock();
+            if (auto l = find(id)) {
+                bool done = false;
+                {
+                    std::lock_guard match_lock(l->mutex);
+                    try {
+                        advance(*l);
+                    } catch (const std::exception& e) {
+                        engine::log::error(kLogTarget, "match {} could not move on: {}", id, e.what());
+                        reload(*l);
+                    }
+                    done = l->done;
+                }
+                // A finished match is read from storage from now on.
+                if (done) {
+                    std::lock_guard lives_lock(lives_mutex);
+                    lives.erase(id);
+                }
+            }
+            lock.lock();
+            --busy;
+            work_changed.notify_all();
+        }
+    }
+
+    // Puts a match back as storage holds it, after a failed write.
+    void reload(Live& l) {
+        try {
+            auto tx = store->begin(store::Mode::Read);
+            const auto row = tx->match(l.record.id);
+            if (row) load(l, *row);
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "match {} could not be read back: {}", l.record.id, e.what());
+        }
+        schedule(l.record.id, now_ms() + 1000);
+    }
+
+    static bool load(Live& l, const store::MatchRow& row) {
+        auto record = api::read_match_json(row.record);
+        auto rt = json::read<Runtime>(row.runtime);
+        if (!record || !rt) return false;
+        auto m = wire::from_state(record->state);
+        if (!m) return false;
+        l.record = std::move(*record);
+        l.rt = std::move(*rt);
+        l.match = std::move(*m);
+        l.done = row.finished;
+        l.seats.clear();
+        for (std::size_t i = 0; i < l.record.seats.size(); ++i) {
+            play::Seat seat;
+            seat.record = l.record.seats[i];
+            if (i < l.rt.seats.size()) {
+                seat.controller = controller_of(l.rt.seats[i].controller);
+                seat.surrendered = l.rt.seats[i].surrendered;
+                const auto d = std::find(std::begin(kDifficulties), std::end(kDifficulties), l.rt.seats[i].difficulty);
+                seat.difficulty = static_cast<play::Difficulty>(d == std::end(kDifficulties) ? 1 : d - std::begin(kDifficulties));
+            }
+            l.seats.push_back(std::move(seat));
+        }
+        return true;
+    }
+
+    // The live match the profile has a seat in, or 403.
+    std::expected<std::shared_ptr<Live>, ApiError> seated(std::string_view id, std::string_view profile) {
+        auto l = find(id);
+        if (l) {
+            std::lock_guard lock(l->mutex);
+            if (std::any_of(l->seats.begin(), l->seats.end(), [&](const play::Seat& s) {
+                    return s.record.controllerProfileId == profile || s.record.profileId == std::optional<std::string>(profile);
+                }))
+                return l;
+            return std::unexpected(kNotYours);
+        }
+        // A finished match is read from storage.
+        auto tx = store->begin(store::Mode::Read);
+        if (!tx->seated(id, profile)) return std::unexpected(kNotYours);
+        const auto row = tx->match(id);
+        if (!row) return std::unexpected(kNotYours);
+        auto loaded = std::make_shared<Live>();
+        if (!load(*loaded, *row)) throw store::Failure(fmt::format("match {} does not read back", id));
+        return loaded;
+    }
+};
+
+Runner::Runner(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
+               RunnerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(store), std::move(clock), hub, options)) {}
+
+Runner::~Runner() { stop(); }
+
+std::string Runner::channel(std::string_view match_id) { return "match/" + std::string(match_id); }
+
+void Runner::start() {
+    Impl& s = *impl_;
+    {
+        auto tx = s.store->begin(store::Mode::Read);
+        for (const auto& id : tx->unfinished_matches()) {
+            const auto row = tx->match(id);
+            if (!row) continue;
+            auto l = std::make_shared<Live>();
+            if (!Impl::load(*l, *row)) {
+                engine::log::error(kLogTarget, "match {} does not read back; it stays stopped", id);
+                continue;
+            }
+            std::lock_guard lock(s.lives_mutex);
+            s.lives.emplace(id, std::move(l));
+        }
+    }
+    {
+        std::lock_guard lock(s.lives_mutex);
+        for (const auto& [id, l] : s.lives) s.kick(id);
+    }
+    unsigned n = s.options.workers ? s.options.workers : std::max(1u, std::thread::hardware_concurrency());
+    std::lock_guard lock(s.work_mutex);
+    s.stopping = false;
+    for (unsigned i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.work(); });
+}
+
+void Runner::stop() {
+    Impl& s = *impl_;
+    {
+        std::lock_guard lock(s.work_mutex);
+        s.stopping = true;
+    }
+    s.work_changed.notify_all();
+    for (auto& t : s.threads)
+        if (t.joinable()) t.join();
+    s.threads.clear();
+}
+
+std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
+    Impl& s = *impl_;
+    auto l = std::make_shared<Live>();
+    const std::string now = rfc3339(s.clock->now());
+    api::Match& r = l->record;
+    r.id = new_id();
+    r.kind = spec.kind;
+    r.lobbyId = spec.lobby_id;
+    r.playlistId = spec.playlist_id;
+    r.createdAt = r.updatedAt = now;
+    r.seed = std::to_string(spec.seed);
+    r.status = "active";
+    r.turnSeconds = spec.turn_seconds;
+    r.actWaitSeconds = spec.act_wait_seconds;
+    r.upgradeWaitSeconds = spec.upgrade_wait_seconds;
+    r.version = 0;
+    r.state = wire::to_state(spec.match);
+    l->match = std::move(spec.match);
+    std::vector<std::string> profiles;
+    for (auto& seat : spec.seats) {
+        play::Seat p;
+        p.record = seat.record;
+        p.controller = seat.trainer ? Controller::Trainer : seat.computer ? Controller::Computer : Controller::Player;
+        p.difficulty = static_cast<play::Difficulty>(std::min<std::uint8_t>(seat.difficulty, 2));
+        r.seats.push_back(p.record);
+        l->rt.seats.push_back({seat.account_id, std::string(controller_name(p.controller)),
+                               std::string(kDifficulties[static_cast<std::size_t>(p.difficulty)]), false});
+        if (p.controller == Controller::Player || seat.record.profileId) {
+            const std::string profile = seat.record.profileId ? *seat.record.profileId : seat.record.controllerProfileId;
+            if (!profile.empty() && std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+                profiles.push_back(profile);
+        }
+        l->seats.push_back(std::move(p));
+    }
+    r.creatureColor = play::creature_color(l->seats);
+    l->rt.gateUntil = s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
+    std::string initial;
+    r.state.serialize(initial);
+    {
+        std::lock_guard lock(l->mutex);
+        s.stamp(*l);
+        const store::MatchRow row = s.row_of(*l);
+        s.with_write([&](store::Tx& tx) {
+            if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
+        });
+    }
+    const api::Match reply = l->record;
+    {
+        std::lock_guard lock(s.lives_mutex);
+        s.lives.emplace(reply.id, l);
+    }
+    const std::string started = event_text(api::live_type::match_started, reply);
+    s.hub.publish(channel(reply.id), started);
+    for (const auto& seat : l->rt.seats)
+        if (seat.accountId) s.hub.publish("matchmaking/" + *seat.accountId, started);
+    s.kick(reply.id);
+    return reply;
+}
+
+std::expected<api::Match, ApiError> Runner::read(std::string_view match_id, std::string_view profile_id) {
+    auto l = impl_->seated(match_id, profile_id);
+    if (!l) return std::unexpected(l.error());
+    std::lock_guard lock((*l)->mutex);
+    return (*l)->record;
+}
+
+std::expected<api::MatchCommandResult, ApiError> Runner::submit(std::string_view match_id, std::string_view profile_id,
+                                                                api::MatchCommand command,
+                                                                std::optional<std::int64_t> expected_version) {
+    Impl& s = *impl_;
+    auto found = s.seated(match_id, profile_id);
+    if (!found) return std::unexpected(found.error());
+    Live& l = **found;
+    std::unique_lock lock(l.mutex);
+    if (l.done || l.match.phase == Phase::Finished) return std::unexpected(kFinished);
+    if (expected_version && *expected_version != l.record.version)
+        return std::unexpected(stale(*expected_version, l.record.version));
+    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
+    constexpr std::string_view kVerbs[] = {"place", "order", "pass", "undo", "upgrade"};
+    if (std::find(std::begin(kVerbs), std::end(kVerbs), command.kind) == std::end(kVerbs))
+        return std::unexpected(refused(fmt::format("players do not send {} commands", wire::quoted_form(command.kind))));
+    command.actorProfileId = std::string(profile_id);
+    const rules::Match& m = l.match;
+
+    // The squad the command acts for, and that the caller plays it.
+    std::optional<std::size_t> team;
+    if (command.kind == "undo") {
+        if (m.phase == Phase::Upgrade) {
+            const auto t = command.acting_team();
+            if (!t) return std::unexpected(refused("an undo in the upgrade phase names its squad"));
+            team = static_cast<std::size_t>(*t);
+        } else {
+            team = m.active_team();
+        }
+    } else if (command.kind == "upgrade") {
+        const auto robot = command.acting_robot();
+        if (robot && static_cast<std::size_t>(*robot) < m.robots.size())
+            team = m.robots[static_cast<std::size_t>(*robot)].team;
+    } else if (m.phase == Phase::Deploy || m.phase == Phase::Command) {
+        team = m.active_team();
+    }
+    if (team && !l.controls(profile_id, *team)) return std::unexpected(not_your_squad(static_cast<std::int32_t>(*team)));
+    if (team) {
+        if (const play::Seat* seat = l.seat_of(*team); seat && seat->surrendered)
+            return std::unexpected(refused(fmt::format("squad {} has surrendered", *team)));
+    }
+
+    std::optional<play::Applied> applied;
+    if (command.kind == "undo" && m.phase != Phase::Upgrade) {
+        // Takes back the last command of the squad's run in this command phase.
+        const std::size_t slot = m.slot, length = m.order.size();
+        const bool continues = m.phase == Phase::Command && slot > 0 &&
+                               (slot >= length || m.order[slot] == m.order[slot - 1]);
+        if (!continues || l.rt.undo.empty())
+            return std::unexpected(refused("there is nothing of this turn to take back"));
+        auto previous = wire::from_state(l.rt.undo.back());
+        if (!previous) throw store::Failure("an undo state does not read back: " + previous.error());
+        command.team = static_cast<std::int32_t>(*team);
+        l.rt.undo.pop_back();
+        applied = play::Applied{std::move(command), std::move(*previous)};
+    } else {
+        auto result = play::apply(m, std::move(command));
+        if (!result) return std::unexpected(refused(result.error()));
+        applied = std::move(*result);
+        applied->command.actorProfileId = std::string(profile_id);
+        s.note_command(l, applied->command, applied->match);
+    }
+    api::MatchCommandResult out;
+    try {
+        out.command = s.record(l, std::move(applied->command), std::move(applied->match));
+    } catch (...) {
+        s.reload(l);
+        throw;
+    }
+    out.state = l.record.state;
+    out.version = l.record.version;
+    lock.unlock();
+    s.kick(std::string(match_id));
+    return out;
+}
+
+std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std::string_view profile_id,
+                                                  std::optional<std::int64_t> expected_version) {
+    Impl& s = *impl_;
+    auto found = s.seated(match_id, profile_id);
+    if (!found) return std::unexpected(found.error());
+    Live& l = **found;
+    std::unique_lock lock(l.mutex);
+    if (l.done) return std::unexpected(kFinished);
+    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
+    if (expected_version && *expected_version != l.record.version)
+        return std::unexpected(stale(*expected_version, l.record.version));
+    if (l.match.phase != Phase::AwaitAct && l.match.phase != Phase::Upgrade) return std::unexpected(kNotWaiting);
+    auto& marks = l.record.readyProfileIds;
+    if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
+        marks.emplace_back(profile_id);
+        s.save(l);
+        s.hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+    }
+    const api::Match reply = l.record;
+    lock.unlock();
+    s.kick(std::string(match_id));
+    return reply;
+}
+
+std::expected<api::Match, ApiError> Runner::watched(std::string_view match_id, std::string_view profile_id) {
+    Impl& s = *impl_;
+    auto found = s.seated(match_id, profile_id);
+    if (!found) return std::unexpected(found.error());
+    Live& l = **found;
+    std::unique_lock lock(l.mutex);
+    if (!l.done && l.has_player_seat(profile_id) &&
+        std::find(l.rt.watched.begin(), l.rt.watched.end(), profile_id) == l.rt.watched.end()) {
+        l.rt.watched.emplace_back(profile_id);
+        s.save(l);
+    }
+    const api::Match reply = l.record;
+    lock.unlock();
+    s.kick(std::string(match_id));
+    return reply;
+}
+
+std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id, std::string_view profile_id) {
+    Impl& s = *impl_;
+    auto found = s.seated(match_id, profile_id);
+    if (!found) return std::unexpected(found.error());
+    Live& l = **found;
+    std::unique_lock lock(l.mutex);
+    if (l.done) return std::unexpected(kFinished);
+    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
+    std::optional<std::int32_t> team;
+    for (std::size_t i = 0; i < l.seats.size(); ++i) {
+        auto& seat = l.seats[i];
+        if (seat.controller != Controller::Player || seat.record.controllerProfileId != profile_id) continue;
+        seat.surrendered = true;
+        l.rt.seats[i].surrendered = true;
+        if (!team) team = seat.record.team;
+    }
+    auto& marks = l.record.readyProfileIds;
+    std::erase(marks, std::string(profile_id));
+    // With no player left to play on, the match ends; otherwise the server plays the squad's
+    // turns as passes until it ends.
+    rules::Match after = l.match;
+    if (l.waiting_on().empty()) {
+        std::optional<rules::Team> winner;
+        std::uint32_t best = 0;
+        bool shared = false;
+        for (const auto& seat : l.seats) {
+            if (seat.surrendered) continue;
+            const auto t = static_cast<rules::Team>(seat.record.team);
+            if (!after.in_match(t)) continue;
+            const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
+            if (!winner || score > best) {
+                winner = t;
+                best = score;
+                shared = false;
+            } else if (score == best) {
+                shared = true;
+            }
+        }
+        after.finish(shared ? std::nullopt : winner, rules::Ending::Surrender);
+    }
+    api::MatchCommand command;
+    command.kind = "surrender";
+    command.actorProfileId = std::string(profile_id);
+    command.team = team;
+    l.rt.undo.clear();
+    try {
+        s.record(l, std::move(command), std::move(after));
+    } catch (...) {
+        s.reload(l);
+        throw;
+    }
+    const api::Match reply = l.record;
+    lock.unlock();
+    s.kick(std::string(match_id));
+    return reply;
+}
+
+std::expected<api::MatchReplay, ApiError> Runner::replay(std::string_view match_id, std::string_view profile_id) {
+    Impl& s = *impl_;
+    auto found = s.seated(match_id, profile_id);
+    if (!found) return std::unexpected(found.error());
+    api::MatchReplay out;
+    {
+        std::lock_guard lock((*found)->mutex);
+        out.match = (*found)->record;
+    }
+    auto tx = s.store->begin(store::Mode::Read);
+    const auto initial = tx->initial_state(match_id);
+    if (!initial) return std::unexpected(kNotYours);
+    auto state = api::read_match_state_json(*initial);
+    if (!state) throw store::Failure(fmt::format("match {}'s first state does not read back: {}", match_id, state.error()));
+    out.initialState = std::move(*state);
+    for (const auto& row : tx->commands(match_id)) {
+        if (row.sequence > out.match.version) break;  // made after the record was read
+        auto command = api::read_match_command_json(row.command);
+        auto after = api::read_match_state_json(row.state);
+        if (!command || !after) throw store::Failure(fmt::format("match {}'s step {} does not read back", match_id, row.sequence));
+        out.steps.push_back({std::move(*command), std::move(*after)});
+    }
+    return out;
+}
+
+void Runner::joined(std::string_view channel_name) {
+    Impl& s = *impl_;
+    constexpr std::string_view kPrefix = "match/";
+    if (!channel_name.starts_with(kPrefix)) return;
+    const std::string id(channel_name.substr(kPrefix.size()));
+    auto l = s.find(id);
+    if (!l) return;
+    {
+        std::lock_guard lock(l->mutex);
+        if (l->rt.joined || l->done) return;
+        l->rt.joined = true;
+    }
+    s.kick(id);
+}
+
+void Runner::poke() { impl_->work_changed.notify_all(); }
+
+bool Runner::settle(std::chrono::milliseconds limit) {
+    Impl& s = *impl_;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(s.work_mutex);
+    for (;;) {
+        const std::int64_t now = s.now_ms();
+        const bool due = !s.timers.empty() && s.timers.begin()->first <= now;
+        if (s.queue.empty() && s.busy == 0 && !due) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        s.work_changed.notify_all();
+        s.work_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+Counts Runner::counts() const {
+    Counts c;
+    c.commands = impl_->commands.load();
+    c.finished = impl_->finished.load();
+    std::lock_guard lock(impl_->lives_mutex);
+    c.live = impl_->lives.size();
+    return c;
+}
+
+}  // namespace zorv_server::matches

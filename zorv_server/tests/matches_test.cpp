@@ -1,0 +1,345 @@
+// The match runner against a real SQLite store and a clock moved by hand: computer matches
+// that play themselves out, a player's commands and their refusals, the waits, a restart.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <thread>
+
+#include "../src/match_play.hpp"
+#include "account_records/history.hpp"
+#include "server_records/live.hpp"
+#include "temp_folder.hpp"
+#include "zorv_rules/replay.hpp"
+#include "zorv_rules/wire.hpp"
+#include "zorv_server/matches.hpp"
+
+namespace zorv_server {
+namespace {
+
+namespace api = zorv_server_api;
+namespace rules = zorv_rules::rules;
+namespace wire = zorv_rules::wire;
+using matches::NewMatch;
+using matches::NewSeat;
+using matches::Runner;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kPlayer = "p1";
+
+struct Fixture {
+    test_support::TempFolder folder{"zorv-matches"};
+    std::shared_ptr<store::Store> store;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    live::Hub hub;
+    std::unique_ptr<Runner> runner;
+
+    Fixture() {
+        store = std::shared_ptr<store::Store>(std::move(*store::open_sqlite(folder.path() / "db.sqlite3")));
+        auto tx = store->begin(store::Mode::Write);
+        store::Account account{"a1", "p1@example.com", "p1@example.com", "hash", "2027-01-01T00:00:00.000Z"};
+        tx->insert_account(account);
+        api::Profile p;
+        p.id = std::string(kPlayer);
+        p.accountId = "a1";
+        p.handle = "Ada";
+        p.primaryColor = "coral";
+        p.secondaryColor = "mint";
+        p.avatarBot = "punch";
+        p.avatarMap = "evergreen_forest";
+        p.defaultAiDifficulty = "intermediate";
+        p.defaultAiSquad = "random";
+        p.createdAt = p.updatedAt = "2027-01-01T00:00:00.000Z";
+        tx->insert_profile(p, "ada");
+        tx->commit();
+        restart();
+    }
+
+    void restart() {
+        if (runner) runner->stop();
+        runner.reset();
+        runner = std::make_unique<Runner>(store, clock, hub);
+        runner->start();
+    }
+
+    std::vector<store::CommandRow> commands(const std::string& id) {
+        auto tx = store->begin(store::Mode::Read);
+        return tx->commands(id);
+    }
+    std::optional<store::MatchRow> row(const std::string& id) {
+        auto tx = store->begin(store::Mode::Read);
+        return tx->match(id);
+    }
+};
+
+NewSeat seat(std::int32_t team, bool computer) {
+    NewSeat s;
+    s.record.team = team;
+    s.record.name = computer ? fmt::format("Computer {}", team) : "Ada";
+    s.record.ai = computer;
+    s.record.controllerProfileId = computer ? "computer" : std::string(kPlayer);
+    if (!computer) s.record.profileId = std::string(kPlayer);
+    constexpr std::string_view kPrimary[] = {"coral", "sky", "amber", "violet", "rose", "tangerine"};
+    constexpr std::string_view kSecondary[] = {"mint", "orange", "lemon", "cyan", "magenta", "white"};
+    s.record.primaryColor = std::string(kPrimary[team % 6]);
+    s.record.secondaryColor = std::string(kSecondary[team % 6]);
+    s.computer = computer;
+    s.difficulty = static_cast<std::uint8_t>(team % 3);
+    return s;
+}
+
+NewMatch match_of(rules::Mode mode, std::size_t squads, std::uint64_t seed, bool player) {
+    const play::Setup setup{mode, static_cast<rules::Map>(seed % 4), 8, 8, squads};
+    std::vector<std::array<rules::Kind, 3>> kinds;
+    for (std::size_t t = 0; t < squads; ++t) kinds.push_back(play::computer_squad(seed, t));
+    NewMatch spec;
+    spec.kind = "matchmaking";
+    spec.seed = seed;
+    spec.match = play::build(setup, seed, kinds);
+    spec.match.settings.round_limit = 6;
+    for (std::size_t t = 0; t < squads; ++t) spec.seats.push_back(seat(static_cast<std::int32_t>(t), !(player && t == 0)));
+    spec.turn_seconds = 60;
+    spec.act_wait_seconds = 30;
+    spec.upgrade_wait_seconds = 45;
+    return spec;
+}
+
+// The stored commands replayed on the first state give every stored state, as a client
+// replaying the match sees it.
+void expect_replays(Fixture& f, const std::string& id) {
+    const auto replay = f.runner->replay(id, kPlayer);
+    ASSERT_TRUE(replay.has_value()) << replay.error().message;
+    auto m = wire::from_state(replay->initialState);
+    ASSERT_TRUE(m.has_value());
+    std::int64_t sequence = 0;
+    for (const auto& step : replay->steps) {
+        ASSERT_EQ(step.command.sequence, ++sequence) << "gap-free";
+        const std::string& kind = step.command.kind;
+        if (kind == "surrender" || (kind == "undo" && m->phase != rules::Phase::Upgrade)) {
+            m = wire::from_state(step.state);
+            continue;
+        }
+        ASSERT_TRUE(zorv_rules::replay::apply_command(*m, step.command)) << "step " << sequence << " " << kind;
+        ASSERT_EQ(wire::to_state(*m), step.state) << "step " << sequence << " " << kind;
+    }
+    EXPECT_EQ(sequence, replay->match.version);
+}
+
+TEST(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
+    Fixture f;
+    constexpr rules::Mode kModes[] = {rules::Mode::Elimination, rules::Mode::CaptureTheFlag, rules::Mode::AreaCapture,
+                                      rules::Mode::TowerDefense, rules::Mode::Payload};
+    std::vector<std::string> ids;
+    std::uint64_t seed = 11;
+    for (const auto mode : kModes)
+        for (std::size_t squads = 2; squads <= 6; squads += 2) {
+            auto made = f.runner->create(match_of(mode, squads, seed++, false));
+            ASSERT_TRUE(made.has_value());
+            ids.push_back(made->id);
+        }
+    ASSERT_TRUE(f.runner->settle());
+    for (const auto& id : ids) {
+        const auto row = f.row(id);
+        ASSERT_TRUE(row && row->finished) << id;
+        const auto record = api::read_match_json(row->record);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->state.phase, "finished");
+        EXPECT_EQ(f.commands(id).size(), static_cast<std::size_t>(row->version));
+    }
+    EXPECT_EQ(f.runner->counts().live, 0u) << "finished matches leave memory";
+}
+
+struct PlayerMatch {
+    Fixture f;
+    std::string id;
+    api::Match record;
+    std::vector<std::string> events;
+    std::uint64_t handle = 0;
+
+    explicit PlayerMatch(std::uint64_t seed = 3) {
+        auto sub = std::make_shared<live::Subscriber>();
+        sub->send = [this](std::string text) { events.push_back(std::move(text)); };
+        auto made = f.runner->create(match_of(rules::Mode::Elimination, 2, seed, true));
+        id = made->id;
+        handle = f.hub.subscribe(Runner::channel(id), sub);
+        f.runner->settle();
+        record = *f.runner->read(id, kPlayer);
+    }
+    ~PlayerMatch() { f.hub.unsubscribe(handle); }
+
+    // Waits for the computer, then plays the player's turn as the computer would.
+    void refresh() {
+        f.runner->settle();
+        record = *f.runner->read(id, kPlayer);
+    }
+    std::expected<api::MatchCommandResult, ApiError> play_turn() {
+        refresh();
+        auto m = *wire::from_state(record.state);
+        auto c = play::computer_command(m, 0, play::Difficulty::Expert, 0);
+        if (!c) c = play::timeout_command(m);
+        return f.runner->submit(id, kPlayer, *c, record.version);
+    }
+};
+
+TEST(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
+    PlayerMatch pm;
+    auto m = *wire::from_state(pm.record.state);
+    ASSERT_EQ(m.phase, rules::Phase::Deploy);
+    // Whoever deploys first, the computer's first moves waited for nobody here: no link joined
+    // through the runner's hook, so only the grace time lets them go.
+    if (m.active_team() != 0) {
+        EXPECT_EQ(pm.record.version, 0) << "the computer waits for the player's link";
+        pm.f.clock->advance(11s);
+        pm.f.runner->poke();
+        pm.refresh();
+        m = *wire::from_state(pm.record.state);
+    }
+    ASSERT_EQ(m.active_team(), 0);
+    const auto place = play::computer_command(m, 0, play::Difficulty::Expert, 0);
+    ASSERT_TRUE(place.has_value());
+
+    struct Case {
+        const char* what;
+        std::function<api::MatchCommand(api::MatchCommand)> change;
+        std::optional<std::int64_t> version;
+        int status;
+    };
+    const std::int64_t v = pm.record.version;
+    const std::size_t theirs = m.robots.size() - 1;  // a computer squad's robot
+    const Case kCases[] = {
+        {"stale version", [](auto c) { return c; }, v - 1, 409},
+        {"future version", [](auto c) { return c; }, v + 1, 409},
+        {"off the board", [](auto c) { c.position = api::Position{40, 2}; return c; }, v, 422},
+        {"past a byte", [](auto c) { c.position = api::Position{300, -400}; return c; }, v, 422},
+        {"unknown robot", [](auto c) { c.robot = 99; return c; }, v, 422},
+        {"negative robot", [](auto c) { c.robot = -1; return c; }, v, 422},
+        {"another squad's robot", [&](auto c) { c.robot = static_cast<std::int32_t>(theirs); return c; }, v, 422},
+        {"an order while deploying", [](auto c) { c.kind = "order"; return c; }, v, 422},
+        {"an act from a player", [](auto c) { c.kind = "act"; return c; }, v, 422},
+        {"an unknown upgrade", [](auto c) { c.kind = "upgrade"; c.upgrade = "wings"; return c; }, v, 422},
+    };
+    for (const auto& c : kCases) {
+        const auto r = pm.f.runner->submit(pm.id, kPlayer, c.change(*place), c.version);
+        ASSERT_FALSE(r.has_value()) << c.what;
+        EXPECT_EQ(r.error().status, c.status) << c.what << ": " << r.error().message;
+        EXPECT_FALSE(r.error().message.empty());
+    }
+    EXPECT_EQ(pm.f.runner->submit(pm.id, "p9", *place, v).error().status, 403) << "no seat";
+    EXPECT_EQ(pm.f.runner->read("nothing", kPlayer).error().status, 403) << "an unknown match says the same";
+    EXPECT_EQ(pm.f.commands(pm.id).size(), static_cast<std::size_t>(v)) << "refusals store nothing";
+
+    // Two commands made against one version at once: exactly one is taken.
+    std::atomic<int> taken{0}, stale{0};
+    std::vector<std::thread> racers;
+    for (int i = 0; i < 4; ++i)
+        racers.emplace_back([&] {
+            const auto r = pm.f.runner->submit(pm.id, kPlayer, *place, v);
+            (r ? taken : stale) += 1;
+        });
+    for (auto& t : racers) t.join();
+    EXPECT_EQ(taken.load(), 1);
+    EXPECT_EQ(stale.load(), 3);
+    const auto accepted = pm.f.commands(pm.id);
+    ASSERT_EQ(accepted.size(), static_cast<std::size_t>(v + 1));
+    EXPECT_EQ(accepted.back().sequence, v + 1);
+}
+
+TEST(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
+    PlayerMatch pm(5);
+    pm.f.clock->advance(11s);  // the grace before the computer's first move
+    pm.f.runner->poke();
+    for (int guard = 0; guard < 4000; ++guard) {
+        pm.refresh();
+        const auto m = *wire::from_state(pm.record.state);
+        if (m.phase == rules::Phase::Finished) break;
+        if ((m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) && m.active_team() == 0) {
+            ASSERT_TRUE(pm.play_turn().has_value());
+        } else if (m.phase == rules::Phase::AwaitAct) {
+            ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, pm.record.version).has_value());
+        } else if (m.phase == rules::Phase::Upgrade) {
+            ASSERT_TRUE(pm.f.runner->watched(pm.id, kPlayer).has_value());
+            ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, std::nullopt).has_value());
+        }
+    }
+    ASSERT_EQ(pm.record.state.phase, "finished");
+    EXPECT_EQ(pm.record.status, "finished");
+    expect_replays(pm.f, pm.id);
+
+    // Every command went out on the live channel in version order, once.
+    std::int64_t last = 0;
+    bool finished = false;
+    for (const auto& text : pm.events) {
+        const auto e = api::read_live_event_json(text);
+        ASSERT_TRUE(e.has_value()) << text.substr(0, 200);
+        if (e->type == "match_command") {
+            EXPECT_EQ(*e->version, last + 1);
+            last = *e->version;
+        }
+        finished |= e->type == "match_finished";
+    }
+    EXPECT_EQ(last, pm.record.version);
+    EXPECT_TRUE(finished);
+
+    auto tx = pm.f.store->begin(store::Mode::Read);
+    const auto history = tx->history(kPlayer, std::nullopt, 10);
+    ASSERT_EQ(history.size(), 1u);
+    const auto entry = *api::json::read<api::MatchHistoryEntry>(history[0].entry);
+    EXPECT_EQ(entry.matchId, pm.id);
+    EXPECT_EQ(entry.squads.size(), 2u);
+    EXPECT_EQ(tx->profile(kPlayer)->coins, pm.record.seats[0].coinsAwarded);
+    EXPECT_GT(pm.record.seats[0].coinsAwarded, 0);
+    EXPECT_EQ(tx->last_map(kPlayer), std::string(rules::wire_name(wire::from_state(pm.record.state)->map)));
+    // A command after the end.
+    api::MatchCommand pass;
+    pass.kind = "pass";
+    const auto after = pm.f.runner->submit(pm.id, kPlayer, pass, pm.record.version);
+    EXPECT_EQ(after.error().status, 409);
+}
+
+TEST(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
+    PlayerMatch pm(7);
+    pm.f.runner->joined(Runner::channel(pm.id));
+    // Play until the player's turn comes in the command phase.
+    for (int guard = 0; guard < 200; ++guard) {
+        pm.refresh();
+        const auto m = *wire::from_state(pm.record.state);
+        if (m.phase == rules::Phase::Command && m.active_team() == 0) break;
+        if (m.phase == rules::Phase::Deploy && m.active_team() == 0) {
+            ASSERT_TRUE(pm.play_turn().has_value());
+        } else if (m.phase == rules::Phase::AwaitAct || m.phase == rules::Phase::Upgrade) {
+            ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, std::nullopt).has_value());
+        }
+    }
+    pm.refresh();
+    ASSERT_TRUE(pm.record.turnDeadline.has_value()) << "a player's turn has its deadline";
+    const std::int64_t before = pm.record.version;
+
+    // A restart keeps the deadline; the clock then runs it out and the server passes.
+    pm.f.restart();
+    pm.refresh();
+    EXPECT_EQ(pm.record.version, before);
+    EXPECT_TRUE(pm.record.turnDeadline.has_value());
+    pm.f.clock->advance(61s);
+    pm.f.runner->poke();
+    pm.refresh();
+    ASSERT_GT(pm.record.version, before);
+    const auto stored = pm.f.commands(pm.id);
+    const auto timed_out = api::read_match_command_json(stored[static_cast<std::size_t>(before)].command);
+    EXPECT_EQ(timed_out->actorProfileId, kPlayer);
+    EXPECT_TRUE(timed_out->aiSummary.has_value());
+
+    // The rest of the match runs on the clock alone, across one more restart.
+    for (int guard = 0; guard < 400 && pm.record.state.phase != "finished"; ++guard) {
+        if (guard == 50) pm.f.restart();
+        pm.f.clock->advance(100s);
+        pm.f.runner->poke();
+        pm.refresh();
+    }
+    EXPECT_EQ(pm.record.state.phase, "finished");
+    expect_replays(pm.f, pm.id);
+}
+
+}  // namespace
+}  // namespace zorv_server
