@@ -112,6 +112,9 @@ Match start() {
 
 std::optional<std::size_t> progress(const Match& m) {
     Match s = start();
+    // The creature count is a setting of board generation that the match state does not
+    // carry, so a tutorial read back from the server must not be told apart by it.
+    s.settings.creatures = m.settings.creatures;
     for (std::size_t k = 0; k < kSteps; ++k) {
         if (s == m) return k;
         if (!kScript[k].apply(s)) return std::nullopt;

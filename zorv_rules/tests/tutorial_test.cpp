@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zorv_rules/tutorial.hpp"
+#include "zorv_rules/wire.hpp"
 
 namespace zorv_rules::tutorial {
 namespace {
@@ -24,6 +25,18 @@ TEST(Tutorial, EveryStepAppliesInOrderAndReportsItsProgress) {
     }
     EXPECT_EQ(progress(m), kSteps);
     EXPECT_EQ(next(m), std::nullopt);
+}
+
+// A tutorial played online arrives as the server's state, which drops board-generation
+// settings; its progress must still be found at every step.
+TEST(Tutorial, ProgressHoldsForTheMatchReadBackFromItsState) {
+    Match m = start();
+    for (std::size_t k = 0; k < kSteps; ++k) {
+        const auto back = wire::from_state(wire::to_state(m));
+        ASSERT_TRUE(back.has_value()) << back.error();
+        ASSERT_EQ(progress(*back), k);
+        ASSERT_TRUE(script()[k].apply(m)) << "step " << k;
+    }
 }
 
 TEST(Tutorial, AMatchOffTheScriptHasNoProgress) {

@@ -193,7 +193,9 @@ Reply create(Call& call) {
                         wire::quoted_form(body->kind))));
     }
     call.commit();
-    return written(call.runner->create(std::move(spec)));
+    auto made = call.runner->create(std::move(spec));
+    if (!made) return std::unexpected(made.error());
+    return Response::json(json::write(*made), 201);
 }
 
 Reply read(Call& call) {

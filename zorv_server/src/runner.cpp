@@ -36,6 +36,8 @@ namespace {
 
 constexpr std::string_view kLogTarget = "zorv_server::matches";
 constexpr int kBusyRetries = 3;
+// Steps a worker takes in one match before that match goes to the back of the line.
+constexpr int kStepsPerTurn = 4;
 constexpr std::string_view kDifficulties[] = {"novice", "intermediate", "expert"};
 
 const ApiError kNotYours{403, "forbidden", "That match is not yours."};
@@ -356,9 +358,16 @@ struct Runner::Impl {
 
     // ---- the match moving by itself --------------------------------------------------------
 
-    // Plays every computer move and due wait, then notes when the match next has work.
+    // Plays the computer moves and due waits, a few per turn in line, then notes when the match
+    // next has work.
     void advance(Live& l) {
-        for (int guard = 0; guard < 100'000 && !l.done; ++guard) {
+        for (int steps = 0; !l.done; ++steps) {
+            // Computers alone would hold the worker to their match's end while the matches
+            // queued behind it, a player's opponents among them, wait.
+            if (steps == kStepsPerTurn) {
+                kick(l.record.id);
+                return;
+            }
             if (!step(l)) break;
         }
         l.due.reset();

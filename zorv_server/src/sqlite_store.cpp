@@ -792,7 +792,7 @@ public:
     }
     std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
                                     std::size_t limit) override {
-        // SQLite reads a negative limit as none, so a huge one is held at the largest it takes.
+        // Held at the largest limit SQLite takes rather than left to wrap.
         const auto most = static_cast<std::int64_t>(
             std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
         std::vector<HistoryRow> out;

@@ -27,10 +27,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "account_records/auth.hpp"
 #include "account_records/session.hpp"
+#include "account_records/replay.hpp"
+#include "front_client.hpp"
+#include "server_records/match.hpp"
+#include "zorv_rules/tutorial.hpp"
+#include "zorv_rules/wire.hpp"
 #include "zorv_server/options.hpp"
 #include "temp_folder.hpp"
 
@@ -484,6 +490,93 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
     program.signal(SIGTERM);
     const auto stopped = program.finish();
     EXPECT_EQ(stopped.status, 0) << stopped.err;
+}
+
+// The tutorial's player steps sent over HTTP until `until` commands are stored; the last reply.
+zorv_server_api::Match play_tutorial(std::uint16_t port, const std::string& token, const std::string& id,
+                                     std::int64_t until, const Program& program) {
+    namespace api = zorv_server_api;
+    api::Match match;
+    for (int guard = 0; guard < 400; ++guard) {
+        const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
+        EXPECT_EQ(read.status, 200) << code_of(read) << "\n" << program.log();
+        match = *api::read_match_json(read.body);
+        if (match.version >= until) break;
+        const auto m = *zorv_rules::wire::from_state(match.state);
+        const auto step = zorv_rules::tutorial::next(m);
+        if (!step) break;
+        const auto path = "/v1/api/matches/" + id;
+        std::optional<Reply> sent;
+        if (const auto* place = std::get_if<zorv_rules::ai::Move::Place>(&step->action); place && place->robot < 3) {
+            sent = call(port, http::verb::post, path + ":place",
+                        fmt::format(R"({{"expectedVersion":{},"position":{{"x":{},"y":{}}},"robot":{}}})",
+                                    match.version, place->x, place->y, place->robot),
+                        token);
+        } else if (const auto* order = std::get_if<zorv_rules::ai::Move::Order>(&step->action);
+                   order && order->robot < 3) {
+            const auto keys = zorv_rules::wire::action(*order->action);
+            sent = call(port, http::verb::post, path + ":order",
+                        fmt::format(R"({{"destination":{{"x":{},"y":{}}},"direction":"{}","expectedVersion":{},"robot":{}}})",
+                                    order->x, order->y, *keys.direction, match.version, order->robot),
+                        token);
+        } else if (std::holds_alternative<zorv_rules::tutorial::Act>(step->action)) {
+            sent = call(port, http::verb::post, path + ":ready", fmt::format(R"({{"expectedVersion":{}}})", match.version),
+                        token);
+        }
+        if (sent) {
+            EXPECT_EQ(sent->status, 200) << sent->body;
+            continue;
+        }
+        std::this_thread::sleep_for(20ms);  // the trainer's move, made on the server's threads
+    }
+    return match;
+}
+
+TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
+    namespace api = zorv_server_api;
+    TempFolder folder{"zorv-program"};
+    std::string token, id;
+    api::Match before;
+    {
+        const auto port = free_port();
+        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        ASSERT_TRUE(program.start_line().has_value());
+        ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(1)).status, 201);
+        const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(1));
+        token = auth_api::read_authenticated_session_json(login.body)->accessToken.reveal();
+        ASSERT_EQ(call(port, http::verb::post, "/v1/api/profiles",
+                       R"({"handle":"Ada","primaryColor":"coral","secondaryColor":"mint"})", token)
+                      .status,
+                  201);
+        const auto made = call(port, http::verb::post, "/v1/api/matches", R"({"kind":"tutorial"})", token);
+        ASSERT_EQ(made.status, 201) << made.body;
+        id = api::read_match_json(made.body)->id;
+        // The trainer moves once the player's link is open.
+        zorv_server::front_test::LiveClient live(port, "/v1/app/matches/" + id + "/live", "Bearer " + token);
+        ASSERT_EQ(live.status(), 101);
+        before = play_tutorial(port, token, id, 4, program);
+        ASSERT_GE(before.version, 4);
+        program.signal(SIGKILL);
+        ASSERT_EQ(program.finish().status, 128 + SIGKILL);
+    }
+    const auto port = free_port();
+    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    ASSERT_TRUE(program.start_line().has_value());
+    const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
+    ASSERT_EQ(read.status, 200) << program.log();
+    const auto after = *api::read_match_json(read.body);
+    EXPECT_GE(after.version, before.version) << "nothing answered was lost";
+    // The trainer's moves go on by themselves, and the player's with them, to the act.
+    const auto later = play_tutorial(port, token, id, 13, program);
+    EXPECT_EQ(later.version, 13);
+    EXPECT_EQ(later.state.phase, "upgrade");
+    const auto replay = call(port, http::verb::get, "/v1/api/matches/" + id + "/replay", {}, token);
+    ASSERT_EQ(replay.status, 200);
+    const auto steps = api::read_match_replay_json(replay.body)->steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].command.sequence, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(steps[static_cast<std::size_t>(before.version) - 1].state, before.state) << "nothing doubled";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.finish().status, 0);
 }
 
 }  // namespace
