@@ -206,6 +206,28 @@ struct Runner::Impl {
     bool stopping = false;
     std::vector<std::thread> threads;
 
+    std::mutex hook_mutex;
+    std::function<void(const api::Match&)> finished_hook;
+    // Matches that ended while a lock was held; told to the hook once it is let go.
+    std::mutex ended_mutex;
+    std::vector<api::Match> ended;
+
+    void tell_finished() {
+        std::vector<api::Match> out;
+        {
+            std::lock_guard lock(ended_mutex);
+            out.swap(ended);
+        }
+        if (out.empty()) return;
+        std::function<void(const api::Match&)> hook;
+        {
+            std::lock_guard lock(hook_mutex);
+            hook = finished_hook;
+        }
+        if (hook)
+            for (const auto& m : out) hook(m);
+    }
+
     std::atomic<std::uint64_t> commands{0};
     std::atomic<std::uint64_t> finished{0};
 
@@ -319,6 +341,8 @@ struct Runner::Impl {
         if (ends) {
             finished.fetch_add(1, std::memory_order_relaxed);
             hub.publish(channel(l.record.id), event_text(api::live_type::match_finished, l.record));
+            std::lock_guard lock(ended_mutex);
+            ended.push_back(l.record);
         }
         return command;
     }
@@ -575,6 +599,7 @@ struct Runner::Impl {
                     }
                     done = l->done;
                 }
+                tell_finished();
                 // A finished match is read from storage from now on.
                 if (done) {
                     std::lock_guard lives_lock(lives_mutex);
@@ -829,6 +854,7 @@ std::expected<api::MatchCommandResult, ApiError> Runner::submit(std::string_view
     out.state = l.record.state;
     out.version = l.record.version;
     lock.unlock();
+    s.tell_finished();
     s.kick(std::string(match_id));
     return out;
 }
@@ -927,6 +953,7 @@ std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id,
     }
     const api::Match reply = l.record;
     lock.unlock();
+    s.tell_finished();
     s.kick(std::string(match_id));
     return reply;
 }
@@ -969,6 +996,11 @@ void Runner::joined(std::string_view channel_name) {
         l->rt.joined = true;
     }
     s.kick(id);
+}
+
+void Runner::on_finished(std::function<void(const api::Match&)> hook) {
+    std::lock_guard lock(impl_->hook_mutex);
+    impl_->finished_hook = std::move(hook);
 }
 
 void Runner::poke() { impl_->work_changed.notify_all(); }
