@@ -90,6 +90,12 @@ void Call::commit() {
     tx_.reset();
 }
 
+void Call::run_after_commit() {
+    auto work = std::move(after_commit_);
+    after_commit_.clear();
+    for (auto& w : work) w();
+}
+
 std::span<const Route> routes() { return kRoutes; }
 
 std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, std::string_view method,

@@ -37,6 +37,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
         try {
             Call call(request, params, *front.store, *front.clock, mode_of(request.method));
             call.runner = front.runner;
+            call.hub = &front.hub;
             if (route.auth == Auth::Player) {
                 auto caller = authenticate(call.tx(), request.authorization, front.clock->now());
                 if (!caller) return error_reply(caller.error());
@@ -45,6 +46,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             Reply reply = route.handler(call);
             if (!reply) return error_reply(reply.error());
             if (call.began()) call.commit();
+            call.run_after_commit();
             return std::move(*reply);
         } catch (const store::Busy&) {
             if (attempt >= kBusyRetries) {

@@ -24,6 +24,9 @@ namespace zorv_server {
 namespace matches {
 class Runner;
 }
+namespace live {
+class Hub;
+}
 
 enum class Auth : std::uint8_t {
     None,    // no token looked at
@@ -51,8 +54,14 @@ public:
     const std::vector<std::string> params;
     const Clock& clock;
     std::optional<Caller> caller;
-    // The hosted matches; null only behind the front's own test tables.
+    // The hosted matches and the live fan-out; null only behind the front's own test tables.
     matches::Runner* runner = nullptr;
+    live::Hub* hub = nullptr;
+
+    // Work for after the transaction is kept (live events): run by the front once it has
+    // committed, in the order given; dropped with the transaction when the reply is a refusal.
+    void after_commit(std::function<void()> work) { after_commit_.push_back(std::move(work)); }
+    void run_after_commit();
 
     // The request's one transaction, begun on first use in the route's mode; the front commits
     // it after a successful reply and drops it otherwise.
@@ -72,6 +81,7 @@ private:
     store::Store& store_;
     store::Mode mode_;
     std::unique_ptr<store::Tx> tx_;
+    std::vector<std::function<void()>> after_commit_;
 };
 
 using Reply = std::expected<Response, ApiError>;
