@@ -77,6 +77,7 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
     options.port = line.port;
     options.tls_cert = line.tls_cert;
     options.tls_key = line.tls_key;
+    options.matchmaking_wait = line.matchmaking_wait;
     zorv_server::Server server(std::move(options), store, std::make_shared<zorv_server::SystemClock>());
     if (auto started = server.start(); !started) {
         print_line(stderr, started.error());

@@ -1,5 +1,6 @@
 #include "zorv_server/live.hpp"
 
+#include "lobbies.hpp"
 #include "matches.hpp"
 #include "server_records/live.hpp"
 
@@ -16,6 +17,7 @@ std::expected<std::string, ApiError> matchmaking_channel(store::Tx&, const Calle
 constexpr LiveRoute kLiveRoutes[] = {
     {"/v1/app/matchmaking/live", matchmaking_channel},
     {"/v1/app/matches/{}/live", matches::live_channel},
+    {"/v1/app/lobbies/{}/live", lobbies::live_channel},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "account_records/history.hpp"
 #include "match_play.hpp"
+#include "matchmaking.hpp"
 #include "profiles.hpp"
 #include "server_records/json.hpp"
 #include "server_records/requests.hpp"
@@ -195,6 +196,12 @@ Reply create(Call& call) {
     call.commit();
     auto made = call.runner->create(std::move(spec));
     if (!made) return std::unexpected(made.error());
+    // A player who gives up waiting and plays the computer leaves the line: the client ends
+    // its search without a word, and the line must not seat the player in a second match.
+    if (made->kind == "matchmaking" && call.matchmaker) {
+        const auto left = call.matchmaker->cancel(call.caller->account_id);
+        for (const auto& event : left.events) call.hub->publish(event.channel, event.text);
+    }
     return Response::json(json::write(*made), 201);
 }
 

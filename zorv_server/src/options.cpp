@@ -7,7 +7,8 @@ namespace zorv_server {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]\n"
+    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]"
+    " [--matchmaking-wait SECONDS]\n"
     "\n"
     "The ZORV game server: accounts, lobbies and matches over HTTP and WebSocket on one port.\n"
     "\n"
@@ -17,6 +18,9 @@ constexpr std::string_view kHelp =
     "                      zorv-server/zorv-server.sqlite3 in the per-user data folder)\n"
     "  --tls-cert FILE     serve https with this PEM certificate chain; needs --tls-key\n"
     "  --tls-key FILE      the PEM private key of --tls-cert\n"
+    "  --matchmaking-wait SECONDS\n"
+    "                      how long a matchmaking search waits for players before computer\n"
+    "                      squads take the empty seats, 0 to 3600 (default 20)\n"
     "  --help              print this text and exit\n"
     "\n"
     "Stops on SIGINT or SIGTERM once the requests in flight are answered.\n";
@@ -28,6 +32,16 @@ std::expected<std::uint16_t, Usage> parse_port(std::string_view text) {
     if (fault != std::errc{} || end != text.data() + text.size()) return std::unexpected(Usage{});
     if (value < 1 || value > 65535) return std::unexpected(Usage{});
     return static_cast<std::uint16_t>(value);
+}
+
+// Whole seconds from 0 to the longest wait, digits only.
+std::optional<std::chrono::seconds> parse_wait(std::string_view text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (std::chrono::seconds(value) > kLongestMatchmakingWait) return std::nullopt;
+    return std::chrono::seconds(value);
 }
 
 // An option given twice is refused rather than guessed at.
@@ -69,6 +83,7 @@ std::expected<Listen, Usage> parse_listen(std::string_view text) {
 std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string_view> args) {
     CommandLine line;
     std::optional<Listen> listen;
+    std::optional<std::chrono::seconds> wait;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (option == "--help") {
@@ -90,6 +105,10 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
             taken = set_once(line.tls_cert, value);
         } else if (option == "--tls-key") {
             taken = set_once(line.tls_key, value);
+        } else if (option == "--matchmaking-wait") {
+            const auto parsed = parse_wait(value);
+            taken = parsed && !wait;
+            wait = parsed;
         }
         if (!taken) return std::unexpected(Usage{});
     }
@@ -98,6 +117,7 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
         line.host = listen->host;
         line.port = listen->port;
     }
+    if (wait) line.matchmaking_wait = *wait;
     return line;
 }
 

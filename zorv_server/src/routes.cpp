@@ -7,7 +7,10 @@
 
 #include "accounts.hpp"
 #include "hangar.hpp"
+#include "lobbies.hpp"
 #include "matches.hpp"
+#include "matchmaking.hpp"
+#include "playlists.hpp"
 #include "profiles.hpp"
 #include "squads.hpp"
 #include "session.hpp"
@@ -24,6 +27,9 @@ constexpr Route kRoutes[] = {
     {"POST", "/v1/auth/logout", accounts::logout, Auth::None},
     {"GET", "/v1/app/session", session::read},
     {"GET", "/v1/app/hangar", hangar::read},
+    {"PUT", "/v1/app/matchmaking", matchmaking::search},
+    {"DELETE", "/v1/app/matchmaking", matchmaking::cancel},
+    {"GET", "/v1/api/playlists", playlists::list},
     {"POST", "/v1/api/profiles", profiles::create},
     {"PATCH", "/v1/api/profiles/{}", profiles::update},
     {"POST", "/v1/api/profiles/{}:purchaseBot", hangar::purchase},
@@ -32,10 +38,19 @@ constexpr Route kRoutes[] = {
     {"DELETE", "/v1/api/profiles/{}/squads/{}", squads::remove},
     {"POST", "/v1/api/profiles/{}/squads/{}:makeDefault", squads::make_default},
     {"GET", "/v1/api/profiles/{}/matches", matches::history},
-    {"POST", "/v1/api/matches", matches::create},
+    {"GET", "/v1/api/lobbies", lobbies::find},
+    {"POST", "/v1/api/lobbies", lobbies::create},
+    {"GET", "/v1/api/lobbies/{}", lobbies::read},
+    {"PATCH", "/v1/api/lobbies/{}", lobbies::update},
+    {"DELETE", "/v1/api/lobbies/{}", lobbies::remove},
+    {"POST", "/v1/api/lobbies/{}:{}", lobbies::act},
+    {"POST", "/v1/api/lobbies/{}/seats", lobbies::add_seat},
+    {"PATCH", "/v1/api/lobbies/{}/seats/{}", lobbies::update_seat},
+    {"DELETE", "/v1/api/lobbies/{}/seats/{}", lobbies::remove_seat},
+    {"POST", "/v1/api/matches", matches::create, Auth::Player, Lane::Io, false, true},
     {"GET", "/v1/api/matches/{}", matches::read},
     {"GET", "/v1/api/matches/{}/replay", matches::replay},
-    {"POST", "/v1/api/matches/{}:{}", matches::act},
+    {"POST", "/v1/api/matches/{}:{}", matches::act, Auth::Player, Lane::Io, false, true},
 };
 
 // Whether `path` has the shape of `pattern`, filling `params` with the placeholders' texts.

@@ -207,7 +207,7 @@ struct Runner::Impl {
     std::vector<std::thread> threads;
 
     std::mutex hook_mutex;
-    std::function<void(const api::Match&)> finished_hook;
+    std::vector<std::function<void(const api::Match&)>> finished_hooks;
     // Matches that ended while a lock was held; told to the hook once it is let go.
     std::mutex ended_mutex;
     std::vector<api::Match> ended;
@@ -219,13 +219,13 @@ struct Runner::Impl {
             out.swap(ended);
         }
         if (out.empty()) return;
-        std::function<void(const api::Match&)> hook;
+        std::vector<std::function<void(const api::Match&)>> hooks;
         {
             std::lock_guard lock(hook_mutex);
-            hook = finished_hook;
+            hooks = finished_hooks;
         }
-        if (hook)
-            for (const auto& m : out) hook(m);
+        for (const auto& m : out)
+            for (const auto& hook : hooks) hook(m);
     }
 
     std::atomic<std::uint64_t> commands{0};
@@ -566,6 +566,8 @@ struct Runner::Impl {
     // ---- the worker threads -----------------------------------------------------------------
 
     void work() {
+        // A player's request that waits to write goes before the computers' moves.
+        const store::BackgroundWrites background;
         std::unique_lock lock(work_mutex);
         while (!stopping) {
             const std::int64_t now = now_ms();
@@ -734,7 +736,11 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
     r.upgradeWaitSeconds = spec.upgrade_wait_seconds;
     r.version = 0;
     r.state = wire::to_state(spec.match);
-    l->match = std::move(spec.match);
+    // What the clients, storage and a restart rebuild is the match of the state, so that is
+    // the one the rules play on: a field the state does not carry can never tell them apart.
+    auto carried = wire::from_state(r.state);
+    if (!carried) return std::unexpected(ApiError::bad_request("the match cannot be hosted: " + carried.error()));
+    l->match = std::move(*carried);
     std::vector<std::string> profiles;
     for (auto& seat : spec.seats) {
         play::Seat p;
@@ -1000,7 +1006,7 @@ void Runner::joined(std::string_view channel_name) {
 
 void Runner::on_finished(std::function<void(const api::Match&)> hook) {
     std::lock_guard lock(impl_->hook_mutex);
-    impl_->finished_hook = std::move(hook);
+    impl_->finished_hooks.push_back(std::move(hook));
 }
 
 void Runner::poke() { impl_->work_changed.notify_all(); }

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "engine/log.hpp"
+#include "lobbies.hpp"
+#include "matchmaking.hpp"
 #include "zorv_server/crypto.hpp"
 
 namespace zorv_server {
@@ -261,13 +263,20 @@ struct Server::Impl {
     Impl(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
          std::span<const Route> routes, std::span<const live::LiveRoute> live_routes)
         : front(std::move(options), std::move(store), std::move(clock), routes, live_routes),
-          runner(front.store, front.clock, front.hub, front.options.matches) {
+          runner(front.store, front.clock, front.hub, front.options.matches),
+          matchmaker(front.clock, front.hub, runner, front.options.matchmaking_wait) {
         front.runner = &runner;
-        front.hub.on_subscribe([this](std::string_view channel) { runner.joined(channel); });
+        front.matchmaker = &matchmaker;
+        front.hub.on_subscribe([this](std::string_view channel) {
+            runner.joined(channel);
+            matchmaker.joined(channel);
+        });
+        lobbies::install(runner, *front.store, front.hub);
     }
 
     Front front;
     matches::Runner runner;
+    matchmaking::Matchmaker matchmaker;
     std::optional<asio::io_context> io;
     std::optional<asio::ssl::context> tls;
     asio::any_io_executor accept_strand;
@@ -354,6 +363,7 @@ std::expected<void, std::string> Server::start() {
 
     try {
         s.runner.start();
+        s.matchmaker.start();
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
@@ -392,6 +402,7 @@ std::string Server::base_url() const {
 
 live::Hub& Server::hub() { return impl_->front.hub; }
 matches::Runner& Server::runner() { return impl_->runner; }
+matchmaking::Matchmaker& Server::matchmaker() { return impl_->matchmaker; }
 
 void Server::stop() {
     Impl& s = *impl_;
@@ -425,6 +436,8 @@ void Server::stop() {
         f.changed.wait_for(lock, kCutWait, drained);
     }
     // No request is in flight now: the matches' own threads finish their step and stop.
+    // The matchmaker makes matches through the runner: it stops first.
+    s.matchmaker.stop();
     s.runner.stop();
     s.io->stop();
     for (auto& thread : s.threads) thread.join();

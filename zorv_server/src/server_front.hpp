@@ -88,6 +88,7 @@ struct Front {
     std::vector<Route> live_table;
     live::Hub hub;
     matches::Runner* runner = nullptr;  // the Impl's, set once at construction
+    matchmaking::Matchmaker* matchmaker = nullptr;  // the same
     SignInLimiter sign_in;
     std::optional<asio::thread_pool> hashing;
 

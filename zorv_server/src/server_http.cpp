@@ -35,8 +35,10 @@ store::Mode mode_of(std::string_view method) {
 Response run_call(Front& front, const Route& route, const std::vector<std::string>& params, const Request& request) {
     for (int attempt = 0;; ++attempt) {
         try {
-            Call call(request, params, *front.store, *front.clock, mode_of(request.method));
+            Call call(request, params, *front.store, *front.clock,
+                      route.reads_only ? store::Mode::Read : mode_of(request.method));
             call.runner = front.runner;
+            call.matchmaker = front.matchmaker;
             call.hub = &front.hub;
             if (route.auth == Auth::Player) {
                 auto caller = authenticate(call.tx(), request.authorization, front.clock->now());

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -142,6 +143,23 @@ CREATE TABLE history (
     UNIQUE (profile_id, match_id)
 ) STRICT;
 CREATE INDEX history_by_profile ON history (profile_id, cursor);
+)sql",
+    // 4: lobbies and who sits in them.
+    R"sql(
+CREATE TABLE lobbies (
+    id TEXT PRIMARY KEY,
+    code TEXT NOT NULL,
+    status TEXT NOT NULL CHECK (status IN ('open', 'match_in_progress', 'closed')),
+    host_profile_id TEXT NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    version INTEGER NOT NULL CHECK (version >= 0),
+    record TEXT NOT NULL
+) STRICT;
+CREATE UNIQUE INDEX lobbies_live_code ON lobbies (code) WHERE status <> 'closed';
+CREATE TABLE lobby_members (
+    profile_id TEXT PRIMARY KEY REFERENCES profiles (id) ON DELETE CASCADE,
+    lobby_id TEXT NOT NULL REFERENCES lobbies (id) ON DELETE CASCADE
+) STRICT;
+CREATE INDEX lobby_members_by_lobby ON lobby_members (lobby_id);
 )sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
@@ -341,6 +359,29 @@ constexpr Sql kHistoryBefore{
     "ORDER BY cursor DESC LIMIT ?3",
     "read the history"};
 
+// A clash of the id or of a live code is answered with false; any other fault still fails.
+constexpr Sql kInsertLobby{
+    "INSERT INTO lobbies (id, code, status, host_profile_id, version, record) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+    "ON CONFLICT DO NOTHING",
+    "insert a lobby", true};
+constexpr Sql kLiveCodeHolder{"SELECT id FROM lobbies WHERE code = ?1 AND status <> 'closed'", "read a lobby"};
+constexpr Sql kUpdateLobby{
+    "UPDATE lobbies SET code = ?2, status = ?3, host_profile_id = ?4, version = ?5, record = ?6 "
+    "WHERE id = ?1 AND version = ?7",
+    "change a lobby", true};
+constexpr Sql kLobby{"SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE id = ?1",
+                     "read a lobby"};
+constexpr Sql kLobbyByCode{
+    "SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE code = ?1 AND status <> 'closed'",
+    "read a lobby"};
+constexpr Sql kSeatInLobby{
+    "INSERT INTO lobby_members (profile_id, lobby_id) VALUES (?1, ?2) ON CONFLICT (profile_id) DO NOTHING",
+    "seat a profile in a lobby", true};
+constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = ?1", "take a profile out of a lobby",
+                               true};
+constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = ?1", "empty a lobby", true};
+constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = ?1", "read a profile's lobby"};
+
 // ---- connections --------------------------------------------------------------------------
 
 class Connection {
@@ -474,10 +515,50 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// The writers of this process take turns here rather than in SQLite's busy handler, which
+// sleeps up to 100 ms between tries; a request waiting to write goes before background work.
+// Other processes on the same file still meet the busy wait.
+class WriteGate {
+public:
+    // False, and nothing taken, when this thread is inside a write already: the second write
+    // then meets SQLite's own busy wait and fails as Busy, as it always did, rather than hang.
+    bool enter(bool background) {
+        if (holding_) return false;
+        std::unique_lock lock(mutex_);
+        if (background) {
+            turn_.wait(lock, [&] { return !held_ && waiting_requests_ == 0; });
+        } else {
+            ++waiting_requests_;
+            turn_.wait(lock, [&] { return !held_; });
+            --waiting_requests_;
+        }
+        held_ = true;
+        holding_ = true;
+        return true;
+    }
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        holding_ = false;
+        turn_.notify_all();
+    }
+
+private:
+    static inline thread_local bool holding_ = false;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    bool held_ = false;
+    unsigned waiting_requests_ = 0;
+};
+
 // The file and its idle connections. Transactions hold it too, so one that outlives the
 // Store still has somewhere to return its connection.
 class Pool {
 public:
+    WriteGate& gate() { return gate_; }
+
     explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
 
     std::unique_ptr<Connection> take() {
@@ -500,6 +581,7 @@ private:
     std::filesystem::path file_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    WriteGate gate_;
 };
 
 // A connection out of the pool, given back when this ends unless it is left broken.
@@ -566,11 +648,22 @@ zorv_server_api::Squad squad_from(const Query& row) {
 
 class SqliteTx final : public Tx {
 public:
-    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : lease_(std::move(pool)), mode_(mode) {
-        Query(*lease_, mode == Mode::Write ? kBeginWrite : kBeginRead).run();
+    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : gate_(mode == Mode::Write ? &pool->gate() : nullptr),
+                                                      lease_(std::move(pool)), mode_(mode) {
+        if (gate_ && !gate_->enter(writes_in_background())) gate_ = nullptr;
+        try {
+            Query(*lease_, mode == Mode::Write ? kBeginWrite : kBeginRead).run();
+        } catch (...) {
+            leave_gate();
+            throw;
+        }
         open_ = true;
     }
     ~SqliteTx() override {
+        end();
+        leave_gate();
+    }
+    void end() {
         if (!open_) return;
         // Never throws: a failed rollback leaves the connection in a transaction, and the lease
         // then closes it instead of pooling it.
@@ -590,6 +683,11 @@ public:
         if (!open_) throw Failure("cannot commit a transaction that has ended");
         Query(*lease_, kCommit).run();
         open_ = false;
+        leave_gate();
+    }
+    void leave_gate() {
+        if (gate_) gate_->leave();
+        gate_ = nullptr;
     }
 
     bool insert_account(const Account& a) override {
@@ -806,7 +904,49 @@ public:
         return out;
     }
 
+    bool insert_lobby(const LobbyRow& row) override {
+        auto q = query(kInsertLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record);
+        q.run();
+        return q.changes() == 1;
+    }
+    bool update_lobby(const LobbyRow& row, std::int64_t expected_version) override {
+        if (row.status != "closed") {
+            auto holder = query(kLiveCodeHolder, row.code);
+            if (holder.step() && holder.text(0) != row.id) return false;
+        }
+        auto q = query(kUpdateLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record,
+                       expected_version);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::optional<LobbyRow> lobby(std::string_view id) override {
+        auto q = query(kLobby, id);
+        if (!q.step()) return std::nullopt;
+        return lobby_from(q);
+    }
+    std::optional<LobbyRow> lobby_by_code(std::string_view code) override {
+        auto q = query(kLobbyByCode, code);
+        if (!q.step()) return std::nullopt;
+        return lobby_from(q);
+    }
+    bool seat_in_lobby(std::string_view profile_id, std::string_view lobby_id) override {
+        auto q = query(kSeatInLobby, profile_id, lobby_id);
+        q.run();
+        return q.changes() == 1;
+    }
+    void unseat_from_lobby(std::string_view profile_id) override { query(kUnseatFromLobby, profile_id).run(); }
+    void empty_lobby(std::string_view lobby_id) override { query(kEmptyLobby, lobby_id).run(); }
+    std::optional<std::string> lobby_of(std::string_view profile_id) override {
+        auto q = query(kLobbyOf, profile_id);
+        if (!q.step()) return std::nullopt;
+        return q.text(0);
+    }
+
 private:
+    static LobbyRow lobby_from(const Query& q) {
+        return {q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.text(5)};
+    }
+
     template <class... Args>
     Query query(const Sql& sql, const Args&... args) {
         if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
@@ -815,6 +955,7 @@ private:
         return Query(*lease_, sql, args...);
     }
 
+    WriteGate* gate_;  // held from the start of a write until it ends
     Lease lease_;
     Mode mode_;
     bool open_ = false;
@@ -900,6 +1041,14 @@ std::expected<void, std::string> check_place(const std::filesystem::path& file, 
 }
 
 }  // namespace
+
+namespace {
+thread_local bool background_writes = false;
+}
+
+BackgroundWrites::BackgroundWrites() : was_(background_writes) { background_writes = true; }
+BackgroundWrites::~BackgroundWrites() { background_writes = was_; }
+bool writes_in_background() { return background_writes; }
 
 std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file) {
     const std::string name = file.string();

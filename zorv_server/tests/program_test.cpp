@@ -290,6 +290,14 @@ const std::vector<Refused> kRefused = {
     {"brackets without a port", {"--listen", "[::1]"}},
     {"--listen twice", {"--listen", "127.0.0.1:1", "--listen", "127.0.0.1:2"}},
     {"--database twice", {"--database", "a", "--database", "b"}},
+    {"--matchmaking-wait without its value", {"--matchmaking-wait"}},
+    {"a negative wait", {"--matchmaking-wait", "-1"}},
+    {"a wait past an hour", {"--matchmaking-wait", "3601"}},
+    {"a wait far past an hour", {"--matchmaking-wait", "4294967316"}},
+    {"a wait in words", {"--matchmaking-wait", "twenty"}},
+    {"a wait with a fraction", {"--matchmaking-wait", "1.5"}},
+    {"a signed wait", {"--matchmaking-wait", "+20"}},
+    {"--matchmaking-wait twice", {"--matchmaking-wait", "5", "--matchmaking-wait", "5"}},
 };
 
 std::expected<CommandLine, Usage> parse(const std::vector<std::string>& args) {
@@ -325,6 +333,13 @@ TEST(CommandLine, ReadsEachOption) {
              l.tls_cert = "c.pem";
              l.tls_key = "k.pem";
          })},
+        {{"--matchmaking-wait", "45"}, with([](CommandLine& l) { l.matchmaking_wait = std::chrono::seconds(45); })},
+        {{"--matchmaking-wait", "0"}, with([](CommandLine& l) { l.matchmaking_wait = std::chrono::seconds(0); })},
+        {{"--matchmaking-wait", "3600", "--listen", "10.0.0.2:1"}, with([](CommandLine& l) {
+             l.matchmaking_wait = std::chrono::seconds(3600);
+             l.host = "10.0.0.2";
+             l.port = 1;
+         })},
     };
     for (const auto& c : cases) {
         const auto line = parse(c.args);
@@ -333,6 +348,7 @@ TEST(CommandLine, ReadsEachOption) {
     }
     EXPECT_EQ(CommandLine{}.host, "127.0.0.1");
     EXPECT_EQ(CommandLine{}.port, 9008);
+    EXPECT_EQ(CommandLine{}.matchmaking_wait, std::chrono::seconds(20));
 }
 
 TEST(CommandLine, RefusesWhatItCannotRead) {
@@ -344,7 +360,7 @@ TEST(Program, HelpExitsZero) {
     const auto exit = run_to_end(folder.path(), {"--help"});
     EXPECT_EQ(exit.status, 0);
     EXPECT_TRUE(exit.out.starts_with(zorv_server::kUsage)) << exit.out;
-    for (std::string_view option : {"--listen", "--database", "--tls-cert", "--tls-key", "9008"})
+    for (std::string_view option : {"--listen", "--database", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008"})
         EXPECT_NE(exit.out.find(option, zorv_server::kUsage.size()), std::string::npos) << option;
     EXPECT_EQ(exit.err, "");
 }

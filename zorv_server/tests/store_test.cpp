@@ -140,13 +140,14 @@ TEST_F(StoreSchema, MigratesAnEmptyFileOnceAndKeepsItsRows) {
     {
         Raw raw(file);
         EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
+        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
         applied_at = raw.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(
             raw.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
                      "ORDER BY name)"),
-            "access_tokens,accounts,bots,history,match_commands,match_seats,matches,profiles,refresh_tokens,"
+            "access_tokens,accounts,bots,history,lobbies,lobby_members,match_commands,match_seats,matches,profiles,"
+            "refresh_tokens,"
             "schema_steps,sign_ins,sqlite_sequence,squads");
     }
 
@@ -154,7 +155,7 @@ TEST_F(StoreSchema, MigratesAnEmptyFileOnceAndKeepsItsRows) {
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
     Raw raw(file);
-    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
+    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
     EXPECT_EQ(raw.text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -167,11 +168,11 @@ TEST_F(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
     }
     store.reset();
     Raw(file).exec(
-        "DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
+    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
@@ -191,12 +192,12 @@ TEST_F(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
     }
     store.reset();
     Raw(file).exec(
-        "DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3");
+    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -236,7 +237,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 3)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 4)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -667,6 +668,56 @@ TEST_F(StoreMatches, UnfinishedMatchesComeOldestFirst) {
         tx->commit();
     }
     EXPECT_EQ(s.begin(Mode::Read)->unfinished_matches(), (std::vector<std::string>{"m-c", "m-a"}));
+}
+
+// ---- lobbies ------------------------------------------------------------------------------
+
+using StoreLobbies = StoreFolder;
+
+LobbyRow lobby_row(const std::string& id, const std::string& code, const std::string& status, std::int64_t version) {
+    return {id, code, status, "p1", version, fmt::format(R"({{"id":"{}","version":{}}})", id, version)};
+}
+
+TEST_F(StoreLobbies, ACodeIsUniqueOnlyAmongLobbiesNotClosed) {
+    auto tx = open().begin(Mode::Write);
+    insert_player(*tx, 1);
+    ASSERT_TRUE(tx->insert_lobby(lobby_row("l1", "ABCDEF", "open", 0)));
+    EXPECT_FALSE(tx->insert_lobby(lobby_row("l2", "ABCDEF", "match_in_progress", 0))) << "a live code twice";
+    EXPECT_FALSE(tx->insert_lobby(lobby_row("l1", "ZZZZZZ", "open", 0))) << "an id twice";
+    ASSERT_TRUE(tx->insert_lobby(lobby_row("l3", "ZZZZZZ", "open", 0)));
+    EXPECT_FALSE(tx->update_lobby(lobby_row("l3", "ABCDEF", "open", 1), 0)) << "a change onto a live code";
+    EXPECT_EQ(tx->lobby_by_code("ABCDEF")->id, "l1");
+
+    EXPECT_FALSE(tx->update_lobby(lobby_row("l1", "ABCDEF", "closed", 1), 5)) << "an old version";
+    ASSERT_TRUE(tx->update_lobby(lobby_row("l1", "ABCDEF", "closed", 1), 0));
+    EXPECT_EQ(tx->lobby("l1"), lobby_row("l1", "ABCDEF", "closed", 1));
+    EXPECT_FALSE(tx->lobby_by_code("ABCDEF").has_value()) << "closed lobbies are not found by code";
+    ASSERT_TRUE(tx->insert_lobby(lobby_row("l2", "ABCDEF", "open", 0))) << "a closed lobby's code is free again";
+    EXPECT_EQ(tx->lobby_by_code("ABCDEF")->id, "l2");
+    EXPECT_FALSE(tx->lobby("nope").has_value());
+}
+
+TEST_F(StoreLobbies, AProfileSitsInOneLobbyAtATime) {
+    auto tx = open().begin(Mode::Write);
+    insert_player(*tx, 1);
+    insert_player(*tx, 2);
+    ASSERT_TRUE(tx->insert_lobby(lobby_row("l1", "ABCDEF", "open", 0)));
+    ASSERT_TRUE(tx->insert_lobby(lobby_row("l2", "GHJKLM", "open", 0)));
+    EXPECT_FALSE(tx->lobby_of("p1").has_value());
+    ASSERT_TRUE(tx->seat_in_lobby("p1", "l1"));
+    EXPECT_FALSE(tx->seat_in_lobby("p1", "l2"));
+    EXPECT_FALSE(tx->seat_in_lobby("p1", "l1"));
+    EXPECT_EQ(tx->lobby_of("p1"), "l1");
+    ASSERT_TRUE(tx->seat_in_lobby("p2", "l1"));
+
+    tx->unseat_from_lobby("p1");
+    EXPECT_FALSE(tx->lobby_of("p1").has_value());
+    ASSERT_TRUE(tx->seat_in_lobby("p1", "l2"));
+    tx->empty_lobby("l1");
+    EXPECT_FALSE(tx->lobby_of("p2").has_value());
+    EXPECT_EQ(tx->lobby_of("p1"), "l2") << "another lobby's seats stay";
+    tx->commit();
+    EXPECT_EQ(open().begin(Mode::Read)->lobby_of("p1"), "l2");
 }
 
 // ---- history ------------------------------------------------------------------------------

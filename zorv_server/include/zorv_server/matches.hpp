@@ -95,8 +95,8 @@ public:
     std::expected<zorv_server_api::MatchReplay, ApiError> replay(std::string_view match_id,
                                                                  std::string_view profile_id);
 
-    // Called once per match that ends, after its last command is stored, with the final
-    // record; on the runner's or a request's thread, with no lock of the runner held.
+    // Adds a hook called once per match that ends, after its last command is stored, with the
+    // final record; on the runner's or a request's thread, with no lock of the runner held.
     void on_finished(std::function<void(const zorv_server_api::Match&)> hook);
 
     // A live link began to follow `channel` (the hub's hook).

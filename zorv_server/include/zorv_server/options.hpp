@@ -2,6 +2,7 @@
 // The program's command line as plain data, read apart from the process so every refusal can be
 // tested without starting one.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,7 +14,8 @@
 namespace zorv_server {
 
 inline constexpr std::string_view kUsage =
-    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]";
+    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]"
+    " [--matchmaking-wait SECONDS]";
 
 // The usage line, then what each option does.
 std::string_view help_text();
@@ -21,6 +23,9 @@ std::string_view help_text();
 // The address the client looks for when nothing else is set.
 inline constexpr std::string_view kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 9008;
+// How long a matchmaking search waits for players before computer squads fill the empty seats.
+inline constexpr std::chrono::seconds kDefaultMatchmakingWait{20};
+inline constexpr std::chrono::seconds kLongestMatchmakingWait{3600};
 
 struct CommandLine {
     bool help = false;
@@ -29,6 +34,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> database;  // none: the per-user default
     std::optional<std::filesystem::path> tls_cert;  // given together with tls_key, or neither
     std::optional<std::filesystem::path> tls_key;
+    std::chrono::seconds matchmaking_wait = kDefaultMatchmakingWait;
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
 

@@ -24,6 +24,9 @@ namespace zorv_server {
 namespace matches {
 class Runner;
 }
+namespace matchmaking {
+class Matchmaker;
+}
 namespace live {
 class Hub;
 }
@@ -57,6 +60,7 @@ public:
     // The hosted matches and the live fan-out; null only behind the front's own test tables.
     matches::Runner* runner = nullptr;
     live::Hub* hub = nullptr;
+    matchmaking::Matchmaker* matchmaker = nullptr;
 
     // Work for after the transaction is kept (live events): run by the front once it has
     // committed, in the order given; dropped with the transaction when the reply is a refusal.
@@ -97,6 +101,9 @@ struct Route {
     Lane lane = Lane::Io;
     // Counted against the per-address sign-in limit (429 past it).
     bool sign_in_limit = false;
+    // The request's transaction only reads, whatever the method: for handlers whose writes
+    // are made elsewhere (the match runner), so the request does not hold the write lock.
+    bool reads_only = false;
 };
 
 // The routes of every issue built so far.

@@ -15,9 +15,14 @@
 #include "zorv_server/clock.hpp"
 #include "zorv_server/live.hpp"
 #include "zorv_server/matches.hpp"
+#include "zorv_server/options.hpp"
 #include "zorv_server/store.hpp"
 
 namespace zorv_server {
+
+namespace matchmaking {
+class Matchmaker;
+}
 
 struct Limits {
     std::size_t header_bytes = 16 * 1024;         // request line and headers
@@ -42,6 +47,8 @@ struct ServerOptions {
     unsigned hashing_threads = 2;
     Limits limits;
     matches::RunnerOptions matches;
+    // How long a matchmaking search waits for players before computer squads fill its match.
+    std::chrono::seconds matchmaking_wait = kDefaultMatchmakingWait;
 };
 
 class Server {
@@ -63,6 +70,7 @@ public:
     std::string base_url() const;
     live::Hub& hub();
     matches::Runner& runner();
+    matchmaking::Matchmaker& matchmaker();
 
     // Stops accepting, lets requests in flight finish (at most the drain time), closes live
     // links with a close frame and joins the threads. Safe to call twice.

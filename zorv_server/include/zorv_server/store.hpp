@@ -97,6 +97,18 @@ struct HistoryRow {
     friend bool operator==(const HistoryRow&, const HistoryRow&) = default;
 };
 
+// A lobby as stored: the columns its lookups need beside its record. The record is the
+// zorv_server_api::Lobby as written; its status, code, host and version are the columns'.
+struct LobbyRow {
+    std::string id;
+    std::string code;
+    std::string status;  // "open", "match_in_progress" or "closed"
+    std::string host_profile_id;
+    std::int64_t version = 0;
+    std::string record;
+    friend bool operator==(const LobbyRow&, const LobbyRow&) = default;
+};
+
 enum class Mode : std::uint8_t {
     Read,   // a snapshot; writes are refused
     Write,  // takes the write lock at once, so the transaction never fails half-way on it
@@ -188,7 +200,40 @@ public:
     // `before` when it is given.
     virtual std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
                                             std::size_t limit) = 0;
+
+    // ---- lobbies ------------------------------------------------------------------------
+    // False when the id is taken, or the code is that of another lobby that is not closed;
+    // nothing is written then.
+    virtual bool insert_lobby(const LobbyRow& row) = 0;
+    // Stores the row when the stored version is `expected_version`; false, and nothing
+    // written, when it is not or the lobby is unknown. Also false when the code would clash.
+    virtual bool update_lobby(const LobbyRow& row, std::int64_t expected_version) = 0;
+    virtual std::optional<LobbyRow> lobby(std::string_view id) = 0;
+    // The lobby of that code among those not closed.
+    virtual std::optional<LobbyRow> lobby_by_code(std::string_view code) = 0;
+    // Who sits where: one lobby per profile. False when the profile sits in a lobby already
+    // (this one or another); nothing is written then.
+    virtual bool seat_in_lobby(std::string_view profile_id, std::string_view lobby_id) = 0;
+    virtual void unseat_from_lobby(std::string_view profile_id) = 0;
+    // Everyone out of the lobby (it closed).
+    virtual void empty_lobby(std::string_view lobby_id) = 0;
+    virtual std::optional<std::string> lobby_of(std::string_view profile_id) = 0;
 };
+
+// Marks the writes of the calling thread, while it lives, as background work (the match
+// runner's): a request that waits to write goes first.
+class BackgroundWrites {
+public:
+    BackgroundWrites();
+    ~BackgroundWrites();
+    BackgroundWrites(const BackgroundWrites&) = delete;
+    BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+
+private:
+    bool was_;
+};
+// Whether the calling thread's writes are background work.
+bool writes_in_background();
 
 class Store {
 public:
@@ -200,7 +245,7 @@ public:
 };
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 3;
+inline constexpr int kSchemaSteps = 4;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

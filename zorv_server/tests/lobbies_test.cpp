@@ -1,0 +1,409 @@
+// Lobbies through the real front: who may do what, one lobby per player, and a lobby's match
+// from its start to everyone coming back, with the lobby's live link listening.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "account_records/auth.hpp"
+#include "account_records/profile.hpp"
+#include "account_records/session.hpp"
+#include "front_client.hpp"
+#include "server_records/live.hpp"
+#include "server_records/lobby.hpp"
+#include "server_records/match.hpp"
+#include "temp_folder.hpp"
+#include "zorv_server/crypto.hpp"
+#include "zorv_server/server.hpp"
+
+namespace zorv_server {
+namespace {
+
+namespace api = zorv_server_api;
+using front_test::Client;
+using front_test::LiveClient;
+using front_test::WireReply;
+
+constexpr std::string_view kJson = "Content-Type: application/json\r\n";
+constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+
+// A signed-in player with a profile made through the API.
+struct Player {
+    std::string header;  // "authorization: Bearer …\r\n"
+    std::string bearer;  // "Bearer …"
+    api::Profile profile;
+};
+
+class Lobbies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = store::open_sqlite(folder.path() / "zorv.db");
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        store = std::move(*opened);
+        ServerOptions options;
+        options.port = 0;
+        options.threads = 2;
+        options.hashing_threads = 1;
+        server = std::make_unique<Server>(options, store, clock);
+        ASSERT_TRUE(server->start().has_value());
+    }
+    void TearDown() override {
+        server.reset();
+        store.reset();
+    }
+
+    WireReply call(std::string_view method, const std::string& target, const Player& who,
+                   std::string_view body = {}) {
+        Client client(server->port());
+        const std::string headers = who.header + (body.empty() ? "" : std::string(kJson));
+        const std::string request = method == "GET" ? front_test::get(target, who.header)
+                                                    : front_test::with_body(method, target, headers, body);
+        EXPECT_TRUE(client.connected() && client.send(request)) << method << " " << target;
+        auto reply = client.reply();
+        EXPECT_TRUE(reply.has_value()) << method << " " << target;
+        return reply ? std::move(*reply) : WireReply{};
+    }
+
+    Player player(const std::string& id) {
+        Player p;
+        const auto token = random_token();
+        const auto at = unix_seconds(clock->now());
+        {
+            auto tx = store->begin(store::Mode::Write);
+            EXPECT_TRUE(tx->insert_account(
+                {id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
+            tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
+            tx->insert_access_token({token_hash(token), "s-" + id, id, at + 3600});
+            tx->commit();
+        }
+        p.bearer = "Bearer " + token;
+        p.header = "authorization: " + p.bearer + "\r\n";
+        const auto made =
+            call("POST", "/v1/api/profiles", p,
+                 R"({"handle":")" + id + R"(","primaryColor":"coral","secondaryColor":"mint"})");
+        EXPECT_EQ(made.result_int(), 201) << made.body();
+        p.profile = *api::read_profile_json(made.body());
+        return p;
+    }
+
+    api::Lobby lobby(const WireReply& reply) {
+        EXPECT_LT(reply.result_int(), 300) << reply.body();
+        auto read = api::read_lobby_json(reply.body());
+        EXPECT_TRUE(read.has_value()) << read.error() << ": " << reply.body();
+        return read ? std::move(*read) : api::Lobby{};
+    }
+    api::Lobby create(const Player& host, bool leave = false) {
+        return lobby(call("POST", "/v1/api/lobbies", host,
+                          leave ? R"({"leaveCurrentLobby":true})" : R"({"leaveCurrentLobby":false})"));
+    }
+    WireReply join(const Player& who, const api::Lobby& l, std::string_view code, bool leave = false) {
+        return call("POST", "/v1/api/lobbies/" + l.id + ":join", who,
+                    R"({"code":")" + std::string(code) + R"(","leaveCurrentLobby":)" +
+                        (leave ? "true" : "false") + "}");
+    }
+    api::Lobby read(const Player& who, const api::Lobby& l) {
+        return lobby(call("GET", "/v1/api/lobbies/" + l.id, who));
+    }
+    std::optional<std::string> session_lobby(const Player& who) {
+        const auto reply = call("GET", "/v1/app/session", who);
+        return api::read_game_session_json(reply.body())->lobbyId;
+    }
+    std::string default_squad(const Player& who) {
+        for (const auto& s : store->begin(store::Mode::Read)->squads(who.profile.id))
+            if (s.default_) return s.id;
+        return {};
+    }
+
+    test_support::TempFolder folder{"zorv-lobbies"};
+    std::shared_ptr<store::Store> store;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<Server> server;
+};
+
+std::string code_of(const WireReply& reply) {
+    return auth_api::Error::from_reply(reply.result_int(), reply.body()).code;
+}
+std::string message_of(const WireReply& reply) {
+    return auth_api::Error::from_reply(reply.result_int(), reply.body()).message;
+}
+
+const api::Seat* seat_of(const api::Lobby& l, std::string_view profile_id) {
+    for (const auto& s : l.seats)
+        if (s.profileId == profile_id) return &s;
+    return nullptr;
+}
+
+// The next event of one of the types, skipping others; none within a few dozen frames.
+std::optional<api::LiveEvent> next_event(LiveClient& link, std::string_view type) {
+    for (int frame = 0; frame < 40; ++frame) {
+        const auto text = link.next_text();
+        if (!text) return std::nullopt;
+        auto event = api::read_live_event_json(*text);
+        if (event && event->type == type) return std::move(*event);
+    }
+    return std::nullopt;
+}
+
+TEST_F(Lobbies, ANewLobbyHasAJoinCodeAndItsHostSeated) {
+    const auto ann = player("ann");
+    const auto made = create(ann);
+    ASSERT_EQ(made.code.size(), 6u);
+    for (const char c : made.code) EXPECT_NE(kAlphabet.find(c), std::string_view::npos) << made.code;
+    EXPECT_EQ(made.status, "open");
+    EXPECT_EQ(made.hostProfileId, ann.profile.id);
+    ASSERT_EQ(made.seats.size(), 1u);
+    EXPECT_EQ(made.seats[0].kind, "player");
+    EXPECT_EQ(made.seats[0].squad->id, default_squad(ann));
+    EXPECT_TRUE(made.seats[0].squadWithinBounds);
+    EXPECT_EQ(session_lobby(ann), made.id);
+
+    const auto found = call("GET", "/v1/api/lobbies?code=" + made.code + "&status=open", ann);
+    const auto list = api::read_lobby_list_json(found.body());
+    ASSERT_TRUE(list.has_value()) << found.body();
+    ASSERT_EQ(list->lobbies.size(), 1u);
+    EXPECT_EQ(list->lobbies[0], made);
+    const auto none = call("GET", "/v1/api/lobbies?code=ZZZZZZ&status=open", ann);
+    EXPECT_EQ(api::read_lobby_list_json(none.body())->lobbies.size(), made.code == "ZZZZZZ" ? 1u : 0u);
+}
+
+TEST_F(Lobbies, RefusalsCarryTheirCodeAndChangeNothing) {
+    const auto ann = player("ann"), bo = player("bo"), cy = player("cy"), dee = player("dee");
+    auto full = create(ann);
+    ASSERT_EQ(join(bo, full, full.code).result_int(), 200);
+    for (int i = 0; i < 4; ++i)
+        full = lobby(call("POST", "/v1/api/lobbies/" + full.id + "/seats", ann, R"({"kind":"ai"})"));
+    ASSERT_EQ(full.seats.size(), 6u);
+    const auto other = create(dee);
+    auto closed = create(cy);
+    ASSERT_EQ(call("DELETE", "/v1/api/lobbies/" + closed.id, cy).result_int(), 204);
+    const std::string wrong_code = full.code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
+    const std::string full_path = "/v1/api/lobbies/" + full.id;
+    const std::string bo_seat = full_path + "/seats/" + seat_of(full, bo.profile.id)->id;
+    const std::string join_other = R"({"code":")" + other.code + R"(","leaveCurrentLobby":false})";
+
+    struct Case {
+        const char* what;
+        const Player& who;
+        std::string_view method;
+        std::string target;
+        std::string body;
+        int status;
+        std::string_view code;
+        std::string_view message = {};
+    };
+    const Case cases[] = {
+        {"a wrong code", cy, "POST", full_path + ":join", R"({"code":")" + wrong_code + R"("})", 403,
+         "wrong_code"},
+        {"a full lobby", cy, "POST", full_path + ":join", R"({"code":")" + full.code + R"("})", 409,
+         "lobby_full"},
+        {"a closed lobby", cy, "POST", "/v1/api/lobbies/" + closed.id + ":join",
+         R"({"code":")" + closed.code + R"("})", 409, "lobby_closed"},
+        {"a guest changing the settings", bo, "PATCH", full_path, R"({"turnSeconds":30})", 403, "not_host"},
+        {"a guest removing the host's seat", bo, "DELETE", full_path + "/seats/" + full.seats[5].id, "", 403,
+         "not_your_seat"},
+        {"a guest adding a computer seat", bo, "POST", full_path + "/seats", R"({"kind":"ai"})", 403,
+         "not_host"},
+        {"a guest starting", bo, "POST", full_path + ":start", "", 403, "not_host"},
+        {"a guest closing", bo, "DELETE", full_path, "", 403, "not_host"},
+        {"a second lobby without leaving", bo, "POST", "/v1/api/lobbies/" + other.id + ":join", join_other,
+         409, "already_in_lobby"},
+        {"a new lobby without leaving", bo, "POST", "/v1/api/lobbies", R"({"leaveCurrentLobby":false})", 409,
+         "already_in_lobby"},
+        {"the host giving a player another's squad", ann, "PATCH", bo_seat,
+         R"({"squadId":")" + default_squad(ann) + "\"}", 403, "forbidden"},
+        {"a player taking another's squad", bo, "PATCH", bo_seat,
+         R"({"squadId":")" + default_squad(ann) + "\"}", 403, "forbidden"},
+        {"a round limit the rules refuse", ann, "PATCH", full_path, R"({"roundLimit":3})", 422,
+         "invalid_settings", "round limit 3 is out of range"},
+        {"bounds the rules refuse", ann, "PATCH", full_path, R"({"minSquadHalfStars":2})", 422,
+         "invalid_settings", "a minimum combined rating of 2 half stars is out of range"},
+        {"a turn timer the rules refuse", ann, "PATCH", full_path, R"({"turnSeconds":3})", 422,
+         "invalid_settings", "a turn timer of 3 seconds is out of range"},
+        {"a board side past the largest", ann, "PATCH", full_path,
+         R"({"autoSize":false,"width":19,"height":8})", 422, "invalid_settings",
+         "a board side of 19 is out of range; sides run from 6 to 18"},
+        {"an unknown map", ann, "PATCH", full_path, R"({"map":"moon_base"})", 422, "invalid_settings"},
+        {"an unknown mode", ann, "PATCH", full_path, R"({"mode":"tag"})", 422, "invalid_settings"},
+        {"a seventh seat", ann, "POST", full_path + "/seats", R"({"kind":"guest"})", 409, "lobby_full"},
+        {"a seat of no kind", ann, "POST", full_path + "/seats", R"({"kind":"player"})", 400,
+         "invalid_request"},
+        {"a difficulty for a player", ann, "PATCH", bo_seat, R"({"aiDifficulty":"expert"})", 409,
+         "not_computer"},
+        {"an outsider reading", cy, "GET", full_path, "", 403, "forbidden"},
+        {"an outsider leaving", cy, "POST", full_path + ":leave", "", 403, "forbidden"},
+        {"a search among closed lobbies", cy, "GET", "/v1/api/lobbies?code=" + closed.code + "&status=closed",
+         "", 400, "invalid_request"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = call(c.method, c.target, c.who, c.body);
+        EXPECT_EQ(reply.result_int(), c.status) << c.what << ": " << reply.body();
+        EXPECT_EQ(code_of(reply), c.code) << c.what << ": " << reply.body();
+        if (!c.message.empty()) {
+            EXPECT_EQ(message_of(reply), c.message) << c.what;
+        }
+    }
+    EXPECT_EQ(read(ann, full), full) << "a refusal leaves the lobby as it was";
+    EXPECT_EQ(session_lobby(bo), full.id);
+    EXPECT_EQ(session_lobby(cy), std::nullopt);
+}
+
+TEST_F(Lobbies, TheLeaveFlagMovesAPlayerAndAHostLeavingClosesTheLobby) {
+    const auto ann = player("ann"), bo = player("bo"), dee = player("dee");
+    const auto first = create(ann);
+    ASSERT_EQ(join(bo, first, first.code).result_int(), 200);
+    const auto second = create(dee);
+    LiveClient listening(server->port(), "/v1/app/lobbies/" + first.id + "/live", ann.bearer);
+    ASSERT_EQ(listening.status(), 101);
+
+    const auto with_guest =
+        lobby(call("POST", "/v1/api/lobbies/" + first.id + "/seats", bo, R"({"kind":"guest"})"));
+    ASSERT_EQ(with_guest.seats.size(), 3u);
+    EXPECT_EQ(with_guest.seats[2].controllerProfileId, bo.profile.id)
+        << "a guest plays from the machine of who added it";
+    ASSERT_TRUE(next_event(listening, "lobby").has_value());
+    const auto moved = lobby(join(bo, second, second.code, true));
+    EXPECT_NE(seat_of(moved, bo.profile.id), nullptr);
+    const auto left = read(ann, first);
+    EXPECT_EQ(seat_of(left, bo.profile.id), nullptr) << "the old seat is left";
+    EXPECT_EQ(left.seats.size(), 1u) << "with the guest Bo brought";
+    EXPECT_EQ(session_lobby(bo), second.id);
+    const auto told = next_event(listening, "lobby");
+    ASSERT_TRUE(told && told->lobby);
+    EXPECT_EQ(seat_of(*told->lobby, bo.profile.id), nullptr);
+
+    // Dee hosts the second lobby: a new one of theirs closes it, and Bo is out with it.
+    LiveClient bos_link(server->port(), "/v1/app/lobbies/" + second.id + "/live", bo.bearer);
+    ASSERT_EQ(bos_link.status(), 101);
+    const auto third = create(dee, true);
+    EXPECT_EQ(session_lobby(dee), third.id);
+    EXPECT_EQ(session_lobby(bo), std::nullopt);
+    EXPECT_EQ(store->begin(store::Mode::Read)->lobby(second.id)->status, "closed");
+    EXPECT_TRUE(next_event(bos_link, "lobby_closed").has_value());
+    const auto rejoin = join(bo, second, second.code);
+    EXPECT_EQ(code_of(rejoin), "lobby_closed");
+
+    LiveClient outsider(server->port(), "/v1/app/lobbies/" + first.id + "/live", dee.bearer);
+    EXPECT_EQ(outsider.status(), 403);
+}
+
+TEST_F(Lobbies, SettingsChangeAndResetToTheirDefaults) {
+    const auto ann = player("ann");
+    const auto made = create(ann);
+    const std::string path = "/v1/api/lobbies/" + made.id;
+    auto changed = lobby(call(
+        "PATCH", path, ann,
+        R"({"mode":"capture_the_flag","map":"random","roundLimit":10,"turnSeconds":45,"terrain":"light"})"));
+    EXPECT_EQ(changed.mode, "capture_the_flag");
+    EXPECT_EQ(changed.map.id, "random");
+    EXPECT_EQ(changed.roundLimit, 10);
+    EXPECT_EQ(changed.turnSeconds, 45);
+    EXPECT_EQ(changed.terrain, "light");
+    EXPECT_GT(changed.version, made.version);
+    const auto reset =
+        lobby(call("PATCH", path, ann, R"({"resetMapSettings":true,"resetModeSettings":true})"));
+    EXPECT_EQ(reset.mode, "capture_the_flag") << "a reset keeps the mode chosen";
+    EXPECT_EQ(reset.terrain, made.terrain);
+    EXPECT_EQ(reset.turnSeconds, made.turnSeconds);
+    EXPECT_EQ(reset.actWaitSeconds, made.actWaitSeconds);
+    EXPECT_NE(reset.roundLimit, 10);
+}
+
+// Starter robots are the cheapest: a lobby asking for four and a half stars shuts them out.
+TEST_F(Lobbies, RatingBoundsJudgeEverySeatAndHoldTheStartBack) {
+    const auto ann = player("ann");
+    const auto made = create(ann);
+    const std::string path = "/v1/api/lobbies/" + made.id;
+    ASSERT_EQ(call("POST", path + "/seats", ann, R"({"kind":"guest"})").result_int(), 200);
+    const auto strict = lobby(call("PATCH", path, ann, R"({"minSquadHalfStars":9,"maxSquadHalfStars":9})"));
+    ASSERT_EQ(strict.seats.size(), 2u);
+    for (const auto& seat : strict.seats) {
+        EXPECT_FALSE(seat.squadWithinBounds) << seat.name;
+        EXPECT_FALSE(seat.hangarMeetsBounds) << seat.name;
+    }
+    EXPECT_EQ(code_of(call("POST", path + ":start", ann)), "cannot_start");
+    const auto loose = lobby(call("PATCH", path, ann, R"({"minSquadHalfStars":0,"maxSquadHalfStars":0})"));
+    for (const auto& seat : loose.seats) {
+        EXPECT_TRUE(seat.squadWithinBounds) << seat.name;
+        EXPECT_TRUE(seat.hangarMeetsBounds) << seat.name;
+    }
+}
+
+TEST_F(Lobbies, AMatchWithAComputerSeatStartsEndsAndEveryoneReturns) {
+    const auto ann = player("ann"), bo = player("bo");
+    const auto made = create(ann);
+    const std::string path = "/v1/api/lobbies/" + made.id;
+    const auto found = api::read_lobby_list_json(
+        call("GET", "/v1/api/lobbies?code=" + made.code + "&status=open", bo).body());
+    ASSERT_TRUE(found && found->lobbies.size() == 1);
+    ASSERT_EQ(join(bo, found->lobbies[0], made.code).result_int(), 200);
+    LiveClient link(server->port(), "/v1/app/lobbies/" + made.id + "/live", bo.bearer);
+    ASSERT_EQ(link.status(), 101);
+
+    auto l = lobby(call("POST", path + "/seats", ann, R"({"kind":"ai"})"));
+    ASSERT_EQ(l.seats.size(), 3u);
+    const auto& computer = l.seats[2];
+    EXPECT_EQ(computer.kind, "ai");
+    EXPECT_EQ(computer.controllerProfileId, ann.profile.id);
+    l = lobby(call("PATCH", path + "/seats/" + computer.id, ann, R"({"aiDifficulty":"expert"})"));
+    EXPECT_EQ(l.seats[2].aiDifficulty, "expert");
+    l = lobby(call("PATCH", path + "/seats/" + seat_of(l, bo.profile.id)->id, bo, R"({"randomSquad":true})"));
+    EXPECT_EQ(seat_of(l, bo.profile.id)->squad->botDefinitionIds.size(), 3u);
+    const auto heard = next_event(link, "lobby");
+    ASSERT_TRUE(heard && heard->lobby);
+
+    const auto started = call("POST", path + ":start", ann);
+    ASSERT_EQ(started.result_int(), 201) << started.body();
+    const auto match = api::read_match_json(started.body());
+    ASSERT_TRUE(match.has_value()) << started.body();
+    EXPECT_EQ(match->kind, "lobby");
+    EXPECT_EQ(match->lobbyId, made.id);
+    ASSERT_EQ(match->seats.size(), 3u);
+    EXPECT_TRUE(match->seats[2].ai);
+    EXPECT_EQ(match->seats[1].profileId, bo.profile.id);
+    const auto told = next_event(link, "match_started");
+    ASSERT_TRUE(told && told->match);
+    EXPECT_EQ(told->match->id, match->id);
+    const auto during = read(bo, made);
+    EXPECT_EQ(during.status, "match_in_progress");
+    EXPECT_EQ(during.matchId, match->id);
+    EXPECT_EQ(code_of(call("POST", path + ":start", ann)), "match_in_progress");
+    EXPECT_EQ(code_of(call("POST", path + ":return", bo)), "match_in_progress");
+
+    // The players give up (the match may end at the first): the lobby waits for its players.
+    const auto first = call("POST", "/v1/api/matches/" + match->id + ":surrender", ann);
+    EXPECT_EQ(first.result_int(), 200) << first.body();
+    const auto second = call("POST", "/v1/api/matches/" + match->id + ":surrender", bo);
+    EXPECT_TRUE(second.result_int() == 200 || code_of(second) == "match_finished") << second.body();
+    std::optional<api::Lobby> after;
+    for (int frame = 0; frame < 40 && !after; ++frame) {
+        const auto event = next_event(link, "lobby");
+        if (!event) break;
+        if (event->lobby->status == "open") after = event->lobby;
+    }
+    ASSERT_TRUE(after.has_value()) << "the lobby reopens when its match ends";
+    EXPECT_FALSE(after->matchId.has_value());
+    EXPECT_TRUE(seat_of(*after, ann.profile.id)->away);
+    EXPECT_TRUE(seat_of(*after, bo.profile.id)->away);
+    EXPECT_FALSE(after->seats[2].away) << "a computer seat is never away";
+    EXPECT_EQ(code_of(call("POST", path + ":start", ann)), "cannot_start");
+
+    l = lobby(call("POST", path + ":return", ann));
+    EXPECT_FALSE(seat_of(l, ann.profile.id)->away);
+    EXPECT_TRUE(seat_of(l, bo.profile.id)->away);
+    l = lobby(call("POST", path + ":return", bo));
+    EXPECT_FALSE(seat_of(l, bo.profile.id)->away);
+    EXPECT_EQ(l.status, "open");
+    EXPECT_EQ(session_lobby(bo), made.id);
+    const auto again = call("POST", path + ":start", ann);
+    EXPECT_EQ(again.result_int(), 201) << "everyone back: the host may start again; " << again.body();
+
+    // Bo exits from the end of a match; the host's exit closes the lobby.
+    EXPECT_EQ(call("POST", path + ":exit", bo).result_int(), 200);
+    EXPECT_EQ(session_lobby(bo), std::nullopt);
+    EXPECT_EQ(lobby(call("POST", path + ":exit", ann)).status, "closed");
+    EXPECT_EQ(session_lobby(ann), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zorv_server
