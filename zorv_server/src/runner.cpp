@@ -233,6 +233,13 @@ struct Runner::Impl {
 
     std::int64_t now_ms() const { return unix_ms(clock->now()); }
 
+    // A match's events go to its own channel and, for a lobby's match, to the lobby's link,
+    // which its players follow instead.
+    void tell(const Live& l, const std::string& text) {
+        hub.publish(channel(l.record.id), text);
+        if (l.record.lobbyId) hub.publish("lobby/" + *l.record.lobbyId, text);
+    }
+
     std::shared_ptr<Live> find(std::string_view id) {
         std::lock_guard lock(lives_mutex);
         const auto it = lives.find(std::string(id));
@@ -337,10 +344,10 @@ struct Runner::Impl {
                 throw store::Failure("match " + l.record.id + " moved on in storage");
         });
         commands.fetch_add(1, std::memory_order_relaxed);
-        hub.publish(channel(l.record.id), command_event_text(command_json, state_json, l.record.version));
+        tell(l, command_event_text(command_json, state_json, l.record.version));
         if (ends) {
             finished.fetch_add(1, std::memory_order_relaxed);
-            hub.publish(channel(l.record.id), event_text(api::live_type::match_finished, l.record));
+            tell(l, event_text(api::live_type::match_finished, l.record));
             std::lock_guard lock(ended_mutex);
             ended.push_back(l.record);
         }
@@ -433,7 +440,7 @@ struct Runner::Impl {
                 if (!l.rt.turnDeadline) {
                     l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
                     save(l);
-                    hub.publish(channel(l.record.id), event_text(api::live_type::match_turn, l.record));
+                    tell(l, event_text(api::live_type::match_turn, l.record));
                     return false;
                 }
                 if (*l.rt.turnDeadline > now) return false;
@@ -450,7 +457,7 @@ struct Runner::Impl {
                     if (!l.rt.actDeadline) {
                         l.rt.actDeadline = now + std::int64_t{l.record.actWaitSeconds} * 1000;
                         save(l);
-                        hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+                        tell(l, event_text(api::live_type::match_ready, l.record));
                         return false;
                     }
                     if (*l.rt.actDeadline > now) return false;
@@ -485,7 +492,7 @@ struct Runner::Impl {
                     if (!watched) return false;
                     l.rt.actDeadline = now + std::int64_t{l.record.upgradeWaitSeconds} * 1000;
                     save(l);
-                    hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+                    tell(l, event_text(api::live_type::match_ready, l.record));
                     return false;
                 }
                 if (*l.rt.actDeadline > now) return false;
@@ -759,6 +766,8 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
     }
     r.creatureColor = play::creature_color(l->seats);
     l->rt.gateUntil = s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
+    // A lobby's players follow its link already, and that link carries the match.
+    l->rt.joined = spec.lobby_id.has_value();
     std::string initial;
     r.state.serialize(initial);
     {
@@ -881,7 +890,7 @@ std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std
     if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
         marks.emplace_back(profile_id);
         s.save(l);
-        s.hub.publish(channel(l.record.id), event_text(api::live_type::match_ready, l.record));
+        s.tell(l, event_text(api::live_type::match_ready, l.record));
     }
     const api::Match reply = l.record;
     lock.unlock();

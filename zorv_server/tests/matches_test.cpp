@@ -151,6 +151,32 @@ TEST(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
     EXPECT_EQ(f.runner->counts().live, 0u) << "finished matches leave memory";
 }
 
+// A lobby's players follow the lobby's link, not the match's: it carries the match too.
+TEST(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
+    Fixture f;
+    std::vector<std::string> heard;
+    auto sub = std::make_shared<live::Subscriber>();
+    sub->send = [&](std::string text) { heard.push_back(std::move(text)); };
+    const auto handle = f.hub.subscribe("lobby/L1", sub);
+    auto spec = match_of(rules::Mode::Elimination, 2, 21, false);
+    spec.kind = "lobby";
+    spec.lobby_id = "L1";
+    const auto made = f.runner->create(std::move(spec));
+    ASSERT_TRUE(made.has_value());
+    ASSERT_TRUE(f.runner->settle());
+    f.hub.unsubscribe(handle);
+    std::int64_t commands = 0;
+    bool finished = false;
+    for (const auto& text : heard) {
+        const auto e = api::read_live_event_json(text);
+        ASSERT_TRUE(e.has_value());
+        commands += e->type == "match_command";
+        finished |= e->type == "match_finished";
+    }
+    EXPECT_EQ(commands, f.row(made->id)->version);
+    EXPECT_TRUE(finished);
+}
+
 struct PlayerMatch {
     Fixture f;
     std::string id;
