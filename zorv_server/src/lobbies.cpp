@@ -185,12 +185,6 @@ bool hangar_within(const api::Lobby& lobby, const std::vector<api::Bot>& bots) {
     return false;
 }
 
-std::uint64_t fresh_seed() {
-    std::uint64_t seed = 0;
-    randombytes_buf(&seed, sizeof seed);
-    return seed;
-}
-
 std::optional<std::uint64_t> seed_of(std::string_view text) {
     std::uint64_t seed = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
@@ -599,23 +593,6 @@ std::string fresh_code() {
 
 // ---- the match ------------------------------------------------------------------------------
 
-std::optional<std::array<rules::Kind, 3>> kinds_of(const std::optional<api::SeatSquad>& squad) {
-    if (!squad) return std::nullopt;
-    std::vector<rules::Kind> kinds;
-    for (const auto& id : squad->botDefinitionIds)
-        if (const auto k = wire::bot_kind(id)) kinds.push_back(*k);
-    if (kinds.empty()) return std::nullopt;
-    std::array<rules::Kind, 3> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kinds[i % kinds.size()];
-    return out;
-}
-
-std::uint8_t difficulty_of(const std::optional<std::string>& name) {
-    const auto found = std::find(std::begin(kDifficulties), std::end(kDifficulties), name.value_or(""));
-    return static_cast<std::uint8_t>(found == std::end(kDifficulties) ? 1
-                                                                      : found - std::begin(kDifficulties));
-}
-
 // The lobby's board, settings and seats as a new match, drawn from the lobby's seed the way
 // the lobby page previews it.
 std::expected<matches::NewMatch, ApiError> match_of(store::Tx& tx, const api::Lobby& lobby) {
@@ -642,7 +619,7 @@ std::expected<matches::NewMatch, ApiError> match_of(store::Tx& tx, const api::Lo
     const auto height = lobby.map.autoSize ? side : static_cast<std::int8_t>(lobby.map.height);
     std::vector<std::array<rules::Kind, 3>> kinds;
     for (const auto& seat : lobby.seats) {
-        const auto k = kinds_of(seat.squad);
+        const auto k = seat.squad ? play::squad_kinds(seat.squad->botDefinitionIds) : std::nullopt;
         if (!k)
             return std::unexpected(
                 ApiError{409, "no_squad", fmt::format("{} has no squad to play.", seat.name)});
@@ -659,7 +636,7 @@ std::expected<matches::NewMatch, ApiError> match_of(store::Tx& tx, const api::Lo
             s.record.ai = true;
             s.record.controllerProfileId = std::string(play::kComputerId);
             s.computer = true;
-            s.difficulty = difficulty_of(seat.aiDifficulty);
+            s.difficulty = play::difficulty_of(seat.aiDifficulty.value_or(""));
         } else {
             s.record.controllerProfileId = seat.controllerProfileId;
             if (is(seat, api::SeatKind::Player)) {
@@ -700,7 +677,7 @@ std::optional<ApiError> why_not_start(const api::Lobby& lobby) {
 void reopen(api::Lobby& lobby) {
     lobby.status = std::string(api::wire_text(api::LobbyStatus::Open));
     lobby.matchId.reset();
-    lobby.map.seed = std::to_string(fresh_seed());
+    lobby.map.seed = std::to_string(play::fresh_seed());
     for (auto& seat : lobby.seats)
         if (is(seat, api::SeatKind::Player)) seat.away = true;
 }
@@ -793,7 +770,7 @@ Reply create(Call& call) {
     lobby.status = std::string(api::wire_text(api::LobbyStatus::Open));
     lobby.mode = std::string(kFirstMode);
     lobby.map.id = std::string(rules::wire_name(wire::map_or_default(tx.last_map(host->id))));
-    lobby.map.seed = std::to_string(fresh_seed());
+    lobby.map.seed = std::to_string(play::fresh_seed());
     lobby.seats.push_back(player_seat(tx, *host));
     reset_map(lobby);
     reset_mode(lobby);

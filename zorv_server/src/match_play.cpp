@@ -1,6 +1,7 @@
 #include "match_play.hpp"
 
 #include <fmt/format.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,14 +26,10 @@ namespace {
 
 // Every mode on every map, small boards first, two to four squads.
 constexpr Setup kSetups[] = {
-    {Mode::Elimination, Map::EvergreenForest, 8, 8, 2},
-    {Mode::CaptureTheFlag, Map::VolcanicEdge, 9, 8, 2},
-    {Mode::AreaCapture, Map::WildTundra, 8, 8, 3},
-    {Mode::TowerDefense, Map::VoidStage, 9, 9, 2},
-    {Mode::Payload, Map::EvergreenForest, 10, 8, 2},
-    {Mode::Elimination, Map::VolcanicEdge, 10, 10, 4},
-    {Mode::CaptureTheFlag, Map::WildTundra, 10, 9, 3},
-    {Mode::AreaCapture, Map::VoidStage, 9, 9, 2},
+    {Mode::Elimination, Map::EvergreenForest, 8, 8, 2}, {Mode::CaptureTheFlag, Map::VolcanicEdge, 9, 8, 2},
+    {Mode::AreaCapture, Map::WildTundra, 8, 8, 3},      {Mode::TowerDefense, Map::VoidStage, 9, 9, 2},
+    {Mode::Payload, Map::EvergreenForest, 10, 8, 2},    {Mode::Elimination, Map::VolcanicEdge, 10, 10, 4},
+    {Mode::CaptureTheFlag, Map::WildTundra, 10, 9, 3},  {Mode::AreaCapture, Map::VoidStage, 9, 9, 2},
 };
 
 // Coins by outcome; the tutorial pays a finisher once per match like any other.
@@ -70,20 +67,26 @@ std::string refusal(const rules::Match& m, const api::MatchCommand& c) {
     if (m.phase == Phase::Finished) return "the match is over";
     if (c.kind == "place") {
         if (m.phase != Phase::Deploy && m.phase != Phase::Command)
-            return fmt::format("robots are placed only while deploying or commanding, not in phase {}", phase);
+            return fmt::format("robots are placed only while deploying or commanding, not in phase {}",
+                               phase);
         return fmt::format("robot {} cannot be placed on {}", *c.robot, cell(c.position->x, c.position->y));
     }
     if (c.kind == "order") {
-        if (m.phase != Phase::Command) return fmt::format("orders are given only in the command phase, not in phase {}", phase);
-        return fmt::format("robot {} cannot take that order to {}", *c.robot, cell(c.position->x, c.position->y));
+        if (m.phase != Phase::Command)
+            return fmt::format("orders are given only in the command phase, not in phase {}", phase);
+        return fmt::format("robot {} cannot take that order to {}", *c.robot,
+                           cell(c.position->x, c.position->y));
     }
     if (c.kind == "pass") {
-        if (m.phase != Phase::Command) return fmt::format("a squad passes only in the command phase, not in phase {}", phase);
+        if (m.phase != Phase::Command)
+            return fmt::format("a squad passes only in the command phase, not in phase {}", phase);
         return "the squad must place a robot before it passes";
     }
     if (c.kind == "upgrade") {
-        if (m.phase != Phase::Upgrade) return fmt::format("upgrades are bought only in the upgrade phase, not in phase {}", phase);
-        return fmt::format("robot {} cannot buy upgrade {}", *c.robot, wire::quoted_form(c.upgrade.value_or("")));
+        if (m.phase != Phase::Upgrade)
+            return fmt::format("upgrades are bought only in the upgrade phase, not in phase {}", phase);
+        return fmt::format("robot {} cannot buy upgrade {}", *c.robot,
+                           wire::quoted_form(c.upgrade.value_or("")));
     }
     if (c.kind == "undo") return "the squad has no purchase of this round to take back";
     return fmt::format("a {} command does not fit phase {}", c.kind, phase);
@@ -93,13 +96,75 @@ std::string refusal(const rules::Match& m, const api::MatchCommand& c) {
 
 std::span<const Setup> computer_setups() { return kSetups; }
 
-rules::Match build(const Setup& setup, std::uint64_t seed, std::span<const std::array<rules::Kind, 3>> squads) {
+std::uint64_t fresh_seed() {
+    std::uint64_t seed = 0;
+    randombytes_buf(&seed, sizeof seed);
+    return seed;
+}
+
+std::uint8_t difficulty_of(std::string_view name) {
+    constexpr std::string_view kNames[] = {"novice", "intermediate", "expert"};
+    const auto found = std::find(std::begin(kNames), std::end(kNames), name);
+    return static_cast<std::uint8_t>(found == std::end(kNames) ? 1 : found - std::begin(kNames));
+}
+
+std::optional<std::array<rules::Kind, 3>> squad_kinds(std::span<const std::string> bot_definition_ids) {
+    std::vector<rules::Kind> kinds;
+    for (const auto& id : bot_definition_ids)
+        if (const auto k = wire::bot_kind(id)) kinds.push_back(*k);
+    if (kinds.empty()) return std::nullopt;
+    std::array<rules::Kind, 3> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kinds[i % kinds.size()];
+    return out;
+}
+
+namespace {
+std::vector<Seat> taken_of(std::span<const matches::NewSeat> seats) {
+    std::vector<Seat> taken;
+    for (const auto& s : seats) taken.push_back(Seat{s.record, {}, {}, false});
+    return taken;
+}
+}  // namespace
+
+matches::NewSeat player_seat(const api::Profile& profile, std::int32_t team,
+                             std::span<const matches::NewSeat> before) {
+    matches::NewSeat seat;
+    seat.record.team = team;
+    seat.record.name = profile.handle;
+    seat.record.controllerProfileId = profile.id;
+    seat.record.profileId = profile.id;
+    seat.record.primaryColor = profile.primaryColor;
+    seat.record.secondaryColor = profile.secondaryColor;
+    const bool clash = std::any_of(before.begin(), before.end(), [&](const matches::NewSeat& s) {
+        return s.record.primaryColor == profile.primaryColor ||
+               s.record.secondaryColor == profile.secondaryColor;
+    });
+    if (clash) std::tie(seat.record.primaryColor, seat.record.secondaryColor) = free_colors(taken_of(before));
+    seat.account_id = profile.accountId;
+    return seat;
+}
+
+matches::NewSeat computer_seat(std::string name, std::int32_t team,
+                               std::span<const matches::NewSeat> before) {
+    matches::NewSeat seat;
+    std::tie(seat.record.primaryColor, seat.record.secondaryColor) = free_colors(taken_of(before));
+    seat.record.ai = true;
+    seat.record.team = team;
+    seat.record.name = std::move(name);
+    seat.record.controllerProfileId = std::string(kComputerId);
+    seat.computer = true;
+    return seat;
+}
+
+rules::Match build(const Setup& setup, std::uint64_t seed,
+                   std::span<const std::array<rules::Kind, 3>> squads) {
     rules::Settings settings = rules::Settings::defaults(setup.mode, setup.squads);
     settings.round_limit = 12;
     wire::BoardChoices board;
     board.stream = rules::StreamChoice::Random;
     board.terrain = rules::TerrainAmount::Light;
-    rules::Match m = rules::Match::generate(setup.map, setup.width, setup.height, seed, setup.squads, settings, board);
+    rules::Match m =
+        rules::Match::generate(setup.map, setup.width, setup.height, seed, setup.squads, settings, board);
     m = rules::Match::with_mode(rules::Match::with_squads(std::move(m), squads), setup.mode);
     return canonical(m);
 }
@@ -138,7 +203,8 @@ std::string creature_color(std::span<const Seat> seats) {
     namespace palette = zorv_rules::palette;
     std::vector<palette::Oklab> taken;
     for (const Seat& s : seats) {
-        for (const auto& c : {palette::primary(s.record.primaryColor), palette::secondary(s.record.secondaryColor)})
+        for (const auto& c :
+             {palette::primary(s.record.primaryColor), palette::secondary(s.record.secondaryColor)})
             if (c) taken.push_back(palette::oklab(c->rgb[0], c->rgb[1], c->rgb[2]));
     }
     const auto rgb = palette::farthest(std::move(taken));
@@ -159,8 +225,10 @@ std::expected<Applied, std::string> apply(const rules::Match& match, api::MatchC
         if (!c.position) return std::unexpected(std::string("the command names no tile"));
         const auto fits = [](std::int32_t v) { return v >= -128 && v <= 127; };
         if (!fits(c.position->x) || !fits(c.position->y) ||
-            !match.size.contains(static_cast<std::int8_t>(c.position->x), static_cast<std::int8_t>(c.position->y)))
-            return std::unexpected(fmt::format("tile {} is off the board", cell(c.position->x, c.position->y)));
+            !match.size.contains(static_cast<std::int8_t>(c.position->x),
+                                 static_cast<std::int8_t>(c.position->y)))
+            return std::unexpected(
+                fmt::format("tile {} is off the board", cell(c.position->x, c.position->y)));
     }
     if (c.kind == "order") {
         const auto first = wire::ability(c.direction, c.distance, c.target, c.repair);
@@ -176,14 +244,16 @@ std::expected<Applied, std::string> apply(const rules::Match& match, api::MatchC
         match.phase != Phase::Upgrade && match.phase != Phase::Resolving && !c.team)
         c.team = match.active_team();
     if ((c.kind == "place" || c.kind == "order") && c.team != match.active_team())
-        return std::unexpected(fmt::format("it is squad {}'s turn, not squad {}'s", match.active_team(), *c.team));
+        return std::unexpected(
+            fmt::format("it is squad {}'s turn, not squad {}'s", match.active_team(), *c.team));
     Applied out{std::move(c), match};
-    if (!zorv_rules::replay::apply_command(out.match, out.command)) return std::unexpected(refusal(match, out.command));
+    if (!zorv_rules::replay::apply_command(out.match, out.command))
+        return std::unexpected(refusal(match, out.command));
     return out;
 }
 
-std::optional<api::MatchCommand> computer_command(const rules::Match& m, rules::Team team, Difficulty difficulty,
-                                                  std::size_t upgrades_bought) {
+std::optional<api::MatchCommand> computer_command(const rules::Match& m, rules::Team team,
+                                                  Difficulty difficulty, std::size_t upgrades_bought) {
     namespace fallback = zorv_rules::ai::fallback;
     if (m.phase == Phase::Deploy || m.phase == Phase::Command) {
         if (m.active_team() != team) return std::nullopt;
@@ -198,8 +268,10 @@ std::optional<api::MatchCommand> computer_command(const rules::Match& m, rules::
         auto decision = fallback::order(m);
         // A novice leaves every third slot unused and never takes a second action.
         if (difficulty == Difficulty::Novice && decision) {
-            if ((m.round + m.slot) % 3 == 2) decision.reset();
-            else decision->follow_up.reset();
+            if ((m.round + m.slot) % 3 == 2)
+                decision.reset();
+            else
+                decision->follow_up.reset();
         }
         if (!decision) {
             auto c = command_of("pass");
@@ -221,7 +293,8 @@ std::optional<api::MatchCommand> computer_command(const rules::Match& m, rules::
         return c;
     }
     if (m.phase == Phase::Upgrade) {
-        if (upgrades_bought >= kUpgradesByDifficulty[static_cast<std::size_t>(difficulty)]) return std::nullopt;
+        if (upgrades_bought >= kUpgradesByDifficulty[static_cast<std::size_t>(difficulty)])
+            return std::nullopt;
         const auto u = fallback::upgrade(m, team);
         if (!u) return std::nullopt;
         auto c = command_of("upgrade");
@@ -319,13 +392,20 @@ std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats, 
                 ++ahead;
         }
         r.placement = ahead + 1;
-        if (seats[i].surrendered) r.outcome = "surrendered";
-        else if (r.winner) r.outcome = "win";
-        else if (!m.winner) r.outcome = "draw";
-        else r.outcome = "loss";
+        if (seats[i].surrendered)
+            r.outcome = "surrendered";
+        else if (r.winner)
+            r.outcome = "win";
+        else if (!m.winner)
+            r.outcome = "draw";
+        else
+            r.outcome = "loss";
         const bool player = seats[i].controller == Controller::Player;
-        r.coins = !player ? 0 : r.winner ? pay.win : (!m.winner && !seats[i].surrendered) ? pay.draw
-                                                   : seats[i].surrendered ? 0 : pay.loss;
+        r.coins = !player                                ? 0
+                  : r.winner                             ? pay.win
+                  : (!m.winner && !seats[i].surrendered) ? pay.draw
+                  : seats[i].surrendered                 ? 0
+                                                         : pay.loss;
     }
     return out;
 }
@@ -353,8 +433,9 @@ std::vector<std::int32_t> rating_changes(std::span<const Seat> seats, std::span<
     return out;
 }
 
-api::MatchHistoryEntry history_entry(const api::Match& record, const rules::Match& m, std::span<const Seat> seats,
-                                     std::span<const Result> results, std::size_t you, std::string finished_at) {
+api::MatchHistoryEntry history_entry(const api::Match& record, const rules::Match& m,
+                                     std::span<const Seat> seats, std::span<const Result> results,
+                                     std::size_t you, std::string finished_at) {
     api::MatchHistoryEntry e;
     if (m.ending) e.ending = std::string(rules::wire_name(*m.ending));
     e.finishedAt = std::move(finished_at);

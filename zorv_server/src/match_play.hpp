@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "account_records/history.hpp"
+#include "account_records/profile.hpp"
 #include "server_records/match.hpp"
 #include "zorv_rules/rules.hpp"
 #include "zorv_rules/wire.hpp"
+#include "zorv_server/matches.hpp"
 
 namespace zorv_server::play {
 
@@ -62,6 +64,21 @@ zorv_rules::rules::Match build(const Setup& setup, std::uint64_t seed,
 // The tutorial's start, canonical the same way.
 zorv_rules::rules::Match tutorial_start();
 
+// A match seed from the system's random source.
+std::uint64_t fresh_seed();
+// A difficulty's wire name as the runner's number (0 novice, 1 intermediate, 2 expert); an
+// unknown name is intermediate.
+std::uint8_t difficulty_of(std::string_view name);
+// Three kinds from a squad of one to three robots: its own, repeated in slot order; none when
+// no id names a kind.
+std::optional<std::array<zorv_rules::rules::Kind, 3>> squad_kinds(
+    std::span<const std::string> bot_definition_ids);
+// A player's seat: their own colours unless a seat before them wears one of them already.
+matches::NewSeat player_seat(const zorv_server_api::Profile& profile, std::int32_t team,
+                             std::span<const matches::NewSeat> before);
+// A computer seat in the first colours nobody before it wears.
+matches::NewSeat computer_seat(std::string name, std::int32_t team, std::span<const matches::NewSeat> before);
+
 // Three kinds for a computer seat, drawn from the seed.
 std::array<zorv_rules::rules::Kind, 3> computer_squad(std::uint64_t seed, std::size_t seat);
 // A seat's colours: the player's own, the computers' the first palette pair nobody uses yet.
@@ -81,7 +98,8 @@ std::expected<Applied, std::string> apply(const zorv_rules::rules::Match& match,
 // The computer's next command for a seat whose turn it is (Deploy, Command) or whose upgrades
 // are open (Upgrade); none when it has nothing to do. The command carries no sequence yet.
 std::optional<zorv_server_api::MatchCommand> computer_command(const zorv_rules::rules::Match& match,
-                                                              zorv_rules::rules::Team team, Difficulty difficulty,
+                                                              zorv_rules::rules::Team team,
+                                                              Difficulty difficulty,
                                                               std::size_t upgrades_bought);
 // The tutorial trainer's next scripted step when it is the trainer's to play; none otherwise.
 std::optional<zorv_server_api::MatchCommand> trainer_command(const zorv_rules::rules::Match& match,
@@ -97,7 +115,8 @@ struct Result {
     bool winner = false;
     std::int32_t coins = 0;
 };
-std::vector<Result> results(const zorv_rules::rules::Match& match, std::span<const Seat> seats, bool tutorial);
+std::vector<Result> results(const zorv_rules::rules::Match& match, std::span<const Seat> seats,
+                            bool tutorial);
 
 // Elo changes for the player seats, with their ratings before, in seat order (0 for others).
 std::vector<std::int32_t> rating_changes(std::span<const Seat> seats, std::span<const std::int32_t> ratings,

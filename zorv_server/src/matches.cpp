@@ -1,7 +1,5 @@
 #include "matches.hpp"
 
-#include <sodium.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,86 +36,39 @@ constexpr std::size_t kDefaultPage = 10;
 struct MatchCreate {
     std::string kind;
 };
-constexpr auto kMatchCreate = json::record<MatchCreate>("MatchCreate", json::required("kind", &MatchCreate::kind));
+constexpr auto kMatchCreate =
+    json::record<MatchCreate>("MatchCreate", json::required("kind", &MatchCreate::kind));
 
 // POST /v1/api/matches/{}:ready: the version only while the round waits to act.
 struct ReadyCommand {
     std::optional<std::int64_t> expectedVersion;
 };
-constexpr auto kReady =
-    json::record<ReadyCommand>("ReadyCommand", json::optional("expectedVersion", &ReadyCommand::expectedVersion));
+constexpr auto kReady = json::record<ReadyCommand>(
+    "ReadyCommand", json::optional("expectedVersion", &ReadyCommand::expectedVersion));
 
 bool read_json(json::Reader& in, MatchCreate& out) { return json::read_record(in, out, kMatchCreate); }
 bool read_json(json::Reader& in, ReadyCommand& out) { return json::read_record(in, out, kReady); }
 
-std::uint64_t fresh_seed() {
-    std::uint64_t seed = 0;
-    randombytes_buf(&seed, sizeof seed);
-    return seed;
-}
-
-std::uint8_t difficulty_of(std::string_view name) {
-    constexpr std::string_view kNames[] = {"novice", "intermediate", "expert"};
-    const auto found = std::find(std::begin(kNames), std::end(kNames), name);
-    return static_cast<std::uint8_t>(found == std::end(kNames) ? 1 : found - std::begin(kNames));
-}
-
-NewSeat player_seat(const api::Profile& profile, std::int32_t team) {
-    NewSeat seat;
-    seat.record.team = team;
-    seat.record.name = profile.handle;
-    seat.record.controllerProfileId = profile.id;
-    seat.record.profileId = profile.id;
-    seat.record.primaryColor = profile.primaryColor;
-    seat.record.secondaryColor = profile.secondaryColor;
-    seat.account_id = profile.accountId;
-    return seat;
-}
-
-NewSeat computer_seat(std::vector<NewSeat>& seats, std::int32_t team, std::string name) {
-    std::vector<play::Seat> taken;
-    for (const auto& s : seats) taken.push_back(play::Seat{s.record, {}, {}, false});
-    const auto [primary, secondary] = play::free_colors(taken);
-    NewSeat seat;
-    seat.record.ai = true;
-    seat.record.team = team;
-    seat.record.name = std::move(name);
-    seat.record.controllerProfileId = std::string(play::kComputerId);
-    seat.record.primaryColor = primary;
-    seat.record.secondaryColor = secondary;
-    seat.computer = true;
-    return seat;
-}
-
-// Three kinds from a squad of one to three robots: the squad's own, repeated in slot order.
-std::optional<std::array<rules::Kind, 3>> kinds_of(const api::Squad& squad) {
-    std::vector<rules::Kind> kinds;
-    for (const auto& id : squad.botDefinitionIds)
-        if (const auto k = wire::bot_kind(id)) kinds.push_back(*k);
-    if (kinds.empty()) return std::nullopt;
-    std::array<rules::Kind, 3> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kinds[i % kinds.size()];
-    return out;
-}
-
 std::expected<NewMatch, ApiError> against_computer(store::Tx& tx, const api::Profile& profile) {
     const auto squads = tx.squads(profile.id);
-    const auto chosen = std::find_if(squads.begin(), squads.end(), [](const api::Squad& s) { return s.default_; });
+    const auto chosen =
+        std::find_if(squads.begin(), squads.end(), [](const api::Squad& s) { return s.default_; });
     if (chosen == squads.end()) return std::unexpected(kNoSquad);
-    const auto own = kinds_of(*chosen);
+    const auto own = play::squad_kinds(chosen->botDefinitionIds);
     if (!own) return std::unexpected(kNoSquad);
 
     NewMatch spec;
     spec.kind = "matchmaking";
-    spec.seed = fresh_seed();
+    spec.seed = play::fresh_seed();
     const auto setups = play::computer_setups();
     const play::Setup& setup = setups[spec.seed % setups.size()];
     std::vector<std::array<rules::Kind, 3>> kinds{*own};
-    spec.seats.push_back(player_seat(profile, 0));
+    spec.seats.push_back(play::player_seat(profile, 0, {}));
     spec.seats.back().record.squadId = chosen->id;
-    const std::uint8_t difficulty = difficulty_of(profile.defaultAiDifficulty);
+    const std::uint8_t difficulty = play::difficulty_of(profile.defaultAiDifficulty);
     for (std::size_t t = 1; t < setup.squads; ++t) {
-        auto seat = computer_seat(spec.seats, static_cast<std::int32_t>(t), fmt::format("Computer {}", t));
+        auto seat =
+            play::computer_seat(fmt::format("Computer {}", t), static_cast<std::int32_t>(t), spec.seats);
         seat.difficulty = difficulty;
         spec.seats.push_back(std::move(seat));
         kinds.push_back(profile.defaultAiSquad == "own" ? *own : play::computer_squad(spec.seed, t));
@@ -133,8 +84,8 @@ NewMatch tutorial(const api::Profile& profile) {
     NewMatch spec;
     spec.kind = "tutorial";
     spec.match = play::tutorial_start();
-    spec.seats.push_back(player_seat(profile, 0));
-    auto trainer = computer_seat(spec.seats, 1, "Trainer");
+    spec.seats.push_back(play::player_seat(profile, 0, {}));
+    auto trainer = play::computer_seat("Trainer", 1, spec.seats);
     trainer.trainer = true;
     trainer.difficulty = 0;
     spec.seats.push_back(std::move(trainer));
@@ -298,7 +249,8 @@ Reply history(Call& call) {
     }
     for (const auto& row : rows) {
         auto entry = json::read<api::MatchHistoryEntry>(row.entry);
-        if (!entry) throw store::Failure(fmt::format("a history entry of match {} does not read back", row.match_id));
+        if (!entry)
+            throw store::Failure(fmt::format("a history entry of match {} does not read back", row.match_id));
         page.matches.push_back(std::move(*entry));
     }
     return Response::json(json::write(page));
@@ -307,7 +259,8 @@ Reply history(Call& call) {
 std::expected<std::string, ApiError> live_channel(store::Tx& tx, const Caller& caller,
                                                   const std::vector<std::string>& params) {
     const auto profile = tx.profile_of_account(caller.account_id);
-    if (!profile || !tx.seated(params[0], profile->id)) return std::unexpected(ApiError{403, "forbidden", "That match is not yours."});
+    if (!profile || !tx.seated(params[0], profile->id))
+        return std::unexpected(ApiError{403, "forbidden", "That match is not yours."});
     return Runner::channel(params[0]);
 }
 

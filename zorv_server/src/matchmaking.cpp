@@ -116,65 +116,6 @@ std::string started_text(const api::Match& match) {
     return out;
 }
 
-std::uint64_t fresh_seed() {
-    std::uint64_t seed = 0;
-    randombytes_buf(&seed, sizeof seed);
-    return seed;
-}
-
-// Three kinds from a squad of one to three robots: the squad's own, repeated in slot order.
-std::optional<std::array<rules::Kind, 3>> kinds_of(const api::Squad& squad) {
-    std::vector<rules::Kind> kinds;
-    for (const auto& id : squad.botDefinitionIds)
-        if (const auto k = wire::bot_kind(id)) kinds.push_back(*k);
-    if (kinds.empty()) return std::nullopt;
-    std::array<rules::Kind, 3> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kinds[i % kinds.size()];
-    return out;
-}
-
-std::vector<play::Seat> taken_of(const std::vector<matches::NewSeat>& seats) {
-    std::vector<play::Seat> taken;
-    for (const auto& s : seats) taken.push_back(play::Seat{s.record, {}, {}, false});
-    return taken;
-}
-
-// A player keeps their own colours unless a seat before them wears one of them already.
-matches::NewSeat player_seat(const std::vector<matches::NewSeat>& seats, const Seeker& seeker,
-                             std::int32_t team) {
-    matches::NewSeat seat;
-    const api::Profile& p = seeker.profile;
-    seat.record.team = team;
-    seat.record.name = p.handle;
-    seat.record.controllerProfileId = p.id;
-    seat.record.profileId = p.id;
-    seat.record.squadId = seeker.squad_id;
-    seat.record.primaryColor = p.primaryColor;
-    seat.record.secondaryColor = p.secondaryColor;
-    const bool clash = std::any_of(seats.begin(), seats.end(), [&](const matches::NewSeat& s) {
-        return s.record.primaryColor == p.primaryColor || s.record.secondaryColor == p.secondaryColor;
-    });
-    if (clash)
-        std::tie(seat.record.primaryColor, seat.record.secondaryColor) = play::free_colors(taken_of(seats));
-    seat.account_id = seeker.account_id;
-    return seat;
-}
-
-matches::NewSeat computer_seat(const std::vector<matches::NewSeat>& seats, std::int32_t team,
-                               std::size_t number) {
-    matches::NewSeat seat;
-    const auto [primary, secondary] = play::free_colors(taken_of(seats));
-    seat.record.ai = true;
-    seat.record.team = team;
-    seat.record.name = fmt::format("Computer {}", number);
-    seat.record.controllerProfileId = std::string(play::kComputerId);
-    seat.record.primaryColor = primary;
-    seat.record.secondaryColor = secondary;
-    seat.computer = true;
-    seat.difficulty = kComputerDifficulty;
-    return seat;
-}
-
 matches::NewMatch new_match(const Group& group) {
     const playlists::Row& row = *group.playlist;
     const auto rules = playlists::rules_of(playlists::record(row));
@@ -183,15 +124,20 @@ matches::NewMatch new_match(const Group& group) {
     matches::NewMatch spec;
     spec.kind = "matchmaking";
     spec.playlist_id = std::string(row.id);
-    spec.seed = fresh_seed();
+    spec.seed = play::fresh_seed();
     std::vector<std::array<rules::Kind, 3>> kinds;
     for (const auto& w : group.players) {
-        spec.seats.push_back(player_seat(spec.seats, w.seeker, static_cast<std::int32_t>(spec.seats.size())));
+        auto seat = play::player_seat(w.seeker.profile, static_cast<std::int32_t>(spec.seats.size()), spec.seats);
+        seat.record.squadId = w.seeker.squad_id;
+        seat.account_id = w.seeker.account_id;
+        spec.seats.push_back(std::move(seat));
         kinds.push_back(w.seeker.kinds);
     }
     for (std::size_t number = 1; spec.seats.size() < rules->squads; ++number) {
         const std::size_t team = spec.seats.size();
-        spec.seats.push_back(computer_seat(spec.seats, static_cast<std::int32_t>(team), number));
+        auto seat = play::computer_seat(fmt::format("Computer {}", number), static_cast<std::int32_t>(team), spec.seats);
+        seat.difficulty = kComputerDifficulty;
+        spec.seats.push_back(std::move(seat));
         kinds.push_back(play::computer_squad(spec.seed, team));
     }
     auto match = playlists::build(*rules, spec.seed, kinds);
@@ -541,7 +487,7 @@ Reply search(Call& call) {
             std::find_if(squads.begin(), squads.end(), [](const api::Squad& s) { return s.default_; });
         if (chosen != squads.end()) squad = *chosen;
     }
-    const auto kinds = squad ? kinds_of(*squad) : std::nullopt;
+    const auto kinds = squad ? play::squad_kinds(squad->botDefinitionIds) : std::nullopt;
     if (!kinds) return std::unexpected(kNoSquad);
 
     if (lobbies::current(tx, profile->id)) {

@@ -2,8 +2,6 @@
 // accepted command before its event goes out; a small pool that plays computer seats and
 // fires the waits when the clock reaches them.
 
-#include "zorv_server/matches.hpp"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "server_records/live.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/matches.hpp"
 
 namespace zorv_server::matches {
 
@@ -68,28 +67,25 @@ struct Runtime {
     std::vector<std::int32_t> bought;         // computer upgrades this phase, by team
     std::optional<std::int64_t> gateUntil;    // unix ms
     bool joined = false;
-    std::vector<SeatRuntime> seats;           // in seat order
+    std::vector<SeatRuntime> seats;            // in seat order
     std::optional<std::int64_t> turnDeadline;  // unix ms
-    std::vector<api::MatchState> undo;        // states before each command of the current run
+    std::vector<api::MatchState> undo;         // states before each command of the current run
     std::vector<std::string> watched;
     std::optional<std::int64_t> watchUntil;  // unix ms
     void serialize(std::string& out) const;
 };
 
-constexpr auto kSeatRuntime = json::record<SeatRuntime>("SeatRuntime",
-    json::optional("accountId", &SeatRuntime::accountId),
-    json::required("controller", &SeatRuntime::controller),
-    json::required("difficulty", &SeatRuntime::difficulty),
-    json::required("surrendered", &SeatRuntime::surrendered));
+constexpr auto kSeatRuntime =
+    json::record<SeatRuntime>("SeatRuntime", json::optional("accountId", &SeatRuntime::accountId),
+                              json::required("controller", &SeatRuntime::controller),
+                              json::required("difficulty", &SeatRuntime::difficulty),
+                              json::required("surrendered", &SeatRuntime::surrendered));
 
-constexpr auto kRuntime = json::record<Runtime>("Runtime",
-    json::optional("actDeadline", &Runtime::actDeadline),
-    json::empty_when_absent("bought", &Runtime::bought),
-    json::optional("gateUntil", &Runtime::gateUntil),
-    json::required("joined", &Runtime::joined),
-    json::empty_when_absent("seats", &Runtime::seats),
-    json::optional("turnDeadline", &Runtime::turnDeadline),
-    json::empty_when_absent("undo", &Runtime::undo),
+constexpr auto kRuntime = json::record<Runtime>(
+    "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
+    json::empty_when_absent("bought", &Runtime::bought), json::optional("gateUntil", &Runtime::gateUntil),
+    json::required("joined", &Runtime::joined), json::empty_when_absent("seats", &Runtime::seats),
+    json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
     json::empty_when_absent("watched", &Runtime::watched),
     json::optional("watchUntil", &Runtime::watchUntil));
 
@@ -113,7 +109,9 @@ std::string_view controller_name(Controller c) {
     return c == Controller::Player ? "player" : c == Controller::Computer ? "computer" : "trainer";
 }
 Controller controller_of(std::string_view name) {
-    return name == "computer" ? Controller::Computer : name == "trainer" ? Controller::Trainer : Controller::Player;
+    return name == "computer"  ? Controller::Computer
+           : name == "trainer" ? Controller::Trainer
+                               : Controller::Player;
 }
 
 // One match in memory.
@@ -156,7 +154,8 @@ struct Live {
         return out;
     }
     bool any_player() const {
-        return std::any_of(seats.begin(), seats.end(), [](const play::Seat& s) { return s.controller == Controller::Player; });
+        return std::any_of(seats.begin(), seats.end(),
+                           [](const play::Seat& s) { return s.controller == Controller::Player; });
     }
 };
 
@@ -169,7 +168,8 @@ std::string event_text(std::string_view type, const api::Match& record) {
     return out;
 }
 
-std::string command_event_text(const std::string& command_json, const std::string& state_json, std::int64_t version) {
+std::string command_event_text(const std::string& command_json, const std::string& state_json,
+                               std::int64_t version) {
     std::string out;
     out.reserve(command_json.size() + state_json.size() + 64);
     out += "{\"command\":";
@@ -185,7 +185,8 @@ std::string command_event_text(const std::string& command_json, const std::strin
 }  // namespace
 
 struct Runner::Impl {
-    Impl(std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_, live::Hub& hub_, RunnerOptions options_)
+    Impl(std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_, live::Hub& hub_,
+         RunnerOptions options_)
         : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), options(options_) {}
 
     std::shared_ptr<store::Store> store;
@@ -303,7 +304,8 @@ struct Runner::Impl {
         stamp(l);
         const store::MatchRow row = row_of(l);
         with_write([&](store::Tx& tx) {
-            if (!tx.update_match(row, l.record.version)) throw store::Failure("match " + l.record.id + " moved on in storage");
+            if (!tx.update_match(row, l.record.version))
+                throw store::Failure("match " + l.record.id + " moved on in storage");
         });
     }
 
@@ -339,7 +341,8 @@ struct Runner::Impl {
             l.done = ends;
             row = row_of(l);
             if (!tx.insert_command(l.record.id, {command.sequence, command_json, state_json}))
-                throw store::Failure("match " + l.record.id + " holds command " + std::to_string(command.sequence) + " already");
+                throw store::Failure("match " + l.record.id + " holds command " +
+                                     std::to_string(command.sequence) + " already");
             if (!tx.update_match(row, before))
                 throw store::Failure("match " + l.record.id + " moved on in storage");
         });
@@ -356,12 +359,13 @@ struct Runner::Impl {
 
     // Coins, ratings, history and the last map of every player seat, in the transaction that
     // stores the last command.
-    void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results, std::vector<std::int32_t>& changes,
-                        std::vector<std::string>& profiles) {
+    void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results,
+                        std::vector<std::int32_t>& changes, std::vector<std::string>& profiles) {
         results = play::results(l.match, l.seats, l.tutorial());
         std::vector<std::int32_t> ratings(l.seats.size(), store::kStartingRating);
         for (std::size_t i = 0; i < l.seats.size(); ++i)
-            if (l.seats[i].controller == Controller::Player) ratings[i] = tx.rating(l.seats[i].record.controllerProfileId);
+            if (l.seats[i].controller == Controller::Player)
+                ratings[i] = tx.rating(l.seats[i].record.controllerProfileId);
         changes = play::rating_changes(l.seats, ratings, results);
         const bool rated = std::count_if(l.seats.begin(), l.seats.end(), [](const play::Seat& s) {
                                return s.controller == Controller::Player;
@@ -431,8 +435,10 @@ struct Runner::Impl {
                 const bool by_server = !seat || seat->controller != Controller::Player || seat->surrendered;
                 if (by_server) {
                     if (!gate_open(l)) return false;
-                    auto command = seat && seat->controller == Controller::Trainer ? play::trainer_command(m, team)
-                                   : play::computer_command(m, team, seat ? seat->difficulty : play::Difficulty::Novice, 0);
+                    auto command = seat && seat->controller == Controller::Trainer
+                                       ? play::trainer_command(m, team)
+                                       : play::computer_command(
+                                             m, team, seat ? seat->difficulty : play::Difficulty::Novice, 0);
                     if (!command) command = play::timeout_command(m);
                     return run_automatic(l, std::move(*command), seat, "the computer plays");
                 }
@@ -499,7 +505,8 @@ struct Runner::Impl {
                 return server_command(l, "next_round");
             }
             case Phase::Resolving:  // never held between requests: the act resolves the round whole
-            case Phase::Finished: return false;
+            case Phase::Finished:
+                return false;
         }
         return false;
     }
@@ -507,18 +514,19 @@ struct Runner::Impl {
     // A command the server makes for a seat; a refusal is the opponent's fault, so the seat
     // passes or places instead, and the match never sticks.
     bool run_automatic(Live& l, api::MatchCommand command, const play::Seat* seat, std::string_view summary) {
-        command.actorProfileId = seat && seat->controller == Controller::Player ? seat->record.controllerProfileId
-                                                                                : std::string(play::kComputerId);
+        command.actorProfileId = seat && seat->controller == Controller::Player
+                                     ? seat->record.controllerProfileId
+                                     : std::string(play::kComputerId);
         if (seat && seat->controller == Controller::Player) command.aiSummary = std::string(summary);
         auto applied = play::apply(l.match, command);
         if (!applied && l.match.phase != Phase::Upgrade) {
-            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused ({}); it passes", l.record.id,
-                              command.kind, applied.error());
+            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused ({}); it passes",
+                              l.record.id, command.kind, applied.error());
             applied = play::apply(l.match, play::timeout_command(l.match));
         }
         if (!applied) {
-            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused: {}", l.record.id, command.kind,
-                              applied.error());
+            engine::log::warn(kLogTarget, "match {}: the computer's {} was refused: {}", l.record.id,
+                              command.kind, applied.error());
             return false;
         }
         applied->command.actorProfileId = command.actorProfileId;
@@ -549,7 +557,9 @@ struct Runner::Impl {
             l.record.readyProfileIds.clear();
             l.rt.actDeadline.reset();
             l.rt.watched.clear();
-            l.rt.watchUntil = now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(options.watch_allowance).count();
+            l.rt.watchUntil =
+                now_ms() +
+                std::chrono::duration_cast<std::chrono::milliseconds>(options.watch_allowance).count();
             l.rt.bought.assign(after.turns.size(), 0);
         } else if (c.kind == "next_round") {
             l.record.readyProfileIds.clear();
@@ -570,6 +580,37 @@ struct Runner::Impl {
         if (after.phase != Phase::Command) l.rt.undo.clear();
     }
 
+    // A player's command recorded; a failed write puts the match back as storage holds it.
+    api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after) {
+        try {
+            return record(l, std::move(command), std::move(after));
+        } catch (...) {
+            reload(l);
+            throw;
+        }
+    }
+
+    // Runs `work` under the lock of a match the profile has a seat in; then tells who waits on
+    // ended matches and lets the match move on. `open` refuses a finished match, and a seat
+    // the profile does not play.
+    template <class F>
+    auto for_player(std::string_view match_id, std::string_view profile_id, bool open, F&& work)
+        -> decltype(work(*this, std::declval<Live&>())) {
+        auto found = seated(match_id, profile_id);
+        if (!found) return std::unexpected(found.error());
+        Live& l = **found;
+        decltype(work(*this, l)) out = std::unexpected(kNotYours);
+        {
+            std::lock_guard lock(l.mutex);
+            if (open && (l.done || l.match.phase == Phase::Finished)) return std::unexpected(kFinished);
+            if (open && !l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
+            out = work(*this, l);
+        }
+        tell_finished();
+        kick(std::string(match_id));
+        return out;
+    }
+
     // ---- the worker threads -----------------------------------------------------------------
 
     void work() {
@@ -586,8 +627,8 @@ struct Runner::Impl {
             if (queue.empty()) {
                 auto wait = std::chrono::milliseconds(1000);
                 if (!timers.empty())
-                    wait = std::clamp(std::chrono::milliseconds(timers.begin()->first - now), std::chrono::milliseconds(1),
-                                      std::chrono::milliseconds(1000));
+                    wait = std::clamp(std::chrono::milliseconds(timers.begin()->first - now),
+                                      std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
                 work_changed.wait_for(lock, wait);
                 continue;
             }
@@ -650,8 +691,10 @@ struct Runner::Impl {
             if (i < l.rt.seats.size()) {
                 seat.controller = controller_of(l.rt.seats[i].controller);
                 seat.surrendered = l.rt.seats[i].surrendered;
-                const auto d = std::find(std::begin(kDifficulties), std::end(kDifficulties), l.rt.seats[i].difficulty);
-                seat.difficulty = static_cast<play::Difficulty>(d == std::end(kDifficulties) ? 1 : d - std::begin(kDifficulties));
+                const auto d =
+                    std::find(std::begin(kDifficulties), std::end(kDifficulties), l.rt.seats[i].difficulty);
+                seat.difficulty = static_cast<play::Difficulty>(
+                    d == std::end(kDifficulties) ? 1 : d - std::begin(kDifficulties));
             }
             l.seats.push_back(std::move(seat));
         }
@@ -664,7 +707,8 @@ struct Runner::Impl {
         if (l) {
             std::lock_guard lock(l->mutex);
             if (std::any_of(l->seats.begin(), l->seats.end(), [&](const play::Seat& s) {
-                    return s.record.controllerProfileId == profile || s.record.profileId == std::optional<std::string>(profile);
+                    return s.record.controllerProfileId == profile ||
+                           s.record.profileId == std::optional<std::string>(profile);
                 }))
                 return l;
             return std::unexpected(kNotYours);
@@ -746,26 +790,31 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
     // What the clients, storage and a restart rebuild is the match of the state, so that is
     // the one the rules play on: a field the state does not carry can never tell them apart.
     auto carried = wire::from_state(r.state);
-    if (!carried) return std::unexpected(ApiError::bad_request("the match cannot be hosted: " + carried.error()));
+    if (!carried)
+        return std::unexpected(ApiError::bad_request("the match cannot be hosted: " + carried.error()));
     l->match = std::move(*carried);
     std::vector<std::string> profiles;
     for (auto& seat : spec.seats) {
         play::Seat p;
         p.record = seat.record;
-        p.controller = seat.trainer ? Controller::Trainer : seat.computer ? Controller::Computer : Controller::Player;
+        p.controller = seat.trainer    ? Controller::Trainer
+                       : seat.computer ? Controller::Computer
+                                       : Controller::Player;
         p.difficulty = static_cast<play::Difficulty>(std::min<std::uint8_t>(seat.difficulty, 2));
         r.seats.push_back(p.record);
         l->rt.seats.push_back({seat.account_id, std::string(controller_name(p.controller)),
                                std::string(kDifficulties[static_cast<std::size_t>(p.difficulty)]), false});
         if (p.controller == Controller::Player || seat.record.profileId) {
-            const std::string profile = seat.record.profileId ? *seat.record.profileId : seat.record.controllerProfileId;
+            const std::string profile =
+                seat.record.profileId ? *seat.record.profileId : seat.record.controllerProfileId;
             if (!profile.empty() && std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
                 profiles.push_back(profile);
         }
         l->seats.push_back(std::move(p));
     }
     r.creatureColor = play::creature_color(l->seats);
-    l->rt.gateUntil = s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
+    l->rt.gateUntil =
+        s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
     // A lobby's players follow its link already, and that link carries the match.
     l->rt.joined = spec.lobby_id.has_value();
     std::string initial;
@@ -798,182 +847,152 @@ std::expected<api::Match, ApiError> Runner::read(std::string_view match_id, std:
     return (*l)->record;
 }
 
-std::expected<api::MatchCommandResult, ApiError> Runner::submit(std::string_view match_id, std::string_view profile_id,
-                                                                api::MatchCommand command,
-                                                                std::optional<std::int64_t> expected_version) {
-    Impl& s = *impl_;
-    auto found = s.seated(match_id, profile_id);
-    if (!found) return std::unexpected(found.error());
-    Live& l = **found;
-    std::unique_lock lock(l.mutex);
-    if (l.done || l.match.phase == Phase::Finished) return std::unexpected(kFinished);
-    if (expected_version && *expected_version != l.record.version)
-        return std::unexpected(stale(*expected_version, l.record.version));
-    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-    constexpr std::string_view kVerbs[] = {"place", "order", "pass", "undo", "upgrade"};
-    if (std::find(std::begin(kVerbs), std::end(kVerbs), command.kind) == std::end(kVerbs))
-        return std::unexpected(refused(fmt::format("players do not send {} commands", wire::quoted_form(command.kind))));
-    command.actorProfileId = std::string(profile_id);
-    const rules::Match& m = l.match;
+std::expected<api::MatchCommandResult, ApiError> Runner::submit(
+    std::string_view match_id, std::string_view profile_id, api::MatchCommand command,
+    std::optional<std::int64_t> expected_version) {
+    return impl_->for_player(
+        match_id, profile_id, true,
+        [&](Impl& s, Live& l) -> std::expected<api::MatchCommandResult, ApiError> {
+            if (expected_version && *expected_version != l.record.version)
+                return std::unexpected(stale(*expected_version, l.record.version));
+            constexpr std::string_view kVerbs[] = {"place", "order", "pass", "undo", "upgrade"};
+            if (std::find(std::begin(kVerbs), std::end(kVerbs), command.kind) == std::end(kVerbs))
+                return std::unexpected(
+                    refused(fmt::format("players do not send {} commands", wire::quoted_form(command.kind))));
+            command.actorProfileId = std::string(profile_id);
+            const rules::Match& m = l.match;
 
-    // The squad the command acts for, and that the caller plays it.
-    std::optional<std::size_t> team;
-    if (command.kind == "undo") {
-        if (m.phase == Phase::Upgrade) {
-            const auto t = command.acting_team();
-            if (!t) return std::unexpected(refused("an undo in the upgrade phase names its squad"));
-            team = static_cast<std::size_t>(*t);
-        } else {
-            team = m.active_team();
-        }
-    } else if (command.kind == "upgrade") {
-        const auto robot = command.acting_robot();
-        if (robot && static_cast<std::size_t>(*robot) < m.robots.size())
-            team = m.robots[static_cast<std::size_t>(*robot)].team;
-    } else if (m.phase == Phase::Deploy || m.phase == Phase::Command) {
-        team = m.active_team();
-    }
-    if (team && !l.controls(profile_id, *team)) return std::unexpected(not_your_squad(static_cast<std::int32_t>(*team)));
-    if (team) {
-        if (const play::Seat* seat = l.seat_of(*team); seat && seat->surrendered)
-            return std::unexpected(refused(fmt::format("squad {} has surrendered", *team)));
-    }
+            // The squad the command acts for, and that the caller plays it.
+            std::optional<std::size_t> team;
+            if (command.kind == "undo") {
+                if (m.phase == Phase::Upgrade) {
+                    const auto t = command.acting_team();
+                    if (!t) return std::unexpected(refused("an undo in the upgrade phase names its squad"));
+                    team = static_cast<std::size_t>(*t);
+                } else {
+                    team = m.active_team();
+                }
+            } else if (command.kind == "upgrade") {
+                const auto robot = command.acting_robot();
+                if (robot && static_cast<std::size_t>(*robot) < m.robots.size())
+                    team = m.robots[static_cast<std::size_t>(*robot)].team;
+            } else if (m.phase == Phase::Deploy || m.phase == Phase::Command) {
+                team = m.active_team();
+            }
+            if (team && !l.controls(profile_id, *team))
+                return std::unexpected(not_your_squad(static_cast<std::int32_t>(*team)));
+            if (team) {
+                if (const play::Seat* seat = l.seat_of(*team); seat && seat->surrendered)
+                    return std::unexpected(refused(fmt::format("squad {} has surrendered", *team)));
+            }
 
-    std::optional<play::Applied> applied;
-    if (command.kind == "undo" && m.phase != Phase::Upgrade) {
-        // Takes back the last command of the squad's run in this command phase.
-        const std::size_t slot = m.slot, length = m.order.size();
-        const bool continues = m.phase == Phase::Command && slot > 0 &&
-                               (slot >= length || m.order[slot] == m.order[slot - 1]);
-        if (!continues || l.rt.undo.empty())
-            return std::unexpected(refused("there is nothing of this turn to take back"));
-        auto previous = wire::from_state(l.rt.undo.back());
-        if (!previous) throw store::Failure("an undo state does not read back: " + previous.error());
-        command.team = static_cast<std::int32_t>(*team);
-        l.rt.undo.pop_back();
-        applied = play::Applied{std::move(command), std::move(*previous)};
-    } else {
-        auto result = play::apply(m, std::move(command));
-        if (!result) return std::unexpected(refused(result.error()));
-        applied = std::move(*result);
-        applied->command.actorProfileId = std::string(profile_id);
-        s.note_command(l, applied->command, applied->match);
-    }
-    api::MatchCommandResult out;
-    try {
-        out.command = s.record(l, std::move(applied->command), std::move(applied->match));
-    } catch (...) {
-        s.reload(l);
-        throw;
-    }
-    out.state = l.record.state;
-    out.version = l.record.version;
-    lock.unlock();
-    s.tell_finished();
-    s.kick(std::string(match_id));
-    return out;
+            std::optional<play::Applied> applied;
+            if (command.kind == "undo" && m.phase != Phase::Upgrade) {
+                // Takes back the last command of the squad's run in this command phase.
+                const std::size_t slot = m.slot, length = m.order.size();
+                const bool continues = m.phase == Phase::Command && slot > 0 &&
+                                       (slot >= length || m.order[slot] == m.order[slot - 1]);
+                if (!continues || l.rt.undo.empty())
+                    return std::unexpected(refused("there is nothing of this turn to take back"));
+                auto previous = wire::from_state(l.rt.undo.back());
+                if (!previous) throw store::Failure("an undo state does not read back: " + previous.error());
+                command.team = static_cast<std::int32_t>(*team);
+                l.rt.undo.pop_back();
+                applied = play::Applied{std::move(command), std::move(*previous)};
+            } else {
+                auto result = play::apply(m, std::move(command));
+                if (!result) return std::unexpected(refused(result.error()));
+                applied = std::move(*result);
+                applied->command.actorProfileId = std::string(profile_id);
+                s.note_command(l, applied->command, applied->match);
+            }
+            api::MatchCommandResult out;
+            out.command = s.record_or_reload(l, std::move(applied->command), std::move(applied->match));
+            out.state = l.record.state;
+            out.version = l.record.version;
+            return out;
+        });
 }
 
 std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std::string_view profile_id,
                                                   std::optional<std::int64_t> expected_version) {
-    Impl& s = *impl_;
-    auto found = s.seated(match_id, profile_id);
-    if (!found) return std::unexpected(found.error());
-    Live& l = **found;
-    std::unique_lock lock(l.mutex);
-    if (l.done) return std::unexpected(kFinished);
-    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-    if (expected_version && *expected_version != l.record.version)
-        return std::unexpected(stale(*expected_version, l.record.version));
-    if (l.match.phase != Phase::AwaitAct && l.match.phase != Phase::Upgrade) return std::unexpected(kNotWaiting);
-    auto& marks = l.record.readyProfileIds;
-    if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
-        marks.emplace_back(profile_id);
-        s.save(l);
-        s.tell(l, event_text(api::live_type::match_ready, l.record));
-    }
-    const api::Match reply = l.record;
-    lock.unlock();
-    s.kick(std::string(match_id));
-    return reply;
+    return impl_->for_player(match_id, profile_id, true,
+                             [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+                                 if (expected_version && *expected_version != l.record.version)
+                                     return std::unexpected(stale(*expected_version, l.record.version));
+                                 if (l.match.phase != Phase::AwaitAct && l.match.phase != Phase::Upgrade)
+                                     return std::unexpected(kNotWaiting);
+                                 auto& marks = l.record.readyProfileIds;
+                                 if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
+                                     marks.emplace_back(profile_id);
+                                     s.save(l);
+                                     s.tell(l, event_text(api::live_type::match_ready, l.record));
+                                 }
+                                 return l.record;
+                             });
 }
 
 std::expected<api::Match, ApiError> Runner::watched(std::string_view match_id, std::string_view profile_id) {
-    Impl& s = *impl_;
-    auto found = s.seated(match_id, profile_id);
-    if (!found) return std::unexpected(found.error());
-    Live& l = **found;
-    std::unique_lock lock(l.mutex);
-    if (!l.done && l.has_player_seat(profile_id) &&
-        std::find(l.rt.watched.begin(), l.rt.watched.end(), profile_id) == l.rt.watched.end()) {
-        l.rt.watched.emplace_back(profile_id);
-        s.save(l);
-    }
-    const api::Match reply = l.record;
-    lock.unlock();
-    s.kick(std::string(match_id));
-    return reply;
-}
-
-std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id, std::string_view profile_id) {
-    Impl& s = *impl_;
-    auto found = s.seated(match_id, profile_id);
-    if (!found) return std::unexpected(found.error());
-    Live& l = **found;
-    std::unique_lock lock(l.mutex);
-    if (l.done) return std::unexpected(kFinished);
-    if (!l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-    std::optional<std::int32_t> team;
-    for (std::size_t i = 0; i < l.seats.size(); ++i) {
-        auto& seat = l.seats[i];
-        if (seat.controller != Controller::Player || seat.record.controllerProfileId != profile_id) continue;
-        seat.surrendered = true;
-        l.rt.seats[i].surrendered = true;
-        if (!team) team = seat.record.team;
-    }
-    auto& marks = l.record.readyProfileIds;
-    std::erase(marks, std::string(profile_id));
-    // With no player left to play on, the match ends; otherwise the server plays the squad's
-    // turns as passes until it ends.
-    rules::Match after = l.match;
-    if (l.waiting_on().empty()) {
-        std::optional<rules::Team> winner;
-        std::uint32_t best = 0;
-        bool shared = false;
-        for (const auto& seat : l.seats) {
-            if (seat.surrendered) continue;
-            const auto t = static_cast<rules::Team>(seat.record.team);
-            if (!after.in_match(t)) continue;
-            const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
-            if (!winner || score > best) {
-                winner = t;
-                best = score;
-                shared = false;
-            } else if (score == best) {
-                shared = true;
+    return impl_->for_player(
+        match_id, profile_id, false, [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+            if (!l.done && l.has_player_seat(profile_id) &&
+                std::find(l.rt.watched.begin(), l.rt.watched.end(), profile_id) == l.rt.watched.end()) {
+                l.rt.watched.emplace_back(profile_id);
+                s.save(l);
             }
-        }
-        after.finish(shared ? std::nullopt : winner, rules::Ending::Surrender);
-    }
-    api::MatchCommand command;
-    command.kind = "surrender";
-    command.actorProfileId = std::string(profile_id);
-    command.team = team;
-    l.rt.undo.clear();
-    try {
-        s.record(l, std::move(command), std::move(after));
-    } catch (...) {
-        s.reload(l);
-        throw;
-    }
-    const api::Match reply = l.record;
-    lock.unlock();
-    s.tell_finished();
-    s.kick(std::string(match_id));
-    return reply;
+            return l.record;
+        });
 }
 
-std::expected<api::MatchReplay, ApiError> Runner::replay(std::string_view match_id, std::string_view profile_id) {
+std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id,
+                                                      std::string_view profile_id) {
+    return impl_->for_player(
+        match_id, profile_id, true, [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+            std::optional<std::int32_t> team;
+            for (std::size_t i = 0; i < l.seats.size(); ++i) {
+                auto& seat = l.seats[i];
+                if (seat.controller != Controller::Player || seat.record.controllerProfileId != profile_id)
+                    continue;
+                seat.surrendered = true;
+                l.rt.seats[i].surrendered = true;
+                if (!team) team = seat.record.team;
+            }
+            auto& marks = l.record.readyProfileIds;
+            std::erase(marks, std::string(profile_id));
+            // With no player left to play on, the match ends; otherwise the server plays the squad's
+            // turns as passes until it ends.
+            rules::Match after = l.match;
+            if (l.waiting_on().empty()) {
+                std::optional<rules::Team> winner;
+                std::uint32_t best = 0;
+                bool shared = false;
+                for (const auto& seat : l.seats) {
+                    if (seat.surrendered) continue;
+                    const auto t = static_cast<rules::Team>(seat.record.team);
+                    if (!after.in_match(t)) continue;
+                    const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
+                    if (!winner || score > best) {
+                        winner = t;
+                        best = score;
+                        shared = false;
+                    } else if (score == best) {
+                        shared = true;
+                    }
+                }
+                after.finish(shared ? std::nullopt : winner, rules::Ending::Surrender);
+            }
+            api::MatchCommand command;
+            command.kind = "surrender";
+            command.actorProfileId = std::string(profile_id);
+            command.team = team;
+            l.rt.undo.clear();
+            s.record_or_reload(l, std::move(command), std::move(after));
+            return l.record;
+        });
+}
+
+std::expected<api::MatchReplay, ApiError> Runner::replay(std::string_view match_id,
+                                                         std::string_view profile_id) {
     Impl& s = *impl_;
     auto found = s.seated(match_id, profile_id);
     if (!found) return std::unexpected(found.error());
@@ -986,13 +1005,17 @@ std::expected<api::MatchReplay, ApiError> Runner::replay(std::string_view match_
     const auto initial = tx->initial_state(match_id);
     if (!initial) return std::unexpected(kNotYours);
     auto state = api::read_match_state_json(*initial);
-    if (!state) throw store::Failure(fmt::format("match {}'s first state does not read back: {}", match_id, state.error()));
+    if (!state)
+        throw store::Failure(
+            fmt::format("match {}'s first state does not read back: {}", match_id, state.error()));
     out.initialState = std::move(*state);
     for (const auto& row : tx->commands(match_id)) {
         if (row.sequence > out.match.version) break;  // made after the record was read
         auto command = api::read_match_command_json(row.command);
         auto after = api::read_match_state_json(row.state);
-        if (!command || !after) throw store::Failure(fmt::format("match {}'s step {} does not read back", match_id, row.sequence));
+        if (!command || !after)
+            throw store::Failure(
+                fmt::format("match {}'s step {} does not read back", match_id, row.sequence));
         out.steps.push_back({std::move(*command), std::move(*after)});
     }
     return out;

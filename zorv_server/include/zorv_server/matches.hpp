@@ -44,8 +44,8 @@ struct RunnerOptions {
 struct NewSeat {
     zorv_server_api::MatchSeat record;  // team, name, colours, controller
     bool computer = false;
-    bool trainer = false;  // the tutorial's scripted squad
-    std::uint8_t difficulty = 1;  // 0 novice, 1 intermediate, 2 expert
+    bool trainer = false;                   // the tutorial's scripted squad
+    std::uint8_t difficulty = 1;            // 0 novice, 1 intermediate, 2 expert
     std::optional<std::string> account_id;  // a player's, for the channels that tell them
 };
 
@@ -81,17 +81,20 @@ public:
 
     std::expected<zorv_server_api::Match, ApiError> create(NewMatch spec);
     // Each of these answers 403 for a match the profile has no seat in, whether or not it exists.
-    std::expected<zorv_server_api::Match, ApiError> read(std::string_view match_id, std::string_view profile_id);
+    std::expected<zorv_server_api::Match, ApiError> read(std::string_view match_id,
+                                                         std::string_view profile_id);
     // A player's command: place, order, pass, undo or upgrade. `expected_version`, when given,
     // must be the match's version.
-    std::expected<zorv_server_api::MatchCommandResult, ApiError> submit(std::string_view match_id,
-                                                                       std::string_view profile_id,
-                                                                       zorv_server_api::MatchCommand command,
-                                                                       std::optional<std::int64_t> expected_version);
-    std::expected<zorv_server_api::Match, ApiError> ready(std::string_view match_id, std::string_view profile_id,
+    std::expected<zorv_server_api::MatchCommandResult, ApiError> submit(
+        std::string_view match_id, std::string_view profile_id, zorv_server_api::MatchCommand command,
+        std::optional<std::int64_t> expected_version);
+    std::expected<zorv_server_api::Match, ApiError> ready(std::string_view match_id,
+                                                          std::string_view profile_id,
                                                           std::optional<std::int64_t> expected_version);
-    std::expected<zorv_server_api::Match, ApiError> watched(std::string_view match_id, std::string_view profile_id);
-    std::expected<zorv_server_api::Match, ApiError> surrender(std::string_view match_id, std::string_view profile_id);
+    std::expected<zorv_server_api::Match, ApiError> watched(std::string_view match_id,
+                                                            std::string_view profile_id);
+    std::expected<zorv_server_api::Match, ApiError> surrender(std::string_view match_id,
+                                                              std::string_view profile_id);
     std::expected<zorv_server_api::MatchReplay, ApiError> replay(std::string_view match_id,
                                                                  std::string_view profile_id);
 
