@@ -901,10 +901,7 @@ Reply start(Call& call) {
     after->status = std::string(api::wire_text(api::LobbyStatus::MatchInProgress));
     after->matchId = made->id;
     save(call, *after);
-    api::LiveEvent started;
-    started.type = std::string(api::live_type::match_started);
-    started.match = *made;
-    tell(call, after->id, json::write(started));
+    // The runner has told the lobby's link of the match already, before its first move.
     return Response::json(json::write(*made), 201);
 }
 

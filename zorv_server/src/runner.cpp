@@ -832,8 +832,10 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
         std::lock_guard lock(s.lives_mutex);
         s.lives.emplace(reply.id, l);
     }
+    // Told before the first move can be, so no client hears a command of a match it has not
+    // been told of; a lobby's players hear it on the lobby's link.
     const std::string started = event_text(api::live_type::match_started, reply);
-    s.hub.publish(channel(reply.id), started);
+    s.tell(*l, started);
     for (const auto& seat : l->rt.seats)
         if (seat.accountId) s.hub.publish("matchmaking/" + *seat.accountId, started);
     s.kick(reply.id);

@@ -30,10 +30,11 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error();
     }
 
-    std::unique_ptr<Client> client(std::string session = "test") {
+    // `data`: the client's own data folder; by default the test's.
+    std::unique_ptr<Client> client(std::string session = "test", const std::filesystem::path& data = {}) {
         // A sign-up costs an Argon2id hash, which a loaded machine may take seconds over: the
         // time-out here only guards against a hang.
-        auto settings = settings_for(server->base_url(), folder.path, std::chrono::seconds(60));
+        auto settings = settings_for(server->base_url(), data.empty() ? folder.path : data, std::chrono::seconds(60));
         settings.session = std::move(session);
         return std::make_unique<Client>(settings);
     }
@@ -59,7 +60,8 @@ protected:
 
     // A client signed in to a new account made straight in the database, without the password
     // hash a registration costs.
-    std::unique_ptr<Client> seeded_client(const std::string& email, std::string session = "test") {
+    std::unique_ptr<Client> seeded_client(const std::string& email, std::string session = "test",
+                                          const std::filesystem::path& data = {}) {
         namespace store = zorv_server::store;
         const auto now = clock->now();
         const auto at = zorv_server::unix_seconds(now);
@@ -75,7 +77,7 @@ protected:
         tx->insert_access_token({zorv_server::token_hash(access), sign_in.id, account->id, at + 900});
         tx->insert_refresh_token({zorv_server::token_hash(refresh), sign_in.id, account->id, at + 86'400, {}});
         tx->commit();
-        auto c = client(std::move(session));
+        auto c = client(std::move(session), data);
         auth_api::AuthenticatedSession session_record;
         session_record.accessToken = auth_api::Secret(access);
         session_record.refreshToken = auth_api::Secret(refresh);
