@@ -6,6 +6,7 @@
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
+#include "served.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
@@ -17,56 +18,24 @@ using front_test::Client;
 using front_test::with_body;
 using front_test::WireReply;
 
-constexpr std::string_view kJson = "Content-Type: application/json\r\n";
+using test_support::kJson;
 
-class Api : public ::testing::Test {
+class Api : public test_support::Served {
 protected:
-    void SetUp() override {
-        auto opened = store::open_sqlite(folder.path() / "zorv.db");
-        ASSERT_TRUE(opened.has_value()) << opened.error();
-        store = std::move(*opened);
-        ServerOptions options;
-        options.port = 0;
-        options.threads = 2;
-        options.hashing_threads = 1;
-        server = std::make_unique<Server>(options, store, clock);
-        ASSERT_TRUE(server->start().has_value());
-    }
-    void TearDown() override {
-        server.reset();
-        store.reset();
-    }
+    Api() : Served("zorv-api") {}
 
-    std::optional<WireReply> ask(const std::string& request) {
-        Client client(server->port());
-        if (!client.connected() || !client.send(request)) return std::nullopt;
-        return client.reply();
-    }
     std::optional<WireReply> post(std::string_view target, std::string_view body, std::string_view headers = kJson) {
         return ask(with_body("POST", target, headers, body));
     }
 
     // A signed-in account made in the database; its "Bearer …" header.
-    std::string sign_in(const std::string& id) {
-        const auto token = random_token();
-        const auto at = unix_seconds(clock->now());
-        auto tx = store->begin(store::Mode::Write);
-        EXPECT_TRUE(tx->insert_account({id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
-        tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
-        tx->insert_access_token({token_hash(token), "s-" + id, id, at + 900});
-        tx->commit();
-        return "authorization: Bearer " + token + "\r\n";
-    }
+    std::string sign_in(const std::string& id) { return header_of(Served::sign_in(id, 900)); }
 
     bool still_serves(const std::string& bearer) {
         const auto reply = ask(front_test::get("/v1/app/session", bearer));
         return reply && reply->result_int() == 200;
     }
 
-    test_support::TempFolder folder{"zorv-api"};
-    std::shared_ptr<store::Store> store;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<Server> server;
 };
 
 std::string code_of(const WireReply& reply) { return auth_api::Error::from_reply(reply.result_int(), reply.body()).code; }

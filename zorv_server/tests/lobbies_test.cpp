@@ -13,6 +13,7 @@
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
+#include "served.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
@@ -25,7 +26,7 @@ using front_test::Client;
 using front_test::LiveClient;
 using front_test::WireReply;
 
-constexpr std::string_view kJson = "Content-Type: application/json\r\n";
+using test_support::kJson;
 constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 // A signed-in player with a profile made through the API.
@@ -35,23 +36,9 @@ struct Player {
     api::Profile profile;
 };
 
-class Lobbies : public ::testing::Test {
+class Lobbies : public test_support::Served {
 protected:
-    void SetUp() override {
-        auto opened = store::open_sqlite(folder.path() / "zorv.db");
-        ASSERT_TRUE(opened.has_value()) << opened.error();
-        store = std::move(*opened);
-        ServerOptions options;
-        options.port = 0;
-        options.threads = 2;
-        options.hashing_threads = 1;
-        server = std::make_unique<Server>(options, store, clock);
-        ASSERT_TRUE(server->start().has_value());
-    }
-    void TearDown() override {
-        server.reset();
-        store.reset();
-    }
+    Lobbies() : Served("zorv-lobbies") {}
 
     WireReply call(std::string_view method, const std::string& target, const Player& who,
                    std::string_view body = {}) {
@@ -67,16 +54,7 @@ protected:
 
     Player player(const std::string& id) {
         Player p;
-        const auto token = random_token();
-        const auto at = unix_seconds(clock->now());
-        {
-            auto tx = store->begin(store::Mode::Write);
-            EXPECT_TRUE(tx->insert_account(
-                {id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
-            tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
-            tx->insert_access_token({token_hash(token), "s-" + id, id, at + 3600});
-            tx->commit();
-        }
+        const auto token = sign_in(id);
         p.bearer = "Bearer " + token;
         p.header = "authorization: " + p.bearer + "\r\n";
         const auto made =
@@ -115,10 +93,6 @@ protected:
         return {};
     }
 
-    test_support::TempFolder folder{"zorv-lobbies"};
-    std::shared_ptr<store::Store> store;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<Server> server;
 };
 
 std::string code_of(const WireReply& reply) {

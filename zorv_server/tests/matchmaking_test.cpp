@@ -16,6 +16,7 @@
 #include "server_records/match.hpp"
 #include "server_records/matchmaking.hpp"
 #include "server_records/playlist.hpp"
+#include "served.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
@@ -29,7 +30,7 @@ using front_test::LiveClient;
 using front_test::WireReply;
 using front_test::with_body;
 
-constexpr std::string_view kJson = "Content-Type: application/json\r\n";
+using test_support::kJson;
 constexpr std::chrono::seconds kWait{20};
 
 // A player's matchmaking link.
@@ -92,44 +93,20 @@ struct Player {
     api::Profile profile;
 };
 
-class Matchmaking : public ::testing::Test {
+class Matchmaking : public test_support::Served {
 protected:
-    void SetUp() override {
-        auto opened = store::open_sqlite(folder.path() / "zorv.db");
-        ASSERT_TRUE(opened.has_value()) << opened.error();
-        store = std::move(*opened);
-        ServerOptions options;
-        options.port = 0;
-        options.threads = 2;
-        options.hashing_threads = 1;
-        options.matches.workers = 1;
-        options.matchmaking_wait = kWait;
-        server = std::make_unique<Server>(options, store, clock);
-        ASSERT_TRUE(server->start().has_value());
-    }
-    void TearDown() override {
-        server.reset();
-        store.reset();
-    }
+    Matchmaking() : Served("zorv-matchmaking") {}
 
-    std::optional<WireReply> ask(const std::string& request) {
-        Client client(server->port());
-        if (!client.connected() || !client.send(request)) return std::nullopt;
-        return client.reply();
+    ServerOptions options() const override {
+        ServerOptions o = Served::options();
+        o.matches.workers = 1;
+        o.matchmaking_wait = kWait;
+        return o;
     }
 
     // A signed-in account with a profile, its starter robots and its default squad.
     Player player(const std::string& id) {
-        Player p{id, {}, random_token(), {}};
-        const auto at = unix_seconds(clock->now());
-        {
-            auto tx = store->begin(store::Mode::Write);
-            EXPECT_TRUE(tx->insert_account(
-                {id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
-            tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
-            tx->insert_access_token({token_hash(p.token), "s-" + id, id, at + 86'400});
-            tx->commit();
-        }
+        Player p{id, {}, sign_in(id, 86'400), {}};
         p.bearer = "authorization: Bearer " + p.token + "\r\n";
         const auto made = ask(with_body(
             "POST", "/v1/api/profiles", p.bearer + std::string(kJson),
@@ -175,10 +152,6 @@ protected:
     std::size_t searching(std::string_view playlist) { return server->matchmaker().searching(playlist); }
     std::size_t matches_made() { return server->runner().counts().live; }
 
-    test_support::TempFolder folder{"zorv-matchmaking"};
-    std::shared_ptr<store::Store> store;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<Server> server;
 };
 
 std::string code_of(const WireReply& reply) {
