@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "account_records/auth.hpp"
+#include "account_records/history.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
 #include "served.hpp"
@@ -118,6 +119,60 @@ TEST_F(Api, OddTextsAreStoredAndReturnedUnchanged) {
     ASSERT_TRUE(hangar && hangar->result_int() == 200);
     EXPECT_NE(hangar->body().find("DROP TABLE squads"), std::string::npos);
     EXPECT_EQ(store->begin(store::Mode::Read)->squads(profile->id).size(), 4u);
+}
+
+
+// History pages: newest first, a token that keeps its place when newer matches arrive, and
+// refusals for sizes and tokens the server never gave.
+TEST_F(Api, HistoryPagesAreStableAndRefuseWhatTheServerNeverGave) {
+    const auto bearer = sign_in("cy");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Cy_1","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201);
+    const auto profile = *zorv_server_api::read_profile_json(made->body());
+    const auto finish = [&](int n) {
+        auto tx = store->begin(store::Mode::Write);
+        const std::string id = "m" + std::to_string(n);
+        ASSERT_TRUE(tx->insert_match({id, true, 0, "{}", "{}"}, "{}", std::vector<std::string>{profile.id}));
+        zorv_server_api::MatchHistoryEntry entry;
+        entry.matchId = id;
+        entry.result = "win";
+        ASSERT_TRUE(tx->insert_history(profile.id, id, zorv_server_api::json::write(entry)));
+        tx->commit();
+    };
+    const auto page = [&](const std::string& query) { return ask(front_test::get("/v1/api/profiles/" + profile.id + "/matches" + query, bearer)); };
+    for (int n = 1; n <= 5; ++n) finish(n);
+
+    const auto first = page("?pageSize=2");
+    ASSERT_TRUE(first && first->result_int() == 200) << (first ? first->body() : "no reply");
+    const auto one = *zorv_server_api::json::read<zorv_server_api::MatchHistoryList>(first->body());
+    ASSERT_EQ(one.matches.size(), 2u);
+    EXPECT_EQ(one.matches[0].matchId, "m5");
+    ASSERT_TRUE(one.nextPageToken.has_value());
+    finish(6);  // a newer match moves nothing on the pages after the token
+    const auto second = page("?pageSize=10&pageToken=" + *one.nextPageToken);
+    ASSERT_TRUE(second && second->result_int() == 200);
+    const auto two = *zorv_server_api::json::read<zorv_server_api::MatchHistoryList>(second->body());
+    ASSERT_EQ(two.matches.size(), 3u);
+    EXPECT_EQ(two.matches[0].matchId, "m3");
+    EXPECT_FALSE(two.nextPageToken.has_value()) << "the last page";
+
+    struct Case {
+        std::string query;
+        int status;
+    };
+    const Case kRefused[] = {
+        {"?pageSize=0", 400}, {"?pageSize=101", 400}, {"?pageSize=ten", 400}, {"?pageSize=-1", 400},
+        {"?pageSize=2&pageToken=", 400}, {"?pageSize=2&pageToken=x5", 400}, {"?pageSize=2&pageToken=h5x", 400},
+    };
+    for (const auto& c : kRefused) {
+        const auto reply = page(c.query);
+        ASSERT_TRUE(reply.has_value()) << c.query;
+        EXPECT_EQ(reply->result_int(), c.status) << c.query;
+    }
+    const auto theirs = ask(front_test::get("/v1/api/profiles/" + profile.id + "/matches", sign_in("dee")));
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_EQ(theirs->result_int(), 403) << "another player's history";
 }
 
 }  // namespace
