@@ -96,11 +96,11 @@ rules::Match board(std::size_t i) {
 
 hosted::NewMatch computer_match(std::size_t i) {
     namespace palette = zorv_rules::palette;
-    hosted::NewMatch spec;
-    spec.kind = "lobby";
-    spec.match = board(i);
-    spec.seed = i;
-    for (std::size_t t = 0; t < spec.match.turns.size(); ++t) {
+    hosted::NewMatch plan;
+    plan.kind = "lobby";
+    plan.match = board(i);
+    plan.seed = i;
+    for (std::size_t t = 0; t < plan.match.turns.size(); ++t) {
         hosted::NewSeat seat;
         seat.computer = true;
         seat.record.ai = true;
@@ -109,9 +109,9 @@ hosted::NewMatch computer_match(std::size_t i) {
         seat.record.controllerProfileId = "computer";
         seat.record.primaryColor = std::string(palette::PRIMARY[t % palette::PRIMARY.size()].id);
         seat.record.secondaryColor = std::string(palette::SECONDARY[t % palette::SECONDARY.size()].id);
-        spec.seats.push_back(std::move(seat));
+        plan.seats.push_back(std::move(seat));
     }
-    return spec;
+    return plan;
 }
 
 std::vector<hosted::NewMatch> computer_matches() {
@@ -149,12 +149,12 @@ struct Hall {
     std::string fault;
 };
 
-Hall create_hall(hosted::Runner& runner, std::vector<hosted::NewMatch> specs) {
+Hall create_hall(hosted::Runner& runner, std::vector<hosted::NewMatch> plans) {
     Hall hall;
     const auto began = std::chrono::steady_clock::now();
-    hall.ids.reserve(specs.size());
-    for (auto& spec : specs) {
-        auto made = runner.create(std::move(spec));
+    hall.ids.reserve(plans.size());
+    for (auto& plan : plans) {
+        auto made = runner.create(std::move(plan));
         if (!made) {
             hall.fault = fmt::format("a match was not created: {}", made.error().message);
             break;
@@ -209,7 +209,7 @@ void ComputerMatches(benchmark::State& state) {
     faults.listen();
     for (auto _ : state) {
         state.PauseTiming();
-        auto specs = computer_matches();
+        auto plans = computer_matches();
         TempFolder folder{"zorv-bench"};
         auto store = zorv_server::store::open_sqlite(folder.path() / "matches.sqlite3");
         if (!store) {
@@ -218,7 +218,7 @@ void ComputerMatches(benchmark::State& state) {
         }
         zorv_server::live::Hub hub;
         hosted::Runner runner(std::shared_ptr(std::move(*store)), std::make_shared<zorv_server::SystemClock>(), hub);
-        Hall hall = create_hall(runner, std::move(specs));
+        Hall hall = create_hall(runner, std::move(plans));
         if (!hall.fault.empty()) {
             state.SkipWithError(hall.fault.c_str());
             return;
@@ -359,7 +359,7 @@ void PlayerCommandsDuringMatches(benchmark::State& state) {
     faults.listen();
     for (auto _ : state) {
         state.PauseTiming();
-        auto specs = computer_matches();
+        auto plans = computer_matches();
         TempFolder folder{"zorv-bench"};
         auto store = zorv_server::store::open_sqlite(folder.path() / "server.sqlite3");
         if (!store) {
@@ -372,7 +372,7 @@ void PlayerCommandsDuringMatches(benchmark::State& state) {
         options.matches.join_grace = 0s;
         zorv_server::Server server(options, std::shared_ptr(std::move(*store)),
                                    std::make_shared<zorv_server::SystemClock>());
-        Hall created = create_hall(server.runner(), std::move(specs));
+        Hall created = create_hall(server.runner(), std::move(plans));
         if (!created.fault.empty()) {
             state.SkipWithError(created.fault.c_str());
             return;

@@ -596,11 +596,11 @@ std::string fresh_code() {
 // The lobby's board, settings and seats as a new match, drawn from the lobby's seed the way
 // the lobby page previews it.
 std::expected<matches::NewMatch, ApiError> match_of(store::Tx& tx, const api::Lobby& lobby) {
-    matches::NewMatch spec;
-    spec.kind = "lobby";
-    spec.lobby_id = lobby.id;
-    spec.seed = seed_of(lobby.map.seed).value_or(0);
-    rules::SplitMix64 draws{spec.seed ^ 0x6c6f626279ull};
+    matches::NewMatch plan;
+    plan.kind = "lobby";
+    plan.lobby_id = lobby.id;
+    plan.seed = seed_of(lobby.map.seed).value_or(0);
+    rules::SplitMix64 draws{plan.seed ^ 0x6c6f626279ull};
     const auto mode_pick = mode_choice(lobby.mode);
     const auto map_pick = map_choice(lobby.map.id);
     if (!mode_pick || !map_pick)
@@ -644,18 +644,18 @@ std::expected<matches::NewMatch, ApiError> match_of(store::Tx& tx, const api::Lo
                 if (const auto p = tx.profile(seat.controllerProfileId)) s.account_id = p->accountId;
             }
         }
-        spec.seats.push_back(std::move(s));
+        plan.seats.push_back(std::move(s));
     }
-    auto m = rules::Match::generate(map, width, height, spec.seed, squads, *settings, *board);
+    auto m = rules::Match::generate(map, width, height, plan.seed, squads, *settings, *board);
     m = rules::Match::with_mode(rules::Match::with_squads(std::move(m), kinds), mode);
     auto canonical = wire::from_state(wire::to_state(m));
     if (!canonical)
         throw std::logic_error("a lobby's match does not read back from its state: " + canonical.error());
-    spec.match = std::move(*canonical);
-    spec.turn_seconds = lobby.turnSeconds;
-    spec.act_wait_seconds = lobby.actWaitSeconds;
-    spec.upgrade_wait_seconds = lobby.upgradeWaitSeconds;
-    return spec;
+    plan.match = std::move(*canonical);
+    plan.turn_seconds = lobby.turnSeconds;
+    plan.act_wait_seconds = lobby.actWaitSeconds;
+    plan.upgrade_wait_seconds = lobby.upgradeWaitSeconds;
+    return plan;
 }
 
 std::optional<ApiError> why_not_start(const api::Lobby& lobby) {
@@ -871,8 +871,8 @@ Reply start(Call& call) {
     api::Lobby& lobby = asked->lobby;
     if (lobby.hostProfileId != host.id) return std::unexpected(kNotHost);
     if (const auto refusal = why_not_start(lobby)) return std::unexpected(*refusal);
-    auto spec = match_of(call.tx(), lobby);
-    if (!spec) return std::unexpected(spec.error());
+    auto plan = match_of(call.tx(), lobby);
+    if (!plan) return std::unexpected(plan.error());
 
     // The lobby is marked first, so a second start cannot make a second match; the runner
     // then stores the match in a transaction of its own.
@@ -887,7 +887,7 @@ Reply start(Call& call) {
             throw store::Failure("a lobby moved on while it started");
     }
     call.commit();
-    auto made = call.runner->create(std::move(*spec));
+    auto made = call.runner->create(std::move(*plan));
 
     auto after = load(call.tx(), lobby.id);
     if (!after) throw store::Failure("a starting lobby went missing");

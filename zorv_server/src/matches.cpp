@@ -57,39 +57,39 @@ std::expected<NewMatch, ApiError> against_computer(store::Tx& tx, const api::Pro
     const auto own = play::squad_kinds(chosen->botDefinitionIds);
     if (!own) return std::unexpected(kNoSquad);
 
-    NewMatch spec;
-    spec.kind = "matchmaking";
-    spec.seed = play::fresh_seed();
+    NewMatch plan;
+    plan.kind = "matchmaking";
+    plan.seed = play::fresh_seed();
     const auto setups = play::computer_setups();
-    const play::Setup& setup = setups[spec.seed % setups.size()];
+    const play::Setup& setup = setups[plan.seed % setups.size()];
     std::vector<std::array<rules::Kind, 3>> kinds{*own};
-    spec.seats.push_back(play::player_seat(profile, 0, {}));
-    spec.seats.back().record.squadId = chosen->id;
+    plan.seats.push_back(play::player_seat(profile, 0, {}));
+    plan.seats.back().record.squadId = chosen->id;
     const std::uint8_t difficulty = play::difficulty_of(profile.defaultAiDifficulty);
     for (std::size_t t = 1; t < setup.squads; ++t) {
         auto seat =
-            play::computer_seat(fmt::format("Computer {}", t), static_cast<std::int32_t>(t), spec.seats);
+            play::computer_seat(fmt::format("Computer {}", t), static_cast<std::int32_t>(t), plan.seats);
         seat.difficulty = difficulty;
-        spec.seats.push_back(std::move(seat));
-        kinds.push_back(profile.defaultAiSquad == "own" ? *own : play::computer_squad(spec.seed, t));
+        plan.seats.push_back(std::move(seat));
+        kinds.push_back(profile.defaultAiSquad == "own" ? *own : play::computer_squad(plan.seed, t));
     }
-    spec.match = play::build(setup, spec.seed, kinds);
-    spec.turn_seconds = play::kComputerTiming.turn;
-    spec.act_wait_seconds = play::kComputerTiming.act_wait;
-    spec.upgrade_wait_seconds = play::kComputerTiming.upgrade_wait;
-    return spec;
+    plan.match = play::build(setup, plan.seed, kinds);
+    plan.turn_seconds = play::kComputerTiming.turn;
+    plan.act_wait_seconds = play::kComputerTiming.act_wait;
+    plan.upgrade_wait_seconds = play::kComputerTiming.upgrade_wait;
+    return plan;
 }
 
 NewMatch tutorial(const api::Profile& profile) {
-    NewMatch spec;
-    spec.kind = "tutorial";
-    spec.match = play::tutorial_start();
-    spec.seats.push_back(play::player_seat(profile, 0, {}));
-    auto trainer = play::computer_seat("Trainer", 1, spec.seats);
+    NewMatch plan;
+    plan.kind = "tutorial";
+    plan.match = play::tutorial_start();
+    plan.seats.push_back(play::player_seat(profile, 0, {}));
+    auto trainer = play::computer_seat("Trainer", 1, plan.seats);
     trainer.trainer = true;
     trainer.difficulty = 0;
-    spec.seats.push_back(std::move(trainer));
-    return spec;
+    plan.seats.push_back(std::move(trainer));
+    return plan;
 }
 
 template <class T>
@@ -132,20 +132,20 @@ Reply create(Call& call) {
     if (!body) return std::unexpected(body.error());
     auto profile = caller_profile(call);
     if (!profile) return std::unexpected(profile.error());
-    NewMatch spec;
+    NewMatch plan;
     if (body->kind == "matchmaking") {
         auto made = against_computer(call.tx(), *profile);
         if (!made) return std::unexpected(made.error());
-        spec = std::move(*made);
+        plan = std::move(*made);
     } else if (body->kind == "tutorial") {
-        spec = tutorial(*profile);
+        plan = tutorial(*profile);
     } else {
         return std::unexpected(ApiError::bad_request(
             fmt::format("A match is made with the kind \"matchmaking\" or \"tutorial\", not {}.",
                         wire::quoted_form(body->kind))));
     }
     call.commit();
-    auto made = call.runner->create(std::move(spec));
+    auto made = call.runner->create(std::move(plan));
     if (!made) return std::unexpected(made.error());
     // A player who gives up waiting and plays the computer leaves the line: the client ends
     // its search without a word, and the line must not seat the player in a second match.

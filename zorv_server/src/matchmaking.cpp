@@ -121,32 +121,32 @@ matches::NewMatch new_match(const Group& group) {
     const auto rules = playlists::rules_of(playlists::record(row));
     // The playlists' own test holds every row to the client's preview; a miss is a fault here.
     if (!rules) throw std::logic_error(fmt::format("playlist {} does not read: {}", row.id, rules.error()));
-    matches::NewMatch spec;
-    spec.kind = "matchmaking";
-    spec.playlist_id = std::string(row.id);
-    spec.seed = play::fresh_seed();
+    matches::NewMatch plan;
+    plan.kind = "matchmaking";
+    plan.playlist_id = std::string(row.id);
+    plan.seed = play::fresh_seed();
     std::vector<std::array<rules::Kind, 3>> kinds;
     for (const auto& w : group.players) {
-        auto seat = play::player_seat(w.seeker.profile, static_cast<std::int32_t>(spec.seats.size()), spec.seats);
+        auto seat = play::player_seat(w.seeker.profile, static_cast<std::int32_t>(plan.seats.size()), plan.seats);
         seat.record.squadId = w.seeker.squad_id;
         seat.account_id = w.seeker.account_id;
-        spec.seats.push_back(std::move(seat));
+        plan.seats.push_back(std::move(seat));
         kinds.push_back(w.seeker.kinds);
     }
-    for (std::size_t number = 1; spec.seats.size() < rules->squads; ++number) {
-        const std::size_t team = spec.seats.size();
-        auto seat = play::computer_seat(fmt::format("Computer {}", number), static_cast<std::int32_t>(team), spec.seats);
+    for (std::size_t number = 1; plan.seats.size() < rules->squads; ++number) {
+        const std::size_t team = plan.seats.size();
+        auto seat = play::computer_seat(fmt::format("Computer {}", number), static_cast<std::int32_t>(team), plan.seats);
         seat.difficulty = kComputerDifficulty;
-        spec.seats.push_back(std::move(seat));
-        kinds.push_back(play::computer_squad(spec.seed, team));
+        plan.seats.push_back(std::move(seat));
+        kinds.push_back(play::computer_squad(plan.seed, team));
     }
-    auto match = playlists::build(*rules, spec.seed, kinds);
+    auto match = playlists::build(*rules, plan.seed, kinds);
     if (!match) throw std::logic_error(fmt::format("playlist {} builds no match: {}", row.id, match.error()));
-    spec.match = std::move(*match);
-    spec.turn_seconds = rules->turn_seconds;
-    spec.act_wait_seconds = rules->act_wait_seconds;
-    spec.upgrade_wait_seconds = rules->upgrade_wait_seconds;
-    return spec;
+    plan.match = std::move(*match);
+    plan.turn_seconds = rules->turn_seconds;
+    plan.act_wait_seconds = rules->act_wait_seconds;
+    plan.upgrade_wait_seconds = rules->upgrade_wait_seconds;
+    return plan;
 }
 
 }  // namespace

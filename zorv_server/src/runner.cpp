@@ -770,23 +770,23 @@ void Runner::stop() {
     s.threads.clear();
 }
 
-std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
+std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     Impl& s = *impl_;
     auto l = std::make_shared<Live>();
     const std::string now = rfc3339(s.clock->now());
     api::Match& r = l->record;
     r.id = new_id();
-    r.kind = spec.kind;
-    r.lobbyId = spec.lobby_id;
-    r.playlistId = spec.playlist_id;
+    r.kind = plan.kind;
+    r.lobbyId = plan.lobby_id;
+    r.playlistId = plan.playlist_id;
     r.createdAt = r.updatedAt = now;
-    r.seed = std::to_string(spec.seed);
+    r.seed = std::to_string(plan.seed);
     r.status = "active";
-    r.turnSeconds = spec.turn_seconds;
-    r.actWaitSeconds = spec.act_wait_seconds;
-    r.upgradeWaitSeconds = spec.upgrade_wait_seconds;
+    r.turnSeconds = plan.turn_seconds;
+    r.actWaitSeconds = plan.act_wait_seconds;
+    r.upgradeWaitSeconds = plan.upgrade_wait_seconds;
     r.version = 0;
-    r.state = wire::to_state(spec.match);
+    r.state = wire::to_state(plan.match);
     // What the clients, storage and a restart rebuild is the match of the state, so that is
     // the one the rules play on: a field the state does not carry can never tell them apart.
     auto carried = wire::from_state(r.state);
@@ -794,7 +794,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
         return std::unexpected(ApiError::bad_request("the match cannot be hosted: " + carried.error()));
     l->match = std::move(*carried);
     std::vector<std::string> profiles;
-    for (auto& seat : spec.seats) {
+    for (auto& seat : plan.seats) {
         play::Seat p;
         p.record = seat.record;
         p.controller = seat.trainer    ? Controller::Trainer
@@ -816,7 +816,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch spec) {
     l->rt.gateUntil =
         s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
     // A lobby's players follow its link already, and that link carries the match.
-    l->rt.joined = spec.lobby_id.has_value();
+    l->rt.joined = plan.lobby_id.has_value();
     std::string initial;
     r.state.serialize(initial);
     {

@@ -94,16 +94,16 @@ NewMatch match_of(rules::Mode mode, std::size_t squads, std::uint64_t seed, bool
     const play::Setup setup{mode, static_cast<rules::Map>(seed % 4), 8, 8, squads};
     std::vector<std::array<rules::Kind, 3>> kinds;
     for (std::size_t t = 0; t < squads; ++t) kinds.push_back(play::computer_squad(seed, t));
-    NewMatch spec;
-    spec.kind = "matchmaking";
-    spec.seed = seed;
-    spec.match = play::build(setup, seed, kinds);
-    spec.match.settings.round_limit = 6;
-    for (std::size_t t = 0; t < squads; ++t) spec.seats.push_back(seat(static_cast<std::int32_t>(t), !(player && t == 0)));
-    spec.turn_seconds = 60;
-    spec.act_wait_seconds = 30;
-    spec.upgrade_wait_seconds = 45;
-    return spec;
+    NewMatch plan;
+    plan.kind = "matchmaking";
+    plan.seed = seed;
+    plan.match = play::build(setup, seed, kinds);
+    plan.match.settings.round_limit = 6;
+    for (std::size_t t = 0; t < squads; ++t) plan.seats.push_back(seat(static_cast<std::int32_t>(t), !(player && t == 0)));
+    plan.turn_seconds = 60;
+    plan.act_wait_seconds = 30;
+    plan.upgrade_wait_seconds = 45;
+    return plan;
 }
 
 // The stored commands replayed on the first state give every stored state, as a client
@@ -158,10 +158,10 @@ TEST(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
     auto sub = std::make_shared<live::Subscriber>();
     sub->send = [&](std::string text) { heard.push_back(std::move(text)); };
     const auto handle = f.hub.subscribe("lobby/L1", sub);
-    auto spec = match_of(rules::Mode::Elimination, 2, 21, false);
-    spec.kind = "lobby";
-    spec.lobby_id = "L1";
-    const auto made = f.runner->create(std::move(spec));
+    auto plan = match_of(rules::Mode::Elimination, 2, 21, false);
+    plan.kind = "lobby";
+    plan.lobby_id = "L1";
+    const auto made = f.runner->create(std::move(plan));
     ASSERT_TRUE(made.has_value());
     ASSERT_TRUE(f.runner->settle());
     f.hub.unsubscribe(handle);

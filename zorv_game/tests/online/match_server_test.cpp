@@ -74,13 +74,13 @@ matches::NewMatch seeded_match(const Board& b, const api::Profile& me, const std
         for (auto& k : squad) k = static_cast<rules::Kind>(draws.next() % rules::kKinds);
     m = rules::Match::with_mode(rules::Match::with_squads(std::move(m), kinds), b.mode);
 
-    matches::NewMatch spec;
-    spec.kind = "matchmaking";
-    spec.seed = b.seed;
-    spec.match = std::move(m);
-    spec.turn_seconds = 60;
-    spec.act_wait_seconds = 30;
-    spec.upgrade_wait_seconds = 45;
+    matches::NewMatch plan;
+    plan.kind = "matchmaking";
+    plan.seed = b.seed;
+    plan.match = std::move(m);
+    plan.turn_seconds = 60;
+    plan.act_wait_seconds = 30;
+    plan.upgrade_wait_seconds = 45;
     for (std::size_t t = 0; t < b.squads; ++t) {
         matches::NewSeat seat;
         seat.record.team = static_cast<std::int32_t>(t);
@@ -100,9 +100,9 @@ matches::NewMatch seeded_match(const Board& b, const api::Profile& me, const std
             seat.computer = true;
             seat.difficulty = static_cast<std::uint8_t>((t + b.seed) % 3);
         }
-        spec.seats.push_back(std::move(seat));
+        plan.seats.push_back(std::move(seat));
     }
-    return spec;
+    return plan;
 }
 
 // ---- the fixture ----

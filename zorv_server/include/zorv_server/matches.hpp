@@ -79,7 +79,7 @@ public:
     // Finishes the step in hand and joins the threads; matches stay stored. Safe twice.
     void stop();
 
-    std::expected<zorv_server_api::Match, ApiError> create(NewMatch spec);
+    std::expected<zorv_server_api::Match, ApiError> create(NewMatch plan);
     // Each of these answers 403 for a match the profile has no seat in, whether or not it exists.
     std::expected<zorv_server_api::Match, ApiError> read(std::string_view match_id,
                                                          std::string_view profile_id);
