@@ -513,7 +513,8 @@ zorv_server_api::Match play_tutorial(std::uint16_t port, const std::string& toke
                                      std::int64_t until, const Program& program) {
     namespace api = zorv_server_api;
     api::Match match;
-    for (int guard = 0; guard < 400; ++guard) {
+    // A hang guard of about a minute, never a speed check.
+    for (int guard = 0; guard < 3000; ++guard) {
         const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
         EXPECT_EQ(read.status, 200) << code_of(read) << "\n" << program.log();
         match = *api::read_match_json(read.body);

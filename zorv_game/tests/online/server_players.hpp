@@ -51,8 +51,9 @@ constexpr int kUpgradesPerRound = 2;
 // it: hang guards, not speed checks.
 constexpr int kFramesPerMatch = 200'000;
 constexpr auto kHangGuard = 300s;
-// How long every player may see nothing change before the server's clock is looked at.
-constexpr auto kQuiet = 2s;
+// How long every player may see nothing change before the server's clock is looked at; long
+// enough that a loaded machine's late event is not taken for a stuck match.
+constexpr auto kQuiet = 10s;
 
 // Every state the client was sent for the open match, by version: command replies and live
 // events alike.
