@@ -24,9 +24,13 @@
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
+#include "loopback_client.hpp"
 #include "temp_folder.hpp"
 
 namespace {
+
+using zorv_server::bench::Connection;
+using zorv_server::bench::request;
 
 using zorv_server::test_support::TempFolder;
 
@@ -43,36 +47,6 @@ constexpr int kSignIns = 20;
 
 const std::string kEmail = "bench@example.com";
 const std::string kPassword = "a bench password long enough";
-
-// One kept-alive client connection, synchronous: one request out, its reply in.
-class Connection {
-public:
-    Connection(boost::asio::io_context& io, std::uint16_t port) : stream_(io) {
-        stream_.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-        stream_.socket().set_option(tcp::no_delay(true));
-    }
-
-    http::response<http::string_body> send(http::request<http::string_body>& request) {
-        stream_.expires_after(10s);
-        http::write(stream_, request);
-        http::response<http::string_body> response;
-        http::read(stream_, buffer_, response);
-        return response;
-    }
-
-private:
-    boost::beast::tcp_stream stream_;
-    boost::beast::flat_buffer buffer_;
-};
-
-http::request<http::string_body> request(http::verb method, std::string_view target, std::string body = {}) {
-    http::request<http::string_body> r(method, boost::beast::string_view(target.data(), target.size()), 11);
-    r.set(http::field::host, "127.0.0.1");
-    if (!body.empty()) r.set(http::field::content_type, "application/json");
-    r.body() = std::move(body);
-    r.prepare_payload();
-    return r;
-}
 
 std::string credentials() { return auth_api::EmailCredentials{kEmail, auth_api::Secret(kPassword)}.json(); }
 

@@ -135,10 +135,7 @@ std::string event(std::string_view type, const api::Lobby& lobby) {
 
 // Sent once the call's transaction is kept.
 void tell(Call& call, std::string_view lobby_id, std::string text) {
-    if (call.hub == nullptr) return;
-    call.after_commit([hub = call.hub, channel = channel(lobby_id), text = std::move(text)] {
-        hub->publish(channel, text);
-    });
+    call.publish_after_commit(channel(lobby_id), std::move(text));
 }
 
 // ---- bounds ---------------------------------------------------------------------------------

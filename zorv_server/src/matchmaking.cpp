@@ -500,20 +500,14 @@ Reply search(Call& call) {
     call.commit();
     auto outcome = call.matchmaker->search(*playlist, std::move(seeker));
     if (outcome.failed) return std::unexpected(kBusy);
-    if (!outcome.events.empty())
-        call.after_commit([hub = call.hub, events = std::move(outcome.events)] {
-            for (const auto& e : events) hub->publish(e.channel, e.text);
-        });
+    for (auto& e : outcome.events) call.publish_after_commit(std::move(e.channel), std::move(e.text));
     return Response::json(json::write(outcome.search));
 }
 
 Reply cancel(Call& call) {
     call.commit();
     auto outcome = call.matchmaker->cancel(call.caller->account_id);
-    if (!outcome.events.empty())
-        call.after_commit([hub = call.hub, events = std::move(outcome.events)] {
-            for (const auto& e : events) hub->publish(e.channel, e.text);
-        });
+    for (auto& e : outcome.events) call.publish_after_commit(std::move(e.channel), std::move(e.text));
     return Response::blank(204);
 }
 

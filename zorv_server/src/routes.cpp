@@ -111,6 +111,11 @@ void Call::run_after_commit() {
     for (auto& w : work) w();
 }
 
+void Call::publish_after_commit(std::string channel, std::string text) {
+    if (hub == nullptr) return;
+    after_commit([hub = hub, channel = std::move(channel), text = std::move(text)] { hub->publish(channel, text); });
+}
+
 std::span<const Route> routes() { return kRoutes; }
 
 std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, std::string_view method,

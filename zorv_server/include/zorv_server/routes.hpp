@@ -66,6 +66,8 @@ public:
     // committed, in the order given; dropped with the transaction when the reply is a refusal.
     void after_commit(std::function<void()> work) { after_commit_.push_back(std::move(work)); }
     void run_after_commit();
+    // A live event sent on `channel` after the commit; nothing behind the test tables' null hub.
+    void publish_after_commit(std::string channel, std::string text);
 
     // The request's one transaction, begun on first use in the route's mode; the front commits
     // it after a successful reply and drops it otherwise.
