@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <set>
 #include <variant>
 
 #include "match_fixture.hpp"
@@ -68,6 +69,38 @@ TEST(Demo, RestartsAfterTheEndAndIsForgottenOnOtherPages) {
     EXPECT_FALSE(d.match_number);
 }
 
+// The restarter draws the squads from the robots of the hangar the session holds; a name that
+// is no robot kind is skipped, and signing out brings back kinds 0, 1 and 2.
+TEST(Demo, TheRestarterPlaysTheHeldHangarsRobots) {
+    engine::App app;
+    app.insert_resource(State{});
+    app.insert_resource(demo::Demo{.counter = 77});
+    app.insert_resource(title::Screen::Title);
+    app.init_resource<digitize::SceneFrames>();
+    auto session = online::Online::for_tests();
+    session.online.hangar.emplace();
+    for (const char* kind : {"laser", "robot", "yoyo"}) session.online.hangar->bots.emplace_back().definitionId = kind;
+    app.insert_resource(std::move(session.online));
+    app.add_systems(engine::Update, start_local_match);
+    const auto kinds = [&] {
+        std::set<rules::Kind> seen;
+        for (const rules::Bot& b : app.world().resource<State>().match.robots) seen.insert(b.kind);
+        return seen;
+    };
+    app.update();
+    ASSERT_EQ(app.world().resource<State>().number, 1u);
+    EXPECT_EQ(app.world().resource<State>().match.robots.size(), 6u);
+    for (const rules::Kind k : kinds()) EXPECT_TRUE(k == rules::Kind::Laser || k == rules::Kind::Yoyo) << int(k);
+
+    app.world().resource_mut<online::Online>()->forget_account();
+    app.world().resource_mut<title::Screen>().write() = title::Screen::Hangar;  // forgotten, then a new one
+    app.update();
+    app.world().resource_mut<title::Screen>().write() = title::Screen::Title;
+    app.update();
+    ASSERT_EQ(app.world().resource<State>().number, 2u);
+    for (const rules::Kind k : kinds()) EXPECT_LE(static_cast<int>(k), 2);
+}
+
 // The demonstration group on an app without a window, each frame stepped by a fixed 1/60 s.
 struct Recording {
     std::vector<std::string> problems;
@@ -113,6 +146,7 @@ TEST(Driver, HeadlessDemonstrationPlaysToTheFirstUpgrade) {
     app.insert_resource(demo::Demo{.counter = 12345});
     app.insert_resource(title::Screen::Title);
     app.init_resource<digitize::SceneFrames>();
+    app.insert_resource(std::move(online::Online::for_tests().online));
     app.init_resource<Recording>();
     const auto demonstration = [](engine::Res<demo::Demo> d, engine::Res<State> s) {
         return d->switched_on && d->match_number == s->number;

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "placeholder_bank.hpp"
 #include "sound_fixture.hpp"
+#include "zorv_game/screen/title/backdrop.hpp"
 
 namespace zorv_game::screen::audio {
 namespace {
@@ -18,11 +20,15 @@ using testing::SoundApp;
 using title::Screen;
 using zorv_sound::Music;
 
+// Signed in as "me", hosting a lobby of that map choice when there is one.
 online::Online with_lobby(std::optional<std::string> choice, Map menus) {
     online::Online online = std::move(online::Online::for_tests().online);
     online.last_map = menus;
+    online.profile.emplace();
+    online.profile->id = "me";
     if (choice) {
         online.lobby.emplace();
+        online.lobby->hostProfileId = "me";
         online.lobby->map.id = *choice;
     }
     return online;
@@ -203,6 +209,44 @@ TEST(MixMusic, ALevelChangeReachesThePlayingThemeOnly) {
     EXPECT_EQ(started[0].kind, engine::PlayEvent::Kind::Started);
     EXPECT_EQ(started[0].volume, 0.0f);
     EXPECT_EQ(p.playing(), Music::VolcanicTitle);
+}
+
+// The Lobby page's theme and its backdrop follow one lobby: the one the profile hosts or sits
+// in, never a stored record it has no part in.
+TEST(PlayMusic, TheLobbyPagePlaysTheMapItsBackdropShows) {
+    struct Case {
+        const char* what;
+        std::string host, seat_controller;
+        bool signed_in;
+        Map want;
+    };
+    const Case cases[] = {
+        {"hosted", "me", "", true, Map::VoidStage},
+        {"seated", "other", "me", true, Map::VoidStage},
+        {"another's lobby", "other", "other", true, Map::WildTundra},
+        {"signed out", "me", "", false, Map::WildTundra},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        for (const Music theme : {Music::EvergreenTitle, Music::VolcanicTitle, Music::TundraTitle, Music::VoidTitle})
+            p.arrive(theme);
+        for (int frame = 0; frame < 4; ++frame) p.app.update();  // one theme registers a frame
+        p.app.init_resource<engine::Assets<engine::Image>>();
+        p.app.insert_resource(placeholder_sprites(p.world().resource_mut<engine::Assets<engine::Image>>().write()));
+        p.app.init_resource<demo::Demo>();
+        p.app.add_systems(engine::Update, title::refresh_backdrop);
+        const engine::Entity backdrop = p.world().spawn(title::Backdrop{0}, engine::ui::ImageNode{});
+        p.page(Screen::Lobby);
+        online::Online& online = *p.world().resource_mut<online::Online>();
+        online = with_lobby("void_stage", Map::WildTundra);
+        online.lobby->hostProfileId = c.host;
+        online.lobby->seats.emplace_back().controllerProfileId = c.seat_controller;
+        if (!c.signed_in) online.profile.reset();
+        p.app.update();
+        const std::uint8_t painted = p.world().get<title::Backdrop>(backdrop)->map;
+        EXPECT_EQ(painted, static_cast<std::uint8_t>(c.want)) << c.what;
+        EXPECT_EQ(p.playing(), static_cast<Music>(2 * painted)) << c.what;
+    }
 }
 
 TEST(PlayMusic, EveryThemeLoopsButTheClosingPiece) {

@@ -259,7 +259,7 @@ TEST(CombatCues, NewStagingPlaysItsCuesAtZero) {
     EXPECT_EQ(p.frame(), Ids{});
 }
 
-TEST(CombatCues, RepairOncePerStagingAndUpgradeOncePerPurchase) {
+TEST(CombatCues, RepairOncePerNewRepairAndUpgradeOncePerPurchase) {
     Player p;
     State s = round_end({}, false);
     s.round_end.reset();
@@ -269,11 +269,20 @@ TEST(CombatCues, RepairOncePerStagingAndUpgradeOncePerPurchase) {
         p.at(t);
         EXPECT_EQ(p.frame(), t == 0.0 ? Ids{"repair"} : Ids{}) << t;
     }
-    // A run without a repair forgets it: the same repair in a later round answers again.
-    p.state().repair.reset();
+    // The answer outlives its staging and other stagings: an equal repair later stays silent,
+    // an unequal one answers.
+    p.state().clear_staged();
     EXPECT_EQ(p.frame(), Ids{});
+    p.stage(round_end({}, false));
+    p.at(0.1);
+    EXPECT_EQ(p.frame(), Ids{});
+    p.state().clear_staged();
     p.state().repair = s.repair;
+    EXPECT_EQ(p.frame(), Ids{}) << "the same repair in a later round";
+    p.state().repair->robot = 2;
     EXPECT_EQ(p.frame(), Ids{"repair"});
+    p.state().repair = s.repair;
+    EXPECT_EQ(p.frame(), Ids{"repair"}) << "unlike the last one answered";
 
     // Each new purchase time plays at once, beside any cue of the same frame.
     p.state().confirmed_purchase = ConfirmedPurchase{0, 1, 4.5f};

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "match_fixture.hpp"
 #include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/hangar.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
@@ -288,6 +294,65 @@ TEST(PointerInput, ConfirmSurrenderOnlineGoesOnlyToTheSurrender) {
     expected.surrender_asked = false;
     s.send({s.move({150, 700}), s.press()});
     EXPECT_EQ(s.shown(), expected);
+}
+
+// The hangar's open sort menu on the Hangar page: a choice keeps it open, a press on another
+// button closes it and still acts, a press on nothing closes it.
+TEST(PointerInput, TheSortMenuClosesOnAPressOutsideIt) {
+    // Each choice stores the sort in the device preferences: a data folder of the test's own.
+    const auto folder = std::filesystem::path(::testing::TempDir()) / ("zorv-sort-menu-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const char* old_home = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> kept = old_home ? std::optional<std::string>(old_home) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+
+    Screen s;
+    s.ui.world().insert_resource(title::Screen::Hangar);
+    const Sprites sprites = s.ui.placeholder_bank();
+    const auto hangar = [&]() -> const hangar::Hangar& { return s.ui.world().resource<hangar::Hangar>(); };
+    const auto build = [&] {
+        s.ui.world().despawn_descendants(s.ui.root);
+        s.ui.build([&](engine::ChildSpawner& root) {
+            root.spawn(placed_node(1000, 100, 292, 40)).with_children([&](engine::ChildSpawner& control) {
+                hangar::menu_control(control, hangar(), hangar::Menu::Sort, sprites);
+            });
+        });
+        s.button(1000, 860, Action::HangarBot(2));  // a roster row
+    };
+    const auto centre = [&](engine::Entity e) {
+        const auto& at = s.ui.get<ui::UiGlobalTransform>(e).value;
+        return ui::Vec2{at.tx, at.ty};
+    };
+    const auto press_on = [&](ui::Vec2 p) {
+        s.send({s.move(p), s.press()});
+        build();  // the page is rebuilt from the hangar, as the menu group does
+    };
+
+    build();
+    press_on(centre(s.ui.button_with(Action::ToggleHangarMenu(hangar::Menu::Sort))));
+    ASSERT_EQ(hangar().menu, hangar::Menu::Sort);
+    press_on(centre(s.ui.button_with(Action::SortHangarBy(hangar::SortKey::Move))));
+    EXPECT_EQ(hangar().sort.key, hangar::SortKey::Move);
+    EXPECT_EQ(hangar().menu, hangar::Menu::Sort) << "a choice keeps the menu open";
+    press_on(centre(s.ui.text_node("SORT BY")));
+    EXPECT_EQ(hangar().menu, hangar::Menu::Sort) << "a press inside the menu";
+
+    press_on(centre(s.ui.button_with(Action::OrderHangar(true))));
+    EXPECT_TRUE(hangar().sort.highest_first);
+    EXPECT_EQ(hangar().menu, hangar::Menu::Sort) << "the order is a choice too";
+
+    press_on(centre(s.ui.button_with(Action::HangarBot(2))));
+    EXPECT_FALSE(hangar().menu) << "another button closes it";
+    EXPECT_EQ(hangar().selected, 2u) << "and acts";
+
+    press_on(centre(s.ui.button_with(Action::ToggleHangarMenu(hangar::Menu::Sort))));
+    ASSERT_EQ(hangar().menu, hangar::Menu::Sort);
+    press_on({1400, 600});
+    EXPECT_FALSE(hangar().menu) << "a press on nothing closes it";
+
+    if (kept) ::setenv("XDG_DATA_HOME", kept->c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "hud_fixture.hpp"
 #include "match_fixture.hpp"
+#include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/slider.hpp"
 
 namespace zorv_game::screen::hud {
@@ -100,6 +105,50 @@ TEST(MatchMenu, ConfirmationByOrigin) {
         EXPECT_EQ(m.items(), (std::vector<Item>{{"SURRENDER", ActionVariant::ConfirmSurrender},
                                                {"KEEP PLAYING", ActionVariant::KeepPlaying}}));
     }
+}
+
+// The in-match menu on the HUD, clicked through the pointer input: SURRENDER asks, and the
+// confirmation's SURRENDER sends the surrender of the online match and closes the menu.
+TEST(MatchMenu, TheConfirmationClickReachesTheSurrenderJob) {
+    State match = online_match(true, false);
+    match.online->id = "m-7";
+    match.menu_open = true;
+    testing::HudScreen h(std::move(match));
+    auto session = online::Online::for_tests();
+    testing::insert_pointer_input_resources(h.app, std::move(session.online));
+    h.app.insert_resource(title::Screen::Online);
+    engine::PrimaryWindow window;
+    window.state.id = 3;
+    h.app.insert_resource(window);
+    h.app.add_message<engine::input::WindowEvent>();
+    h.app.add_systems(engine::Update, pointer_input);
+    const auto click = [&](const Action& action) {
+        for (const engine::Entity e : h.with<Button>(h.screen)) {
+            if (h.get<Action>(e) != action) continue;
+            const auto& at = h.get<ui::UiGlobalTransform>(e).value;
+            const ui::Vec2 p{at.tx, at.ty};
+            auto events = h.world().resource_mut<engine::Messages<engine::input::WindowEvent>>();
+            events.write().write(engine::input::CursorMoved{3, p, p});
+            events.write().write(
+                engine::input::MouseButtonInput{3, engine::input::MouseButton::Left, engine::input::ButtonState::Pressed});
+            h.app.update();
+            h.app.update();  // the menu rebuilds and lays out
+            return true;
+        }
+        ADD_FAILURE() << "no button carries action " << int(action.discriminant());
+        return false;
+    };
+    ASSERT_TRUE(click(Action::Surrender()));
+    EXPECT_TRUE(h.world().resource<State>().surrender_asked);
+    EXPECT_TRUE(session.jobs.drain().empty()) << "asking sends nothing";
+    ASSERT_TRUE(click(Action::ConfirmSurrender()));
+    const auto jobs = session.jobs.drain();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto* surrender = std::get_if<online::Job::Surrender>(&jobs[0].value);
+    ASSERT_NE(surrender, nullptr);
+    EXPECT_EQ(surrender->match_id, "m-7");
+    EXPECT_FALSE(h.world().resource<State>().menu_open);
+    EXPECT_TRUE(h.content<MenuPanel>().empty()) << "the menu is gone";
 }
 
 TEST(MatchMenu, VolumeRows) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "../match_fixture.hpp"
 #include "../ui_fixture.hpp"
+#include "hud_fixture.hpp"
 #include "zorv_game/screen/board/marker.hpp"
 #include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
 #include "zorv_game/screen/names.hpp"
 
@@ -143,6 +148,41 @@ TEST(QueueCards, ActionsHighlightAndSlide) {
     Strip sliding;
     cards = sliding.cards(s, Section::Actions);
     EXPECT_EQ(sliding.h.get<ui::Node>(cards[0]).inset.left, px(slide_offset(s, g)));
+}
+
+// On the match screen with its strip measured: a command of two abilities narrows its card's
+// name line by 44 px, so a long name is drawn smaller than on a card without abilities.
+TEST(QueueCards, TwoAbilitiesNarrowTheNameLineOnTheMatchScreen) {
+    rules::Match m = testing::deployed();
+    ASSERT_GE(m.order.size(), 3u);
+    m.robots[0].kind = m.robots[1].kind = rules::Kind::ChainLightning;
+    m.commands[0] = rules::CommandSlot{.robot = 0, .action = rules::Ability::lane(rules::Direction::North),
+                                       .follow_up = rules::Ability::repair()};
+    m.commands[1] = rules::CommandSlot{.robot = 1};
+    m.slot = 2;
+    testing::HudScreen h(testing::showing(m), {2600, 980});
+    h.app.add_systems(engine::Update, measure_strip);
+    h.app.update();  // the measured width rebuilds the strips
+    h.app.update();
+    const engine::Entity commands_row = h.children(h.panel<OrderPanel>()).at(0);
+    const auto cards = h.children(h.children(commands_row).at(1));
+    ASSERT_GE(cards.size(), 2u);
+    // The drawn size of the card's name line, and the size its width allows.
+    const auto name_line = [&](std::size_t slot, float parts) {
+        const std::string name = short_name(robot_name(m, m.commands[slot]->robot));
+        float drawn = 0.0f;
+        for (const engine::Entity e : h.with<ui::Text>(cards[slot]))
+            if (h.span(e).text == name) drawn = h.span(e).size;
+        const float line = h.size(cards[slot]).x - 32.0f - 25.0f - 22.0f * parts;
+        const float fit = std::floor(line / (0.6f * static_cast<float>(name.size())) - 1.0f);
+        return std::pair{drawn, std::clamp(fit, 8.0f, 12.0f) + 1.0f};
+    };
+    const auto [two, two_fit] = name_line(0, 2.0f);
+    const auto [none, none_fit] = name_line(1, 0.0f);
+    EXPECT_EQ(two, two_fit);
+    EXPECT_EQ(none, none_fit);
+    EXPECT_LT(two, none) << "the 44 px are felt";
+    EXPECT_EQ(h.size(cards[0]).x, h.size(cards[1]).x);
 }
 
 TEST(QueueRow, EmptyLanesAndTheNextRoundGroup) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "title/menu_fixture.hpp"
+#include "zorv_game/screen/hud/clock.hpp"
+#include "zorv_game/screen/matchmaking.hpp"
 #include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
@@ -63,6 +65,48 @@ TEST_F(FrontCard, MatchmakingPageInTheScrollingColumn) {
     const auto lines = column_texts();
     EXPECT_TRUE(has(lines, "PLAYLISTS"));
     EXPECT_TRUE(has(lines, "RANKED DUEL"));
+}
+
+// The searching page in the menu group with the wall clock replaced: a search that started
+// before 1970 counts from its start like any other, and a clock that reads before 1970 reads 0.
+TEST_F(FrontCard, TheSearchClockOfASearchStartedBefore1970) {
+    static double now = 0.0;
+    app.insert_resource(hud::WallClock{[] { return now; }});
+    app.add_systems(engine::Update, matchmaking::tick_search_clock);
+    sign_in();
+    session().resumed = true;
+    zorv_server_api::Playlist duel;
+    duel.id = "duel";
+    duel.players = 2;
+    duel.mapSettings.kind = "zorv.map_settings";
+    duel.mapSettings.version = 1;
+    duel.mapSettings.map = "volcanic_edge";
+    duel.modeSettings.kind = "zorv.mode_settings";
+    duel.modeSettings.version = 1;
+    duel.modeSettings.mode = "elimination";
+    session().playlists = std::vector{duel};
+    session().search_playlist = "duel";
+    get<matchmaking::Matchmaking>().chosen_playlist = "duel";
+    get<Screen>() = Screen::Matchmaking;
+    app.update();  // the page is built once; the clock system keeps its text
+    struct Case {
+        double start, now;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-125.5, 4.0, "2:09"},
+        {-0.5, 0.0, "0:00"},
+        {-3600.0, 1e9, "16666726:40"},
+        {0.0, 0.0, "0:00"},  // started and shown while the clock read before 1970
+    };
+    for (const Case& c : cases) {
+        session().search_started = c.start;
+        now = c.now;
+        app.update();
+        const auto clocks = app.world().storage<matchmaking::SearchClock>().entities();
+        ASSERT_EQ(clocks.size(), 1u);
+        EXPECT_EQ(app.world().get<ui::Text>(clocks[0])->spans.at(0).text, c.shown) << c.start << " " << c.now;
+    }
 }
 
 TEST_F(FrontCard, LobbyPageInTheScrollingColumn) {

@@ -3,6 +3,7 @@
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 
 namespace zorv_game::screen {
@@ -106,6 +107,48 @@ TEST(ProfileCard, EightSwatchesWithTheSelectedOneGold) {
         const Color border = row.world.get<ui::BorderColor>(buttons[i])->top;
         EXPECT_EQ(border, i == 1 ? GOLD_INK : Color(0.0f, 0.0f, 0.0f, 0.5f)) << i;
     }
+}
+
+// The title layer's texts and the account cards' texts at the sizes they are drawn in; a
+// kit text draws its requested size plus one.
+TEST(TextSizes, TitleLayerAndAccountCards) {
+    auto t = session();
+    t.online.notice = "No such account.";
+    account::Form form;
+    form.email = "pilot@example.org";
+    form.handle = "Night_Owl";
+    Built built([&](engine::ChildSpawner& s) {
+        title::spawn_menu_layer(s.commands());
+        account::sign_in_card(s, form, t.online);
+        account::profile_card(s, form, t.online);
+    });
+    struct Case {
+        std::string text;
+        float size;
+        bool kit;
+    };
+    const Case cases[] = {
+        {"VANTRETH", 76, false},
+        {"PREVIEW", 14, false},
+        {"SIGN IN OR CREATE AN ACCOUNT", 14, true},
+        {"EMAIL", 11, true},
+        {"pilot@example.org_", 19, false},
+        {"No such account.", 12, true},
+        {"Pick a handle and the colors your squad wears.", 14, true},
+        {"HANDLE", 11, true},
+        {"Night_Owl_", 19, false},
+        {"2 to 16 letters, digits, or underscores.", 12, true},
+        {"BODY: CORAL", 12, true},
+        {"ACCENTS: MINT", 12, true},
+    };
+    const auto drawn = [&](std::string_view label) -> std::optional<float> {
+        for (const engine::Entity e : built.world.storage<ui::Text>().entities()) {
+            const auto& spans = built.world.get<ui::Text>(e)->spans;
+            if (spans.size() == 1 && spans[0].text == label) return spans[0].size;
+        }
+        return std::nullopt;
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawn(c.text), c.size + (c.kit ? 1.0f : 0.0f)) << c.text;
 }
 
 TEST(SettingsSidebar, AiDefaultsOnlyWithAProfile) {

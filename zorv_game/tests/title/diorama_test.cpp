@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
+#include "engine/ui_plugin.hpp"
+#include "menu_fixture.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
+#include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {
 namespace {
@@ -104,6 +108,69 @@ TEST(DioramaFit, WritesOnlyChangesAndHidesOnTheListPages) {
     world.resource_mut<Screen>().get() = Screen::Lobby;
     app.update();
     EXPECT_EQ(*world.get<ui::Visibility>(board), ui::Visibility::Inherited);
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title
+
+namespace zorv_game::screen::title {
+namespace {
+
+namespace ui = engine::ui;
+
+// The menu layer laid out in a short window, with the page rebuild, the column scrolling and
+// the caption's fade running each frame in the menu group's order.
+class CaptionFade : public testing::MenuTest {
+protected:
+    CaptionFade() {
+        app.add_plugins(ui::UiPlugin{});
+        app.insert_resource(ui::UiViewport{{1540.0f, 560.0f}, 1.0f});
+        add_mono_font(app.world().resource_mut<engine::Assets<engine::Font>>().write());
+        app.init_resource<Sprites>();
+        app.init_resource<scroll::MenuScrolled>();
+        app.add_message<engine::input::MouseWheel>();
+        app.insert_resource(engine::PrimaryWindow{});
+        app.add_systems(engine::Update, engine::chain(refresh_menu, scroll::scroll_menus, fade_title));
+        engine::CommandQueue queue;
+        engine::Commands commands(app.world(), queue);
+        spawn_menu_layer(commands);
+        queue.apply(app.world());
+        caption = app.world().storage<PageTitle>().entities()[0];
+    }
+    // One frame with the wheel turned by that many pixels (down is negative).
+    void wheel(float pixels) {
+        get<engine::Messages<engine::input::MouseWheel>>().write({0, engine::input::ScrollUnit::Pixel, 0.0f, pixels});
+        app.update();
+    }
+    float scrolled() { return app.world().resource<scroll::MenuScrolled>().offsets[0]; }
+    ui::Color ink() { return app.world().get<ui::Text>(caption)->spans.at(0).color; }
+    ui::Color shadow() { return app.world().get<ui::TextShadow>(caption)->color; }
+    engine::Entity caption{};
+};
+
+TEST_F(CaptionFade, FollowsTheScrolledMenuColumn) {
+    sign_in();
+    session().resumed = true;
+    get<Screen>() = Screen::Settings;
+    app.update();
+    wheel(0.0f);  // the column is laid out
+    EXPECT_EQ(ink(), CREAM_INK);
+    EXPECT_FLOAT_EQ(shadow().a, 0.85f);
+
+    wheel(-36.0f);
+    ASSERT_EQ(scrolled(), 36.0f) << "the settings column is taller than the window";
+    EXPECT_EQ(ink(), CREAM_INK.with_alpha(0.5f));
+    EXPECT_FLOAT_EQ(shadow().a, 0.425f);
+
+    wheel(-60.0f);
+    ASSERT_GE(scrolled(), 72.0f);
+    EXPECT_EQ(ink().a, 0.0f) << "gone past 72 px";
+    EXPECT_EQ(shadow().a, 0.0f);
+    // Another page starts at the top: the caption is back.
+    get<Screen>() = Screen::Title;
+    app.update();
+    EXPECT_EQ(scrolled(), 0.0f);
+    EXPECT_EQ(ink(), CREAM_INK);
 }
 
 }  // namespace

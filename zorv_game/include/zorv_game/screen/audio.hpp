@@ -206,7 +206,7 @@ struct UpgradeAnswered {
 };
 
 // Plays the cues the staging clock passed since the run before (each effect once a run), the
-// repair answer once per staging and the upgrade answer once per confirmed purchase. Muffled
+// repair answer once per new repair and the upgrade answer once per confirmed purchase. Muffled
 // on menu pages, where the demonstration match plays.
 void play_effects(engine::Commands commands, engine::Res<Sounds> sounds, engine::Res<State> state,
                   engine::Res<title::Screen> page, engine::Res<Mixer> mixer, engine::Local<Cues> cues,

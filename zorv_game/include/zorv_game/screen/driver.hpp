@@ -12,6 +12,7 @@
 #include "zorv_game/screen/demo.hpp"
 #include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/state.hpp"
 
 namespace zorv_game::screen {
@@ -40,6 +41,6 @@ void lead_with_redeploy(engine::Commands commands, engine::ResMut<State> state,
                         engine::Local<std::optional<std::size_t>> shown, engine::MessageWriter<RedeployCalled> called);
 void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
                        engine::Res<title::Screen> page, engine::ResMut<State> state,
-                       engine::ResMut<digitize::SceneFrames> frames);
+                       engine::ResMut<digitize::SceneFrames> frames, engine::Res<online::Online> online);
 
 }  // namespace zorv_game::screen

@@ -13,6 +13,7 @@
 #include "engine/ui.hpp"
 #include "server_records/matchmaking.hpp"
 #include "server_records/playlist.hpp"
+#include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/title/screen.hpp"
@@ -75,7 +76,8 @@ struct SearchClock {
 // Writes the clock's texts only when they read differently.
 void show_search_time(const online::Online& online, double now,
                       engine::Query<engine::ui::Text&, engine::With<SearchClock>>& clocks);
-void tick_search_clock(engine::Res<online::Online> online,
+// Reads the wall clock the online deadlines read, which tests replace.
+void tick_search_clock(engine::Res<online::Online> online, engine::Res<hud::WallClock> clock,
                        engine::Query<engine::ui::Text&, engine::With<SearchClock>> clocks);
 // Leaving the page during a search cancels it, once, on the frame the page changed.
 void leave_matchmaking(engine::Res<title::Screen> page, engine::ResMut<online::Online> online);

@@ -64,7 +64,7 @@ void field(engine::ChildSpawner& parent, std::string_view label, std::string_vie
     parent.spawn(node, Button{}, Action::Focus(static_cast<Field>(index)), ui::BorderColor::all(colour))
         .with_children([&](engine::ChildSpawner& inside) {
             text(inside, label, 11.0f, SAGE_INK);
-            ui::Text value_text = ui::Text::plain(std::move(shown), 20.0f, colour);
+            ui::Text value_text = ui::Text::plain(std::move(shown), 19.0f, colour);
             value_text.wrap = false;
             inside.spawn(ui::Node{}, std::move(value_text));
         });

@@ -19,9 +19,11 @@ zorv_sound::Music battle_theme(Map map) {
     return static_cast<zorv_sound::Music>(2 * static_cast<int>(map) + 1);
 }
 
+// The lobby the backdrop shows, so the page plays the map it paints.
 Map menus_map(Screen page, const online::Online& online) {
-    if (page != Screen::Lobby || !online.lobby) return online.last_map;
-    const auto choice = zorv_rules::wire::parse_map_choice(online.lobby->map.id);
+    const auto* current = page == Screen::Lobby ? online.current_lobby() : nullptr;
+    if (!current) return online.last_map;
+    const auto choice = zorv_rules::wire::parse_map_choice(current->map.id);
     if (!choice) return Map::EvergreenForest;
     return choice->value.value_or(online.last_map);
 }

@@ -287,10 +287,8 @@ void play_effects(engine::Commands commands, engine::Res<Sounds> sounds, engine:
         cues->round_end = state->round_end;
         cues->previous = -1.0f;
     }
-    // Forgotten whenever nothing is staged, so the same repair in a later round answers again.
-    if (!state->repair) {
-        cues->repair.reset();
-    } else if (state->repair != cues->repair) {
+    // Kept across stagings: only a repair unlike the last one answered plays again.
+    if (state->repair && state->repair != cues->repair) {
         cues->repair = state->repair;
         play_effect(commands, *sounds, *mixer, E::Repair, muffled);
     }

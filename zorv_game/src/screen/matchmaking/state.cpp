@@ -66,9 +66,9 @@ void show_search_time(const online::Online& online, double now,
     }
 }
 
-void tick_search_clock(engine::Res<online::Online> online,
+void tick_search_clock(engine::Res<online::Online> online, engine::Res<hud::WallClock> clock,
                        engine::Query<engine::ui::Text&, engine::With<SearchClock>> clocks) {
-    show_search_time(*online, online::wall_seconds(), clocks);
+    show_search_time(*online, clock->now(), clocks);
 }
 
 void leave_matchmaking(engine::Res<title::Screen> page, engine::ResMut<online::Online> online) {

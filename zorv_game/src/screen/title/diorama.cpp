@@ -107,9 +107,9 @@ void show_preview_label(engine::Res<Screen> page, engine::Res<online::Online> on
 
 float caption_alpha(float scrolled) { return 1.0f - std::min(std::max(scrolled / 72.0f, 0.0f), 1.0f); }
 
-void fade_title(engine::Query<ui::Text&, ui::TextShadow&, engine::With<PageTitle>> captions) {
-    // The menu columns' scroll offsets arrive with the scrolling columns; until then nothing scrolls.
-    const float alpha = caption_alpha(0.0f);
+void fade_title(engine::Res<scroll::MenuScrolled> scrolled,
+                engine::Query<ui::Text&, ui::TextShadow&, engine::With<PageTitle>> captions) {
+    const float alpha = caption_alpha(std::ranges::max(scrolled->offsets));
     for (auto [text, shadow] : captions) {
         const Color ink = CREAM_INK.with_alpha(alpha);
         if (!text->spans.empty() && text->spans[0].color != ink) text.write().spans[0].color = ink;

@@ -156,7 +156,7 @@ engine::Entity spawn_menu_layer(engine::Commands& commands, const digitize::Scen
         label.position = PositionType::Absolute;
         label.inset.right = px(28);
         label.inset.bottom = px(28);
-        layer.spawn(label, ui::Text::plain("PREVIEW", 15.0f, SAGE_INK), PreviewLabel{}, ui::Visibility::Hidden);
+        layer.spawn(label, ui::Text::plain("PREVIEW", 14.0f, SAGE_INK), PreviewLabel{}, ui::Visibility::Hidden);
 
         ui::Node column = full_size(PositionType::Absolute);
         column.direction = engine::layout::FlexDirection::Column;
@@ -164,7 +164,7 @@ engine::Entity spawn_menu_layer(engine::Commands& commands, const digitize::Scen
         column.align_items = engine::layout::Align::Center;
         column.justify = engine::layout::Justify::SpaceBetween;
         layer.spawn(column).with_children([](engine::ChildSpawner& inside) {
-            ui::Text caption = ui::Text::plain("VANTRETH", 77.0f, CREAM_INK);
+            ui::Text caption = ui::Text::plain("VANTRETH", 76.0f, CREAM_INK);
             caption.line_height = 1.0f;
             inside.spawn(ui::Node{}, std::move(caption), ui::TextShadow{{0.02f, 0.07f, 0.06f, 0.85f}, 0.0f, 6.0f},
                          PageTitle{});

@@ -11,6 +11,7 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/scroll.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 
@@ -56,7 +57,8 @@ void show_preview_label(engine::Res<Screen> page, engine::Res<online::Online> on
 
 // The caption's alpha for the largest menu-column scroll offset: gone at 72 px.
 float caption_alpha(float scrolled);
-void fade_title(engine::Query<engine::ui::Text&, engine::ui::TextShadow&, engine::With<PageTitle>> captions);
+void fade_title(engine::Res<scroll::MenuScrolled> scrolled,
+                engine::Query<engine::ui::Text&, engine::ui::TextShadow&, engine::With<PageTitle>> captions);
 
 // Up by at most 3 px in the rising half of each period, stepping 12 times a second.
 float idle_offset(float phase, float seconds);
