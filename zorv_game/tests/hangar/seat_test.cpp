@@ -1,10 +1,14 @@
 // The way back from a squad built for a lobby seat: what one frame takes, queues and shows,
-// and the seat request through the real worker.
+// and the seat request through the real worker: against the real game server, where the seat
+// takes the squad or the refusal shows on the lobby page, and against the loopback peer for the
+// request's exact path and body.
 
 #include <gtest/gtest.h>
 
 #include "hangar/hangar_fixture.hpp"
-#include "net/net_fixture.hpp"
+#include "net/game_server_fixture.hpp"
+#include "zorv_game/net/paths.hpp"
+#include "zorv_game/screen/online/job.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/testing/fixtures.hpp"
@@ -105,7 +109,103 @@ TEST(ReturnSquadToSeat, TheSavedIdIsTakenOnce) {
     EXPECT_EQ(f.get<Hangar>().draft, std::vector<std::string>{"punch"});
 }
 
-// The hand-back through the worker against the loopback server, with the sync taking the answer.
+// Frames of the sync until the worker has answered everything asked.
+void sync_until_answered(Frames& f, State& state, online::Next& next, audio::Mixer& mixer, history::History& history) {
+    ASSERT_TRUE(net::client::test::eventually([&] {
+        online::sync_frame(f.get<online::Online>(), {state, f.get<Screen>(), next, mixer, f.get<lobby::Lobby>(), history});
+        return f.get<online::Online>().in_flight == 0;
+    }, std::chrono::seconds(60)));
+}
+
+// The hand-back through the worker against the real game server, with the sync taking the
+// answer: the host's own seat of a lobby the host made, and a squad of the host's.
+struct SeatOnTheServer : net::client::test::GameServerTest {
+    static constexpr const char* kEmail = "ann@example.com";
+    Frames f;
+    State state;
+    online::Next next;
+    audio::Mixer mixer;
+    history::History history;
+    std::unique_ptr<net::client::Client> host;
+    std::string account_id;
+    api::Profile profile;
+    api::Lobby made;  // the lobby as the server made it
+    std::string seat;
+
+    void SetUp() override {
+        GameServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        host = seeded_client(kEmail, "host");
+        const auto created = host->create_profile("Ann", "coral", "mint");
+        ASSERT_TRUE(created.has_value()) << created.error().log_text();
+        profile = *created;
+        const auto session = host->game_session();
+        ASSERT_TRUE(session.has_value()) << session.error().log_text();
+        account_id = session->accountId;
+        const auto lobby = host->create_lobby(false);
+        ASSERT_TRUE(lobby.has_value()) << lobby.error().log_text();
+        made = *lobby;
+        ASSERT_FALSE(made.seats.empty());
+        seat = made.seats[0].id;
+    }
+
+    api::Lobby stored() {
+        const auto got = host->call_json<api::Lobby>("GET", *net::client::paths::lobby(made.id));
+        EXPECT_TRUE(got.has_value()) << got.error().log_text();
+        return got.value_or(api::Lobby{});
+    }
+
+    // The squad saved in the hangar goes back to the seat through the worker's own client,
+    // signed in as the host.
+    void hand_back(std::string squad_id) {
+        online::Online online = online::start_online_worker(
+            net::client::test::settings_for(server->base_url(), folder.path, std::chrono::seconds(60)));
+        online.client->keep(seeded_session(kEmail));
+        online.started = true;  // no first requests: this test is about one call
+        online.account_id = account_id;
+        online.profile = profile;
+        online.lobby = made;
+        online.saved_squad = std::move(squad_id);
+        lobby::Lobby lobby;
+        lobby.editing = seat;
+        f.add(std::move(online), Hangar{.for_seat = seat}, std::move(lobby));
+        f.app.update();
+        ASSERT_EQ(f.get<Screen>(), Screen::Lobby);
+        sync_until_answered(f, state, next, mixer, history);
+    }
+};
+
+TEST_F(SeatOnTheServer, TheSeatTakesTheSquadAndTheAnswerIsTheLobby) {
+    const auto hangar = host->hangar();
+    ASSERT_TRUE(hangar.has_value() && !hangar->bots.empty());
+    const std::string bot = hangar->bots[0].definitionId;
+    const auto saved = online::run_job(*host, Job{Job::CreateSquad{profile.id, {bot, bot}, "For the seat"}});
+    const auto* squad = saved.get<online::Reply::SquadSaved>();
+    ASSERT_NE(squad, nullptr) << saved.value.index();
+    hand_back(squad->squad_id);
+    const api::Lobby after = stored();
+    ASSERT_FALSE(after.seats.empty());
+    ASSERT_TRUE(after.seats[0].squad);
+    EXPECT_EQ(after.seats[0].squad->id, squad->squad_id);
+    EXPECT_GT(after.version, made.version);
+    const online::Online& online = f.get<online::Online>();
+    EXPECT_EQ(online.lobby, after);
+    EXPECT_EQ(online.notice, std::nullopt);
+    EXPECT_EQ(f.get<Screen>(), Screen::Lobby);
+}
+
+TEST_F(SeatOnTheServer, ARefusalShowsTheNoticeOnTheLobbyPage) {
+    hand_back("no-such-squad");
+    EXPECT_EQ(f.get<online::Online>().notice, "That squad does not belong to the seat's player.");
+    EXPECT_EQ(f.get<Screen>(), Screen::Lobby);
+    // The lobby held is the one before the refusal, as the server still has it.
+    ASSERT_TRUE(f.get<online::Online>().lobby);
+    EXPECT_EQ(f.get<online::Online>().lobby, made);
+    EXPECT_EQ(stored(), made);
+}
+
+// The hand-back through the worker against the loopback server, for the request's exact path
+// and body: a seat id the real server never makes, one that must stay one path segment.
 struct SeatRequest : ::testing::Test {
     static constexpr const char* kPath = "/v1/api/lobbies/L1/seats/s%2F1";
     net::client::test::TempFolder folder;
@@ -132,12 +232,7 @@ struct SeatRequest : ::testing::Test {
         f.add(std::move(online), Hangar{.for_seat = "s/1"}, std::move(lobby));
         f.app.update();
         ASSERT_EQ(f.get<Screen>(), Screen::Lobby);
-        // Frames of the sync until the answer is in.
-        ASSERT_TRUE(net::client::test::eventually([&] {
-            online::sync_frame(f.get<online::Online>(),
-                               {state, f.get<Screen>(), next, mixer, f.get<lobby::Lobby>(), history});
-            return f.get<online::Online>().in_flight == 0;
-        }));
+        sync_until_answered(f, state, next, mixer, history);
         ASSERT_EQ(server.count("PATCH", kPath), 1);
     }
 };
@@ -152,15 +247,6 @@ TEST_F(SeatRequest, TheSeatIdIsOnePathSegmentAndTheAnswerIsTheLobby) {
     ASSERT_TRUE(online.lobby);
     EXPECT_EQ(online.lobby->code, "BCD345");
     EXPECT_EQ(online.notice, std::nullopt);
-}
-
-TEST_F(SeatRequest, ARefusalShowsTheNoticeOnTheLobbyPage) {
-    server.always("PATCH", kPath, zorv_game::testing::Reply::error(500, "internal", "The server failed."));
-    hand_back();
-    EXPECT_EQ(f.get<online::Online>().notice, "The server failed.");
-    EXPECT_EQ(f.get<Screen>(), Screen::Lobby);
-    ASSERT_TRUE(f.get<online::Online>().lobby);
-    EXPECT_EQ(f.get<online::Online>().lobby->code, "ABC234");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The match history over the real online worker and the loopback game server: a page, the
-// replays it names fetched at their encoded paths, and failures that mark only their card.
+// replays it names fetched at their encoded paths (ids the real server never makes), and
+// failures that mark only their card. The history against the real server is
+// MatchServerTest.AMatchAgainstTheComputerPlayedToItsEndAndItsReplay.
 
 #include <gtest/gtest.h>
 
@@ -56,12 +58,13 @@ TEST(HistoryFetch, ReplaysAtTheirEncodedPathsAndFailuresMarkOnlyTheirCard) {
     TempFolder folder;
     LoopbackServer server;
     server.always("GET", "/v1/api/profiles/prof-1/matches?pageSize=10",
-                  Reply::json(history_page({"a/b?c", "broken", "slow"})));
+                  Reply::json(history_page({"a/b?c", "broken", "cut"})));
     server.always("GET", "/v1/api/matches/a%2Fb%3Fc/replay", Reply::json(replay_body()));
     server.always("GET", "/v1/api/matches/broken/replay", Reply::error(500, "internal", "The server failed."));
-    server.always("GET", "/v1/api/matches/slow/replay", Reply::stall());
-    // The client's total time limit, short so the stalled replay fails soon.
-    online::Online online = online::start_online_worker(settings_for(server.base_url(), folder.path, 1000ms));
+    // An answer that breaks off: offline, as a time-out is (client_test's stall tests), without
+    // waiting out the client's time limit.
+    server.always("GET", "/v1/api/matches/cut/replay", Reply::cut_short(replay_body(), replay_body().size() + 100));
+    online::Online online = online::start_online_worker(settings_for(server.base_url(), folder.path, 10s));
     online.client->keep(*api::json::read<auth_api::AuthenticatedSession>(
         zorv_game::testing::fixtures::authenticated_session("a", "r")));
     online.profile = api::Profile{};
@@ -81,12 +84,11 @@ TEST(HistoryFetch, ReplaysAtTheirEncodedPathsAndFailuresMarkOnlyTheirCard) {
         return true;
     };
     ASSERT_TRUE(eventually(settled, 20s));
-    server.release();
 
     const HistoryView view = history.view(saved);
     EXPECT_EQ(view.list.entries.size(), 3u);
     EXPECT_EQ(view.replays.at("a/b?c"), ReplayStatus{ReplayStatus::Playable{}});
-    for (const char* failed : {"broken", "slow"})
+    for (const char* failed : {"broken", "cut"})
         EXPECT_TRUE(std::holds_alternative<ReplayStatus::Failed>(view.replays.at(failed).value)) << failed;
     EXPECT_EQ(server.count("GET", "/v1/api/matches/a%2Fb%3Fc/replay"), 1);
 

@@ -1,5 +1,8 @@
 // Every call of the server's API as it goes over the wire, ids and query values encoded, and
-// the replies that matter: find_lobby's first-or-none, blank records, deletes and renewal.
+// the replies the real server never gives: find_lobby's first of two, blank records, renewal
+// that fails, and the update check's odd answers. Deletes and their refusals against the real
+// server are HangarServerTest's, the playlists JobServerTest's; blank and odd replies to calls
+// are SessionTest.BlankAndNonJsonRepliesToCalls.
 
 #include <gtest/gtest.h>
 
@@ -208,20 +211,6 @@ TEST_F(EndpointsTest, FindLobbyGivesTheFirstOrNone) {
     EXPECT_EQ((*two)->id, "first");
     EXPECT_EQ(client.find_lobby("ABC234").error(), unexpected_answer("GET " + target + " had no body"));
     EXPECT_EQ(server.count("GET", target), 3);
-}
-
-TEST_F(EndpointsTest, DeletesAndRecordReplies) {
-    server.script("DELETE", "/v1/api/profiles/p-1/squads/q-1",
-                  {Reply::blank(204), Reply::error(404, "not_found", "No such squad.")});
-    EXPECT_TRUE(client.delete_squad("p-1", "q-1"));
-    EXPECT_EQ(client.delete_squad("p-1", "q-1").error(), (NetError{NetError::Server{404, "not_found", "No such squad."}}));
-    server.always("POST", "/v1/api/lobbies", Reply::json(""));
-    EXPECT_EQ(client.create_lobby(true).error(), unexpected_answer("POST /v1/api/lobbies had no body"));
-    server.always("GET", "/v1/api/playlists", Reply::json(fixtures::playlist_list()));
-    const auto playlists = client.playlists();
-    ASSERT_TRUE(playlists.has_value());
-    ASSERT_EQ(playlists->size(), 1u);
-    EXPECT_EQ(playlists->front().id, "duel");
 }
 
 TEST_F(EndpointsTest, HangarRenewsOnceThenGivesUp) {

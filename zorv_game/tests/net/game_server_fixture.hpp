@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net_fixture.hpp"
@@ -58,31 +59,76 @@ protected:
         return c.send<zorv_server_api::GameSession>("GET", "/v1/app/session", nullptr, &token);
     }
 
+    // An account made straight in the database, without the password hash a registration
+    // costs; with `password`, its password is kPassword, hashed once for the process, for the
+    // tests whose subject is a sign-in with it. Gives the account's id.
+    std::string seeded_account(const std::string& email, bool password = false) {
+        namespace store = zorv_server::store;
+        auto tx = store_->begin(store::Mode::Write);
+        auto account = tx->account_by_email_key(email);
+        if (!account) {
+            account = store::Account{zorv_server::new_id(), email, email, password ? password_hash() : "-",
+                                     zorv_server::rfc3339(clock->now())};
+            EXPECT_TRUE(tx->insert_account(*account));
+        }
+        tx->commit();
+        return account->id;
+    }
+
+    static const std::string& password_hash() {
+        static const std::string hash = zorv_server::hash_password(kPassword);
+        return hash;
+    }
+
+    // A new sign-in of that account, its token pair made straight in the database as a login
+    // would hand it out.
+    auth_api::AuthenticatedSession seeded_session(const std::string& email) {
+        namespace store = zorv_server::store;
+        const auto account_id = seeded_account(email);
+        const auto at = zorv_server::unix_seconds(clock->now());
+        auto tx = store_->begin(store::Mode::Write);
+        const store::SignIn sign_in{zorv_server::new_id(), account_id, at, {}};
+        tx->insert_sign_in(sign_in);
+        const auto access = zorv_server::random_token(), refresh = zorv_server::random_token();
+        tx->insert_access_token({zorv_server::token_hash(access), sign_in.id, account_id, at + 900});
+        tx->insert_refresh_token({zorv_server::token_hash(refresh), sign_in.id, account_id, at + 86'400, {}});
+        tx->commit();
+        auth_api::AuthenticatedSession session;
+        session.accessToken = auth_api::Secret(access);
+        session.refreshToken = auth_api::Secret(refresh);
+        session.expiresIn = 900;
+        session.account.id = account_id;
+        return session;
+    }
+
     // A client signed in to a new account made straight in the database, without the password
     // hash a registration costs.
     std::unique_ptr<Client> seeded_client(const std::string& email, std::string session = "test",
                                           const std::filesystem::path& data = {}) {
-        namespace store = zorv_server::store;
-        const auto now = clock->now();
-        const auto at = zorv_server::unix_seconds(now);
-        auto tx = store_->begin(store::Mode::Write);
-        auto account = tx->account_by_email_key(email);
-        if (!account) {
-            account = store::Account{zorv_server::new_id(), email, email, "-", zorv_server::rfc3339(now)};
-            EXPECT_TRUE(tx->insert_account(*account));
-        }
-        const store::SignIn sign_in{zorv_server::new_id(), account->id, at, {}};
-        tx->insert_sign_in(sign_in);
-        const auto access = zorv_server::random_token(), refresh = zorv_server::random_token();
-        tx->insert_access_token({zorv_server::token_hash(access), sign_in.id, account->id, at + 900});
-        tx->insert_refresh_token({zorv_server::token_hash(refresh), sign_in.id, account->id, at + 86'400, {}});
-        tx->commit();
         auto c = client(std::move(session), data);
-        auth_api::AuthenticatedSession session_record;
-        session_record.accessToken = auth_api::Secret(access);
-        session_record.refreshToken = auth_api::Secret(refresh);
-        c->keep(session_record);
+        c->keep(seeded_session(email));
         return c;
+    }
+
+    // What the server holds of a token the client was handed: none when it never issued it.
+    std::optional<zorv_server::store::RefreshToken> stored_refresh(const auth_api::Secret& token) {
+        auto tx = store_->begin(zorv_server::store::Mode::Read);
+        return tx->refresh_token(zorv_server::token_hash(token.reveal()));
+    }
+    std::optional<zorv_server::store::AccessToken> stored_access(const auth_api::Secret& token) {
+        auto tx = store_->begin(zorv_server::store::Mode::Read);
+        return tx->access_token(zorv_server::token_hash(token.reveal()));
+    }
+
+    // The token is one the server handed out to `account` and would still take.
+    void expect_live_refresh(const std::optional<auth_api::Secret>& token, const std::string& account,
+                             const std::string& what) {
+        ASSERT_TRUE(token.has_value()) << what << ": no token";
+        const auto stored = stored_refresh(*token);
+        ASSERT_TRUE(stored.has_value()) << what << ": the server never issued it";
+        EXPECT_EQ(stored->account_id, account) << what;
+        EXPECT_FALSE(stored->used_at.has_value()) << what << ": already rotated";
+        EXPECT_GT(stored->expires_at, zorv_server::unix_seconds(clock->now())) << what;
     }
 
     TempFolder folder;

@@ -106,12 +106,23 @@ TEST(Backoff, GrowsByTheStepUpToTheCap) {
     for (std::uint32_t attempt : {16u, 17u, 1000u, 4294967295u}) EXPECT_EQ(backoff(attempt), 4000ms) << attempt;
 }
 
-TEST_F(LiveTest, PingsCountFromOneAtTheDefaultInterval) {
+// On the link's own quick interval: the default one would have the test wait two seconds.
+TEST_F(LiveTest, PingsCountFromOne) {
     sign_in();
     server.set_ping_answer(PingAnswer::Off);
-    auto link = LiveLink::follow(client, std::string(kLobby));
+    auto link = LiveLink::follow(client, std::string(kLobby), kQuick);
     ASSERT_TRUE(server.wait_for_frames(kLobby, 2));
-    EXPECT_EQ(server.frames(kLobby), (std::vector<std::string>{ping(1), ping(2)}));
+    const auto frames = server.frames(kLobby);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], ping(1));
+    EXPECT_EQ(frames[1], ping(2));
+}
+
+TEST(LiveTiming, TheDefaultIntervals) {
+    const LiveTiming timing;
+    EXPECT_EQ(timing.ping, 2000ms);
+    EXPECT_EQ(timing.stall, 6000ms);
+    EXPECT_EQ(timing.heartbeat, 100ms);
 }
 
 TEST_F(LiveTest, ADroppedConnectionReconnectsQuietlyAndCountsAgain) {

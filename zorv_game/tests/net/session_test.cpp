@@ -1,9 +1,9 @@
-// Sign-in against the loopback sign-in module: the protected token file, the lock between two
-// clients of one session, renewal on 401, one refresh at a time, and secrets in no text.
+// Sign-in against the loopback sign-in module, for what only a scripted peer shows: the requests
+// that go out or do not, the lock between two clients of one session, renewal on 401, one
+// refresh at a time, refreshes that stall or fail, odd replies, and secrets in no text. The
+// token file against the real server is in game_server_test.cpp.
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -28,12 +28,6 @@ using zorv_server_api::Lobby;
 
 constexpr const char* kEmail = "ann@example.com";
 const NetError kSignedOut{NetError::SignedOut{}};
-
-unsigned mode_of(const fs::path& path) {
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
 
 std::string bytes_of(const fs::path& path) { return platform::read_file(path, 1 << 20).value_or("<missing>"); }
 
@@ -91,22 +85,9 @@ struct SessionTest : ::testing::Test {
     std::vector<NetError> errors;
 };
 
-TEST_F(SessionTest, LoginWritesTheProtectedTokenFile) {
-    sign_in(*client);
-    EXPECT_EQ(mode_of(token_file()), 0600u);
-    EXPECT_EQ(mode_of(token_file().parent_path()), 0700u);
-    EXPECT_EQ(saved_token(), server.refresh_token());
-    EXPECT_EQ(bytes_of(token_file()).find(server.refresh_token()), std::string::npos);
-    EXPECT_EQ(client->access_token(), auth_api::Secret(server.access_token()));
-    ASSERT_TRUE(client->refresh());
-    EXPECT_EQ(saved_token(), server.refresh_token());
-}
-
-TEST_F(SessionTest, SignInRepliesAndTheirSentences) {
-    const auto wrong = failed(client->login(kEmail, auth_api::Secret("nope")));
-    EXPECT_EQ(wrong, (NetError{NetError::Server{401, "invalid_credentials", "That email and password do not match an account."}}));
-    EXPECT_EQ(wrong.log_text(), "401 invalid_credentials: That email and password do not match an account.");
-
+// The real server's refusals are GameServerTest.RefusalsAsTheSignInFormShowsThem; these are the
+// replies it never gives.
+TEST_F(SessionTest, OddSignInRepliesAndTheirSentences) {
     auto blank_server = std::make_unique<LoopbackServer>();
     blank_server->script("POST", "/v1/auth/email/login", {Reply::json(" \n"), Reply::error(403, "email_not_verified", "x")});
     blank_server->script("POST", "/v1/auth/email/register",
@@ -152,23 +133,22 @@ TEST(ReadableCredentials, OnlyServerMessagesAreReworded) {
     }
 }
 
-TEST_F(SessionTest, RefusedOrBlankRefreshSignsOut) {
-    for (const bool blank : {false, true}) {
-        sign_in(*client);
-        if (blank) server.fault_next(1, Reply::json(""));
-        else server.script_refreshes(RefreshFault::Refuse, 1);
-        EXPECT_EQ(failed(client->refresh()), kSignedOut);
-        EXPECT_FALSE(fs::exists(token_file())) << blank;
-        EXPECT_EQ(client->access_token(), std::nullopt);
-    }
+// A refused refresh is GameServerTest.AnExpiredAccessTokenIsRenewedOnceAndTheClientGoesOn.
+TEST_F(SessionTest, ABlankRefreshSignsOut) {
+    sign_in(*client);
+    server.fault_next(1, Reply::json(""));
+    EXPECT_EQ(failed(client->refresh()), kSignedOut);
+    EXPECT_FALSE(fs::exists(token_file()));
+    EXPECT_EQ(client->access_token(), std::nullopt);
 }
 
 TEST_F(SessionTest, AFailedRefreshThatIsNotARefusalKeepsThePair) {
-    auto quick = make_client("test", std::chrono::milliseconds(300));
+    auto quick = std::move(client);
     sign_in(*quick);
     const std::string file = bytes_of(token_file());
     const auto access = quick->access_token();
-    server.script_refreshes(RefreshFault::Stall, 1);
+    // Offline, as a stalled refresh is once the time limit passes (TheRefreshsOwnErrorEndsTheCall).
+    server.fault_next(1, Reply::cut_short("{", 9));
     EXPECT_TRUE(failed(quick->refresh()).is<NetError::Offline>());
     server.script_refreshes(RefreshFault::ServerError, 1);
     EXPECT_EQ(failed(quick->refresh()), (NetError{NetError::Server{500, "internal_error", "The server answered 500."}}));
@@ -177,42 +157,10 @@ TEST_F(SessionTest, AFailedRefreshThatIsNotARefusalKeepsThePair) {
     EXPECT_TRUE(quick->refresh());
 }
 
-TEST_F(SessionTest, AnInterruptedTokenWriteKeepsTheOldFile) {
-    sign_in(*client);
-    const std::string before = bytes_of(token_file());
-    platform::testing::fail_next_rename();
-    ASSERT_TRUE(client->refresh());  // the session goes on in memory
-    EXPECT_EQ(bytes_of(token_file()), before);
-}
-
-TEST_F(SessionTest, ResumeFromTheTokenFile) {
+// The resume itself is GameServerTest.TheNextRunResumesFromTheTokenFile.
+TEST_F(SessionTest, ResumeWithoutATokenFileSendsNothing) {
     EXPECT_EQ(client->resume(), false);
     EXPECT_EQ(server.request_count(), 0);
-
-    sign_in(*client);
-    const std::string refresh = server.refresh_token();
-    ASSERT_TRUE(platform::write_file_atomically(token_file(), *platform::protect_for_user(refresh + "\n", data() / "keys")));
-    client.reset();  // the first window closes and lets the session go
-    auto resumed = make_client();
-    EXPECT_EQ(resumed->resume(), true);
-    const auto last = server.requests().back();
-    EXPECT_EQ(last.body, R"({"refreshToken":")" + refresh + "\"}");
-    EXPECT_EQ(saved_token(), server.refresh_token());
-}
-
-TEST_F(SessionTest, SavedFilesThatDoNotOpenStayInPlace) {
-    sign_in(*client);
-    const std::string good = bytes_of(token_file());
-    std::string flipped = good;
-    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x20);
-    const std::string foreign = *platform::protect_for_user(server.refresh_token(), folder.path / "other-keys");
-    for (const std::string& bytes : {std::string(), flipped, foreign}) {
-        ASSERT_TRUE(platform::write_file_atomically(token_file(), bytes));
-        EXPECT_EQ(failed(client->resume()), (NetError{NetError::SessionUnavailable{}}));
-        EXPECT_EQ(bytes_of(token_file()), bytes);
-    }
-    ASSERT_TRUE(platform::write_file_atomically(token_file(), *platform::protect_for_user("\xff\xfe", data() / "keys")));
-    EXPECT_EQ(client->resume(), false);
 }
 
 TEST_F(SessionTest, SessionFoldersThatCannotBeUsed) {
@@ -221,8 +169,11 @@ TEST_F(SessionTest, SessionFoldersThatCannotBeUsed) {
     fs::create_directory(folder.path / "elsewhere");
     fs::permissions(folder.path / "elsewhere", fs::perms::all);
     fs::create_directory_symlink(folder.path / "elsewhere", data() / "sessions");
-    EXPECT_EQ(failed(client->resume()), (NetError{NetError::SessionUnavailable{}}));
-    EXPECT_EQ(failed(client->login(kEmail, auth_api::Secret(kPassword))), (NetError{NetError::SessionUnavailable{}}));
+    const auto sessions = (data() / "sessions").string();
+    const NetError refused{NetError::SessionUnavailable{sessions + " can be changed by other users (mode 777)",
+                                                        "mv " + sessions + " " + sessions + ".old"}};
+    EXPECT_EQ(failed(client->resume()), refused);
+    EXPECT_EQ(failed(client->login(kEmail, auth_api::Secret(kPassword))), refused);
 
     for (const char* name : {"../x", "..", "a/b"}) {
         auto named = make_client(name);

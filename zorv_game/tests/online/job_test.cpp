@@ -1,5 +1,6 @@
 // Jobs against the loopback server: the calls each makes, the reply, the label when a step
-// fails, and the bodies byte for byte.
+// fails, and the bodies byte for byte. Jobs that only need a working answer run against the real
+// server in job_server_test.cpp.
 
 #include "zorv_game/screen/online/job.hpp"
 
@@ -84,17 +85,13 @@ void expect_failed(const Answer& reply, std::string_view label) {
 
 TEST_F(JobTest, JoinByCode) {
     const std::string lookup = "/v1/api/lobbies?code=ABC234&status=open";
-    server.script("GET", lookup, {Reply::json(fixtures::lobby_list({})), Reply::error(500, "boom", "Boom."),
-                                  Reply::json(fixtures::lobby_list({"lobby-9"}))});
-    server.always("POST", "/v1/api/lobbies/lobby-9:join", Reply::json(fixtures::lobby("lobby-9")));
+    server.script("GET", lookup, {Reply::json(fixtures::lobby_list({})), Reply::error(500, "boom", "Boom.")});
     const auto none = run(Job{Job::JoinByCode{"ABC234", false}});
     ASSERT_TRUE(none.is<Answer::NoLobby>());
     EXPECT_EQ(none.get<Answer::NoLobby>()->code, "ABC234");
     EXPECT_EQ(calls(), (std::vector<std::string>{"GET " + lookup}));
     expect_failed(run(Job{Job::JoinByCode{"ABC234", false}}), "join");
-    const auto joined = run(Job{Job::JoinByCode{"ABC234", false}});
-    ASSERT_TRUE(joined.is<Answer::Lobby>());
-    EXPECT_EQ(joined.get<Answer::Lobby>()->lobby.id, "lobby-9");
+    // A code that finds its lobby joins it: LobbyServerTest, against the real server.
 }
 
 TEST_F(JobTest, FindSessionLobbyWithoutOneAsksOnce) {
@@ -105,21 +102,14 @@ TEST_F(JobTest, FindSessionLobbyWithoutOneAsksOnce) {
     EXPECT_EQ(server.request_count(), 1);
 }
 
-TEST_F(JobTest, ResumeWithoutAUsableSavedSignIn) {
-    client.reset();  // lets go of the session lock
-    {
-        TempFolder empty;
-        Client fresh(settings_for(server.base_url(), empty.path));
-        const auto reply = run_job(fresh, Job{Job::Resume{}});
-        ASSERT_TRUE(reply.is<Answer::Session>());
-        EXPECT_EQ(reply.get<Answer::Session>()->session, std::nullopt);
-        EXPECT_EQ(server.request_count(), 0);
-    }
-    server.script_refreshes(testing::RefreshFault::Refuse, 1);
-    Client again(settings_for(server.base_url(), folder.path));
-    const auto reply = run_job(again, Job{Job::Resume{}});
+// A saved sign-in the server refuses: JobServerTest.ResumeWithARefusedSavedSignInGivesNoSession.
+TEST_F(JobTest, ResumeWithoutASavedSignInSendsNothing) {
+    TempFolder empty;
+    Client fresh(settings_for(server.base_url(), empty.path));
+    const auto reply = run_job(fresh, Job{Job::Resume{}});
     ASSERT_TRUE(reply.is<Answer::Session>());
     EXPECT_EQ(reply.get<Answer::Session>()->session, std::nullopt);
+    EXPECT_EQ(server.request_count(), 0);
 }
 
 TEST_F(JobTest, TwoStepJobsCarryTheirOneLabel) {
@@ -132,12 +122,12 @@ TEST_F(JobTest, TwoStepJobsCarryTheirOneLabel) {
     EXPECT_EQ(server.count("POST", "/v1/api/profiles/prof-1/squads"), 1);
 }
 
-TEST_F(JobTest, SignOutAlwaysAnswersSignedOut) {
+// A signed-in client's: JobServerTest.SignOutEndsTheSignInAndAnswersSignedOut.
+TEST_F(JobTest, SignOutAnswersSignedOutWhenTheServerIsGone) {
     LoopbackServer* gone = new LoopbackServer();
     Client elsewhere(settings_for(gone->base_url(), folder.path / "other"));
     delete gone;
     EXPECT_TRUE(run_job(elsewhere, Job{Job::SignOut{}}).is<Answer::SignedOut>());
-    EXPECT_TRUE(run(Job{Job::SignOut{}}).is<Answer::SignedOut>());
 }
 
 TEST_F(JobTest, FailedCommandsSayCommand) {
@@ -294,16 +284,13 @@ TEST_F(JobTest, EveryJobsCallsAndReply) {
     }
 }
 
-TEST_F(JobTest, HistoryAndReplayCarryTheirErrors) {
+// A replay's: JobServerTest.AReplayOfNoMatchCarriesItsRefusal.
+TEST_F(JobTest, HistoryCarriesItsError) {
     server.always("GET", "/v1/api/profiles/prof-1/matches?pageSize=10", Reply::error(500, "boom", "Boom."));
     const auto history = run(Job{Job::LoadHistory{"prof-1", std::nullopt, 10, -3}});
     ASSERT_TRUE(history.is<Answer::History>());
     EXPECT_EQ(history.get<Answer::History>()->request, -3);
     EXPECT_FALSE(history.get<Answer::History>()->result);
-    const auto replay = run(Job{Job::LoadReplay{"m404"}});
-    ASSERT_TRUE(replay.is<Answer::Replay>());
-    EXPECT_EQ(replay.get<Answer::Replay>()->match_id, "m404");
-    EXPECT_FALSE(replay.get<Answer::Replay>()->result);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <span>
 
 #include "server_players.hpp"
+#include "engine/tasks.hpp"
+#include "zorv_game/screen/history.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/rules/random.hpp"
 #include "zorv_server/catalogue.hpp"
@@ -187,6 +189,24 @@ TEST_F(MatchServerTest, AMatchAgainstTheComputerPlayedToItsEndAndItsReplay) {
     ASSERT_EQ(history->matches.size(), 1u);
     EXPECT_EQ(history->matches[0].matchId, id);
     EXPECT_TRUE(history->matches[0].replayAvailable);
+
+    // The history page, through the session's worker and sync, lists the match, fetches its
+    // replay and reads it as playable.
+    saved::SavedMatches saved;
+    engine::IoTaskPool pool(1);
+    history::History& page = p.history();
+    page.open(p.online(), saved);
+    ASSERT_TRUE(run(p, [&] {
+        page.convert(pool);
+        const history::HistoryView view = page.view(saved);
+        return p.online().in_flight == 0 && view.replays.contains(id) &&
+               !std::holds_alternative<history::ReplayStatus::Waiting>(view.replays.at(id).value);
+    }));
+    const history::HistoryView view = page.view(saved);
+    ASSERT_EQ(view.list.entries.size(), 1u);
+    EXPECT_EQ(view.replays.at(id), history::ReplayStatus{history::ReplayStatus::Playable{}});
+    page.watch_recent(0);
+    EXPECT_EQ(page.watch, id);
 }
 
 // ---- seeded boards, made by the server's runner ----

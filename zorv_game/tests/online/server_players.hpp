@@ -218,6 +218,7 @@ public:
     Online& online() { return *app_->world().resource_mut<Online>(); }
     const Sent& sent() { return app_->world().resource<Sent>(); }
     title::Screen page() { return app_->world().resource<title::Screen>(); }
+    history::History& history() { return *app_->world().resource_mut<history::History>(); }
     net::client::Client& client() { return *client_; }
 
     // One frame: the player's click, the game's systems, then the check of what they applied.

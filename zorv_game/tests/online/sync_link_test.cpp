@@ -71,10 +71,10 @@ struct SyncLinkTest : ::testing::Test {
     Peer peer;
     std::optional<engine::App> app{std::in_place};
 
-    // The worker's client gives up on a request after `timeout`.
-    void start(std::chrono::milliseconds timeout = 10s) {
+    // The worker's time limit only guards against a hang: no test waits it out.
+    void start() {
         server.enable_auth({kEmail, net::client::test::kPassword});
-        Online online = start_online_worker(settings_for(server.base_url(), folder.path, timeout));
+        Online online = start_online_worker(settings_for(server.base_url(), folder.path, 10s));
         ASSERT_TRUE(online.client->login(kEmail, auth_api::Secret(net::client::test::kPassword)));
         online.started = online.resumed = true;
         online.account_id = "acct-1";
@@ -110,7 +110,7 @@ struct SyncLinkTest : ::testing::Test {
     State& state() { return *app->world().resource_mut<State>(); }
     Online& online() { return *app->world().resource_mut<Online>(); }
     title::Screen page() { return app->world().resource<title::Screen>(); }
-    void recovers_from(Answer answer, std::chrono::milliseconds timeout);
+    void recovers_from(Answer answer);
     // The peer answers passes in sequence; the first `failing` get `answer` instead.
     void answer_passes(int failing, Answer answer) {
         // The server may copy its handlers: the count lives outside.
@@ -135,8 +135,8 @@ struct SyncLinkTest : ::testing::Test {
 
 // Two orders queued; the first submit fails: it is logged, the match reloads, and the second
 // order still leaves and is applied.
-void SyncLinkTest::recovers_from(Answer answer, std::chrono::milliseconds timeout) {
-    ASSERT_NO_FATAL_FAILURE(start(timeout));
+void SyncLinkTest::recovers_from(Answer answer) {
+    ASSERT_NO_FATAL_FAILURE(start());
     answer_passes(1, std::move(answer));
     state().pass();
     state().pass();
@@ -145,14 +145,17 @@ void SyncLinkTest::recovers_from(Answer answer, std::chrono::milliseconds timeou
     EXPECT_TRUE(log.contains("server call (command) failed: "));
     EXPECT_EQ(server.count("POST", std::string(kPass)), 2);
     EXPECT_EQ(server.count("GET", "/v1/api/matches/m1"), 1);
-    server.release();
 }
 
 TEST_F(SyncLinkTest, AFailedSubmitReloadsTheMatchAndTheNextOrderStillLeaves) {
-    recovers_from(Answer::error(500, "internal", "boom"), 10s);
+    recovers_from(Answer::error(500, "internal", "boom"));
 }
 
-TEST_F(SyncLinkTest, AStalledSubmitRecoversTheSameWay) { recovers_from(Answer::stall(), 1s); }  // long enough that a slow reload never times out too
+// A submit the server never applied and whose answer never came whole: the client's offline
+// failure, the one its time limit gives a stalled request (client_test's stall tests), without
+// waiting the limit out. The answer breaks off after its head rather than never starting, since
+// libcurl sends a request again by itself when a reused connection closes before any byte.
+TEST_F(SyncLinkTest, ASubmitLeftUnansweredRecoversTheSameWay) { recovers_from(Answer::cut_short("", 64)); }
 
 TEST_F(SyncLinkTest, AnExpiredTokenIsRenewedOnceAndASecondRefusalEndsTheSession) {
     ASSERT_NO_FATAL_FAILURE(start());
