@@ -79,6 +79,8 @@ Result<Received> Client::exchange(std::string_view method, std::string_view path
     } else {
         return std::unexpected(unexpected_answer(fmt::format("unsupported {}", method)));
     }
+    // A token that is no header value is never sent: it is handled as one the server refused.
+    if (token && !header_value_ok(token->reveal())) return std::unexpected(NetError{NetError::SignedOut{}});
     std::string bytes;
     if (with_body) bytes = body->json();
     auto raw = transport_->perform(verb, settings_.base_url + std::string(path), with_body ? &bytes : nullptr, token);

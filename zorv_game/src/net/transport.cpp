@@ -1,5 +1,6 @@
 #include "net/transport.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
@@ -105,6 +106,13 @@ std::optional<NetError> refuse_url(const std::string& url) {
     }
     curl_url_cleanup(parsed);
     return refusal;
+}
+
+bool header_value_ok(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 32 && byte != '\t') || byte == 127;
+    });
 }
 
 Result<Raw> Transport::perform(Verb verb, const std::string& url, const std::string* body,

@@ -51,4 +51,8 @@ private:
 // the network in clear. Other schemes are refused by libcurl itself.
 std::optional<NetError> refuse_url(const std::string& url);
 
+// No control character but tab: what a header may carry, so a value from the server cannot
+// add headers of its own.
+bool header_value_ok(std::string_view text);
+
 }  // namespace zorv_game::net::client

@@ -243,6 +243,25 @@ TEST_F(SessionTest, A401IsRenewedOnceAndRetriedOnce) {
     EXPECT_TRUE(client->call("/v1/api/lobbies/l-1"));
 }
 
+// A token from the server that is no header value never reaches a request: the call treats it
+// as refused, renews it and, the renewal refused too, signs out, sending no header of its own.
+TEST_F(SessionTest, AnAccessTokenThatIsNoHeaderValueIsNeverSent) {
+    for (const std::string bad : {"t-1\r\nx-injected: yes", "t-1\nx-injected: yes", "t-1\r"}) {
+        server.clear_capture();
+        auth_api::AuthenticatedSession session;
+        session.accessToken = auth_api::Secret(bad);
+        session.refreshToken = auth_api::Secret("r-unknown");
+        client->keep(session);
+        EXPECT_EQ(failed(client->call_json<Hangar>("GET", "/v1/app/hangar")), kSignedOut);
+        EXPECT_EQ(server.count("GET", "/v1/app/hangar"), 0);
+        for (const auto& request : server.requests()) {
+            EXPECT_FALSE(request.header("x-injected").has_value()) << request.target;
+            EXPECT_FALSE(request.header("authorization").has_value()) << request.target;
+        }
+        EXPECT_EQ(client->access_token(), std::nullopt);
+    }
+}
+
 TEST_F(SessionTest, TheRefreshsOwnErrorEndsTheCall) {
     auto quick = make_client("test", std::chrono::milliseconds(300));
     sign_in(*quick);
