@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -78,13 +79,6 @@ std::expected<Endpoint, std::string> split_url(const std::string& url) {
     return out;
 }
 
-bool header_value_ok(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 32 && byte != '\t') || byte == 127;
-    });
-}
-
 std::uint32_t whole_ms(Clock::duration d) {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
@@ -105,8 +99,13 @@ struct Pending {
 
 // One open connection: pings, reads and the close, each round bounded by the heartbeat.
 template <class Socket>
-void serve_connection(asio::io_context& io, Socket& ws, engine::Sender<LiveEvent>& events, StatusCell& status,
-                      const Stop& stop, const LiveTiming& timing) {
+Served serve_connection(asio::io_context& io, Socket& ws, EventQueue& events, StatusCell& status, const Stop& stop,
+                        const LiveTiming& timing) {
+    const auto opened = Clock::now();
+    bool delivered = false;
+    auto ended = [&] {
+        return Served{delivered, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened)};
+    };
     Clock::time_point last_ping = Clock::now() - timing.ping;
     std::uint64_t pings = 0;
     std::optional<Pending> pending;
@@ -145,24 +144,37 @@ void serve_connection(asio::io_context& io, Socket& ws, engine::Sender<LiveEvent
         return done && !error;
     };
 
+    // An event read and still waiting for room in the queue.
+    std::optional<LiveEvent> held;
+    std::size_t held_bytes = 0;
+
+    auto close_and_end = [&] {
+        bool done = false;
+        ws.async_close(websocket::close_reason{}, [&](beast::error_code) { done = true; });
+        drive(done, std::chrono::seconds(10));
+        return ended();
+    };
+
     for (;;) {
-        if (stop.load()) {
-            bool done = false;
-            ws.async_close(websocket::close_reason{}, [&](beast::error_code) { done = true; });
-            drive(done, std::chrono::seconds(10));
-            return;
-        }
+        if (stop.load()) return close_and_end();
         if (Clock::now() - last_ping >= timing.ping) {
             last_ping = Clock::now();
             ++pings;
             const std::string nonce = std::to_string(pings);
-            if (!write_text(R"({"type":"ping","nonce":")" + nonce + "\"}")) return;
+            if (!write_text(R"({"type":"ping","nonce":")" + nonce + "\"}")) return ended();
             const auto now = Clock::now();
             if (!pending) {
                 pending = Pending{nonce, now};
             } else if (now - pending->sent > timing.stall) {
                 set(status, LinkStatus::stalled());
             }
+        }
+        if (held) {
+            // No read meanwhile: the unread bytes fill the socket and TCP slows the sender.
+            const auto pushed = events.push(*held, held_bytes, timing.heartbeat);
+            if (pushed == EventQueue::Push::Closed) return close_and_end();  // the link was let go
+            if (pushed == EventQueue::Push::Full) continue;
+            held.reset();
         }
         if (!reading) start_read();
         if (!read_done) {
@@ -171,13 +183,14 @@ void serve_connection(asio::io_context& io, Socket& ws, engine::Sender<LiveEvent
         }
         if (!read_done) continue;  // nothing arrived this round
         reading = false;
-        if (read_error) return;  // closed by the peer, too large, or broken
+        if (read_error) return ended();  // closed by the peer, too large, or broken
         const bool text = ws.got_text();
         std::string message = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
         if (!text) continue;
         auto event = zorv_server_api::read_live_event_json(message);
         if (!event) continue;
+        delivered = true;
         if (event->type == zorv_server_api::live_type::pong) {
             if (pending && event->nonce && *event->nonce == pending->nonce) {
                 rtt = whole_ms(Clock::now() - pending->sent);
@@ -190,7 +203,8 @@ void serve_connection(asio::io_context& io, Socket& ws, engine::Sender<LiveEvent
             std::lock_guard lock(status.mutex);
             if (status.value.state == LinkState::Connecting) status.value = LinkStatus::connected(rtt);
         }
-        if (!events.send(std::move(*event))) return;
+        held = std::move(*event);
+        held_bytes = message.size();
     }
 }
 
@@ -262,9 +276,9 @@ void prepare(Socket& ws, const std::string& authorization) {
 
 // One attempt: connect, then serve the connection until it ends. Gives the failure when no
 // connection opened.
-std::expected<void, Failure> attempt(client::Client& client, const client::Result<std::string>& path,
-                                     engine::Sender<LiveEvent>& events, StatusCell& status, const Stop& stop,
-                                     const LiveTiming& timing) {
+std::expected<Served, Failure> attempt(client::Client& client, const client::Result<std::string>& path,
+                                       EventQueue& events, StatusCell& status, const Stop& stop,
+                                       const LiveTiming& timing) {
     if (!path) return std::unexpected(reason(path.error()));
     (void)client.game_session();  // renews a refused token, so the next line finds a fresh one
     const auto token = client.access_token();
@@ -276,7 +290,7 @@ std::expected<void, Failure> attempt(client::Client& client, const client::Resul
         // Plain links only to this computer, by the HTTP client's rule and words.
         if (auto refusal = client::refuse_url("http://" + url.substr(5))) return std::unexpected(reason(*refusal));
     }
-    if (!header_value_ok(token->reveal())) return std::unexpected("bad token");
+    if (!client::header_value_ok(token->reveal())) return std::unexpected("bad token");
     const std::string authorization = "Bearer " + token->reveal();
     const auto limit = client.settings().timeout;
 
@@ -285,9 +299,8 @@ std::expected<void, Failure> attempt(client::Client& client, const client::Resul
     if (!at->tls) {
         websocket::stream<beast::tcp_stream> ws(io);
         prepare(ws, authorization);
-        if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return opened;
-        serve_connection(io, ws, events, status, stop, timing);
-        return {};
+        if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return std::unexpected(opened.error());
+        return serve_connection(io, ws, events, status, stop, timing);
     }
     asio::ssl::context tls(asio::ssl::context::tls_client);
     tls.set_default_verify_paths();
@@ -303,9 +316,8 @@ std::expected<void, Failure> attempt(client::Client& client, const client::Resul
         return std::unexpected("the server name could not be set");
     }
     prepare(ws, authorization);
-    if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return opened;
-    serve_connection(io, ws, events, status, stop, timing);
-    return {};
+    if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return std::unexpected(opened.error());
+    return serve_connection(io, ws, events, status, stop, timing);
 }
 
 }  // namespace
@@ -315,6 +327,85 @@ std::chrono::milliseconds backoff(std::uint32_t attempt, const LiveTiming& timin
     const auto step = timing.backoff_step.count();
     if (step > 0 && attempt >= cap / step + 1) return timing.backoff_cap;
     return std::chrono::milliseconds(std::min<std::int64_t>(static_cast<std::int64_t>(attempt) * step, cap));
+}
+
+std::uint32_t next_attempt(std::uint32_t previous, Served served, const LiveTiming& timing) {
+    // A server that opens and fails at once must not earn the shortest wait again.
+    if (served.delivered && served.lasted >= timing.backoff_cap) return 1;
+    return previous == std::numeric_limits<std::uint32_t>::max() ? previous : previous + 1;
+}
+
+bool replaceable(const LiveEvent& event) {
+    namespace type = zorv_server_api::live_type;
+    const std::string_view t = event.type;
+    if (t == type::lobby) return event.lobby.has_value();
+    if (t == type::matchmaking) return event.search && !event.search->matchId;
+    if (t == type::match_ready || t == type::match_turn) return event.match.has_value();
+    return false;
+}
+
+EventQueue::EventQueue(QueueLimits limits) : limits_(limits) {}
+
+EventQueue::Push EventQueue::push(LiveEvent& event, std::size_t bytes, std::chrono::milliseconds patience) {
+    std::optional<LiveEvent> replaced;  // destroyed outside the lock
+    std::unique_lock lock(mutex_);
+    if (closed_) return Push::Closed;
+    const bool whole = replaceable(event);
+    if (whole) {
+        const auto older = std::find_if(held_.begin(), held_.end(),
+                                        [&](const Held& h) { return h.replaceable && h.event.type == event.type; });
+        if (older != held_.end()) {
+            bytes_ -= older->bytes;
+            replaced = std::move(older->event);
+            held_.erase(older);
+        }
+    }
+    const auto room = [&] {
+        return closed_ || (held_.size() < limits_.events && (held_.empty() || bytes_ + bytes <= limits_.bytes));
+    };
+    if (!room_.wait_for(lock, patience, room)) return Push::Full;
+    if (closed_) return Push::Closed;
+    held_.push_back(Held{std::move(event), bytes, whole});
+    bytes_ += bytes;
+    most_held_ = std::max(most_held_, held_.size());
+    return Push::Queued;
+}
+
+std::vector<LiveEvent> EventQueue::drain(std::size_t most) {
+    std::vector<LiveEvent> out;
+    {
+        std::lock_guard lock(mutex_);
+        const std::size_t n = std::min(most, held_.size());
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(std::move(held_.front().event));
+            bytes_ -= held_.front().bytes;
+            held_.pop_front();
+        }
+    }
+    if (!out.empty()) room_.notify_all();
+    return out;
+}
+
+std::size_t EventQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+}
+
+std::size_t EventQueue::most_held() const {
+    std::lock_guard lock(mutex_);
+    return most_held_;
+}
+
+void EventQueue::close() {
+    std::deque<Held> left;  // destroyed outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        left.swap(held_);
+        bytes_ = 0;
+    }
+    room_.notify_all();
 }
 
 std::string link_url(std::string_view base_url, std::string_view path) {
@@ -331,18 +422,15 @@ void set(StatusCell& cell, LinkStatus status) {
 }
 
 void run(std::shared_ptr<client::Client> client, client::Result<std::string> path,
-         engine::Sender<LiveEvent> events, std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop,
+         std::shared_ptr<EventQueue> events, std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop,
          LiveTiming timing) {
     std::uint32_t attempts = 0;
     const std::string shown = path ? *path : std::string("a refused path");
     for (;;) {
         if (stop->load()) break;
-        if (auto opened = attempt(*client, path, events, *status, *stop, timing); opened) {
-            attempts = 1;
-        } else {
-            engine::log::warn(kTarget, "live link to {} failed: {}", shown, opened.error());
-            ++attempts;
-        }
+        auto opened = attempt(*client, path, *events, *status, *stop, timing);
+        if (!opened) engine::log::warn(kTarget, "live link to {} failed: {}", shown, opened.error());
+        attempts = next_attempt(attempts, opened.value_or(Served{}), timing);
         if (stop->load()) break;
         set(*status, LinkStatus::reconnecting(attempts));
         std::this_thread::sleep_for(backoff(attempts, timing));
@@ -351,57 +439,55 @@ void run(std::shared_ptr<client::Client> client, client::Result<std::string> pat
     set(*status, LinkStatus::stopped());
 }
 
-LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop,
-                   engine::Receiver<LiveEvent> events)
-    : status_(std::move(status)),
-      stop_(std::move(stop)),
-      events_mutex_(std::make_unique<std::mutex>()),
-      events_(std::move(events)) {}
+LiveLink::LiveLink(std::shared_ptr<StatusCell> status, std::shared_ptr<Stop> stop, std::shared_ptr<EventQueue> events)
+    : status_(std::move(status)), stop_(std::move(stop)), events_(std::move(events)) {}
 
 LiveLink LiveLink::with_status(std::shared_ptr<StatusCell> status, std::vector<LiveEvent> events) {
-    auto [sender, receiver] = engine::channel<LiveEvent>();
-    for (auto& e : events) sender.send(std::move(e));
-    return LiveLink(std::move(status), std::make_shared<Stop>(false), std::move(receiver));
+    // Room for all of them: a test's events are never left out.
+    auto queue = std::make_shared<EventQueue>(QueueLimits{
+        .events = std::max(kQueueCapacity, events.size()), .bytes = std::numeric_limits<std::size_t>::max()});
+    for (auto& e : events) queue->push(e, 0);
+    return LiveLink(std::move(status), std::make_shared<Stop>(false), std::move(queue));
 }
 
 LiveLink LiveLink::follow(std::shared_ptr<client::Client> client, client::Result<std::string> path,
                           LiveTiming timing) {
-    auto [sender, receiver] = engine::channel<LiveEvent>();
+    auto events = std::make_shared<EventQueue>();
     auto status = std::make_shared<StatusCell>();
     auto stop = std::make_shared<Stop>(false);
     try {
-        std::thread(run, std::move(client), std::move(path), std::move(sender), status, stop, timing).detach();
+        std::thread(run, std::move(client), std::move(path), events, status, stop, timing).detach();
     } catch (const std::system_error&) {
         engine::fail("a live link's thread could not start");
     }
-    return LiveLink(std::move(status), std::move(stop), std::move(receiver));
+    return LiveLink(std::move(status), std::move(stop), std::move(events));
 }
 
 LiveLink LiveLink::matchmaking(std::shared_ptr<client::Client> client, LiveTiming timing) {
     return follow(std::move(client), std::string(client::paths::matchmaking_live), timing);
 }
 
-void LiveLink::raise_stop() {
+void LiveLink::let_go() {
     if (stop_) stop_->store(true);
+    // Also wakes a thread waiting for room.
+    if (events_) events_->close();
 }
 
 LiveLink& LiveLink::operator=(LiveLink&& other) noexcept {
     if (this != &other) {
-        raise_stop();
+        let_go();
         status_ = std::move(other.status_);
         stop_ = std::move(other.stop_);
-        events_mutex_ = std::move(other.events_mutex_);
         events_ = std::move(other.events_);
     }
     return *this;
 }
 
-LiveLink::~LiveLink() { raise_stop(); }
+LiveLink::~LiveLink() { let_go(); }
 
 std::vector<LiveEvent> LiveLink::drain() {
-    if (!events_mutex_) return {};
-    std::lock_guard lock(*events_mutex_);
-    return events_.drain();
+    if (!events_) return {};
+    return events_->drain();
 }
 
 LinkStatus LiveLink::status() const {

@@ -138,6 +138,7 @@ struct LoopbackServer::State {
     PingAnswer ping_answer = PingAnswer::Echo;
     std::chrono::milliseconds ping_delay{};
     std::optional<std::string> handshake_redirect;
+    bool close_at_once = false;
     std::map<std::string, PathRecord, std::less<>> paths;
 
     // ---- decisions (any thread, under the mutex) ------------------------------------------
@@ -351,6 +352,7 @@ struct LoopbackServer::State {
             auto& path = paths[req.target];
             ++path.handshakes;
             path.links.push_back(link);
+            if (close_at_once) link->out.push_back({Outgoing::Kind::Close, {}, {}});
             changed.notify_all();
         }
         asio::co_spawn(link->wake.get_executor(), write_link(ws, link), asio::detached);
@@ -477,7 +479,9 @@ struct LoopbackServer::State {
         asio::post(*io, std::move(work));
     }
 
-    void to_links(std::string_view path, Outgoing message) {
+    void to_links(std::string_view path, Outgoing message) { to_links(path, std::vector<Outgoing>{std::move(message)}); }
+
+    void to_links(std::string_view path, std::vector<Outgoing> messages) {
         std::vector<std::shared_ptr<Link>> open;
         {
             std::lock_guard lock(mutex);
@@ -486,9 +490,11 @@ struct LoopbackServer::State {
             for (const auto& weak : found->second.links)
                 if (auto link = weak.lock()) open.push_back(std::move(link));
         }
+        // One post for them all, so nothing else comes between them.
+        auto shared = std::make_shared<const std::vector<Outgoing>>(std::move(messages));
         for (auto& link : open) {
-            on_io([link, message] {
-                link->out.push_back(message);
+            on_io([link, shared] {
+                link->out.insert(link->out.end(), shared->begin(), shared->end());
                 link->wake.cancel();
             });
         }
@@ -720,6 +726,18 @@ void LoopbackServer::redirect_next_handshake(std::string location) {
 
 void LoopbackServer::push(std::string_view path, std::string text) {
     state_->to_links(path, {Outgoing::Kind::Text, std::move(text), {}});
+}
+
+void LoopbackServer::push_all(std::string_view path, std::vector<std::string> texts) {
+    std::vector<Outgoing> messages;
+    messages.reserve(texts.size());
+    for (auto& text : texts) messages.push_back({Outgoing::Kind::Text, std::move(text), {}});
+    state_->to_links(path, std::move(messages));
+}
+
+void LoopbackServer::close_new_links() {
+    std::lock_guard lock(state_->mutex);
+    state_->close_at_once = true;
 }
 
 void LoopbackServer::push_binary(std::string_view path, std::string bytes) {

@@ -371,5 +371,32 @@ TEST_F(SyncTest, MatchCommandsArriveAsReplyAndEventAndQueueOnce) {
     EXPECT_EQ(state().online->incoming.size(), 1u);
 }
 
+TEST_F(SyncTest, LiveEventsBeyondOneDrainWaitForTheNextFrame) {
+    signed_in();
+    auto record = read<api::Match>(fixtures::match("m1"));
+    record.state = zorv_rules::wire::to_state(testing::deployed());
+    const auto made = match_state(record, "prof-1", 0, false);
+    ASSERT_TRUE(made);
+    state() = *made;
+    show(Screen::Online);
+    const std::int64_t first = state().online->version + 1;
+    const std::size_t count = net::live::kMostPerDrain + 6;
+    std::vector<api::LiveEvent> events;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto result = read<api::MatchCommandResult>(fixtures::match_command_result(first + static_cast<std::int64_t>(i)));
+        api::LiveEvent e = of_type("match_command");
+        e.command = result.command;
+        e.state = result.state;
+        e.version = result.version;
+        events.push_back(std::move(e));
+    }
+    online().match_link = net::live::LiveLink::with_status(std::make_shared<net::live::StatusCell>(), std::move(events));
+    frame();
+    EXPECT_EQ(state().online->incoming.size(), net::live::kMostPerDrain);
+    frame();
+    ASSERT_EQ(state().online->incoming.size(), count);
+    EXPECT_EQ(state().online->incoming.back().version, first + static_cast<std::int64_t>(count) - 1);
+}
+
 }  // namespace
 }  // namespace zorv_game::screen::online

@@ -148,7 +148,11 @@ public:
     // The next handshake is answered 302 to `location`.
     void redirect_next_handshake(std::string location);
     void push(std::string_view path, std::string text);
+    // Every text in order, back to back, each as soon as the socket takes it: a flood.
+    void push_all(std::string_view path, std::vector<std::string> texts);
     void push_binary(std::string_view path, std::string bytes);
+    // From now on every link is closed as soon as its handshake is accepted.
+    void close_new_links();
     void close_links(std::string_view path);
     // Drops the TCP connections without a close frame.
     void drop_links(std::string_view path);
