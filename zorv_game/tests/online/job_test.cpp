@@ -122,6 +122,33 @@ TEST_F(JobTest, TwoStepJobsCarryTheirOneLabel) {
     EXPECT_EQ(server.count("POST", "/v1/api/profiles/prof-1/squads"), 1);
 }
 
+// A login the server takes, then a session reply that is no session: the sign-in fails as a
+// whole, and nothing is left for the next start to resume.
+TEST_F(JobTest, ASignInWhoseSessionFailsKeepsNoSavedSignIn) {
+    const auth_api::Secret password(net::client::test::kPassword);
+    const auto job_of = [&](bool sign_up) {
+        return sign_up ? Job{Job::Register{kEmail, password}} : Job{Job::SignIn{kEmail, password}};
+    };
+    server.always("POST", "/v1/auth/email/register", Reply::blank(201));
+    server.always("GET", "/v1/app/session", Reply::json(R"({"accountId":)"));
+    for (const bool sign_up : {false, true}) {
+        TempFolder data;
+        {
+            Client fresh(settings_for(server.base_url(), data.path));
+            server.clear_capture();
+            expect_failed(run_job(fresh, job_of(sign_up)), sign_up ? "register" : "sign_in");
+            EXPECT_EQ(server.count("GET", "/v1/app/session"), 1) << "the login itself succeeded";
+            EXPECT_EQ(fresh.access_token(), std::nullopt);
+        }
+        Client next_start(settings_for(server.base_url(), data.path));
+        server.clear_capture();
+        const auto resumed = run_job(next_start, Job{Job::Resume{}});
+        ASSERT_TRUE(resumed.is<Answer::Session>());
+        EXPECT_EQ(resumed.get<Answer::Session>()->session, std::nullopt);
+        EXPECT_EQ(server.request_count(), 0);
+    }
+}
+
 // A signed-in client's: JobServerTest.SignOutEndsTheSignInAndAnswersSignedOut.
 TEST_F(JobTest, SignOutAnswersSignedOutWhenTheServerIsGone) {
     LoopbackServer* gone = new LoopbackServer();

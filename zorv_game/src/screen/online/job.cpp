@@ -168,11 +168,21 @@ struct Runner {
     Reply operator()(Job::Register& job) {
         if (auto made = client.register_(job.email, job.password); !made) return failed("register", std::move(made.error()));
         if (auto in = client.login(job.email, job.password); !in) return failed("register", std::move(in.error()));
-        return wrap("register", client.game_session(), [](api::GameSession s) { return Reply{Reply::Session{std::move(s)}}; });
+        return signed_in("register");
     }
     Reply operator()(Job::SignIn& job) {
         if (auto in = client.login(job.email, job.password); !in) return failed("sign_in", std::move(in.error()));
-        return wrap("sign_in", client.game_session(), [](api::GameSession s) { return Reply{Reply::Session{std::move(s)}}; });
+        return signed_in("sign_in");
+    }
+    // The sign-in is kept only when its session comes back too, so a failed one is not
+    // resumed silently on the next start.
+    Reply signed_in(std::string_view label) {
+        auto session = client.game_session();
+        if (!session) {
+            client.sign_out();
+            return failed(label, std::move(session.error()));
+        }
+        return {Reply::Session{std::move(*session)}};
     }
     Reply operator()(Job::SignOut) {
         client.sign_out();
