@@ -49,7 +49,8 @@ constexpr auto kReady = json::record<ReadyCommand>(
 bool read_json(json::Reader& in, MatchCreate& out) { return json::read_record(in, out, kMatchCreate); }
 bool read_json(json::Reader& in, ReadyCommand& out) { return json::read_record(in, out, kReady); }
 
-std::expected<NewMatch, ApiError> against_computer(store::Tx& tx, const api::Profile& profile) {
+std::expected<NewMatch, ApiError> against_computer(store::Tx& tx, const api::Profile& profile,
+                                                   std::uint64_t seed) {
     const auto squads = tx.squads(profile.id);
     const auto chosen =
         std::find_if(squads.begin(), squads.end(), [](const api::Squad& s) { return s.default_; });
@@ -59,7 +60,7 @@ std::expected<NewMatch, ApiError> against_computer(store::Tx& tx, const api::Pro
 
     NewMatch plan;
     plan.kind = "matchmaking";
-    plan.seed = play::fresh_seed();
+    plan.seed = seed;
     const auto setups = play::computer_setups();
     const play::Setup& setup = setups[plan.seed % setups.size()];
     std::vector<std::array<rules::Kind, 3>> kinds{*own};
@@ -134,7 +135,8 @@ Reply create(Call& call) {
     if (!profile) return std::unexpected(profile.error());
     NewMatch plan;
     if (body->kind == "matchmaking") {
-        auto made = against_computer(call.tx(), *profile);
+        const auto pinned = call.runner ? call.runner->options().computer_seed : std::nullopt;
+        auto made = against_computer(call.tx(), *profile, pinned ? *pinned : play::fresh_seed());
         if (!made) return std::unexpected(made.error());
         plan = std::move(*made);
     } else if (body->kind == "tutorial") {

@@ -1059,6 +1059,8 @@ bool Runner::settle(std::chrono::milliseconds limit) {
     }
 }
 
+const RunnerOptions& Runner::options() const { return impl_->options; }
+
 Counts Runner::counts() const {
     Counts c;
     c.commands = impl_->commands.load();

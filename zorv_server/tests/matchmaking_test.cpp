@@ -280,6 +280,34 @@ TEST_F(Matchmaking, PlayingTheComputerMidWaitLeavesTheLine) {
     EXPECT_EQ(matches_made(), 1u) << "no second match for a player who is playing";
 }
 
+// A server told the seed of matches against the computer plays that one board for everyone:
+// the seed picks the first computer setup, elimination on an 8 by 8 evergreen forest.
+class PinnedComputerSeed : public Matchmaking {
+protected:
+    ServerOptions options() const override {
+        ServerOptions o = Matchmaking::options();
+        o.matches.computer_seed = 8;
+        return o;
+    }
+};
+
+TEST_F(PinnedComputerSeed, EveryMatchAgainstTheComputerGetsThatSeedAndItsBoard) {
+    for (const std::string name : {"ann", "bo"}) {
+        const auto p = player(name);
+        const auto made =
+            ask(with_body("POST", "/v1/api/matches", p.bearer + std::string(kJson), R"({"kind":"matchmaking"})"));
+        ASSERT_TRUE(made && made->result_int() == 201) << (made ? made->body() : "no reply");
+        const auto match = api::read_match_json(made->body());
+        ASSERT_TRUE(match.has_value()) << match.error();
+        EXPECT_EQ(match->seed, "8") << name;
+        EXPECT_EQ(match->state.mode, "elimination") << name;
+        EXPECT_EQ(match->state.map, "evergreen_forest") << name;
+        EXPECT_EQ(match->state.width, 8) << name;
+        EXPECT_EQ(match->state.height, 8) << name;
+        EXPECT_EQ(match->seats.size(), 2u) << name;
+    }
+}
+
 // After a restart, say, the client's link finds no search of its player: it is told so.
 TEST_F(Matchmaking, ALinkWithoutASearchHearsThereIsNone) {
     const auto ann = player("ann");

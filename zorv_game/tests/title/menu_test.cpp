@@ -330,6 +330,34 @@ TEST_F(MenuPage, TypingRubbingOutAndTab) {
     EXPECT_EQ(get<account::Form>().focus, account::HANDLE);
 }
 
+// The profile page draws its handle field focused: after the sign-in page left the focus on the
+// password, typing, rubbing out and pasting there still reach the handle, never the password.
+TEST_F(MenuPage, TheProfilePageTypesIntoTheHandleWhereverTheSignInLeftTheFocus) {
+    get<Screen>() = Screen::SignIn;
+    frame();
+    key(Key::Tab);
+    key(Key::KeyP, "p");
+    frame();
+    ASSERT_EQ(get<account::Form>().focus, account::PASSWORD);
+
+    get<Screen>() = Screen::CompleteProfile;
+    frame();
+    key(Key::KeyA, "A");
+    key(Key::KeyN, "n");
+    key(Key::KeyX, "x");
+    key(Key::Backspace);
+    key(Key::Tab);
+    frame();
+    set_clipboard_reader([] { return std::optional<std::string>("n_7"); });
+    hold(Key::ControlLeft);
+    key(Key::KeyV);
+    frame();
+    set_clipboard_reader([] { return std::nullopt; });
+    EXPECT_EQ(get<account::Form>().handle, "Ann_7");
+    EXPECT_EQ(get<account::Form>().password.reveal(), "p");
+    EXPECT_EQ(get<account::Form>().focus, account::HANDLE);
+}
+
 TEST_F(MenuPage, TitleFocusKeys) {
     ready();
     sign_in();

@@ -38,6 +38,9 @@ struct RunnerOptions {
     // After the act, players watch the round play before the upgrade wait starts; past this
     // the wait starts without them.
     std::chrono::seconds watch_allowance{90};
+    // The seed of every match against the computer, which also picks its board; none: a
+    // fresh one from the system's random source. Tests pin it to play one known board.
+    std::optional<std::uint64_t> computer_seed{};
 };
 
 // A seat of a new match.
@@ -109,6 +112,7 @@ public:
     // Blocks until no match has work that is due now (tests; bounded by `limit`).
     bool settle(std::chrono::milliseconds limit = std::chrono::milliseconds(30'000));
     Counts counts() const;
+    const RunnerOptions& options() const;
 
     // The channel a match's events go to.
     static std::string channel(std::string_view match_id);

@@ -53,9 +53,17 @@ bool switch_prompt_page(Screen page) {
     return page == Screen::Title || page == Screen::JoinLobby || page == Screen::Matchmaking;
 }
 
+// The profile page has one field, the handle, and draws it focused whatever field the sign-in
+// page left the focus on: its keys and pastes go to the handle.
+void focus_profile_handle(Navigation& nav) {
+    if (*nav.screen == Screen::CompleteProfile && nav.form->focus != account::HANDLE)
+        nav.form.write().focus = account::HANDLE;
+}
+
 void paste(Navigation& nav) {
     const auto clip = clipboard_reader()();
     if (!clip) return;
+    focus_profile_handle(nav);
     const std::string_view text = unicode::trim(*clip);
     switch (*nav.screen) {
         case Screen::SignIn:
@@ -121,6 +129,7 @@ void history_key(Navigation& nav, const KeyboardInput& key) {
 void page_key(Navigation& nav, const KeyboardInput& key) {
     const Screen page = *nav.screen;
     const bool form_page = page == Screen::SignIn || page == Screen::CompleteProfile;
+    focus_profile_handle(nav);
     switch (key.key) {
         case Key::Escape:
             if (page == Screen::Lobby || page == Screen::JoinLobby || page == Screen::Matchmaking ||
