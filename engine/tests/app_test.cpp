@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace {
 
@@ -278,6 +282,25 @@ TEST(AppDeathTest, MisuseStopsTheProgramWithItsReason) {
          }},
     };
     for (const auto& c : cases) EXPECT_DEATH(c.misuse(), c.reason) << c.reason;
+}
+
+// The frame that sees the signal still runs, as after a window's close, then the run succeeds.
+[[noreturn]] void signal_on_the_second_frame(int signal) {
+    ::alarm(60);  // a runner that never ends is killed, which fails the test
+    catch_stop_signals();
+    App app;
+    int frames = 0;
+    app.add_systems(Update, [&frames, signal] {
+        if (++frames == 2) ::raise(signal);
+    });
+    const AppExit exit = app.run();
+    std::exit(exit.is_success() && frames == 3 ? 0 : 1);
+}
+
+TEST(AppDeathTest, AStopSignalEndsTheDefaultRunnerWithSuccess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGINT})
+        EXPECT_EXIT(signal_on_the_second_frame(signal), ::testing::ExitedWithCode(0), "") << signal;
 }
 
 }  // namespace

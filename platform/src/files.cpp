@@ -147,10 +147,15 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
     return flush_folder(target);
 }
 
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t cap) {
+namespace {
+
+enum class Kept { Anywhere, Private };
+
+std::expected<std::string, std::string> read_bounded(const std::filesystem::path& path, std::size_t cap, Kept kept) {
     // Without O_NONBLOCK a named pipe with no writer blocks the open; O_NOCTTY keeps a terminal
     // from becoming the game's own.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    const int links = kept == Kept::Private ? O_NOFOLLOW : 0;
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | links)};
     if (file.fd < 0) return Fail(os_error(errno));
     struct stat about {};
     if (::fstat(file.fd, &about) != 0) return Fail(os_error(errno));
@@ -158,6 +163,11 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     const auto size = static_cast<std::uintmax_t>(about.st_size);
     if (size > cap)
         return Fail(fmt::format("the file holds {} bytes, more than the {} bytes this game reads from it", size, cap));
+    if (kept == Kept::Private) {
+        if (about.st_uid != ::geteuid()) return Fail(std::string("the file belongs to another user"));
+        if ((about.st_mode & 077) != 0)
+            return Fail(fmt::format("the file is open to other users (mode {:o})", about.st_mode & 07777));
+    }
     {
         std::function<void()> hook;
         {
@@ -184,6 +194,16 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     if (got > cap) return Fail(fmt::format("the file grew past the {} bytes this game reads from it while it was read", cap));
     bytes.resize(got);
     return bytes;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t cap) {
+    return read_bounded(path, cap, Kept::Anywhere);
+}
+
+std::expected<std::string, std::string> read_private_file(const std::filesystem::path& path, std::size_t cap) {
+    return read_bounded(path, cap, Kept::Private);
 }
 
 void testing::fail_next_rename() { rename_fails.store(true); }

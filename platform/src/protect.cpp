@@ -1,6 +1,7 @@
 #include "platform/protect.hpp"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include <fmt/format.h>
 
 #include "platform/files.hpp"
 #include "platform/private_folder.hpp"
@@ -28,22 +31,17 @@ using Cipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// The key file as it must be: a regular file of this user, closed to others, 32 bytes.
+// The key file as it must be: a regular file of this user, closed to others, 32 bytes. Read as
+// any file from outside is, so a named pipe or a device put in its place is refused at once.
 std::expected<Key, std::string> read_key(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(os_error("the protection key cannot be opened"));
-    struct stat info {};
+    auto bytes = read_private_file(path, kKeySize);
+    if (!bytes)
+        return std::unexpected(fmt::format("the protection key {} cannot be read: {}", path.string(), bytes.error()));
     Key key{};
-    std::string fault;
-    if (::fstat(fd, &info) != 0) {
-        fault = os_error("the protection key cannot be read");
-    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        fault = "the protection key is not a private file of this user";
-    } else if (info.st_size != static_cast<off_t>(kKeySize) || ::read(fd, key.data(), kKeySize) != static_cast<ssize_t>(kKeySize)) {
-        fault = "the protection key is damaged";
-    }
-    ::close(fd);
-    if (!fault.empty()) return std::unexpected(fault);
+    const bool whole = bytes->size() == kKeySize;
+    if (whole) std::memcpy(key.data(), bytes->data(), kKeySize);
+    OPENSSL_cleanse(bytes->data(), bytes->size());
+    if (!whole) return std::unexpected("the protection key is damaged");
     return key;
 }
 
@@ -65,7 +63,7 @@ std::expected<Key, std::string> create_key(const std::filesystem::path& path) {
 }
 
 std::expected<Key, std::string> key_in(const std::filesystem::path& folder, bool create) {
-    if (auto ok = make_private_folder(folder, folder.parent_path()); !ok) return std::unexpected(ok.error());
+    if (auto ok = make_private_folder(folder, folder.parent_path()); !ok) return std::unexpected(ok.error().reason);
     const auto path = folder / kKeyFile;
     if (create) {
         struct stat info {};

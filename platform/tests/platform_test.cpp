@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -164,6 +166,50 @@ TEST(ReadFile, ReadsUpToTheCap) {
     // A large file under a large cap is read whole.
     put(dir.path / "file", std::string(100'000, 'y'));
     EXPECT_EQ(platform::read_file(dir.path / "file", 100'000).value().size(), 100'000u);
+}
+
+TEST(ReadFile, APrivateFileIsThisUsersOwnClosedToOthersAndNoLink) {
+    TempFolder dir;
+    const auto file = [&](const char* name, unsigned mode) {
+        const auto path = dir.path / name;
+        put(path, "secret");
+        fs::permissions(path, fs::perms(mode));
+        return path;
+    };
+    fs::create_symlink(file("own", 0600), dir.path / "link to own");
+    // A file of another user: only the superuser can hand one over.
+    std::optional<fs::path> foreign;
+    if (::geteuid() == 0) {
+        foreign = file("foreign", 0600);
+        ASSERT_EQ(::chown(foreign->c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        fs::path path;
+        std::string error;  // empty: read
+    };
+    std::vector<Case> cases = {
+        {dir.path / "own", ""},
+        {file("owner read only", 0400), ""},
+        {dir.path / "link to own", "Too many levels of symbolic links"},
+        {file("group readable", 0640), "the file is open to other users (mode 640)"},
+        {file("others writable", 0602), "the file is open to other users (mode 602)"},
+    };
+    if (foreign) cases.push_back({*foreign, "the file belongs to another user"});
+    for (const auto& c : cases) {
+        const auto got = platform::read_private_file(c.path, kCap);
+        EXPECT_EQ(got ? std::string() : got.error(), c.error) << c.path.filename();
+        if (got) {
+            EXPECT_EQ(*got, "secret");
+        }
+    }
+    // Every special file is refused as read_file refuses it; links are refused for being links.
+    const platform::testing::SpecialFiles special(dir.path, kCap);
+    for (const auto& row : special.rows()) {
+        const auto got = platform::read_private_file(row.path, kCap);
+        ASSERT_FALSE(got) << row.path.filename();
+        const bool link = fs::is_symlink(row.path);
+        EXPECT_EQ(got.error(), link ? "Too many levels of symbolic links" : row.error) << row.path.filename();
+    }
 }
 
 TEST(ReadFile, AFileThatGrowsWhileReadSaysSo) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 
@@ -129,6 +132,53 @@ TEST(Protect, KeyFilesThatAreNotPrivateAreRefused) {
     EXPECT_FALSE(platform::protect_for_user("x", keys).has_value());
     fs::remove(key);
     EXPECT_FALSE(platform::unprotect_for_user(sealed, keys).has_value());
+}
+
+// A named pipe in the key's place has no writer: a reader that waited for one would stall every
+// sign-in behind it. Each case is refused at once; a stalled read is set free and fails the test.
+TEST(Protect, AKeyThatIsNoRegularFileIsRefusedAtOnce) {
+    Temp temp;
+    const fs::path keys = temp.path / "keys";
+    const std::string sealed = *platform::protect_for_user("ref-token", keys);
+    const fs::path key = keys / "user.key";
+    fs::remove(key);
+    struct Case {
+        const char* name;
+        void (*plant)(const fs::path& key);
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); }, "a named pipe is not a regular file"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "a folder is not a regular file"},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         "Too many levels of symbolic links"},
+        {"a longer file",
+         [](const fs::path& at) {
+             std::ofstream(at) << std::string(40, 'k');
+             fs::permissions(at, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "the file holds 40 bytes, more than the 32 bytes this game reads from it"},
+    };
+    // The outcome of `work`; a read stalled on the pipe is set free by a writer that comes and goes.
+    const auto promptly = [&](const char* name, auto work) {
+        auto done = std::async(std::launch::async, work);
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ::close(::open(key.c_str(), O_RDWR | O_NONBLOCK));
+            ADD_FAILURE() << name << " stalled the read";
+        }
+        return done.get();
+    };
+    for (const Case& c : cases) {
+        c.plant(key);
+        const std::string expected = "the protection key " + key.string() + " cannot be read: " + c.error;
+        const auto opened = promptly(c.name, [&] { return platform::unprotect_for_user(sealed, keys); });
+        ASSERT_FALSE(opened.has_value()) << c.name;
+        EXPECT_EQ(opened.error(), expected) << c.name;
+        const auto made = promptly(c.name, [&] { return platform::protect_for_user("x", keys); });
+        ASSERT_FALSE(made.has_value()) << c.name;
+        EXPECT_EQ(made.error(), expected) << c.name;
+        fs::remove(key);
+    }
 }
 
 }  // namespace

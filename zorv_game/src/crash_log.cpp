@@ -12,12 +12,13 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <string_view>
-#include <system_error>
+
+#include <fmt/format.h>
 
 #include "engine/check.hpp"
 #include "engine/thread_name.hpp"
-#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "zorv_game/net/install.hpp"
 
@@ -31,6 +32,11 @@ constexpr std::size_t kFrames = 64;
 // Everything a report needs that cannot be made inside a signal handler, prepared at install.
 struct Prepared {
     std::string folder;  // empty: this user has no data root, nothing is written
+    // "Vantreth" and "Logs": the folders the log makes, which must be this user's own.
+    std::string owned[2];
+    // A name of this process's own the report is written under before its rename: one that
+    // cannot be foreseen gives nothing to plant a link at.
+    std::string temporary;
     std::string build = "none (run from the repository)";
     engine::FailHook previous_hook;
     std::terminate_handler previous_terminate = nullptr;
@@ -131,6 +137,16 @@ void put_path(Text& t, std::int64_t seconds) {
     t.put(".log");
 }
 
+void put_octal(Text& t, unsigned v) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 8);
+        v /= 8;
+    } while (v > 0);
+    while (n > 0) t.put(std::string_view(&digits[--n], 1));
+}
+
 void to_stderr(std::string_view s) {
     while (!s.empty()) {
         const ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
@@ -139,9 +155,10 @@ void to_stderr(std::string_view s) {
     }
 }
 
-void print_outcome(std::string_view path, const char* error) {
+// An empty error: written.
+void print_outcome(std::string_view path, std::string_view error) {
     Text line;
-    if (error) {
+    if (!error.empty()) {
         line.put("Could not write the crash log to ");
         line.put(path);
         line.put(": ");
@@ -152,6 +169,88 @@ void print_outcome(std::string_view path, const char* error) {
     }
     line.put("\n");
     to_stderr(line.view());
+}
+
+// Makes every missing folder of the report's path 0700, then checks the log's own folders as the
+// data folder is checked: this user's, and no one else may write them, since whoever can plants
+// files in them. With system calls only, so the signal path can use it; false with the reason in
+// `fault`.
+bool ready_folder(Text& fault) {
+    char folder[4096];
+    const std::size_t n = std::min(prepared.folder.size(), sizeof folder - 1);
+    std::memcpy(folder, prepared.folder.data(), n);
+    folder[n] = '\0';
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (folder[i] != '/' && folder[i] != '\0') continue;
+        const char kept = folder[i];
+        folder[i] = '\0';
+        // The umask may take the owner's own bits from a new folder; chmod gives them back.
+        const int made = ::mkdir(folder, 0700) == 0 ? ::chmod(folder, 0700) : (errno == EEXIST ? 0 : -1);
+        folder[i] = kept;
+        if (made != 0) {
+            fault.put(strerrordesc_np(errno));
+            return false;
+        }
+    }
+    for (const std::string& owned : prepared.owned) {
+        struct stat about {};
+        fault.put(owned);
+        if (::stat(owned.c_str(), &about) != 0) {
+            fault.put(" cannot be checked: ");
+            fault.put(strerrordesc_np(errno));
+        } else if (!S_ISDIR(about.st_mode)) {
+            fault.put(" is not a folder");
+        } else if (about.st_uid != ::geteuid()) {
+            fault.put(" belongs to another user");
+        } else if ((about.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            fault.put(" can be changed by other users (mode ");
+            put_octal(fault, about.st_mode & 07777);
+            fault.put(")");
+        } else {
+            fault.size = 0;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+int put_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return 0;
+}
+
+// Writes one report through `fill(fd)` (0 or an error number) and says on standard error where
+// it went. The file is made new under the temporary name, never through a link nor over a file
+// that is there (either is an error, not a target), 0600 whatever the umask, then renamed into
+// place. With system calls only, for the signal path.
+template <class Fill>
+void write_report(std::int64_t seconds, Fill fill) {
+    Text path;
+    put_path(path, seconds);
+    const std::string_view shown = path.view();
+    path.put(std::string_view("\0", 1));
+    Text fault;
+    if (ready_folder(fault)) {
+        const char* temporary = prepared.temporary.c_str();
+        const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (::fchmod(fd, 0600) != 0) error = errno;
+            if (error == 0) error = fill(fd);
+            if (::fsync(fd) != 0 && error == 0) error = errno;
+            ::close(fd);
+            if (error == 0 && ::rename(temporary, path.data) != 0) error = errno;
+            if (error != 0) ::unlink(temporary);
+        }
+        if (error != 0) fault.put(strerrordesc_np(error));
+    }
+    print_outcome(shown, fault.view());
 }
 
 // Claims the one report of the process; false when it is taken (after waiting for it to be
@@ -170,8 +269,9 @@ bool claim() {
     return false;
 }
 
-// The report outside a signal handler: in memory, then written atomically. It never throws: a
-// report that cannot be made must not stop the failure it reports.
+// The report outside a signal handler: assembled in memory with the backtrace's names, then
+// written as the signal path writes. It never throws: a report that cannot be made must not stop
+// the failure it reports.
 void report(std::string_view message, std::string_view location) noexcept try {
     if (!claim()) return;
     if (!prepared.folder.empty()) {
@@ -185,71 +285,28 @@ void report(std::string_view message, std::string_view location) noexcept try {
             for (int i = 0; i < count; ++i) (text += symbols[i]) += '\n';
             std::free(symbols);
         }
-        Text path;
-        put_path(path, seconds);
-        std::error_code error;
-        std::filesystem::create_directories(prepared.folder, error);
-        if (error) {
-            print_outcome(path.view(), error.message().c_str());
-        } else if (const auto written = platform::write_file_atomically(std::string(path.view()), text); !written) {
-            print_outcome(path.view(), written.error().c_str());
-        } else {
-            print_outcome(path.view(), nullptr);
-        }
+        write_report(seconds, [&text](int fd) { return put_all(fd, text); });
     }
     report_state = 2;
 } catch (...) {
     report_state = 2;
 }
 
-// The same steps with only what a signal handler may use: write(2), mkdir(2), rename(2) and
-// backtrace_symbols_fd onto the file.
+// The same with only what a signal handler may use: the header from a fixed buffer, then
+// backtrace_symbols_fd straight onto the file.
 void report_in_signal() {
     if (!claim()) return;
     if (!prepared.folder.empty()) {
         const std::int64_t seconds = now_seconds();
-        Text path, temporary;
-        put_path(path, seconds);
-        temporary.put(path.view());
-        temporary.put(".tmp");
-        path.put(std::string_view("\0", 1));
-        temporary.put(std::string_view("\0", 1));
-        const std::string_view shown(path.data, path.size - 1);
-        // The folder and its parents, one level at a time.
-        char folder[4096];
-        const std::size_t n = std::min(prepared.folder.size(), sizeof folder - 1);
-        std::memcpy(folder, prepared.folder.data(), n);
-        folder[n] = '\0';
-        int error = 0;
-        for (std::size_t i = 1; i <= n && error == 0; ++i) {
-            if (folder[i] != '/' && folder[i] != '\0') continue;
-            const char kept = folder[i];
-            folder[i] = '\0';
-            if (::mkdir(folder, 0755) != 0 && errno != EEXIST) error = errno;
-            folder[i] = kept;
-        }
-        const int fd = error == 0 ? ::open(temporary.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
-        if (fd < 0 && error == 0) error = errno;
-        if (fd >= 0) {
+        write_report(seconds, [seconds](int fd) {
             Text head;
             put_header(head, seconds, "(none)", "(unknown)");
-            std::string_view rest = head.view();
-            while (!rest.empty()) {
-                const ssize_t w = ::write(fd, rest.data(), rest.size());
-                if (w <= 0) {
-                    error = errno;
-                    break;
-                }
-                rest.remove_prefix(static_cast<std::size_t>(w));
-            }
+            const int error = put_all(fd, head.view());
+            if (error != 0) return error;
             void* frames[kFrames];
             backtrace_symbols_fd(frames, backtrace(frames, static_cast<int>(kFrames)), fd);
-            if (::fsync(fd) != 0 && error == 0) error = errno;
-            ::close(fd);
-            if (error == 0 && ::rename(temporary.data, path.data) != 0) error = errno;
-            if (error != 0) ::unlink(temporary.data);
-        }
-        print_outcome(shown, error != 0 ? strerrordesc_np(error) : nullptr);
+            return 0;
+        });
     }
     report_state = 2;
 }
@@ -297,7 +354,15 @@ void install() { install(platform::user_data_root()); }
 void install(const std::optional<std::filesystem::path>& data_root) {
     engine::thread::set_name("main");
     (void)engine::thread::number();
-    if (data_root) prepared.folder = (*data_root / "Vantreth" / "Logs").string();
+    if (data_root) {
+        const auto vantreth = *data_root / "Vantreth";
+        prepared.folder = (vantreth / "Logs").string();
+        prepared.owned[0] = vantreth.string();
+        prepared.owned[1] = prepared.folder;
+        std::random_device device;
+        const std::uint64_t unique = (std::uint64_t{device()} << 32) ^ device();
+        prepared.temporary = fmt::format("{}/.crash-{}-{:016x}.tmp", prepared.folder, ::getpid(), unique);
+    }
     if (auto build = net::install::bundle_text("version.txt")) prepared.build = std::move(*build);
     // The first call loads the unwinder, which must not happen inside a signal handler.
     void* frames[4];
@@ -322,5 +387,7 @@ void install(const std::optional<std::filesystem::path>& data_root) {
         sigaction(kSignals[i], &action, &prepared.previous_actions[i]);
     }
 }
+
+std::filesystem::path testing::temporary_file() { return prepared.temporary; }
 
 }  // namespace zorv_game::crash_log

@@ -1,5 +1,6 @@
 #include "zorv_game/program.hpp"
 
+#include "engine/stop_signals.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
 #include "zorv_game/screen/plugin.hpp"
@@ -32,6 +33,8 @@ void build(engine::App& app) {
 
 int run_windowed() {
     crash_log::install();
+    // From here on SIGINT and SIGTERM close the window, at any stage of start-up.
+    engine::catch_stop_signals();
     engine::App app;
     build(app);
     // The loop's own status: a window that cannot open is a failure, not a success.

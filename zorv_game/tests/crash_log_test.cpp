@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -182,6 +184,110 @@ TEST(CrashLogDeath, AFolderThatCannotBeMade) {
     const fs::path root = fresh_root("blocked");
     std::ofstream(root / "Vantreth") << "a file where the folder should be";
     EXPECT_DEATH(fail_with_x(), "Could not write the crash log to [^\n]*: (.|\n)*ERROR engine: x");
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat about {};
+    return ::lstat(path.c_str(), &about) == 0 ? about.st_mode & 07777 : 0xFFFFFFFFu;
+}
+
+void fail_with_any_umask() {
+    ::umask(0);
+    fail_with_x();
+}
+
+void segfault_with_any_umask() {
+    ::umask(0);
+    segfault();
+}
+
+// Whatever the umask allows, the folders are 0700 and the report 0600.
+template <class Exit>
+void expect_private_report(const char* name, void (*crash)(), Exit exit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root(name);
+    EXPECT_EXIT(crash(), exit, "Wrote the crash log to ");
+    EXPECT_EQ(mode_of(root / "Vantreth"), 0700u);
+    EXPECT_EQ(mode_of(root / "Vantreth" / "Logs"), 0700u);
+    const auto found = reports(root);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(mode_of(found[0]), 0600u);
+}
+
+TEST(CrashLogDeath, AFailuresReportIsPrivate) {
+    expect_private_report("private-fail", fail_with_any_umask, [](int status) { return status != 0; });
+}
+
+// The signal path writes with system calls of its own.
+TEST(CrashLogDeath, AFatalSignalsReportIsPrivate) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer handles fatal signals itself";
+#endif
+    expect_private_report("private-signal", segfault_with_any_umask, ::testing::KilledBySignal(SIGSEGV));
+}
+
+// Only someone who can write the folder can plant a link in it, and the name is not known ahead;
+// a link found there all the same is an error, never a way to a file elsewhere.
+void fail_with_a_link_planted() {
+    install();
+    fs::create_symlink(fs::path(std::getenv("XDG_DATA_HOME")) / "target", testing::temporary_file());
+    engine::fail("x");
+}
+
+TEST(CrashLogDeath, ALinkAtTheTemporaryNameLeavesItsTargetAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path root = fresh_root("planted");
+    fs::create_directories(root / "Vantreth" / "Logs");
+    fs::permissions(root / "Vantreth", fs::perms::owner_all);
+    fs::permissions(root / "Vantreth" / "Logs", fs::perms::owner_all);
+    std::ofstream(root / "target") << "kept";
+    EXPECT_DEATH(fail_with_a_link_planted(), "Could not write the crash log to [^\n]*: File exists\n");
+    EXPECT_EQ(lines_of(root / "target"), std::vector<std::string>{"kept"});
+    for (const fs::path& entry : reports(root)) EXPECT_TRUE(fs::is_symlink(entry)) << entry;
+}
+
+TEST(CrashLogDeath, AFolderOthersCanWriteOrAnotherUsersGetsNoReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        const char* folder;  // under the data root
+        unsigned mode;
+        bool foreign;
+        const char* reason;  // after the folder's path
+    };
+    const Case cases[] = {
+        {"open logs", "Vantreth/Logs", 0777, false, " can be changed by other users (mode 777)"},
+        {"group logs", "Vantreth/Logs", 0770, false, " can be changed by other users (mode 770)"},
+        {"open parent", "Vantreth", 01777, false, " can be changed by other users (mode 1777)"},
+        {"foreign logs", "Vantreth/Logs", 0700, true, " belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        // Only the superuser can hand a folder over to another user.
+        if (c.foreign && ::geteuid() != 0) continue;
+        const fs::path root = fresh_root(c.name);
+        fs::create_directories(root / "Vantreth" / "Logs");
+        fs::permissions(root / "Vantreth", fs::perms::owner_all);
+        fs::permissions(root / "Vantreth" / "Logs", fs::perms::owner_all);
+        const fs::path folder = root / c.folder;
+        fs::permissions(folder, fs::perms(c.mode));
+        if (c.foreign) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_DEATH(fail_with_x(), AllOf(HasSubstr("Could not write the crash log to "),
+                                          HasSubstr(": " + folder.string() + c.reason + "\n")))
+            << c.name;
+        EXPECT_TRUE(reports(root).empty()) << c.name;
+    }
+    // A link is judged by the folder it leads to.
+    const fs::path root = fresh_root("linked logs");
+    fs::create_directories(root / "Vantreth");
+    fs::permissions(root / "Vantreth", fs::perms::owner_all);
+    fs::create_directory(root / "shared");
+    fs::permissions(root / "shared", fs::perms::all);
+    fs::create_directory_symlink(root / "shared", root / "Vantreth" / "Logs");
+    EXPECT_DEATH(fail_with_x(), HasSubstr(": " + (root / "Vantreth" / "Logs").string() +
+                                          " can be changed by other users (mode 777)\n"));
+    EXPECT_TRUE(fs::is_empty(root / "shared"));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 //
 // The runner: `run()` hands the App to the runner set with set_runner (the window layer
 // installs its event loop there) and returns what the runner returns. The default runner runs
-// frames until an AppExit message is written. Tests call update() themselves instead.
+// frames until an AppExit message is written, or with success after the frame that saw a stop
+// signal (stop_signals.hpp). Tests call update() themselves instead.
 
 #include <functional>
 #include <optional>
@@ -127,7 +128,7 @@ private:
     std::uint64_t exit_cursor_ = 0;
 };
 
-// The default runner: frames until an AppExit message is written.
+// The default runner: frames until an AppExit message is written or a stop signal arrives.
 AppExit run_until_exit(App& app);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/check.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace engine {
 
@@ -64,8 +65,11 @@ std::optional<AppExit> App::should_exit() {
 
 AppExit run_until_exit(App& app) {
     while (true) {
+        // As with a window's close, the frame that sees the stop signal still runs.
+        const bool stopping = stop_signal() != 0;
         app.update();
         if (auto exit = app.should_exit()) return *exit;
+        if (stopping) return AppExit::success();
     }
 }
 

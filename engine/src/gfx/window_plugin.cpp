@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/log.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace engine {
 
@@ -133,6 +134,12 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
         win.pump(translator, wait);
+        // A stop signal closes the window as the window system's own close does.
+        if (stop_signal() != 0 && !translator.window().close_requested) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            translator.feed(quit);
+        }
         const bool closing = translator.window().close_requested;
         deliver_captures(world, renderer.take_reads());
         app.update();
@@ -140,14 +147,15 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             result = *exit;
             break;
         }
+        // Closing the window ends the loop once the frame that saw it has run; a window that is
+        // going away is not drawn again.
+        if (closing) break;
         draw_frame(world, renderer, win.physical_size(), compiled);
         if (auto* shots = world.get_resource<capture::Screenshots>(); shots && !shots->asked.empty()) {
             for (const std::uint64_t id : shots->asked) renderer.start_read(id, shots->target);
             shots->asked.clear();
         }
         win.swap();
-        // Closing the window ends the loop once the frame that saw it has run.
-        if (closing) break;
     }
     return result;
 }

@@ -27,6 +27,12 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 //   "the file grew past the 1024 bytes this game reads from it while it was read"
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t cap);
 
+// The same for a file that holds a secret: never through a symbolic link ("Too many levels of
+// symbolic links"), and only a file of this user that no one else may open:
+//   "the file belongs to another user"
+//   "the file is open to other users (mode 644)"
+std::expected<std::string, std::string> read_private_file(const std::filesystem::path& path, std::size_t cap);
+
 namespace testing {
 // Makes the next rename of write_file_atomically fail; the temporary file is removed, as after
 // any failed write.

@@ -6,6 +6,8 @@
 #include <expected>
 #include <filesystem>
 
+#include "platform/refusal.hpp"
+
 namespace platform {
 
 class FileLock {
@@ -25,5 +27,9 @@ enum class LockRefusal { InUse, Unavailable };
 
 // Opens (creating, never truncating, never through a symbolic link) and locks without waiting.
 std::expected<FileLock, LockRefusal> lock_file_exclusive(const std::filesystem::path& path);
+
+// What stands at `path`, refused as Unavailable, in the place of a lock file: a link, a folder or
+// another user's file (moved aside as the fix), or a file that would not lock (no fix).
+Refusal why_unavailable(const std::filesystem::path& path);
 
 }  // namespace platform

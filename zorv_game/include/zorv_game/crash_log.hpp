@@ -1,7 +1,9 @@
 #pragma once
 // The crash log: when the program stops on a broken expectation, an uncaught exception or a
 // fatal signal, one report file is written under the per-user data root ("Vantreth"/"Logs")
-// for the player to send in, and the stop then goes on as it would have.
+// for the player to send in, and the stop then goes on as it would have. The folders are made
+// 0700 and the report 0600; a folder that is not this user's own, or that others can write, gets
+// no report.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,5 +23,11 @@ void install(const std::optional<std::filesystem::path>& data_root);
 std::string time_text(std::int64_t seconds);
 // "crash-2026-12-14T140509.log"
 std::string file_name(std::int64_t seconds);
+
+namespace testing {
+// The name in the report's folder a report is first written under, chosen at install; empty
+// before, or without a data root.
+std::filesystem::path temporary_file();
+}  // namespace testing
 
 }  // namespace zorv_game::crash_log

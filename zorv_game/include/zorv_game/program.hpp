@@ -14,7 +14,8 @@ engine::window::FramePacing frame_pacing();
 // The engine's standard plugins with that window, then the game plugin.
 void build(engine::App& app);
 
-// Installs the crash log, builds the app and runs it; the loop's exit status.
+// Installs the crash log, takes SIGINT and SIGTERM as the window's close, builds the app and runs
+// it; the loop's exit status.
 int run_windowed();
 
 }  // namespace zorv_game

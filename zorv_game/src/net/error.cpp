@@ -19,7 +19,13 @@ std::string NetError::message() const {
             [](const SessionInUse&) -> std::string {
                 return "This session is open in another game window. Close that window, then sign in here.";
             },
-            [](const SessionUnavailable&) -> std::string { return "Can't open the saved sign-in on this computer."; },
+            [](const SessionUnavailable& e) -> std::string {
+                if (e.reason.empty()) return "Can't open the saved sign-in on this computer.";
+                if (e.fix.empty()) return fmt::format("Can't keep your sign-in on this computer: {}.", e.reason);
+                return fmt::format("Can't keep your sign-in on this computer: {}. To fix it, run {} in a terminal, "
+                                   "then sign in.",
+                                   e.reason, e.fix);
+            },
             [](const Unexpected&) -> std::string { return "The game server sent something unexpected."; },
         },
         value);
@@ -32,7 +38,10 @@ std::string NetError::log_text() const {
             [](const Server& e) { return fmt::format("{} {}: {}", e.status, e.code, e.message); },
             [](const SignedOut&) -> std::string { return "signed out"; },
             [](const SessionInUse&) -> std::string { return "session already open in another window"; },
-            [](const SessionUnavailable&) -> std::string { return "saved session unavailable"; },
+            [](const SessionUnavailable& e) -> std::string {
+                if (e.reason.empty()) return "saved session unavailable";
+                return fmt::format("saved session unavailable: {}", e.reason);
+            },
             [](const Unexpected& e) { return fmt::format("unexpected answer: {}", e.text); },
         },
         value);

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "platform/files.hpp"
+#include "platform/lock.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/protect.hpp"
 #include "zorv_game/net/client.hpp"
@@ -23,6 +24,8 @@ std::filesystem::path lock_path(const std::filesystem::path& token) {
     path.replace_extension("lock");
     return path;
 }
+
+NetError refused(const platform::Refusal& why) { return {NetError::SessionUnavailable{why.reason, why.fix}}; }
 
 // Per-user protection keeps its key beside the sessions, in the same private data folder.
 std::filesystem::path key_folder(const std::filesystem::path& data) { return data / "keys"; }
@@ -47,13 +50,16 @@ Result<void> Client::claim_session() {
     if (!token_path_ || !settings_.data_dir) return std::unexpected(kUnavailable);
     if (auto private_folder = platform::make_private_folder(token_path_->parent_path(), *settings_.data_dir);
         !private_folder) {
-        engine::log::warn("net", "the session stays in memory only: {}", private_folder.error());
-        return std::unexpected(kUnavailable);
+        engine::log::warn("net", "the session stays in memory only: {}", private_folder.error().reason);
+        return std::unexpected(refused(private_folder.error()));
     }
-    auto locked = platform::lock_file_exclusive(lock_path(*token_path_));
+    const auto lock_file = lock_path(*token_path_);
+    auto locked = platform::lock_file_exclusive(lock_file);
     if (!locked) {
         if (locked.error() == platform::LockRefusal::InUse) return std::unexpected(NetError{NetError::SessionInUse{}});
-        return std::unexpected(kUnavailable);
+        const platform::Refusal why = platform::why_unavailable(lock_file);
+        engine::log::warn("net", "the session stays in memory only: {}", why.reason);
+        return std::unexpected(refused(why));
     }
     session_lock_.emplace(std::move(*locked));
     return {};
@@ -120,7 +126,10 @@ Result<bool> Client::resume() {
     const auto saved = platform::read_file(*token_path_, kTokenFileCap);
     if (!saved) return false;
     const auto opened = platform::unprotect_for_user(*saved, key_folder(*settings_.data_dir));
-    if (!opened) return std::unexpected(kUnavailable);  // the file stays; a sign-in replaces it
+    if (!opened) {
+        engine::log::warn("net", "the saved sign-in does not open: {}", opened.error());
+        return std::unexpected(kUnavailable);  // the file stays; a sign-in replaces it
+    }
     if (!unicode::is_utf8(*opened)) return false;
     {
         std::lock_guard lock(tokens_mutex_);
@@ -156,11 +165,14 @@ void Client::keep(const auth_api::AuthenticatedSession& session) {
     // The folder is checked again before the secret goes in: it may have changed since the claim.
     if (auto private_folder = platform::make_private_folder(token_path_->parent_path(), *settings_.data_dir);
         !private_folder) {
-        engine::log::warn("net", "the session stays in memory only: {}", private_folder.error());
+        engine::log::warn("net", "the session stays in memory only: {}", private_folder.error().reason);
         return;
     }
     const auto sealed = platform::protect_for_user(session.refreshToken.reveal(), key_folder(*settings_.data_dir));
-    if (!sealed) return;
+    if (!sealed) {
+        engine::log::warn("net", "the session stays in memory only: {}", sealed.error());
+        return;
+    }
     // Atomic, so a crash mid-write never destroys the only valid (rotated) refresh token.
     (void)platform::write_file_atomically(*token_path_, *sealed);
 }

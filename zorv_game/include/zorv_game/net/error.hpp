@@ -30,8 +30,11 @@ struct NetError {
     struct SessionInUse {
         friend bool operator==(const SessionInUse&, const SessionInUse&) = default;
     };
-    // The session files cannot be made, opened, locked or read back here.
+    // The session files cannot be made, opened, locked or read back here. A folder or lock file
+    // that is refused says why, naming it, and what the player can run about it.
     struct SessionUnavailable {
+        std::string reason;
+        std::string fix;
         friend bool operator==(const SessionUnavailable&, const SessionUnavailable&) = default;
     };
     // The reply was not the expected record, or the request was refused before it left.

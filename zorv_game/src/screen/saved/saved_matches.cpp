@@ -115,7 +115,7 @@ std::expected<std::filesystem::path, std::string> SavedMatches::folder() {
     if (!root) return std::unexpected(std::string("The Replays folder could not be made: there is no data folder."));
     auto folder = *root / kFolder;
     if (const auto made = platform::make_private_folder(folder, *root); !made)
-        return std::unexpected(fmt::format("The Replays folder could not be made: {}.", made.error()));
+        return std::unexpected(fmt::format("The Replays folder could not be made: {}.", made.error().reason));
     return folder;
 }
 
