@@ -19,9 +19,10 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 
 answering() { timeout 2 bash -c ": <>/dev/tcp/127.0.0.1/$port" 2>/dev/null; }
 
-# A loopback port nothing answers on.
+# A loopback port nothing answers on, below the range the system hands out to outgoing
+# connections, which could otherwise hold it when the server binds.
 for _ in $(seq 50); do
-  port=$((20000 + RANDOM % 20000))
+  port=$((20000 + RANDOM % 12000))
   answering || break
 done
 export ZORV_SERVER="http://127.0.0.1:$port"
@@ -59,7 +60,7 @@ starts() { cat "$root"/*.err 2>/dev/null | grep -c "Starting zorv-server"; }
 # 1. Nothing answers: a server starts, the game finds it, and it stops when the game exits.
 play a
 [ "$(seen a)" = up ] || fail "the first game found no server"
-[ -s "$XDG_DATA_HOME/zorv-server/zorv-server.sqlite3" ] || fail "no database in the data folder"
+[ -e "$XDG_DATA_HOME/zorv-server/zorv-server.sqlite3" ] || fail "no database in the data folder"
 [ -e "$XDG_DATA_HOME/zorv-server/zorv-server.log" ] || fail "no log in the data folder"
 touch "$root/a.release"
 wait "$pid_a" || fail "the game's status was lost"

@@ -48,6 +48,7 @@
 #include "zorv_server/clock.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
+#include "scoped_env.hpp"
 
 namespace zorv_game {
 namespace {
@@ -744,25 +745,7 @@ struct Served {
     }
 };
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* was = std::getenv(name)) before_ = was;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (before_)
-            ::setenv(name_, before_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> before_;
-};
+using test::ScopedEnv;
 
 TEST(Play, FromSignInThroughAMatchAgainstTheComputerToItsReplay) {
     Served served;

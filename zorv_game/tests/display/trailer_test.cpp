@@ -21,6 +21,7 @@
 #include "zorv_game/program.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/trailer/recorder.hpp"
+#include "scoped_env.hpp"
 
 namespace zorv_game {
 namespace {
@@ -33,26 +34,7 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Sets a variable for the life of a test and puts back what was there, so the trailer mode
-// never leaks into the tests that run after these in one process.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* was = std::getenv(name)) before_ = was;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (before_) ::setenv(name_, before_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> before_;
-};
-
+using test::ScopedEnv;
 std::string path_with(const fs::path& first) {
     const char* path = std::getenv("PATH");
     return path ? first.string() + ":" + path : first.string();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "matchmaking/playlist_fixture.hpp"
 #include "title/menu_fixture.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/matchmaking.hpp"
@@ -75,16 +76,7 @@ TEST_F(FrontCard, TheSearchClockOfASearchStartedBefore1970) {
     app.add_systems(engine::Update, matchmaking::tick_search_clock);
     sign_in();
     session().resumed = true;
-    zorv_server_api::Playlist duel;
-    duel.id = "duel";
-    duel.players = 2;
-    duel.mapSettings.kind = "zorv.map_settings";
-    duel.mapSettings.version = 1;
-    duel.mapSettings.map = "volcanic_edge";
-    duel.modeSettings.kind = "zorv.mode_settings";
-    duel.modeSettings.version = 1;
-    duel.modeSettings.mode = "elimination";
-    session().playlists = std::vector{duel};
+    session().playlists = std::vector{matchmaking::testing::duel()};
     session().search_playlist = "duel";
     get<matchmaking::Matchmaking>().chosen_playlist = "duel";
     get<Screen>() = Screen::Matchmaking;

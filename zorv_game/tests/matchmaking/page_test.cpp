@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lobby/lobby_fixture.hpp"
+#include "matchmaking/playlist_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/matchmaking.hpp"
 
@@ -19,20 +20,7 @@ using lobby::testing::labels;
 using lobby::testing::shows;
 
 
-api::Playlist duel() {
-    api::Playlist p;
-    p.id = "duel";
-    p.title = "Ranked duel";
-    p.description = "One on one.";
-    p.players = 2;
-    p.mapSettings.kind = "zorv.map_settings";
-    p.mapSettings.version = 1;
-    p.mapSettings.map = "volcanic_edge";
-    p.modeSettings.kind = "zorv.mode_settings";
-    p.modeSettings.version = 1;
-    p.modeSettings.mode = "elimination";
-    return p;
-}
+using testing::duel;
 
 online::Online::ForTests signed_in() {
     auto s = online::Online::for_tests();
