@@ -21,10 +21,12 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>])
+# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
+#   SANITIZER_SHARDS: under the sanitizers, <name>_tests runs as <n> gtest shards, not one
+#   process per case.
 function(zorv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SANITIZER_SHARDS" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -60,6 +62,17 @@ function(zorv_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
+    if(ZORV_SANITIZE AND ARG_SANITIZER_SHARDS)
+      # A large program takes seconds to start under the sanitizers (millions of instrumented
+      # globals to relocate and register), more than most of its cases take to run.
+      math(EXPR last_shard "${ARG_SANITIZER_SHARDS} - 1")
+      foreach(shard RANGE ${last_shard})
+        add_test(NAME ${name}_tests.shard${shard} COMMAND ${name}_tests)
+        set_tests_properties(${name}_tests.shard${shard} PROPERTIES LABELS ${name}
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SANITIZER_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
+    endif()
   endif()
 endfunction()
