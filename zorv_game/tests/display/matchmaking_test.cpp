@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/lobby_fixture.hpp"
+#include "matchmaking/playlist_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/matchmaking.hpp"
 
@@ -18,17 +19,9 @@ TEST(MatchmakingPicture, SearchingWithAPreviewAndTheClock) {
     ASSERT_TRUE(window.opened());
     auto s = online::Online::for_tests();
     s.online.profile = lobby::testing::profile("me", "Wren");
-    api::Playlist duel;
-    duel.id = "duel";
-    duel.title = "Ranked duel";
+    api::Playlist duel = testing::duel();
     duel.description = "One on one, first to five.";
-    duel.players = 2;
-    duel.mapSettings.kind = "zorv.map_settings";
-    duel.mapSettings.version = 1;
     duel.mapSettings.map = "wild_tundra";
-    duel.modeSettings.kind = "zorv.mode_settings";
-    duel.modeSettings.version = 1;
-    duel.modeSettings.mode = "elimination";
     s.online.playlists = std::vector<api::Playlist>{duel};
     // The hangar's default squad stands in the player's seat.
     api::Hangar hangar;
