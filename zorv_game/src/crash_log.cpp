@@ -58,12 +58,12 @@ struct Text {
         std::memcpy(data + size, s.data(), n);
         size += n;
     }
-    void put_number(std::uint64_t v, int width = 1) {
+    void put_number(std::uint64_t v, int width = 1, unsigned base = 10) {
         char digits[24];
         int n = 0;
         do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
+            digits[n++] = static_cast<char>('0' + v % base);
+            v /= base;
         } while (v > 0);
         for (int i = n; i < width; ++i) put("0");
         while (n > 0) put(std::string_view(&digits[--n], 1));
@@ -137,16 +137,6 @@ void put_path(Text& t, std::int64_t seconds) {
     t.put(".log");
 }
 
-void put_octal(Text& t, unsigned v) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 8);
-        v /= 8;
-    } while (v > 0);
-    while (n > 0) t.put(std::string_view(&digits[--n], 1));
-}
-
 void to_stderr(std::string_view s) {
     while (!s.empty()) {
         const ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
@@ -204,7 +194,7 @@ bool ready_folder(Text& fault) {
             fault.put(" belongs to another user");
         } else if ((about.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
             fault.put(" can be changed by other users (mode ");
-            put_octal(fault, about.st_mode & 07777);
+            fault.put_number(about.st_mode & 07777, 1, 8);
             fault.put(")");
         } else {
             fault.size = 0;
