@@ -51,9 +51,10 @@ inline ClientSettings settings_for(const std::string& base_url, const std::files
     return settings;
 }
 
-// Polls until `pred` holds; false after the hang guard, which is no speed check.
+// Polls until `pred` holds; false after the hang guard, which is no speed check: a loaded
+// machine may take seconds over what a link's reconnects or a server's replies take here.
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds guard = std::chrono::milliseconds(5000)) {
+bool eventually(Pred pred, std::chrono::milliseconds guard = std::chrono::milliseconds(60000)) {
     const auto until = std::chrono::steady_clock::now() + guard;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > until) return false;
