@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <expected>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -35,7 +36,7 @@ void raise_descriptor_limit() {
                           static_cast<unsigned long long>(was));
 }
 
-// The named file as it stands, or the per-user default with its private folder made and checked.
+// The named SQLite file as it stands, or the per-user default with its private folder made and checked.
 std::expected<std::filesystem::path, std::string> database_file(const CommandLine& line) {
     if (line.database) return *line.database;
     const auto root = platform::user_data_root();
@@ -60,12 +61,29 @@ void print_line(std::FILE* stream, std::string_view text) {
 int run(const CommandLine& line, const sigset_t& stop_signals) {
     raise_descriptor_limit();
 
-    auto file = database_file(line);
-    if (!file) {
-        print_line(stderr, file.error());
-        return 1;
+    const bool postgresql = line.database && zorv_server::store::is_postgresql_url(line.database->string());
+    std::string shown_database;
+    std::expected<std::unique_ptr<zorv_server::store::Store>, std::string> opened;
+    if (postgresql) {
+        const std::string url = line.database->string();
+        auto named = zorv_server::store::postgresql_name(url);
+        if (!named) {
+            print_line(stderr, named.error());
+            return 1;
+        }
+        shown_database = *named;
+        opened = zorv_server::store::open_postgresql(url);
+    } else {
+        auto file = database_file(line);
+        if (!file) {
+            print_line(stderr, file.error());
+            return 1;
+        }
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(*file, ec);
+        shown_database = (ec ? *file : absolute).string();
+        opened = zorv_server::store::open_sqlite(*file);
     }
-    auto opened = zorv_server::store::open_sqlite(*file);
     if (!opened) {
         print_line(stderr, opened.error());
         return 1;
@@ -84,10 +102,7 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
         return 1;
     }
 
-    std::error_code ec;
-    const auto shown = std::filesystem::absolute(*file, ec);
-    print_line(stdout, fmt::format("zorv-server listening on {}, database {}", server.base_url(),
-                                   (ec ? *file : shown).string()));
+    print_line(stdout, fmt::format("zorv-server listening on {}, database {}", server.base_url(), shown_database));
 
     int signal = 0;
     while (::sigwait(&stop_signals, &signal) != 0) {

@@ -7,7 +7,7 @@ namespace zorv_server {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]"
+    "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
     " [--matchmaking-wait SECONDS]\n"
     "\n"
     "The ZORV game server: accounts, lobbies and matches over HTTP and WebSocket on one port.\n"
@@ -16,6 +16,9 @@ constexpr std::string_view kHelp =
     "                      an IPv6 address goes in brackets, as [::1]:9008\n"
     "  --database PATH     the SQLite database, created when missing (default\n"
     "                      zorv-server/zorv-server.sqlite3 in the per-user data folder)\n"
+    "  --database postgresql://USER@HOST:PORT/NAME\n"
+    "                      a PostgreSQL database instead, in libpq's URL form; keep its\n"
+    "                      password in PGPASSWORD or ~/.pgpass, not in the URL\n"
     "  --tls-cert FILE     serve https with this PEM certificate chain; needs --tls-key\n"
     "  --tls-key FILE      the PEM private key of --tls-cert\n"
     "  --matchmaking-wait SECONDS\n"

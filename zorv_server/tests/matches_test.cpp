@@ -1,4 +1,4 @@
-// The match runner against a real SQLite store and a clock moved by hand: computer matches
+// The match runner against a real store, SQLite and PostgreSQL, and a clock moved by hand: computer matches
 // that play themselves out, a player's commands and their refusals, the waits, a restart.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "../src/match_play.hpp"
 #include "account_records/history.hpp"
 #include "server_records/live.hpp"
+#include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/wire.hpp"
@@ -36,8 +37,8 @@ struct Fixture {
     live::Hub hub;
     std::unique_ptr<Runner> runner;
 
-    Fixture() {
-        store = std::shared_ptr<store::Store>(std::move(*store::open_sqlite(folder.path() / "db.sqlite3")));
+    explicit Fixture(test_support::Backend backend) {
+        store = test_support::fresh_store(backend, folder.path());
         auto tx = store->begin(store::Mode::Write);
         store::Account account{"a1", "p1@example.com", "p1@example.com", "hash", "2027-01-01T00:00:00.000Z"};
         tx->insert_account(account);
@@ -108,6 +109,9 @@ NewMatch match_of(rules::Mode mode, std::size_t squads, std::uint64_t seed, bool
 
 // The stored commands replayed on the first state give every stored state, as a client
 // replaying the match sees it.
+class MatchRunner : public ::testing::TestWithParam<test_support::Backend> {};
+ON_BOTH_BACKENDS(MatchRunner);
+
 void expect_replays(Fixture& f, const std::string& id) {
     const auto replay = f.runner->replay(id, kPlayer);
     ASSERT_TRUE(replay.has_value()) << replay.error().message;
@@ -127,8 +131,8 @@ void expect_replays(Fixture& f, const std::string& id) {
     EXPECT_EQ(sequence, replay->match.version);
 }
 
-TEST(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
-    Fixture f;
+TEST_P(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
+    Fixture f{GetParam()};
     constexpr rules::Mode kModes[] = {rules::Mode::Elimination, rules::Mode::CaptureTheFlag, rules::Mode::AreaCapture,
                                       rules::Mode::TowerDefense, rules::Mode::Payload};
     std::vector<std::string> ids;
@@ -152,8 +156,8 @@ TEST(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
 }
 
 // A lobby's players follow the lobby's link, not the match's: it carries the match too.
-TEST(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
-    Fixture f;
+TEST_P(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
+    Fixture f{GetParam()};
     std::vector<std::string> heard;
     auto sub = std::make_shared<live::Subscriber>();
     sub->send = [&](std::string text) { heard.push_back(std::move(text)); };
@@ -184,7 +188,7 @@ struct PlayerMatch {
     std::vector<std::string> events;
     std::uint64_t handle = 0;
 
-    explicit PlayerMatch(std::uint64_t seed = 3) {
+    explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3) : f(backend) {
         auto sub = std::make_shared<live::Subscriber>();
         sub->send = [this](std::string text) { events.push_back(std::move(text)); };
         auto made = f.runner->create(match_of(rules::Mode::Elimination, 2, seed, true));
@@ -209,8 +213,8 @@ struct PlayerMatch {
     }
 };
 
-TEST(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
-    PlayerMatch pm;
+TEST_P(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
+    PlayerMatch pm(GetParam());
     auto m = *wire::from_state(pm.record.state);
     ASSERT_EQ(m.phase, rules::Phase::Deploy);
     // Whoever deploys first, the computer's first moves waited for nobody here: no link joined
@@ -272,8 +276,8 @@ TEST(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
     EXPECT_EQ(accepted.back().sequence, v + 1);
 }
 
-TEST(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
-    PlayerMatch pm(5);
+TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
+    PlayerMatch pm(GetParam(), 5);
     pm.f.clock->advance(11s);  // the grace before the computer's first move
     pm.f.runner->poke();
     for (int guard = 0; guard < 4000; ++guard) {
@@ -324,8 +328,8 @@ TEST(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
     EXPECT_EQ(after.error().status, 409);
 }
 
-TEST(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
-    PlayerMatch pm(7);
+TEST_P(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
+    PlayerMatch pm(GetParam(), 7);
     pm.f.runner->joined(Runner::channel(pm.id));
     // Play until the player's turn comes in the command phase.
     for (int guard = 0; guard < 200; ++guard) {

@@ -38,6 +38,8 @@
 #include "zorv_rules/tutorial.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/options.hpp"
+#include "zorv_server/store.hpp"
+#include "postgres_cluster.hpp"
 #include "temp_folder.hpp"
 
 extern char** environ;
@@ -53,7 +55,7 @@ using zorv_server::CommandLine;
 using zorv_server::parse_command_line;
 using zorv_server::Usage;
 
-constexpr auto kStartWait = 10s;
+constexpr auto kStartWait = 60s;  // a hang guard: a loaded machine under the sanitizers starts slowly
 constexpr auto kExitWait = 20s;  // the drain time and then some
 
 // A port nobody listens on right now: the kernel's pick for port 0, released at once.
@@ -327,6 +329,8 @@ TEST(CommandLine, ReadsEachOption) {
              l.port = 65535;
          })},
         {{"--database", "/srv/zorv.sqlite3"}, with([](CommandLine& l) { l.database = "/srv/zorv.sqlite3"; })},
+        {{"--database", "postgresql://zorv@db.example/zorv"},
+         with([](CommandLine& l) { l.database = "postgresql://zorv@db.example/zorv"; })},
         {{"--tls-key", "k.pem", "--listen", "10.0.0.2:1", "--tls-cert", "c.pem"}, with([](CommandLine& l) {
              l.host = "10.0.0.2";
              l.port = 1;
@@ -360,7 +364,8 @@ TEST(Program, HelpExitsZero) {
     const auto exit = run_to_end(folder.path(), {"--help"});
     EXPECT_EQ(exit.status, 0);
     EXPECT_TRUE(exit.out.starts_with(zorv_server::kUsage)) << exit.out;
-    for (std::string_view option : {"--listen", "--database", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008"})
+    for (std::string_view option :
+         {"--listen", "--database", "postgresql://", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008"})
         EXPECT_NE(exit.out.find(option, zorv_server::kUsage.size()), std::string::npos) << option;
     EXPECT_EQ(exit.err, "");
 }
@@ -441,6 +446,31 @@ TEST(Program, StopSignalEndsWithStatusZero) {
         EXPECT_EQ(exit.status, 0) << strsignal(number) << ": " << exit.err;
         EXPECT_EQ(exit.out, *line + "\n");
     }
+}
+
+// The real program on PostgreSQL: what it answered is there after a restart, and neither its
+// start line nor its log shows the password in the URL.
+TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
+    const auto url = zorv_server::test_support::fresh_postgres_database();
+    ASSERT_TRUE(url.has_value()) << url.error();
+    const auto from = url->find(':', 13) + 1;
+    const auto password = url->substr(from, url->find('@') - from);
+    const auto shown = zorv_server::store::postgresql_name(*url);
+    ASSERT_TRUE(shown.has_value());
+    TempFolder folder{"zorv-program"};
+    for (const int expected : {201, 409}) {
+        const auto port = free_port();
+        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", *url});
+        const auto line = program.start_line();
+        ASSERT_TRUE(line.has_value()) << program.log();
+        EXPECT_EQ(*line, fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port, *shown));
+        EXPECT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(1)).status, expected);
+        program.signal(SIGTERM);
+        const auto exit = program.finish();
+        EXPECT_EQ(exit.status, 0) << exit.err;
+        EXPECT_EQ((exit.out + exit.err + program.log()).find(password), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "data")) << "no SQLite file is made beside it";
 }
 
 TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {

@@ -1,10 +1,14 @@
-// The SQLite store against real files in a fresh folder per test.
+// The stores against real databases: every case runs on a SQLite file in a fresh folder and on
+// a fresh database of a real PostgreSQL server that the tests start.
 
 #include "zorv_server/store.hpp"
+#include "postgres_cluster.hpp"
+#include "store_backends.hpp"
 #include "temp_folder.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,24 +35,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A look at the file from outside the store, as an operator with the sqlite3 shell would.
+using test_support::Backend;
+
+// A look at the database from outside the store, as an operator with the sqlite3 shell or psql
+// would. `where` is the file or the URL.
 class Raw {
 public:
-    explicit Raw(const fs::path& file) {
-        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-                  SQLITE_OK);
+    Raw(Backend backend, const std::string& where) {
+        if (backend == Backend::Sqlite) {
+            EXPECT_EQ(sqlite3_open_v2(where.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                      SQLITE_OK);
+        } else {
+            pg_ = PQconnectdb(where.c_str());
+            EXPECT_EQ(PQstatus(pg_), CONNECTION_OK) << PQerrorMessage(pg_);
+        }
     }
-    ~Raw() { sqlite3_close_v2(db_); }
+    explicit Raw(const fs::path& file) : Raw(Backend::Sqlite, file.string()) {}
+    ~Raw() {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        if (pg_ != nullptr) PQfinish(pg_);
+    }
     Raw(const Raw&) = delete;
     Raw& operator=(const Raw&) = delete;
 
     void exec(const char* sql) {
+        if (pg_ != nullptr) {
+            PGresult* result = PQexec(pg_, sql);
+            EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(pg_);
+            PQclear(result);
+            return;
+        }
         ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
     std::string text(const char* sql) {
+        std::string out;
+        if (pg_ != nullptr) {
+            PGresult* result = PQexec(pg_, sql);
+            EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(pg_);
+            if (PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) out = PQgetvalue(result, 0, 0);
+            PQclear(result);
+            return out;
+        }
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-        std::string out;
         if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
             out = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
@@ -56,6 +86,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    PGconn* pg_ = nullptr;
 };
 
 std::string bytes_of(const fs::path& file) {
@@ -65,22 +96,44 @@ std::string bytes_of(const fs::path& file) {
     return out.str();
 }
 
-class StoreFolder : public ::testing::Test {
+std::expected<std::unique_ptr<Store>, std::string> open_at(Backend backend, const std::string& where) {
+    return backend == Backend::Sqlite ? open_sqlite(where) : open_postgresql(where);
+}
+
+// A fresh database per case: a file in a new folder, or a new database on the test server.
+class StoreFolder : public ::testing::TestWithParam<Backend> {
 protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Sqlite) return;
+        auto made = test_support::fresh_postgres_database();
+        ASSERT_TRUE(made.has_value()) << made.error();
+        where = *made;
+    }
     void TearDown() override { store.reset(); }
 
     Store& open() {
         store.reset();
-        auto opened = open_sqlite(file);
+        auto opened = open_at(GetParam(), where);
         EXPECT_TRUE(opened.has_value()) << opened.error();
         if (!opened) throw std::runtime_error(opened.error());
         store = std::move(*opened);
         return *store;
     }
+    bool sqlite() const { return GetParam() == Backend::Sqlite; }
+    // The same question in each backend's own words.
+    const char* pick(const char* sqlite_text, const char* postgres_text) const {
+        return sqlite() ? sqlite_text : postgres_text;
+    }
+    Raw raw() const { return Raw(GetParam(), where); }
+    std::string steps() const {
+        return raw().text(pick("SELECT group_concat(step) FROM schema_steps",
+                               "SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"));
+    }
 
     test_support::TempFolder temp{"zorv-store"};
     fs::path folder = temp.path();
     fs::path file = folder / "zorv.db";
+    std::string where = file.string();
     std::unique_ptr<Store> store;
 };
 
@@ -126,59 +179,64 @@ const std::vector<std::string> kNoSeats;
 // ---- schema -------------------------------------------------------------------------------
 
 using StoreSchema = StoreFolder;
+ON_BOTH_BACKENDS(StoreSchema);
 
-TEST_F(StoreSchema, MigratesAnEmptyFileOnceAndKeepsItsRows) {
+TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
     {
         auto tx = open().begin(Mode::Write);
         ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
         tx->commit();
     }
     EXPECT_EQ(store->schema_version(), kSchemaSteps);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    if (sqlite()) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
     std::string applied_at;
     {
-        Raw raw(file);
-        EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-        EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
-        applied_at = raw.text("SELECT applied_at FROM schema_steps WHERE step = 1");
+        auto r = raw();
+        if (sqlite()) {
+            EXPECT_EQ(r.text("PRAGMA journal_mode"), "wal");
+        }
+        EXPECT_EQ(steps(), "1,2,3,4");
+        applied_at = r.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
-        EXPECT_EQ(
-            raw.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
-                     "ORDER BY name)"),
-            "access_tokens,accounts,bots,history,lobbies,lobby_members,match_commands,match_seats,matches,profiles,"
-            "refresh_tokens,"
-            "schema_steps,sign_ins,sqlite_sequence,squads");
+        EXPECT_EQ(r.text(pick("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
+                              "ORDER BY name)",
+                              "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
+                              "WHERE schemaname = current_schema()")),
+                  fmt::format("access_tokens,accounts,bots,history,lobbies,lobby_members,match_commands,match_seats,"
+                              "matches,profiles,refresh_tokens,schema_steps,sign_ins,{}squads",
+                              sqlite() ? "sqlite_sequence," : ""));
     }
 
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    Raw raw(file);
-    EXPECT_EQ(raw.text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
-    EXPECT_EQ(raw.text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
+    EXPECT_EQ(steps(), "1,2,3,4");
+    EXPECT_EQ(raw().text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
 // A database left by a server that knew only step 1 gains the later steps and keeps its rows.
-TEST_F(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
+TEST_P(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
     {
         auto tx = open().begin(Mode::Write);
         ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
         tx->commit();
     }
     store.reset();
-    Raw(file).exec(
+    raw().exec(
         "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
+    EXPECT_EQ(steps(), "1,2,3,4");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
 // A database of step 2 gains ratings, last maps and matches; its profiles start at the
 // starting rating with no last map, and keep everything else.
-TEST_F(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
+TEST_P(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
     const zorv_server_api::Bot bot{"punch", "t1", "b1"};
     const zorv_server_api::Squad squad{{"punch"}, "t1", true, "s1", "Squad 1", "t1"};
     zorv_server_api::Profile ada;
@@ -191,13 +249,13 @@ TEST_F(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
         tx->commit();
     }
     store.reset();
-    Raw(file).exec(
+    raw().exec(
         "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(Raw(file).text("SELECT group_concat(step) FROM schema_steps"), "1,2,3,4");
+    EXPECT_EQ(steps(), "1,2,3,4");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -262,7 +320,9 @@ const Refusal kRefusals[] = {
      " cannot be opened: its folder is not writable", true},
 };
 
-TEST_F(StoreSchema, RefusesFilesItCannotUseAndLeavesThemAlone) {
+TEST(StoreSqliteFiles, RefusesFilesItCannotUseAndLeavesThemAlone) {
+    test_support::TempFolder temp{"zorv-store"};
+    const fs::path folder = temp.path();
     for (const auto& c : kRefusals) {
         if (c.needs_permissions && ::geteuid() == 0) continue;
         const fs::path case_folder = folder / c.what;
@@ -285,6 +345,7 @@ TEST_F(StoreSchema, RefusesFilesItCannotUseAndLeavesThemAlone) {
 // ---- accounts -----------------------------------------------------------------------------
 
 using StoreAccounts = StoreFolder;
+ON_BOTH_BACKENDS(StoreAccounts);
 
 const std::string kOddTexts[] = {
     "'; DROP TABLE accounts; --",
@@ -298,7 +359,7 @@ const std::string kOddTexts[] = {
     std::string(10'000, 'z'),
 };
 
-TEST_F(StoreAccounts, KeepsEveryTextByteForByte) {
+TEST_P(StoreAccounts, KeepsEveryTextByteForByte) {
     auto& s = open();
     std::vector<Account> written;
     {
@@ -321,7 +382,7 @@ TEST_F(StoreAccounts, KeepsEveryTextByteForByte) {
               std::nullopt);  // and no case folding
 }
 
-TEST_F(StoreAccounts, TakenEmailKeyReturnsFalseAndKeepsTheFirst) {
+TEST_P(StoreAccounts, TakenEmailKeyReturnsFalseAndKeepsTheFirst) {
     auto& s = open();
     const auto first = account("a1", "ada@example.com");
     {
@@ -343,6 +404,7 @@ TEST_F(StoreAccounts, TakenEmailKeyReturnsFalseAndKeepsTheFirst) {
 // ---- transactions -------------------------------------------------------------------------
 
 using StoreTx = StoreFolder;
+ON_BOTH_BACKENDS(StoreTx);
 
 const SignIn kSignIn{"s1", "a1", 1'000, std::nullopt};
 const AccessToken kAccess{"aa11", "s1", "a1", 2'000};
@@ -355,7 +417,7 @@ void write_everything(Tx& tx) {
     tx.insert_refresh_token(kRefresh);
 }
 
-TEST_F(StoreTx, DroppedTransactionLeavesNothing) {
+TEST_P(StoreTx, DroppedTransactionLeavesNothing) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -401,7 +463,7 @@ const Write kWrites[] = {
     {"insert_history", [](Tx& tx) { tx.insert_history("p1", "m1", "{}"); }},
 };
 
-TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
+TEST_P(StoreTx, ReadTransactionRefusesEveryWrite) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -428,7 +490,7 @@ TEST_F(StoreTx, ReadTransactionRefusesEveryWrite) {
 }
 
 // Foreign keys are set per connection: a connection the pool opens later must check them too.
-TEST_F(StoreTx, EveryPooledConnectionChecksReferences) {
+TEST_P(StoreTx, EveryPooledConnectionChecksReferences) {
     auto& s = open();
     std::vector<std::unique_ptr<Tx>> held;
     for (int i = 0; i < 3; ++i) held.push_back(s.begin(Mode::Read));
@@ -445,8 +507,9 @@ TEST_F(StoreTx, EveryPooledConnectionChecksReferences) {
 // ---- profiles, robots and squads ----------------------------------------------------------
 
 using StoreProfiles = StoreFolder;
+ON_BOTH_BACKENDS(StoreProfiles);
 
-TEST_F(StoreProfiles, HandlesCoinsRobotsAndOneDefaultSquad) {
+TEST_P(StoreProfiles, HandlesCoinsRobotsAndOneDefaultSquad) {
     auto& s = open();
     auto tx = s.begin(Mode::Write);
     ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
@@ -525,7 +588,7 @@ constexpr CoinCase kCoinCases[] = {
     {std::numeric_limits<std::int32_t>::max() - 1, 5, std::numeric_limits<std::int32_t>::max()},
 };
 
-TEST_F(StoreProfiles, AddedCoinsNeverTakeTheBalanceBelowZero) {
+TEST_P(StoreProfiles, AddedCoinsNeverTakeTheBalanceBelowZero) {
     auto tx = open().begin(Mode::Write);
     for (int i = 0; i < static_cast<int>(std::size(kCoinCases)); ++i)
         insert_player(*tx, i, kCoinCases[i].balance);
@@ -538,7 +601,7 @@ TEST_F(StoreProfiles, AddedCoinsNeverTakeTheBalanceBelowZero) {
     }
 }
 
-TEST_F(StoreProfiles, RatingStartsAtTheStartingRatingAndLastMapEmpty) {
+TEST_P(StoreProfiles, RatingStartsAtTheStartingRatingAndLastMapEmpty) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -561,6 +624,7 @@ TEST_F(StoreProfiles, RatingStartsAtTheStartingRatingAndLastMapEmpty) {
 // ---- matches ------------------------------------------------------------------------------
 
 using StoreMatches = StoreFolder;
+ON_BOTH_BACKENDS(StoreMatches);
 
 struct Seat {
     const char* match;
@@ -588,7 +652,7 @@ const Attempt kAttempts[] = {
     {"to an unknown match", match_row("m9", 1), 0, false},
 };
 
-TEST_F(StoreMatches, ATakenIdIsRefusedAndUpdatesGoOnlyFromTheStoredVersion) {
+TEST_P(StoreMatches, ATakenIdIsRefusedAndUpdatesGoOnlyFromTheStoredVersion) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -633,7 +697,7 @@ const Command kCommands[] = {
     {"m1", {9, "c9", "s9"}, true},
 };
 
-TEST_F(StoreMatches, CommandsComeInSequenceOrderEachSequenceOnce) {
+TEST_P(StoreMatches, CommandsComeInSequenceOrderEachSequenceOnce) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -652,7 +716,7 @@ TEST_F(StoreMatches, CommandsComeInSequenceOrderEachSequenceOnce) {
 }
 
 // The ids sort against the order the matches were made in, so only the creation order passes.
-TEST_F(StoreMatches, UnfinishedMatchesComeOldestFirst) {
+TEST_P(StoreMatches, UnfinishedMatchesComeOldestFirst) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -673,12 +737,13 @@ TEST_F(StoreMatches, UnfinishedMatchesComeOldestFirst) {
 // ---- lobbies ------------------------------------------------------------------------------
 
 using StoreLobbies = StoreFolder;
+ON_BOTH_BACKENDS(StoreLobbies);
 
 LobbyRow lobby_row(const std::string& id, const std::string& code, const std::string& status, std::int64_t version) {
     return {id, code, status, "p1", version, fmt::format(R"({{"id":"{}","version":{}}})", id, version)};
 }
 
-TEST_F(StoreLobbies, ACodeIsUniqueOnlyAmongLobbiesNotClosed) {
+TEST_P(StoreLobbies, ACodeIsUniqueOnlyAmongLobbiesNotClosed) {
     auto tx = open().begin(Mode::Write);
     insert_player(*tx, 1);
     ASSERT_TRUE(tx->insert_lobby(lobby_row("l1", "ABCDEF", "open", 0)));
@@ -697,7 +762,7 @@ TEST_F(StoreLobbies, ACodeIsUniqueOnlyAmongLobbiesNotClosed) {
     EXPECT_FALSE(tx->lobby("nope").has_value());
 }
 
-TEST_F(StoreLobbies, AProfileSitsInOneLobbyAtATime) {
+TEST_P(StoreLobbies, AProfileSitsInOneLobbyAtATime) {
     auto tx = open().begin(Mode::Write);
     insert_player(*tx, 1);
     insert_player(*tx, 2);
@@ -723,6 +788,7 @@ TEST_F(StoreLobbies, AProfileSitsInOneLobbyAtATime) {
 // ---- history ------------------------------------------------------------------------------
 
 using StoreHistory = StoreFolder;
+ON_BOTH_BACKENDS(StoreHistory);
 
 std::vector<std::string> match_ids(const std::vector<HistoryRow>& rows) {
     std::vector<std::string> out;
@@ -731,7 +797,7 @@ std::vector<std::string> match_ids(const std::vector<HistoryRow>& rows) {
 }
 
 // p2's entries fall between p1's, so p1's cursors are not consecutive.
-TEST_F(StoreHistory, PagesGoNewestFirstAndStayPutWhenNewerEntriesArrive) {
+TEST_P(StoreHistory, PagesGoNewestFirstAndStayPutWhenNewerEntriesArrive) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -773,8 +839,9 @@ TEST_F(StoreHistory, PagesGoNewestFirstAndStayPutWhenNewerEntriesArrive) {
 // ---- sign-ins and tokens ------------------------------------------------------------------
 
 using StoreTokens = StoreFolder;
+ON_BOTH_BACKENDS(StoreTokens);
 
-TEST_F(StoreTokens, RefreshTokenIsUsedOnceAndRevokeKeepsItsFirstTime) {
+TEST_P(StoreTokens, RefreshTokenIsUsedOnceAndRevokeKeepsItsFirstTime) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -793,7 +860,7 @@ TEST_F(StoreTokens, RefreshTokenIsUsedOnceAndRevokeKeepsItsFirstTime) {
     EXPECT_EQ(tx->sign_in("s1")->revoked_at, 1'700);
 }
 
-TEST_F(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
+TEST_P(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
     auto& s = open();
     {
         auto tx = s.begin(Mode::Write);
@@ -823,9 +890,10 @@ TEST_F(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
 // ---- threads ------------------------------------------------------------------------------
 
 using StoreThreads = StoreFolder;
+ON_BOTH_BACKENDS(StoreThreads);
 
 // Writers queue on the busy wait instead of failing; readers keep whole snapshots meanwhile.
-TEST_F(StoreThreads, WritersWaitForEachOtherWhileReadersRead) {
+TEST_P(StoreThreads, WritersWaitForEachOtherWhileReadersRead) {
     constexpr int kWriters = 6, kReaders = 6, kEach = 15;
     auto& s = open();
     std::latch start(kWriters + kReaders);
@@ -877,6 +945,247 @@ TEST_F(StoreThreads, WritersWaitForEachOtherWhileReadersRead) {
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kEach; ++i)
             EXPECT_TRUE(tx->sign_in(fmt::format("w{}-{}", w, i)).has_value()) << w << i;
+}
+
+// ---- PostgreSQL: several servers on one database -------------------------------------------
+
+// Each case opens the database as several servers would, one Store each.
+class StorePostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto made = test_support::fresh_postgres_database();
+        ASSERT_TRUE(made.has_value()) << made.error();
+        url = *made;
+    }
+    std::unique_ptr<Store> open() const {
+        auto opened = open_postgresql(url);
+        if (!opened) throw std::runtime_error(opened.error());
+        return std::move(*opened);
+    }
+    // The pieces of the test server's URL, postgresql://USER:PASSWORD@HOST:PORT/NAME.
+    std::string password() const {
+        const auto from = url.find(':', 13) + 1;
+        return url.substr(from, url.find('@') - from);
+    }
+    std::string without_password() const {
+        return "postgresql://zorv_test" + url.substr(url.find('@'));
+    }
+
+    std::string url;
+};
+
+// Two servers' runners hold the same version of a match: exactly one stores the next one.
+TEST_F(StorePostgres, OfTwoServersHoldingOneVersionExactlyOneStoresTheNext) {
+    constexpr int kRounds = 20;
+    const std::unique_ptr<Store> servers[] = {open(), open()};
+    {
+        auto tx = servers[0]->begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "{}", kNoSeats));
+        tx->commit();
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        std::latch read(2);
+        std::atomic<int> stored = 0;
+        std::vector<std::jthread> threads;
+        for (auto& server : servers)
+            threads.emplace_back([&, s = server.get()] {
+                const auto held = s->begin(Mode::Read)->match("m1")->version;
+                read.arrive_and_wait();
+                auto tx = s->begin(Mode::Write);
+                if (tx->update_match(match_row("m1", held + 1), held)) ++stored;
+                tx->commit();
+            });
+        threads.clear();
+        EXPECT_EQ(stored, 1) << "round " << round;
+    }
+    EXPECT_EQ(servers[1]->begin(Mode::Read)->match("m1"), match_row("m1", kRounds));
+}
+
+// The handlers read, then write from what they read, inside one write transaction: writers of
+// every server take turns, so none of them finds its read overtaken.
+TEST_F(StorePostgres, ReadThenWriteInOneWriteTransactionLosesNoUpdate) {
+    constexpr int kServers = 2, kThreads = 3, kEach = 20;
+    std::vector<std::unique_ptr<Store>> servers;
+    for (int i = 0; i < kServers; ++i) servers.push_back(open());
+    {
+        auto tx = servers[0]->begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_match(match_row("m1", 0), "{}", kNoSeats));
+        tx->commit();
+    }
+    std::latch start(kServers * kThreads);
+    std::atomic<int> overtaken = 0;
+    std::mutex mutex;
+    std::vector<std::string> errors;
+    std::vector<std::jthread> threads;
+    for (auto& server : servers)
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, s = server.get()] {
+                start.arrive_and_wait();
+                try {
+                    for (int i = 0; i < kEach; ++i) {
+                        auto tx = s->begin(Mode::Write);
+                        const auto version = tx->match("m1")->version;
+                        if (!tx->update_match(match_row("m1", version + 1), version)) ++overtaken;
+                        tx->commit();
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard lock(mutex);
+                    errors.push_back(e.what());
+                }
+            });
+    threads.clear();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(overtaken, 0);
+    EXPECT_EQ(servers[0]->begin(Mode::Read)->match("m1")->version, kServers * kThreads * kEach);
+}
+
+// Another server's writer held past the busy wait makes a write fail as Busy, which the front
+// tries again; a reader never waits for a writer and sees only what was committed.
+TEST_F(StorePostgres, AWriterHeldPastTheWaitIsBusyForAnotherServerWhileReadersRead) {
+    auto first = open();
+    auto second = open();
+    {
+        auto tx = first->begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+        tx->commit();
+    }
+    auto held = first->begin(Mode::Write);
+    ASSERT_TRUE(held->insert_account(account("a2", "bo@example.com")));
+    {
+        auto read = second->begin(Mode::Read);
+        EXPECT_TRUE(read->account_by_id("a1").has_value());
+        EXPECT_FALSE(read->account_by_id("a2").has_value());
+    }
+    EXPECT_THROW(second->begin(Mode::Write), Busy);
+    held->commit();
+    auto tx = second->begin(Mode::Write);
+    EXPECT_TRUE(tx->account_by_id("a2").has_value());
+    ASSERT_TRUE(tx->insert_account(account("a3", "cy@example.com")));
+    tx->commit();
+}
+
+TEST_F(StorePostgres, ServersStartingTogetherApplyEachStepOnce) {
+    constexpr int kServers = 6;
+    std::latch start(kServers);
+    std::mutex mutex;
+    std::vector<std::string> errors;
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kServers; ++i)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            auto opened = open_postgresql(url);
+            std::lock_guard lock(mutex);
+            if (!opened)
+                errors.push_back(opened.error());
+            else if ((*opened)->schema_version() != kSchemaSteps)
+                errors.push_back("a server saw the schema half made");
+        });
+    threads.clear();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"),
+              "1,2,3,4");
+}
+
+// A restart of the database server drops every pooled connection; the next transaction finds
+// a new one instead of failing.
+TEST_F(StorePostgres, AConnectionTheServerDroppedIsReplaced) {
+    auto s = open();
+    {
+        auto tx = s->begin(Mode::Write);
+        ASSERT_TRUE(tx->insert_account(account("a1", "ada@example.com")));
+        tx->commit();
+        auto read = s->begin(Mode::Read);  // a second pooled connection
+        EXPECT_TRUE(read->account_by_id("a1").has_value());
+    }
+    test_support::drop_postgres_connections();
+    EXPECT_TRUE(s->begin(Mode::Read)->account_by_id("a1").has_value());
+    auto tx = s->begin(Mode::Write);
+    ASSERT_TRUE(tx->insert_account(account("a2", "bo@example.com")));
+    tx->commit();
+    EXPECT_EQ(s->schema_version(), kSchemaSteps);
+}
+
+struct PostgresRefusal {
+    const char* what;
+    // Prepares the fresh database at `url` (or not) and returns the URL to open.
+    std::function<std::string(const std::string& url)> prepare;
+    // The sentence with {name} for the URL as shown; a reason of libpq's follows when it ends
+    // in ": ".
+    const char* sentence;
+};
+
+const PostgresRefusal kPostgresRefusals[] = {
+    {"another program's database",
+     [](const std::string& url) {
+         Raw(Backend::Postgres, url).exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
+         return url;
+     },
+     "{name} is not a zorv-server database"},
+    {"a newer server's database",
+     [](const std::string& url) {
+         (void)open_postgresql(url);
+         Raw(Backend::Postgres, url).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
+         return url;
+     },
+     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 4)"},
+    {"a wrong password",
+     [](const std::string& url) {
+         const auto at = url.find('@');
+         return url.substr(0, url.find(':', 13) + 1) + "not-the-password-4471" + url.substr(at);
+     },
+     "{name} cannot be opened: "},
+    {"a database that does not exist",
+     [](const std::string& url) { return url.substr(0, url.rfind('/')) + "/zorv_missing"; },
+     "{name} cannot be opened: "},
+    {"no server at the address",
+     [](const std::string& url) {
+         // Port 1 is privileged: no test server listens there.
+         const auto colon = url.rfind(':');
+         return url.substr(0, colon) + ":1" + url.substr(url.find('/', colon));
+     },
+     "{name} cannot be opened: "},
+};
+
+TEST_F(StorePostgres, RefusesDatabasesItCannotUseAndNeverShowsThePassword) {
+    for (const auto& c : kPostgresRefusals) {
+        SCOPED_TRACE(c.what);
+        auto made = test_support::fresh_postgres_database();
+        ASSERT_TRUE(made.has_value()) << made.error();
+        const std::string target = c.prepare(*made);
+        const auto name = postgresql_name(target);
+        ASSERT_TRUE(name.has_value()) << name.error();
+        auto opened = open_postgresql(target);
+        ASSERT_FALSE(opened.has_value());
+        const std::string expected = fmt::format(fmt::runtime(c.sentence), fmt::arg("name", *name));
+        if (expected.ends_with(": ")) {
+            EXPECT_TRUE(opened.error().starts_with(expected)) << opened.error();
+            EXPECT_GT(opened.error().size(), expected.size()) << "a reason follows";
+            EXPECT_EQ(opened.error().find('\n'), std::string::npos) << opened.error();
+        } else {
+            EXPECT_EQ(opened.error(), expected);
+        }
+        const auto password = target.substr(target.find(':', 13) + 1, target.find('@') - target.find(':', 13) - 1);
+        EXPECT_EQ(name->find(password), std::string::npos) << *name;
+        EXPECT_EQ(opened.error().find(password), std::string::npos) << opened.error();
+    }
+    EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT 1"), "1");
+}
+
+TEST_F(StorePostgres, TheShownNameKeepsEverythingButThePassword) {
+    EXPECT_EQ(postgresql_name(url), without_password());
+    EXPECT_EQ(postgresql_name("postgres://db.example:6543/zorv?password=hunter2-x&sslmode=require"),
+              "postgresql://db.example:6543/zorv");
+    for (const char* unreadable : {"postgresql://ada:s3cr%zz@host/db", "postgresql://ada:s3cr@host/db?bogus=s3cr",
+                                   "/srv/zorv.sqlite3"}) {
+        const auto name = postgresql_name(unreadable);
+        ASSERT_FALSE(name.has_value()) << unreadable;
+        EXPECT_EQ(name.error(), "the database URL is not a PostgreSQL URL libpq can read");
+        EXPECT_EQ(open_postgresql(unreadable).error(), name.error());
+    }
+    EXPECT_TRUE(is_postgresql_url("postgresql://h/db"));
+    EXPECT_TRUE(is_postgresql_url("postgres://h/db"));
+    EXPECT_FALSE(is_postgresql_url("postgresql.sqlite3"));
+    EXPECT_FALSE(is_postgresql_url("./postgres://x"));
 }
 
 }  // namespace

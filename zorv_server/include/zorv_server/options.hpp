@@ -14,7 +14,7 @@
 namespace zorv_server {
 
 inline constexpr std::string_view kUsage =
-    "usage: zorv-server [--listen HOST:PORT] [--database PATH] [--tls-cert FILE --tls-key FILE]"
+    "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
     " [--matchmaking-wait SECONDS]";
 
 // The usage line, then what each option does.
@@ -31,7 +31,8 @@ struct CommandLine {
     bool help = false;
     std::string host = std::string(kDefaultHost);  // "::1" for "[::1]:9008"
     std::uint16_t port = kDefaultPort;
-    std::optional<std::filesystem::path> database;  // none: the per-user default
+    // A SQLite file, or a postgresql:// URL; none: the per-user default file.
+    std::optional<std::filesystem::path> database;
     std::optional<std::filesystem::path> tls_cert;  // given together with tls_key, or neither
     std::optional<std::filesystem::path> tls_key;
     std::chrono::seconds matchmaking_wait = kDefaultMatchmakingWait;

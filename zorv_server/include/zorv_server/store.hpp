@@ -254,4 +254,17 @@ inline constexpr std::int32_t kStartingRating = 1200;
 // lacks, each in its own transaction. The error is one sentence naming the file.
 std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file);
 
+// Whether `text` is a PostgreSQL URL (postgresql:// or postgres://) rather than a file path.
+bool is_postgresql_url(std::string_view text);
+
+// The URL as it may be shown: its user, host, port and database, never its password. The error
+// is one sentence that quotes none of it.
+std::expected<std::string, std::string> postgresql_name(std::string_view url);
+
+// Connects to the PostgreSQL database at `url` (libpq's URL form; the password is best left to
+// PGPASSWORD or ~/.pgpass) and applies the schema steps it lacks, each in its own transaction,
+// while holding a lock that makes servers starting together take turns. The error is one
+// sentence naming the database without its password.
+std::expected<std::unique_ptr<Store>, std::string> open_postgresql(std::string_view url);
+
 }  // namespace zorv_server::store

@@ -1,0 +1,1258 @@
+// The PostgreSQL backend through libpq: a small pool of connections (one per open transaction),
+// every statement a constant text prepared once per connection, every value sent and read in
+// binary. Several servers may share one database:
+// - a write transaction takes one database-wide advisory lock first, so writers follow each
+//   other as they do on SQLite's single file, and a handler's read-then-write needs no retry;
+// - a read transaction is a REPEATABLE READ READ ONLY snapshot and never waits for a writer;
+// - the version checks in update_match and update_lobby stay in the statement, as on SQLite.
+// Every text is BYTEA: the store keeps any bytes, which a TEXT column in UTF-8 would refuse.
+
+#include <arpa/inet.h>
+#include <fmt/core.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <expected>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "server_records/json.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_server::store {
+namespace {
+
+// ---- schema -------------------------------------------------------------------------------
+// Step N is kSteps[N - 1], the same steps as the SQLite backend's in PostgreSQL's words. A step
+// is never edited once released: a change is a new step. The identity columns keep the order
+// rows were made in, which SQLite reads from its rowids.
+constexpr std::string_view kSteps[] = {
+    // 1: accounts, sign-ins and their tokens.
+    R"sql(
+CREATE TABLE accounts (
+    id BYTEA PRIMARY KEY,
+    email BYTEA NOT NULL,
+    email_key BYTEA NOT NULL UNIQUE,
+    password_hash BYTEA NOT NULL,
+    created_at BYTEA NOT NULL
+);
+CREATE TABLE sign_ins (
+    id BYTEA PRIMARY KEY,
+    account_id BYTEA NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+    created_at BIGINT NOT NULL,
+    revoked_at BIGINT
+);
+CREATE INDEX sign_ins_by_account ON sign_ins (account_id);
+CREATE TABLE access_tokens (
+    hash BYTEA PRIMARY KEY,
+    sign_in_id BYTEA NOT NULL REFERENCES sign_ins (id) ON DELETE CASCADE,
+    account_id BYTEA NOT NULL,
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX access_tokens_by_sign_in ON access_tokens (sign_in_id);
+CREATE INDEX access_tokens_by_expiry ON access_tokens (expires_at);
+CREATE TABLE refresh_tokens (
+    hash BYTEA PRIMARY KEY,
+    sign_in_id BYTEA NOT NULL REFERENCES sign_ins (id) ON DELETE CASCADE,
+    account_id BYTEA NOT NULL,
+    expires_at BIGINT NOT NULL,
+    used_at BIGINT
+);
+CREATE INDEX refresh_tokens_by_sign_in ON refresh_tokens (sign_in_id);
+CREATE INDEX refresh_tokens_by_expiry ON refresh_tokens (expires_at);
+)sql",
+    // 2: profiles, the robots they own and their squads.
+    R"sql(
+CREATE TABLE profiles (
+    id BYTEA PRIMARY KEY,
+    account_id BYTEA NOT NULL UNIQUE REFERENCES accounts (id) ON DELETE CASCADE,
+    handle BYTEA NOT NULL,
+    handle_key BYTEA NOT NULL UNIQUE,
+    coins BIGINT NOT NULL CHECK (coins >= 0),
+    primary_color BYTEA NOT NULL,
+    secondary_color BYTEA NOT NULL,
+    avatar_bot BYTEA NOT NULL,
+    avatar_map BYTEA NOT NULL,
+    default_ai_difficulty BYTEA NOT NULL,
+    default_ai_squad BYTEA NOT NULL,
+    effects_volume BIGINT NOT NULL,
+    music_volume BIGINT NOT NULL,
+    show_tutorial BOOLEAN NOT NULL,
+    created_at BYTEA NOT NULL,
+    updated_at BYTEA NOT NULL
+);
+CREATE TABLE bots (
+    id BYTEA PRIMARY KEY,
+    profile_id BYTEA NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    definition_id BYTEA NOT NULL,
+    granted_at BYTEA NOT NULL,
+    made BIGINT GENERATED ALWAYS AS IDENTITY,
+    UNIQUE (profile_id, definition_id)
+);
+CREATE TABLE squads (
+    id BYTEA PRIMARY KEY,
+    profile_id BYTEA NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    name BYTEA NOT NULL,
+    bot_definition_ids BYTEA NOT NULL,
+    is_default BOOLEAN NOT NULL,
+    created_at BYTEA NOT NULL,
+    updated_at BYTEA NOT NULL,
+    made BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE INDEX squads_by_profile ON squads (profile_id, made);
+CREATE UNIQUE INDEX squads_one_default ON squads (profile_id) WHERE is_default;
+)sql",
+    // 3: ratings and last maps, hosted matches with their seats and commands, and history.
+    R"sql(
+ALTER TABLE profiles ADD COLUMN rating BIGINT NOT NULL DEFAULT 1200; -- kStartingRating
+ALTER TABLE profiles ADD COLUMN last_map BYTEA;
+CREATE TABLE matches (
+    id BYTEA PRIMARY KEY,
+    finished BOOLEAN NOT NULL,
+    version BIGINT NOT NULL CHECK (version >= 0),
+    record BYTEA NOT NULL,
+    runtime BYTEA NOT NULL,
+    initial_state BYTEA NOT NULL,
+    made BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE INDEX matches_unfinished ON matches (made) WHERE NOT finished;
+CREATE TABLE match_seats (
+    match_id BYTEA NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    profile_id BYTEA NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    PRIMARY KEY (match_id, profile_id)
+);
+CREATE INDEX match_seats_by_profile ON match_seats (profile_id);
+CREATE TABLE match_commands (
+    match_id BYTEA NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    sequence BIGINT NOT NULL CHECK (sequence > 0),
+    command BYTEA NOT NULL,
+    state BYTEA NOT NULL,
+    PRIMARY KEY (match_id, sequence)
+);
+CREATE TABLE history (
+    cursor BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    profile_id BYTEA NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    match_id BYTEA NOT NULL REFERENCES matches (id) ON DELETE CASCADE,
+    entry BYTEA NOT NULL,
+    UNIQUE (profile_id, match_id)
+);
+CREATE INDEX history_by_profile ON history (profile_id, cursor);
+)sql",
+    // 4: lobbies and who sits in them.
+    R"sql(
+CREATE TABLE lobbies (
+    id BYTEA PRIMARY KEY,
+    code BYTEA NOT NULL,
+    status BYTEA NOT NULL CHECK (status IN ('open', 'match_in_progress', 'closed')),
+    host_profile_id BYTEA NOT NULL REFERENCES profiles (id) ON DELETE CASCADE,
+    version BIGINT NOT NULL CHECK (version >= 0),
+    record BYTEA NOT NULL
+);
+CREATE UNIQUE INDEX lobbies_live_code ON lobbies (code) WHERE status <> 'closed';
+CREATE TABLE lobby_members (
+    profile_id BYTEA PRIMARY KEY REFERENCES profiles (id) ON DELETE CASCADE,
+    lobby_id BYTEA NOT NULL REFERENCES lobbies (id) ON DELETE CASCADE
+);
+CREATE INDEX lobby_members_by_lobby ON lobby_members (lobby_id);
+)sql",
+};
+static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
+
+// Five seconds, as on SQLite: long enough for any other writer's transaction, short enough to
+// answer.
+constexpr int kBusyMilliseconds = 5'000;
+// Connections one server holds at most; a transaction waits for one as a writer waits its turn.
+constexpr std::size_t kMostConnections = 32;
+
+// A statement and what it does, the words its error sentence uses.
+struct Sql {
+    std::string_view text;
+    std::string_view doing;
+    bool writes = false;
+};
+
+// Whole texts sent as they are, without parameters: transaction control and schema steps.
+constexpr std::string_view kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+// Every writer of every server on the database queues on this one lock before it reads, so
+// each statement of a write sees everything committed before it began. The key is this
+// program's own constant.
+constexpr std::string_view kBeginWrite =
+    "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(7301652249177047297)";
+constexpr std::string_view kSavepoint = "SAVEPOINT zorv_call";
+constexpr std::string_view kReleaseSavepoint = "RELEASE SAVEPOINT zorv_call";
+constexpr std::string_view kUndoCall = "ROLLBACK TO SAVEPOINT zorv_call; RELEASE SAVEPOINT zorv_call";
+constexpr std::string_view kCommit = "COMMIT";
+constexpr std::string_view kRollback = "ROLLBACK";
+// Servers starting on one database take turns at the schema; the wait is longer than a
+// writer's, since the other one may be applying every step.
+constexpr std::string_view kLockSchema =
+    "SET lock_timeout = '60s'; SELECT pg_advisory_lock(7301652249177047298); SET lock_timeout = '5s'";
+constexpr std::string_view kUnlockSchema = "SELECT pg_advisory_unlock(7301652249177047298)";
+constexpr std::string_view kSetUp = "SET lock_timeout = '5s'";
+
+constexpr Sql kStepsTable{
+    "CREATE TABLE IF NOT EXISTS schema_steps (step BIGINT PRIMARY KEY, applied_at TEXT NOT NULL)",
+    "create the schema step table", true};
+constexpr Sql kHasStepsTable{"SELECT count(*) FROM pg_catalog.pg_tables "
+                             "WHERE schemaname = current_schema() AND tablename = 'schema_steps'",
+                             "read the schema"};
+constexpr Sql kTableCount{"SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                          "ON n.oid = c.relnamespace WHERE n.nspname = current_schema()",
+                          "read the schema"};
+constexpr Sql kLastStep{"SELECT coalesce(max(step), 0) FROM schema_steps", "read the schema step"};
+constexpr Sql kRecordStep{
+    "INSERT INTO schema_steps (step, applied_at) "
+    "VALUES ($1, to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'))",
+    "record a schema step", true};
+
+// The unique e-mail key is the one conflict answered with false; any other one still fails.
+constexpr Sql kInsertAccount{
+    "INSERT INTO accounts (id, email, email_key, password_hash, created_at) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (email_key) DO NOTHING",
+    "insert an account", true};
+constexpr Sql kAccountByEmailKey{
+    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE email_key = $1",
+    "read an account"};
+constexpr Sql kAccountById{
+    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE id = $1", "read an account"};
+
+constexpr Sql kInsertSignIn{
+    "INSERT INTO sign_ins (id, account_id, created_at, revoked_at) VALUES ($1, $2, $3, $4)",
+    "insert a sign-in", true};
+constexpr Sql kSignIn{"SELECT id, account_id, created_at, revoked_at FROM sign_ins WHERE id = $1",
+                      "read a sign-in"};
+constexpr Sql kRevokeSignIn{"UPDATE sign_ins SET revoked_at = $2 WHERE id = $1 AND revoked_at IS NULL",
+                            "revoke a sign-in", true};
+
+constexpr Sql kInsertAccessToken{
+    "INSERT INTO access_tokens (hash, sign_in_id, account_id, expires_at) VALUES ($1, $2, $3, $4)",
+    "insert an access token", true};
+constexpr Sql kAccessToken{
+    "SELECT hash, sign_in_id, account_id, expires_at FROM access_tokens WHERE hash = $1",
+    "read an access token"};
+constexpr Sql kInsertRefreshToken{
+    "INSERT INTO refresh_tokens (hash, sign_in_id, account_id, expires_at, used_at) VALUES ($1, $2, $3, $4, $5)",
+    "insert a refresh token", true};
+constexpr Sql kRefreshToken{
+    "SELECT hash, sign_in_id, account_id, expires_at, used_at FROM refresh_tokens WHERE hash = $1",
+    "read a refresh token"};
+constexpr Sql kUseRefreshToken{"UPDATE refresh_tokens SET used_at = $2 WHERE hash = $1 AND used_at IS NULL",
+                               "use a refresh token", true};
+
+constexpr Sql kDeleteExpiredAccess{"DELETE FROM access_tokens WHERE expires_at < $1", "delete expired tokens",
+                                   true};
+constexpr Sql kDeleteExpiredRefresh{"DELETE FROM refresh_tokens WHERE expires_at < $1",
+                                    "delete expired tokens", true};
+constexpr Sql kDeleteEmptySignIns{
+    "DELETE FROM sign_ins WHERE NOT EXISTS (SELECT 1 FROM access_tokens WHERE sign_in_id = sign_ins.id) "
+    "AND NOT EXISTS (SELECT 1 FROM refresh_tokens WHERE sign_in_id = sign_ins.id)",
+    "delete finished sign-ins", true};
+
+constexpr Sql kInsertProfile{
+    "INSERT INTO profiles (id, account_id, handle, handle_key, coins, primary_color, secondary_color, avatar_bot, "
+    "avatar_map, default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, "
+    "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16) "
+    "ON CONFLICT (handle_key) DO NOTHING",
+    "insert a profile", true};
+constexpr Sql kProfile{
+    "SELECT id, account_id, handle, coins, primary_color, secondary_color, avatar_bot, avatar_map, "
+    "default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, updated_at "
+    "FROM profiles WHERE id = $1",
+    "read a profile"};
+constexpr Sql kProfileOfAccount{
+    "SELECT id, account_id, handle, coins, primary_color, secondary_color, avatar_bot, avatar_map, "
+    "default_ai_difficulty, default_ai_squad, effects_volume, music_volume, show_tutorial, created_at, updated_at "
+    "FROM profiles WHERE account_id = $1",
+    "read a profile"};
+constexpr Sql kHandleHolder{"SELECT id FROM profiles WHERE handle_key = $1", "read a profile"};
+constexpr Sql kUpdateProfile{
+    "UPDATE profiles SET handle = $2, handle_key = $3, primary_color = $4, secondary_color = $5, avatar_bot = $6, "
+    "avatar_map = $7, default_ai_difficulty = $8, default_ai_squad = $9, effects_volume = $10, music_volume = $11, "
+    "show_tutorial = $12, updated_at = $13 WHERE id = $1",
+    "change a profile", true};
+constexpr Sql kSpendCoins{
+    "UPDATE profiles SET coins = coins - $2, updated_at = $3 WHERE id = $1 AND $2 >= 0 AND coins >= $2",
+    "spend coins", true};
+
+constexpr Sql kInsertBot{
+    "INSERT INTO bots (id, profile_id, definition_id, granted_at) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (profile_id, definition_id) DO NOTHING",
+    "grant a robot", true};
+constexpr Sql kBots{"SELECT definition_id, granted_at, id FROM bots WHERE profile_id = $1 ORDER BY made",
+                    "read the robots"};
+
+constexpr Sql kInsertSquad{
+    "INSERT INTO squads (id, profile_id, name, bot_definition_ids, is_default, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+    "insert a squad", true};
+constexpr Sql kSquads{
+    "SELECT bot_definition_ids, created_at, is_default, id, name, updated_at FROM squads WHERE profile_id = $1 "
+    "ORDER BY made",
+    "read the squads"};
+constexpr Sql kSquad{
+    "SELECT bot_definition_ids, created_at, is_default, id, name, updated_at FROM squads "
+    "WHERE profile_id = $1 AND id = $2",
+    "read a squad"};
+constexpr Sql kUpdateSquad{
+    "UPDATE squads SET name = $3, bot_definition_ids = $4, updated_at = $5 WHERE profile_id = $1 AND id = $2",
+    "change a squad", true};
+constexpr Sql kDeleteSquad{"DELETE FROM squads WHERE profile_id = $1 AND id = $2", "delete a squad", true};
+// Two statements: the one-default index is checked row by row, so the old default goes first.
+constexpr Sql kClearDefault{"UPDATE squads SET is_default = false WHERE profile_id = $1 AND is_default",
+                            "change the default squad", true};
+constexpr Sql kSetDefault{
+    "UPDATE squads SET is_default = true, updated_at = $3 WHERE profile_id = $1 AND id = $2",
+    "change the default squad", true};
+
+// A fine can empty a balance but never take it below zero; the top is the largest balance a
+// profile record carries.
+constexpr Sql kAddCoins{
+    "UPDATE profiles SET coins = greatest(0, least(coins + $2, 2147483647)), updated_at = $3 WHERE id = $1",
+    "add coins", true};
+constexpr Sql kRating{"SELECT rating FROM profiles WHERE id = $1", "read a rating"};
+constexpr Sql kSetRating{"UPDATE profiles SET rating = $2 WHERE id = $1", "change a rating", true};
+constexpr Sql kLastMap{"SELECT last_map FROM profiles WHERE id = $1", "read the last map"};
+constexpr Sql kSetLastMap{"UPDATE profiles SET last_map = $2 WHERE id = $1", "change the last map", true};
+
+constexpr Sql kInsertMatch{
+    "INSERT INTO matches (id, finished, version, record, runtime, initial_state) "
+    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (id) DO NOTHING",
+    "insert a match", true};
+constexpr Sql kInsertSeat{"INSERT INTO match_seats (match_id, profile_id) VALUES ($1, $2)", "seat a profile",
+                          true};
+// The version in the WHERE clause makes the check and the write one step: two runners holding
+// the same version cannot both store theirs, whichever server they run in.
+constexpr Sql kUpdateMatch{
+    "UPDATE matches SET finished = $2, version = $3, record = $4, runtime = $5 "
+    "WHERE id = $1 AND version = $6",
+    "change a match", true};
+constexpr Sql kMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = $1",
+                     "read a match"};
+constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = $1", "read a match"};
+constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = $1 AND profile_id = $2",
+                      "read a match's seats"};
+constexpr Sql kUnfinishedMatches{"SELECT id FROM matches WHERE NOT finished ORDER BY made",
+                                 "read the unfinished matches"};
+constexpr Sql kInsertCommand{
+    "INSERT INTO match_commands (match_id, sequence, command, state) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (match_id, sequence) DO NOTHING",
+    "insert a command", true};
+constexpr Sql kCommands{
+    "SELECT sequence, command, state FROM match_commands WHERE match_id = $1 ORDER BY sequence",
+    "read a match's commands"};
+
+constexpr Sql kInsertHistory{
+    "INSERT INTO history (profile_id, match_id, entry) VALUES ($1, $2, $3) "
+    "ON CONFLICT (profile_id, match_id) DO NOTHING",
+    "insert a history entry", true};
+constexpr Sql kHistory{
+    "SELECT cursor, match_id, entry FROM history WHERE profile_id = $1 ORDER BY cursor DESC LIMIT $2",
+    "read the history"};
+constexpr Sql kHistoryBefore{
+    "SELECT cursor, match_id, entry FROM history WHERE profile_id = $1 AND cursor < $2 "
+    "ORDER BY cursor DESC LIMIT $3",
+    "read the history"};
+
+// A clash of the id or of a live code is answered with false; any other fault still fails.
+constexpr Sql kInsertLobby{
+    "INSERT INTO lobbies (id, code, status, host_profile_id, version, record) VALUES ($1, $2, $3, $4, $5, $6) "
+    "ON CONFLICT DO NOTHING",
+    "insert a lobby", true};
+constexpr Sql kLiveCodeHolder{"SELECT id FROM lobbies WHERE code = $1 AND status <> 'closed'", "read a lobby"};
+constexpr Sql kUpdateLobby{
+    "UPDATE lobbies SET code = $2, status = $3, host_profile_id = $4, version = $5, record = $6 "
+    "WHERE id = $1 AND version = $7",
+    "change a lobby", true};
+constexpr Sql kLobby{"SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE id = $1",
+                     "read a lobby"};
+constexpr Sql kLobbyByCode{
+    "SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE code = $1 AND status <> 'closed'",
+    "read a lobby"};
+constexpr Sql kSeatInLobby{
+    "INSERT INTO lobby_members (profile_id, lobby_id) VALUES ($1, $2) ON CONFLICT (profile_id) DO NOTHING",
+    "seat a profile in a lobby", true};
+constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = $1", "take a profile out of a lobby",
+                               true};
+constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = $1", "empty a lobby", true};
+constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = $1", "read a profile's lobby"};
+
+// ---- errors -------------------------------------------------------------------------------
+
+// The first line of a libpq message, without its trailing blanks.
+std::string first_line(const char* message) {
+    std::string_view text = message == nullptr ? std::string_view() : std::string_view(message);
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '.')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Serialization failures, deadlocks, lock and statement timeouts: another writer was in the way.
+bool busy_state(std::string_view sqlstate) {
+    return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03" || sqlstate == "57014";
+}
+
+// Only the primary message is quoted: PostgreSQL's detail line repeats the offending values.
+[[noreturn]] void fail(PGconn* pg, const PGresult* result, std::string_view doing) {
+    const char* state = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state != nullptr && busy_state(state))
+        throw Busy(fmt::format("the database stayed locked past {} ms while trying to {}", kBusyMilliseconds,
+                               doing));
+    const char* primary = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    std::string why = first_line(primary != nullptr ? primary : PQerrorMessage(pg));
+    if (PQstatus(pg) != CONNECTION_OK) why = "the connection to the database was lost";
+    if (why.empty()) why = "no reason was given";
+    throw Failure(fmt::format("the database could not {}: {}", doing, why));
+}
+
+struct ResultFree {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// ---- parameters ---------------------------------------------------------------------------
+
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kBoolOid = 16;
+
+// The values of one statement in PostgreSQL's binary form, pointing into the callers' strings.
+template <std::size_t N>
+class Params {
+public:
+    template <class... Args>
+    explicit Params(const Args&... args) {
+        (add(args), ...);
+    }
+    int count() const { return static_cast<int>(used_); }
+    const Oid* types() const { return types_.data(); }
+    const char* const* values() const { return values_.data(); }
+    const int* lengths() const { return lengths_.data(); }
+    const int* formats() const { return formats_.data(); }
+
+private:
+    void put(Oid type, const char* value, std::size_t length) {
+        if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw Failure("the database could not take a value longer than 2 GiB");
+        types_[used_] = type;
+        values_[used_] = value;
+        lengths_[used_] = static_cast<int>(length);
+        formats_[used_] = 1;
+        ++used_;
+    }
+    void add(std::string_view value) {
+        // A null pointer would be NULL; an empty value must stay an empty one.
+        put(kByteaOid, value.empty() ? "" : value.data(), value.size());
+    }
+    void add(const std::string& value) { add(std::string_view(value)); }
+    void add(std::int64_t value) {
+        auto& slot = numbers_[used_];
+        const auto bits = static_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i) slot[i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xff);
+        put(kInt8Oid, slot.data(), slot.size());
+    }
+    void add(std::int32_t value) { add(static_cast<std::int64_t>(value)); }
+    void add(bool value) {
+        auto& slot = numbers_[used_];
+        slot[0] = value ? 1 : 0;
+        put(kBoolOid, slot.data(), 1);
+    }
+    void add(const std::optional<std::int64_t>& value) {
+        if (value) return add(*value);
+        types_[used_] = kInt8Oid;
+        values_[used_] = nullptr;
+        lengths_[used_] = 0;
+        formats_[used_] = 1;
+        ++used_;
+    }
+
+    std::size_t used_ = 0;
+    std::array<Oid, N> types_{};
+    std::array<const char*, N> values_{};
+    std::array<int, N> lengths_{};
+    std::array<int, N> formats_{};
+    std::array<std::array<char, 8>, N> numbers_{};
+};
+
+// ---- rows ---------------------------------------------------------------------------------
+
+// The rows of one statement, in binary form.
+class Rows {
+public:
+    explicit Rows(Result result) : result_(std::move(result)) {}
+
+    int size() const { return PQntuples(result_.get()); }
+    bool empty() const { return size() == 0; }
+    // The rows the statement wrote.
+    int changes() const {
+        const char* count = PQcmdTuples(result_.get());
+        return count == nullptr || *count == '\0' ? 0 : std::atoi(count);
+    }
+
+    bool null(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+    std::string text(int row, int column) const {
+        return std::string(PQgetvalue(result_.get(), row, column),
+                           static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+    }
+    // BIGINT, INTEGER, SMALLINT or BOOLEAN, by the width PostgreSQL sent.
+    std::int64_t integer(int row, int column) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(PQgetvalue(result_.get(), row, column));
+        const int length = PQgetlength(result_.get(), row, column);
+        if (length != 1 && length != 2 && length != 4 && length != 8)
+            throw Failure("the database sent a number of an unknown width");
+        std::uint64_t bits = (bytes[0] & 0x80) != 0 && length > 1 ? ~std::uint64_t{0} : 0;
+        for (int i = 0; i < length; ++i) bits = (bits << 8) | bytes[i];
+        return static_cast<std::int64_t>(bits);
+    }
+    bool boolean(int row, int column) const { return integer(row, column) != 0; }
+    std::optional<std::int64_t> maybe_integer(int row, int column) const {
+        if (null(row, column)) return std::nullopt;
+        return integer(row, column);
+    }
+    std::optional<std::string> maybe_text(int row, int column) const {
+        if (null(row, column)) return std::nullopt;
+        return text(row, column);
+    }
+
+private:
+    Result result_;
+};
+
+// ---- connections --------------------------------------------------------------------------
+
+class Connection {
+public:
+    // Throws Failure with libpq's own first line; the URL itself is never in it.
+    static std::unique_ptr<Connection> open(const std::string& url) {
+        // The URL's own connect_timeout, if it has one, comes after ours and wins.
+        const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+        const char* values[] = {"10", "zorv-server", url.c_str(), nullptr};
+        auto connection = std::unique_ptr<Connection>(new Connection(PQconnectdbParams(keys, values, 1)));
+        if (connection->pg_ == nullptr) throw Failure("the database could not be reached: libpq is out of memory");
+        if (PQstatus(connection->pg_) != CONNECTION_OK) {
+            std::string why = first_line(PQerrorMessage(connection->pg_));
+            throw Failure(why.empty() ? std::string("the database could not be reached") : why);
+        }
+        // Notices (a table that exists already, say) are not the server's to print.
+        PQsetNoticeProcessor(connection->pg_, [](void*, const char*) {}, nullptr);
+        connection->exec(kSetUp, "set up the connection");
+        return connection;
+    }
+
+    ~Connection() { PQfinish(pg_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs constant text of one or more statements (transaction control, schema steps); nothing
+    // is bound. Returns the last statement's result.
+    Result exec(std::string_view text, std::string_view doing) {
+        const std::string whole(text);
+        Result result(PQexec(pg_, whole.c_str()));
+        const auto status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(pg_, result.get(), doing);
+        return result;
+    }
+
+    template <class... Args>
+    Rows run(const Sql& sql, const Args&... args) {
+        const Params<sizeof...(Args) == 0 ? 1 : sizeof...(Args)> params(args...);
+        const std::string& name = prepared(sql, params.count(), params.types());
+        Result result(PQexecPrepared(pg_, name.c_str(), params.count(), params.values(), params.lengths(),
+                                     params.formats(), 1));
+        const auto status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(pg_, result.get(), sql.doing);
+        return Rows(std::move(result));
+    }
+
+    // Fit for the next caller: connected and outside any transaction.
+    bool idle() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
+    bool broken() const { return PQstatus(pg_) != CONNECTION_OK; }
+
+private:
+    explicit Connection(PGconn* pg) : pg_(pg) {}
+
+    struct Prepared {
+        std::string name;
+        std::vector<Oid> types;
+    };
+
+    const std::string& prepared(const Sql& sql, int count, const Oid* types) {
+        auto found = statements_.find(&sql);
+        if (found != statements_.end()) {
+            if (!std::equal(found->second.types.begin(), found->second.types.end(), types, types + count) ||
+                found->second.types.size() != static_cast<std::size_t>(count))
+                throw Failure(fmt::format("the database could not {}: its values changed type", sql.doing));
+            return found->second.name;
+        }
+        Prepared entry{fmt::format("z{}", statements_.size()), std::vector<Oid>(types, types + count)};
+        const std::string text(sql.text);
+        Result result(PQprepare(pg_, entry.name.c_str(), text.c_str(), count, types));
+        if (result == nullptr || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            fail(pg_, result.get(), sql.doing);
+        return statements_.emplace(&sql, std::move(entry)).first->second.name;
+    }
+
+    PGconn* pg_;
+    std::unordered_map<const Sql*, Prepared> statements_;
+};
+
+// The writers of this process take turns here before they queue on the database's lock, so a
+// request waiting to write goes before background work and the waiting writers hold no
+// connection. The wait is bounded like the lock's.
+class WriteTurns {
+public:
+    // False, and nothing taken, when this thread is inside a write already: the second write
+    // then meets the database lock's own wait and fails as Busy rather than hang.
+    bool enter(bool background) {
+        if (holding_) return false;
+        std::unique_lock lock(mutex_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+        bool free = false;
+        if (background) {
+            free = turn_.wait_until(lock, until, [&] { return !held_ && waiting_requests_ == 0; });
+        } else {
+            ++waiting_requests_;
+            free = turn_.wait_until(lock, until, [&] { return !held_; });
+            --waiting_requests_;
+        }
+        if (!free) {
+            lock.unlock();
+            turn_.notify_all();  // a background writer may wait on this request alone
+            throw Busy(fmt::format("the database stayed locked past {} ms while trying to begin a transaction",
+                                   kBusyMilliseconds));
+        }
+        held_ = true;
+        holding_ = true;
+        return true;
+    }
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        holding_ = false;
+        turn_.notify_all();
+    }
+
+private:
+    static inline thread_local bool holding_ = false;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    bool held_ = false;
+    unsigned waiting_requests_ = 0;
+};
+
+// The database's address and the idle connections. Transactions hold it too, so one that
+// outlives the Store still has somewhere to return its connection.
+class Pool {
+public:
+    explicit Pool(std::string url) : url_(std::move(url)) {}
+
+    WriteTurns& turns() { return turns_; }
+
+    std::unique_ptr<Connection> take() {
+        {
+            std::unique_lock lock(mutex_);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+            if (!freed_.wait_until(lock, until, [&] { return !idle_.empty() || open_ < kMostConnections; }))
+                throw Busy(fmt::format("every database connection stayed taken past {} ms", kBusyMilliseconds));
+            if (!idle_.empty()) {
+                auto connection = std::move(idle_.back());
+                idle_.pop_back();
+                return connection;
+            }
+            ++open_;
+        }
+        try {
+            return Connection::open(url_);
+        } catch (const Failure& failure) {
+            forget();
+            throw Failure(fmt::format("the database could not be reached: {}", failure.what()));
+        }
+    }
+    // A connection not fit for the next caller is closed instead.
+    void give_back(std::unique_ptr<Connection> connection) {
+        if (!connection->idle()) {
+            connection.reset();
+            forget();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(std::move(connection));
+        }
+        freed_.notify_one();
+    }
+    // Starts the count with the connection the opening used.
+    void adopt(std::unique_ptr<Connection> connection) {
+        {
+            std::lock_guard lock(mutex_);
+            ++open_;
+        }
+        give_back(std::move(connection));
+    }
+
+    void drop_idle() {
+        std::vector<std::unique_ptr<Connection>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            dropped.swap(idle_);
+            open_ -= dropped.size();
+        }
+        freed_.notify_all();
+    }
+
+private:
+    void forget() {
+        {
+            std::lock_guard lock(mutex_);
+            --open_;
+        }
+        freed_.notify_one();
+    }
+
+    std::string url_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_ = 0;
+    WriteTurns turns_;
+};
+
+// A connection out of the pool, given back when this ends.
+class Lease {
+public:
+    explicit Lease(std::shared_ptr<Pool> pool) : pool_(std::move(pool)), connection_(pool_->take()) {}
+    ~Lease() {
+        if (connection_ != nullptr) pool_->give_back(std::move(connection_));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    Connection& operator*() const { return *connection_; }
+    // Swaps a connection found dead for a new one. The idle ones most likely died with it
+    // (the database restarted), so they go too.
+    void renew() {
+        pool_->give_back(std::move(connection_));
+        pool_->drop_idle();
+        connection_ = pool_->take();
+    }
+
+private:
+    std::shared_ptr<Pool> pool_;
+    std::unique_ptr<Connection> connection_;
+};
+
+// ---- transactions -------------------------------------------------------------------------
+
+Account account_from(const Rows& r) { return {r.text(0, 0), r.text(0, 1), r.text(0, 2), r.text(0, 3), r.text(0, 4)}; }
+
+zorv_server_api::Profile profile_from(const Rows& r) {
+    zorv_server_api::Profile p;
+    p.id = r.text(0, 0);
+    p.accountId = r.text(0, 1);
+    p.handle = r.text(0, 2);
+    p.coins = static_cast<std::int32_t>(r.integer(0, 3));
+    p.primaryColor = r.text(0, 4);
+    p.secondaryColor = r.text(0, 5);
+    p.avatarBot = r.text(0, 6);
+    p.avatarMap = r.text(0, 7);
+    p.defaultAiDifficulty = r.text(0, 8);
+    p.defaultAiSquad = r.text(0, 9);
+    p.effectsVolume = static_cast<std::int32_t>(r.integer(0, 10));
+    p.musicVolume = static_cast<std::int32_t>(r.integer(0, 11));
+    p.showTutorial = r.boolean(0, 12);
+    p.createdAt = r.text(0, 13);
+    p.updatedAt = r.text(0, 14);
+    return p;
+}
+
+// A squad's robots are kept as the JSON list the records write.
+std::string id_list(const std::vector<std::string>& ids) { return zorv_server_api::json::write(ids); }
+
+zorv_server_api::Squad squad_from(const Rows& r, int row) {
+    zorv_server_api::Squad s;
+    auto ids = zorv_server_api::json::read<std::vector<std::string>>(r.text(row, 0));
+    if (!ids) throw Failure("the database holds a squad whose robot list does not read");
+    s.botDefinitionIds = std::move(*ids);
+    s.createdAt = r.text(row, 1);
+    s.default_ = r.boolean(row, 2);
+    s.id = r.text(row, 3);
+    s.name = r.text(row, 4);
+    s.updatedAt = r.text(row, 5);
+    return s;
+}
+
+LobbyRow lobby_from(const Rows& r) {
+    return {r.text(0, 0), r.text(0, 1), r.text(0, 2), r.text(0, 3), r.integer(0, 4), r.text(0, 5)};
+}
+
+class PostgresTx final : public Tx {
+public:
+    PostgresTx(std::shared_ptr<Pool> pool, Mode mode) : mode_(mode) {
+        if (mode == Mode::Write && pool->turns().enter(writes_in_background())) turns_ = &pool->turns();
+        try {
+            lease_.emplace(std::move(pool));
+            const auto begin = mode == Mode::Write ? kBeginWrite : kBeginRead;
+            try {
+                (**lease_).exec(begin, "begin a transaction");
+            } catch (const Failure&) {
+                // A pooled connection the database dropped meanwhile (a restart) is no reason
+                // to fail the request: one new connection is tried.
+                if (!(**lease_).broken()) throw;
+                lease_->renew();
+                (**lease_).exec(begin, "begin a transaction");
+            }
+        } catch (...) {
+            end_quietly();
+            leave_turn();
+            throw;
+        }
+        open_ = true;
+    }
+    ~PostgresTx() override {
+        end();
+        leave_turn();
+    }
+    PostgresTx(const PostgresTx&) = delete;
+    PostgresTx& operator=(const PostgresTx&) = delete;
+
+    void commit() override {
+        if (!open_) throw Failure("cannot commit a transaction that has ended");
+        auto result = (**lease_).exec(kCommit, "commit a transaction");
+        open_ = false;
+        leave_turn();
+        // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
+        if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
+            throw Failure("the database could not commit a transaction: a statement in it had failed");
+    }
+
+    bool insert_account(const Account& a) override {
+        return writing(kInsertAccount, a.id, a.email, a.email_key, a.password_hash, a.created_at).changes() == 1;
+    }
+    std::optional<Account> account_by_email_key(std::string_view email_key) override {
+        auto r = reading(kAccountByEmailKey, email_key);
+        if (r.empty()) return std::nullopt;
+        return account_from(r);
+    }
+    std::optional<Account> account_by_id(std::string_view id) override {
+        auto r = reading(kAccountById, id);
+        if (r.empty()) return std::nullopt;
+        return account_from(r);
+    }
+
+    void insert_sign_in(const SignIn& s) override {
+        writing(kInsertSignIn, s.id, s.account_id, s.created_at, s.revoked_at);
+    }
+    std::optional<SignIn> sign_in(std::string_view id) override {
+        auto r = reading(kSignIn, id);
+        if (r.empty()) return std::nullopt;
+        return SignIn{r.text(0, 0), r.text(0, 1), r.integer(0, 2), r.maybe_integer(0, 3)};
+    }
+    void revoke_sign_in(std::string_view id, std::int64_t at) override { writing(kRevokeSignIn, id, at); }
+
+    void insert_access_token(const AccessToken& t) override {
+        writing(kInsertAccessToken, t.hash, t.sign_in_id, t.account_id, t.expires_at);
+    }
+    std::optional<AccessToken> access_token(std::string_view hash) override {
+        auto r = reading(kAccessToken, hash);
+        if (r.empty()) return std::nullopt;
+        return AccessToken{r.text(0, 0), r.text(0, 1), r.text(0, 2), r.integer(0, 3)};
+    }
+    void insert_refresh_token(const RefreshToken& t) override {
+        writing(kInsertRefreshToken, t.hash, t.sign_in_id, t.account_id, t.expires_at, t.used_at);
+    }
+    std::optional<RefreshToken> refresh_token(std::string_view hash) override {
+        auto r = reading(kRefreshToken, hash);
+        if (r.empty()) return std::nullopt;
+        return RefreshToken{r.text(0, 0), r.text(0, 1), r.text(0, 2), r.integer(0, 3), r.maybe_integer(0, 4)};
+    }
+    // One statement, so two refreshes racing with the same token cannot both win.
+    bool use_refresh_token(std::string_view hash, std::int64_t at) override {
+        return writing(kUseRefreshToken, hash, at).changes() == 1;
+    }
+    void delete_expired(std::int64_t now) override {
+        call(kDeleteExpiredAccess, [&](Connection& c) {
+            c.run(kDeleteExpiredAccess, now);
+            c.run(kDeleteExpiredRefresh, now);
+            c.run(kDeleteEmptySignIns);
+            return true;
+        });
+    }
+
+    bool insert_profile(const zorv_server_api::Profile& p, std::string_view handle_key) override {
+        return writing(kInsertProfile, p.id, p.accountId, p.handle, handle_key, p.coins, p.primaryColor,
+                       p.secondaryColor, p.avatarBot, p.avatarMap, p.defaultAiDifficulty, p.defaultAiSquad,
+                       p.effectsVolume, p.musicVolume, p.showTutorial, p.createdAt, p.updatedAt)
+                   .changes() == 1;
+    }
+    std::optional<zorv_server_api::Profile> profile(std::string_view id) override {
+        auto r = reading(kProfile, id);
+        if (r.empty()) return std::nullopt;
+        return profile_from(r);
+    }
+    std::optional<zorv_server_api::Profile> profile_of_account(std::string_view account_id) override {
+        auto r = reading(kProfileOfAccount, account_id);
+        if (r.empty()) return std::nullopt;
+        return profile_from(r);
+    }
+    bool update_profile(const zorv_server_api::Profile& p, std::string_view handle_key) override {
+        return call(kUpdateProfile, [&](Connection& c) {
+            auto holder = c.run(kHandleHolder, handle_key);
+            if (!holder.empty() && holder.text(0, 0) != p.id) return false;
+            c.run(kUpdateProfile, p.id, p.handle, handle_key, p.primaryColor, p.secondaryColor, p.avatarBot,
+                  p.avatarMap, p.defaultAiDifficulty, p.defaultAiSquad, p.effectsVolume, p.musicVolume,
+                  p.showTutorial, p.updatedAt);
+            return true;
+        });
+    }
+    bool spend_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) override {
+        return writing(kSpendCoins, profile_id, amount, updated_at).changes() == 1;
+    }
+    bool insert_bot(std::string_view profile_id, const zorv_server_api::Bot& bot) override {
+        return writing(kInsertBot, bot.id, profile_id, bot.definitionId, bot.grantedAt).changes() == 1;
+    }
+    std::vector<zorv_server_api::Bot> bots(std::string_view profile_id) override {
+        std::vector<zorv_server_api::Bot> out;
+        auto r = reading(kBots, profile_id);
+        for (int i = 0; i < r.size(); ++i) out.push_back({r.text(i, 0), r.text(i, 1), r.text(i, 2)});
+        return out;
+    }
+    void insert_squad(std::string_view profile_id, const zorv_server_api::Squad& s) override {
+        writing(kInsertSquad, s.id, profile_id, s.name, id_list(s.botDefinitionIds), s.default_, s.createdAt,
+                s.updatedAt);
+    }
+    std::vector<zorv_server_api::Squad> squads(std::string_view profile_id) override {
+        std::vector<zorv_server_api::Squad> out;
+        auto r = reading(kSquads, profile_id);
+        for (int i = 0; i < r.size(); ++i) out.push_back(squad_from(r, i));
+        return out;
+    }
+    std::optional<zorv_server_api::Squad> squad(std::string_view profile_id, std::string_view id) override {
+        auto r = reading(kSquad, profile_id, id);
+        if (r.empty()) return std::nullopt;
+        return squad_from(r, 0);
+    }
+    void update_squad(std::string_view profile_id, const zorv_server_api::Squad& s) override {
+        writing(kUpdateSquad, profile_id, s.id, s.name, id_list(s.botDefinitionIds), s.updatedAt);
+    }
+    void delete_squad(std::string_view profile_id, std::string_view id) override {
+        writing(kDeleteSquad, profile_id, id);
+    }
+    void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) override {
+        call(kSetDefault, [&](Connection& c) {
+            c.run(kClearDefault, profile_id);
+            c.run(kSetDefault, profile_id, id, updated_at);
+            return true;
+        });
+    }
+    void add_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) override {
+        writing(kAddCoins, profile_id, amount, updated_at);
+    }
+    std::int32_t rating(std::string_view profile_id) override {
+        auto r = reading(kRating, profile_id);
+        if (r.empty()) return kStartingRating;
+        return static_cast<std::int32_t>(r.integer(0, 0));
+    }
+    void set_rating(std::string_view profile_id, std::int32_t rating) override {
+        writing(kSetRating, profile_id, rating);
+    }
+    std::optional<std::string> last_map(std::string_view profile_id) override {
+        auto r = reading(kLastMap, profile_id);
+        if (r.empty()) return std::nullopt;
+        return r.maybe_text(0, 0);
+    }
+    void set_last_map(std::string_view profile_id, std::string_view map) override {
+        writing(kSetLastMap, profile_id, map);
+    }
+
+    bool insert_match(const MatchRow& row, std::string_view initial_state,
+                      std::span<const std::string> profile_ids) override {
+        return call(kInsertMatch, [&](Connection& c) {
+            if (c.run(kInsertMatch, row.id, row.finished, row.version, row.record, row.runtime, initial_state)
+                    .changes() != 1)
+                return false;
+            for (const auto& profile_id : profile_ids) c.run(kInsertSeat, row.id, profile_id);
+            return true;
+        });
+    }
+    bool update_match(const MatchRow& row, std::int64_t expected_version) override {
+        return writing(kUpdateMatch, row.id, row.finished, row.version, row.record, row.runtime, expected_version)
+                   .changes() == 1;
+    }
+    std::optional<MatchRow> match(std::string_view id) override {
+        auto r = reading(kMatch, id);
+        if (r.empty()) return std::nullopt;
+        return MatchRow{r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
+    }
+    std::optional<std::string> initial_state(std::string_view match_id) override {
+        auto r = reading(kInitialState, match_id);
+        if (r.empty()) return std::nullopt;
+        return r.text(0, 0);
+    }
+    bool seated(std::string_view match_id, std::string_view profile_id) override {
+        return !reading(kSeated, match_id, profile_id).empty();
+    }
+    std::vector<std::string> unfinished_matches() override {
+        std::vector<std::string> out;
+        auto r = reading(kUnfinishedMatches);
+        for (int i = 0; i < r.size(); ++i) out.push_back(r.text(i, 0));
+        return out;
+    }
+    bool insert_command(std::string_view match_id, const CommandRow& row) override {
+        return writing(kInsertCommand, match_id, row.sequence, row.command, row.state).changes() == 1;
+    }
+    std::vector<CommandRow> commands(std::string_view match_id) override {
+        std::vector<CommandRow> out;
+        auto r = reading(kCommands, match_id);
+        for (int i = 0; i < r.size(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2)});
+        return out;
+    }
+
+    bool insert_history(std::string_view profile_id, std::string_view match_id,
+                        std::string_view entry) override {
+        return writing(kInsertHistory, profile_id, match_id, entry).changes() == 1;
+    }
+    std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
+                                    std::size_t limit) override {
+        // Held at the largest limit a BIGINT takes rather than left to wrap.
+        const auto most = static_cast<std::int64_t>(
+            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        auto r = before ? reading(kHistoryBefore, profile_id, *before, most) : reading(kHistory, profile_id, most);
+        std::vector<HistoryRow> out;
+        for (int i = 0; i < r.size(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2)});
+        return out;
+    }
+
+    bool insert_lobby(const LobbyRow& row) override {
+        return writing(kInsertLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record)
+                   .changes() == 1;
+    }
+    bool update_lobby(const LobbyRow& row, std::int64_t expected_version) override {
+        return call(kUpdateLobby, [&](Connection& c) {
+            if (row.status != "closed") {
+                auto holder = c.run(kLiveCodeHolder, row.code);
+                if (!holder.empty() && holder.text(0, 0) != row.id) return false;
+            }
+            return c.run(kUpdateLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record,
+                         expected_version)
+                       .changes() == 1;
+        });
+    }
+    std::optional<LobbyRow> lobby(std::string_view id) override {
+        auto r = reading(kLobby, id);
+        if (r.empty()) return std::nullopt;
+        return lobby_from(r);
+    }
+    std::optional<LobbyRow> lobby_by_code(std::string_view code) override {
+        auto r = reading(kLobbyByCode, code);
+        if (r.empty()) return std::nullopt;
+        return lobby_from(r);
+    }
+    bool seat_in_lobby(std::string_view profile_id, std::string_view lobby_id) override {
+        return writing(kSeatInLobby, profile_id, lobby_id).changes() == 1;
+    }
+    void unseat_from_lobby(std::string_view profile_id) override { writing(kUnseatFromLobby, profile_id); }
+    void empty_lobby(std::string_view lobby_id) override { writing(kEmptyLobby, lobby_id); }
+    std::optional<std::string> lobby_of(std::string_view profile_id) override {
+        auto r = reading(kLobbyOf, profile_id);
+        if (r.empty()) return std::nullopt;
+        return r.text(0, 0);
+    }
+
+private:
+    void check_open(const Sql& sql) const {
+        if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
+        if (sql.writes && mode_ == Mode::Read) throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
+    }
+
+    template <class... Args>
+    Rows reading(const Sql& sql, const Args&... args) {
+        check_open(sql);
+        return (**lease_).run(sql, args...);
+    }
+
+    template <class... Args>
+    Rows writing(const Sql& sql, const Args&... args) {
+        return call(sql, [&](Connection& c) { return c.run(sql, args...); });
+    }
+
+    // One write call, undone alone when it fails: PostgreSQL would otherwise refuse the rest
+    // of the transaction, where SQLite goes on after a refused statement.
+    template <class F>
+    std::invoke_result_t<F&, Connection&> call(const Sql& sql, F&& work) {
+        check_open(sql);
+        Connection& c = **lease_;
+        c.exec(kSavepoint, sql.doing);
+        try {
+            auto out = work(c);
+            c.exec(kReleaseSavepoint, sql.doing);
+            return out;
+        } catch (const Failure&) {
+            try {
+                c.exec(kUndoCall, sql.doing);
+            } catch (const Failure&) {
+                // The transaction stays broken; its commit says so.
+            }
+            throw;
+        }
+    }
+
+    void end() noexcept {
+        if (!open_) return;
+        open_ = false;
+        end_quietly();
+    }
+    // Never throws: a connection left inside a transaction is closed by the pool instead.
+    void end_quietly() noexcept {
+        if (!lease_) return;
+        try {
+            (**lease_).exec(kRollback, "roll back a transaction");
+        } catch (...) {
+        }
+    }
+    void leave_turn() {
+        if (turns_) turns_->leave();
+        turns_ = nullptr;
+    }
+
+    WriteTurns* turns_ = nullptr;  // held from the start of a write until it ends
+    std::optional<Lease> lease_;
+    Mode mode_;
+    bool open_ = false;
+};
+
+class PostgresStore final : public Store {
+public:
+    explicit PostgresStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+
+    std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<PostgresTx>(pool_, mode); }
+
+    int schema_version() override {
+        Lease lease(pool_);
+        return static_cast<int>((*lease).run(kLastStep).integer(0, 0));
+    }
+
+private:
+    std::shared_ptr<Pool> pool_;
+};
+
+// ---- opening ------------------------------------------------------------------------------
+
+std::int64_t single_integer(Connection& connection, const Sql& sql) { return connection.run(sql).integer(0, 0); }
+
+// Each step in its own transaction, the last step read again inside it; the schema lock makes
+// servers starting together take turns, so none applies a step twice.
+std::expected<void, std::string> migrate(Connection& connection, const std::string& name) {
+    // Looked at before anything is written, so a database of some other program stays as it was.
+    if (single_integer(connection, kHasStepsTable) == 0 && single_integer(connection, kTableCount) != 0)
+        return std::unexpected(fmt::format("{} is not a zorv-server database", name));
+    connection.run(kStepsTable);
+    const auto last = single_integer(connection, kLastStep);
+    if (last > kSchemaSteps)
+        return std::unexpected(fmt::format(
+            "{} was made by a newer zorv-server (schema step {}; this one knows steps up to {})", name, last,
+            kSchemaSteps));
+    for (int step = 1; step <= kSchemaSteps; ++step) {
+        connection.exec("BEGIN", "begin a transaction");
+        try {
+            if (single_integer(connection, kLastStep) < step) {
+                connection.exec(kSteps[step - 1], fmt::format("apply schema step {}", step));
+                connection.run(kRecordStep, std::int64_t{step});
+            }
+            connection.exec(kCommit, "commit a transaction");
+        } catch (...) {
+            try {
+                connection.exec(kRollback, "roll back a transaction");
+            } catch (const Failure&) {
+            }
+            throw;
+        }
+    }
+    return {};
+}
+
+std::string option_value(const PQconninfoOption* options, std::string_view key) {
+    for (const auto* o = options; o->keyword != nullptr; ++o)
+        if (key == o->keyword && o->val != nullptr) return o->val;
+    return {};
+}
+
+// libpq's reasons never quote the password; should one ever do, it is blotted out here.
+std::string without_password(std::string sentence, std::string_view url) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(std::string(url).c_str(), &error);
+    PQfreemem(error);
+    if (options == nullptr) return sentence;
+    const auto password = option_value(options, "password");
+    PQconninfoFree(options);
+    if (password.empty()) return sentence;
+    for (auto at = sentence.find(password); at != std::string::npos; at = sentence.find(password, at + 3))
+        sentence.replace(at, password.size(), "***");
+    return sentence;
+}
+
+}  // namespace
+
+bool is_postgresql_url(std::string_view text) {
+    return text.starts_with("postgresql://") || text.starts_with("postgres://");
+}
+
+std::expected<std::string, std::string> postgresql_name(std::string_view url) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(std::string(url).c_str(), &error);
+    // libpq's complaint may quote a piece of the URL, and that piece may be the password.
+    PQfreemem(error);
+    if (options == nullptr || !is_postgresql_url(url)) {
+        if (options != nullptr) PQconninfoFree(options);
+        return std::unexpected(std::string("the database URL is not a PostgreSQL URL libpq can read"));
+    }
+    const auto user = option_value(options, "user");
+    auto host = option_value(options, "host");
+    if (host.empty()) host = option_value(options, "hostaddr");
+    const auto port = option_value(options, "port");
+    const auto dbname = option_value(options, "dbname");
+    PQconninfoFree(options);
+    std::string name = "postgresql://";
+    if (!user.empty()) name += user + "@";
+    name += host;
+    if (!port.empty()) name += ":" + port;
+    if (!dbname.empty()) name += "/" + dbname;
+    return name;
+}
+
+std::expected<std::unique_ptr<Store>, std::string> open_postgresql(std::string_view url) {
+    auto named = postgresql_name(url);
+    if (!named) return std::unexpected(named.error());
+    const std::string& name = *named;
+    auto pool = std::make_shared<Pool>(std::string(url));
+    try {
+        auto connection = Connection::open(std::string(url));
+        connection->exec(kLockSchema, "wait for the schema");
+        auto migrated = migrate(*connection, name);
+        connection->exec(kUnlockSchema, "release the schema");
+        if (!migrated) return std::unexpected(migrated.error());
+        pool->adopt(std::move(connection));
+    } catch (const Failure& failure) {
+        return std::unexpected(
+            without_password(fmt::format("{} cannot be opened: {}", name, failure.what()), url));
+    }
+    return std::make_unique<PostgresStore>(std::move(pool));
+}
+
+}  // namespace zorv_server::store

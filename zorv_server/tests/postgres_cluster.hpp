@@ -1,0 +1,20 @@
+#pragma once
+// A real PostgreSQL server for the storage tests: one per test process, started in a temporary
+// folder on the first call and stopped when the tests end. It listens on a free loopback port
+// only, and asks for a password made for this run. As root it runs as the unprivileged user
+// `nobody`, since PostgreSQL refuses to run as root.
+
+#include <expected>
+#include <string>
+
+namespace zorv_server::test_support {
+
+// The URL, password included, of a new empty database of its own; or why the server could not
+// be had, naming scripts/setup when its programs are missing.
+std::expected<std::string, std::string> fresh_postgres_database();
+
+// Ends every connection to the test server's databases but the asking one, as a restart of
+// the server would.
+void drop_postgres_connections();
+
+}  // namespace zorv_server::test_support
