@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/forest.hpp"
 #include "zorv_art/sculpt.hpp"
@@ -96,9 +97,9 @@ std::vector<Layers> splat_frames() {
             for (std::int32_t k = 0; k < 9 && !splat; ++k) {
                 const float theta = lattice_hash(96, k, 0) + (static_cast<float>(k) / 9.0f) * 6.2831855f;
                 const float d = (lattice_hash(97, k, 1) * 0.5f + 0.7f) * row.spread;
-                splat = std::hypot(dx - d * std::cos(theta), dy - 0.7f * (d * std::sin(theta))) < row.drop;
+                splat = engine::maths::hypot(dx - d * engine::maths::cos(theta), dy - 0.7f * (d * engine::maths::sin(theta))) < row.drop;
             }
-            if (!splat) splat = std::hypot(dx, 1.4f * dy) < std::fmax(7.0f - row.spread / 3.0f, 0.0f);
+            if (!splat) splat = engine::maths::hypot(dx, 1.4f * dy) < std::fmax(7.0f - row.spread / 3.0f, 0.0f);
             if (!splat) return std::nullopt;
             const std::uint8_t g = dx + dy < -1.0f ? 214 : 104;
             return LayerSample{LayerSample::Accent, g, g, g, row.alpha};

@@ -7,6 +7,8 @@
 #include <engine/check.hpp>
 #include <engine/saturate.hpp>
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::sculpt {
 
 namespace {
@@ -24,7 +26,7 @@ float clamp01(float v) {
 
 std::optional<Surface> ellipse(const Ellipse& e, float x, float y) {
     const float dx = x - e.centre.x, dy = y - e.centre.y;
-    const float c = std::cos(e.angle), s = std::sin(e.angle);
+    const float c = engine::maths::cos(e.angle), s = engine::maths::sin(e.angle);
     const float ux = c * dx + s * dy;
     const float uy = c * dy - s * dx;
     const float mx = ux / e.radii.x, my = uy / e.radii.y;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/maths.hpp"
 #include "engine/saturate.hpp"
 
 namespace zorv_rules::palette {
@@ -15,8 +16,8 @@ std::optional<NamedColor> find(const std::array<NamedColor, N>& colors, std::str
     return std::nullopt;
 }
 
-double linearise(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double encode(double x) { return x > 0.0031308 ? 1.055 * std::pow(x, 1.0 / 2.4) - 0.055 : 12.92 * x; }
+double linearise(double c) { return c <= 0.04045 ? c / 12.92 : engine::maths::pow((c + 0.055) / 1.055, 2.4); }
+double encode(double x) { return x > 0.0031308 ? 1.055 * engine::maths::pow(x, 1.0 / 2.4) - 0.055 : 12.92 * x; }
 
 // Linear sRGB from Oklab, the inverse of the forward transform in oklab().
 std::array<double, 3> linear_from_oklab(const Oklab& p) {
@@ -55,7 +56,7 @@ Oklab oklab(double red, double green, double blue) {
     const double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
     const double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;
     const double s = 0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b;
-    const double l_ = std::cbrt(l), m_ = std::cbrt(m), s_ = std::cbrt(s);
+    const double l_ = engine::maths::cbrt(l), m_ = engine::maths::cbrt(m), s_ = engine::maths::cbrt(s);
     return {0.2104542553 * l_ + 0.7936177850 * m_ - 0.0040720468 * s_,
             1.9779984951 * l_ - 2.4285922050 * m_ + 0.4505937099 * s_,
             0.0259040371 * l_ + 0.7827717662 * m_ - 0.8086757660 * s_};

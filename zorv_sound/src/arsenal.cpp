@@ -6,6 +6,7 @@
 #include <engine/saturate.hpp>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -17,9 +18,9 @@ using recipe::kTurn;
 
 // 180 Hz while the sine is not negative, 120 Hz while it is.
 float taser_attack(float t) {
-    return 120.0f * (1.0f + 0.5f * std::max(recipe::sgn(std::sin(kTurn * 37.0f * t)), 0.0f));
+    return 120.0f * (1.0f + 0.5f * std::max(recipe::sgn(engine::maths::sin(kTurn * 37.0f * t)), 0.0f));
 }
-float taser_strike(float t) { return 180.0f + 60.0f * recipe::sgn(std::sin(kTurn * 50.0f * t)); }
+float taser_strike(float t) { return 180.0f + 60.0f * recipe::sgn(engine::maths::sin(kTurn * 50.0f * t)); }
 
 }  // namespace pitch
 
@@ -52,7 +53,7 @@ Pcm freeze_strike() {
     m.noise(0.0f, 0.0f, 2500.0f, 0.3f, {0.001f, 0.08f, 0.0f, 0.01f}, 0.45f, kLong);
     m.tone(0.0f, 0.0f, 260.0f, 120.0f, tri, {0.001f, 0.08f, 0.0f, 0.01f}, 0.45f);
     m.noise(0.0f, 0.0f, 20000.0f, 1.0f, {0.001f, 0.02f, 0.0f, 0.01f}, 0.3f, kLong);
-    m.bend(0.05f, 0.18f, [](float t) { return 85.0f * (1.0f + 0.25f * std::sin(kTurn * 19.0f * t)); }, pulse(0.25f),
+    m.bend(0.05f, 0.18f, [](float t) { return 85.0f * (1.0f + 0.25f * engine::maths::sin(kTurn * 19.0f * t)); }, pulse(0.25f),
            {0.02f, 0.1f, 0.5f, 0.08f}, 0.14f);
     // Nine ice ticks.
     for (int k = 0; k < 9; ++k) {
@@ -137,7 +138,7 @@ Pcm fireball_strike() {
 Pcm berserker_attack() {
     Mix m(0.55f);
     m.noise(0.0f, 0.08f, 11000.0f, 0.6f, {0.01f, 0.06f, 0.4f, 0.03f}, 0.18f, kShort);
-    m.bend(0.02f, 0.22f, [](float t) { return (120.0f - 60.0f * t) * (1.0f + 0.12f * std::sin(kTurn * 31.0f * t)); },
+    m.bend(0.02f, 0.22f, [](float t) { return (120.0f - 60.0f * t) * (1.0f + 0.12f * engine::maths::sin(kTurn * 31.0f * t)); },
            pulse(0.25f), {0.03f, 0.12f, 0.6f, 0.06f}, 0.32f);
     m.noise(0.16f, 0.12f, 3200.0f, 0.25f, {0.1f, 0.03f, 0.0f, 0.03f}, 0.5f, kLong);
     m.tone(0.16f, 0.12f, 260.0f, 110.0f, tri, {0.08f, 0.05f, 0.0f, 0.03f}, 0.3f);
@@ -179,7 +180,7 @@ Pcm taser_strike() {
     // Jumping between 240 and 120 Hz a hundred times a second.
     m.bend(0.0f, 0.2f, pitch::taser_strike, pulse(0.25f),
            {0.002f, 0.05f, 0.7f, 0.02f}, 0.32f);
-    m.bend(0.0f, 0.2f, [](float t) { return 1440.0f * (1.0f + 0.05f * std::sin(kTurn * 50.0f * t)); }, pulse(0.5f),
+    m.bend(0.0f, 0.2f, [](float t) { return 1440.0f * (1.0f + 0.05f * engine::maths::sin(kTurn * 50.0f * t)); }, pulse(0.5f),
            {0.002f, 0.05f, 0.4f, 0.02f}, 0.08f);
     Mix buzz(0.4f);
     buzz.noise(0.0f, 0.2f, 18000.0f, 1.0f, {0.002f, 0.05f, 0.7f, 0.02f}, 1.0f, kShort);
@@ -276,7 +277,7 @@ Pcm ice_bomb_attack() {
     m.noise(0.05f, 0.35f, 17000.0f, 0.9f, {0.08f, 0.1f, 0.5f, 0.12f}, 0.1f, kShort);
     // Four chimes rising in whole tones from note 95, at the pitches the note voice plays.
     for (int k = 0; k < 4; ++k) {
-        const float f = 440.0f * std::pow(2.0f, static_cast<float>(95 + 2 * k - 69) / 12.0f);
+        const float f = 440.0f * engine::maths::pow(2.0f, static_cast<float>(95 + 2 * k - 69) / 12.0f);
         chime(m, 0.12f + 0.08f * at(k), f, 0.06f, 0.07f);
     }
     return std::move(m).render(0.8f);

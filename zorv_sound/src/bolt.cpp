@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -18,13 +19,13 @@ using recipe::kTurn;
 float yoyo_spin(float t) {
     const float x = std::min(4.0f * t, 2.0f);
     const float r = x < 1.0f ? x : 2.0f - x;
-    return (140.0f + 120.0f * r) * (1.0f + 0.06f * std::sin(kTurn * 28.0f * t));
+    return (140.0f + 120.0f * r) * (1.0f + 0.06f * engine::maths::sin(kTurn * 28.0f * t));
 }
 
-float leap_buzz(float t) { return 900.0f - 3000.0f * t + 120.0f * recipe::sgn(std::sin(kTurn * 70.0f * t)); }
+float leap_buzz(float t) { return 900.0f - 3000.0f * t + 120.0f * recipe::sgn(engine::maths::sin(kTurn * 70.0f * t)); }
 
 float lightning_charge(float t) {
-    return 180.0f + 22500.0f * (t * t) * (1.0f + 0.04f * std::sin(kTurn * 60.0f * t));
+    return 180.0f + 22500.0f * (t * t) * (1.0f + 0.04f * engine::maths::sin(kTurn * 60.0f * t));
 }
 
 }  // namespace pitch

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 
 namespace zorv_sound::displacers {
@@ -14,7 +15,7 @@ Pcm swap_attack() {
     Mix m(0.7f);
     // The pitch doubles over the note-on and keeps rising through the release, wobbling at 30 Hz.
     m.bend(0.0f, 0.18f, [](float t) {
-        return 440.0f * std::pow(2.0f, t / 0.18f) * (1.0f + 0.02f * std::sin(188.49556f * t));
+        return 440.0f * engine::maths::pow(2.0f, t / 0.18f) * (1.0f + 0.02f * engine::maths::sin(188.49556f * t));
     }, pulse(0.25f), {0.01f, 0.05f, 0.6f, 0.02f}, 0.18f);
     // Played backwards, the layer swells toward 0.2 s, where its voices' onsets land.
     Mix gate(0.18f);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/maths.hpp"
 #include "music_themes.hpp"
 #include "zorv_sound/music_stems.hpp"
 
@@ -162,7 +163,7 @@ Stems evergreen_title() {
     out.bed.noise(0.0f, 122.0f, 6000.0f, 0.04f, {1.5f, 0.0f, 1.0f, 1.0f}, 1.0f, false);
     for (std::size_t i = 0; i < out.bed.samples.size(); ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
-        out.bed.samples[i] *= 0.1f + 0.06f * std::sin(t * 6.2831855f / 13.0f);
+        out.bed.samples[i] *= 0.1f + 0.06f * engine::maths::sin(t * 6.2831855f / 13.0f);
     }
 
     constexpr Envelope pad = {0.6f, 0.4f, 0.7f, 0.8f};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 // The quillhog's squeal: an exponential glide from f0 to f1 over T, then f1, fluttering at 31 Hz.
 auto squeal(float f0, float f1, float span) {
     return [=](float t) {
-        return f0 * std::pow(f1 / f0, std::fmin(t / span, 1.0f)) * (1.0f + 0.04f * std::sin(194.77875f * t));
+        return f0 * engine::maths::pow(f1 / f0, std::fmin(t / span, 1.0f)) * (1.0f + 0.04f * engine::maths::sin(194.77875f * t));
     };
 }
 
@@ -53,7 +54,7 @@ Pcm quillhog_strike() {
     m.tone(0.0f, 0.0f, 270.0f, 110.0f, tri, {0.001f, 0.12f, 0.0f, 0.01f}, 0.7f);
     m.tone(0.0f, 0.0f, 540.0f, 300.0f, pulse(0.5f), {0.001f, 0.03f, 0.0f, 0.01f}, 0.25f);
     m.noise(0.0f, 0.0f, 9000.0f, 0.7f, {0.001f, 0.02f, 0.0f, 0.01f}, 0.35f, kLong);
-    m.bend(0.01f, 0.0f, [](float t) { return 640.0f * (1.0f + 0.07f * std::sin(213.62831f * t)); }, tri,
+    m.bend(0.01f, 0.0f, [](float t) { return 640.0f * (1.0f + 0.07f * engine::maths::sin(213.62831f * t)); }, tri,
            {0.003f, 0.3f, 0.0f, 0.02f}, 0.32f);
     Mix::echo(m.samples, 0.08f, 0.18f);
     return std::move(m).render(0.85f);

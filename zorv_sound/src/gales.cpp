@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 
 namespace zorv_sound::gales {
@@ -49,7 +50,7 @@ Pcm wind_gust() {
         m.noise(0.09f * at(j), 0.06f, 9000.0f, kFilters[j], {0.05f, 0.05f, 0.8f, 0.12f}, 0.35f, kLong);
     }
     m.bend(0.05f, 0.55f, [](float t) {
-        return 260.0f + 140.0f * std::sin(8.796459f * t) + 30.0f * std::sin(43.9823f * t);
+        return 260.0f + 140.0f * engine::maths::sin(8.796459f * t) + 30.0f * engine::maths::sin(43.9823f * t);
     }, tri, {0.12f, 0.1f, 0.7f, 0.18f}, 0.14f);
     constexpr std::array<Burst, 7> kDebris = {
         {{0.127404f, 12548.4f}, {0.197275f, 13590.0f}, {0.279401f, 13748.4f}, {0.337617f, 15210.0f},

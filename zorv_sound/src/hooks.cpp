@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -11,7 +12,7 @@ namespace zorv_sound {
 
 namespace pitch {
 
-float reel_start(float t) { return 110.0f * (1.0f + 4.0f * t) * (1.0f + 0.05f * std::sin(recipe::kTurn * 30.0f * t)); }
+float reel_start(float t) { return 110.0f * (1.0f + 4.0f * t) * (1.0f + 0.05f * engine::maths::sin(recipe::kTurn * 30.0f * t)); }
 
 }  // namespace pitch
 
@@ -97,7 +98,7 @@ Pcm grapple_reel() {
     Mix rush(0.55f);
     rush.noise(0.04f, 0.26f, 5000.0f, 0.3f, {0.03f, 0.1f, 0.5f, 0.05f}, 1.0f, kLong);
     for (std::size_t i = 0; i < rush.samples.size(); ++i) {
-        rush.samples[i] *= 0.6f + 0.4f * std::sin(kTurn * 40.0f * static_cast<float>(i) / 32000.0f);
+        rush.samples[i] *= 0.6f + 0.4f * engine::maths::sin(kTurn * 40.0f * static_cast<float>(i) / 32000.0f);
     }
     add_layer(m, std::move(rush), 0.0f, 0.15f);
     return std::move(m).render(0.75f);

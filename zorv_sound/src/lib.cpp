@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "engine/maths.hpp"
+
 namespace zorv_sound {
 
 namespace detail {
@@ -47,8 +49,8 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
     for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
         // pow(1, y) is exactly 1, so a steady tone skips the power.
-        float f = ratio == 1.0f ? f0 : f0 * std::pow(ratio, std::fmin(t / glide, 1.0f));
-        if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * std::sin(34.55752f * t));
+        float f = ratio == 1.0f ? f0 : f0 * engine::maths::pow(ratio, std::fmin(t / glide, 1.0f));
+        if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * engine::maths::sin(34.55752f * t));
         const float value = detail::oscillate(phase, f, wave);
         samples[first + i] += value * shaper.level(t) * gain;
     }
@@ -156,7 +158,7 @@ float unit_hash(std::uint32_t seed) {
 
 float hash_unit(std::uint32_t n) { return unit_hash(n * 0x9E3779B9u); }
 
-float midi_hz(std::int32_t midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
+float midi_hz(std::int32_t midi) { return 440.0f * engine::maths::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
 
 void chime(Mix& mix, float start, float frequency, float decay, float gain) {
     mix.tone(start, 0.0f, frequency, frequency, Wave::pulse(0.125f), {0.001f, decay, 0.0f, 0.01f}, gain);
@@ -167,7 +169,7 @@ void chime(Mix& mix, float start, float frequency, float decay, float gain) {
 void tremolo(Mix& layer, float depth, float rate) {
     const float turn = 2.0f * std::numbers::pi_v<float>;
     for (std::size_t i = 0; i < layer.samples.size(); ++i) {
-        const float swing = std::fabs(std::sin(turn * rate * static_cast<float>(i) / 32000.0f));
+        const float swing = std::fabs(engine::maths::sin(turn * rate * static_cast<float>(i) / 32000.0f));
         layer.samples[i] *= (1.0f - depth) + depth * swing;
     }
 }

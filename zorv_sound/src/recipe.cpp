@@ -3,11 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
+
 namespace zorv_sound::recipe {
 
 void swell(Mix& layer, float floor, float swing, float rate) {
     for (std::size_t i = 0; i < layer.samples.size(); ++i) {
-        layer.samples[i] *= floor + swing * std::fabs(std::sin(static_cast<float>(i) / 32000.0f * rate));
+        layer.samples[i] *= floor + swing * std::fabs(engine::maths::sin(static_cast<float>(i) / 32000.0f * rate));
     }
 }
 

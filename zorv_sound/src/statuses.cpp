@@ -7,6 +7,7 @@
 #include <engine/saturate.hpp>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -32,7 +33,7 @@ Pcm lava_form() {
     Mix m(1.0f);
     // A growl sinking to 45 Hz with a 13 Hz wobble, a thud, a rumble, bubbles and a hiss.
     m.bend(0.0f, 0.2f, [](float t) {
-        return std::max(110.0f - 200.0f * t, 45.0f) * (1.0f + 0.15f * std::sin(81.68141f * t));
+        return std::max(110.0f - 200.0f * t, 45.0f) * (1.0f + 0.15f * engine::maths::sin(81.68141f * t));
     }, pulse(0.25f), {0.02f, 0.15f, 0.6f, 0.05f}, 0.3f);
     m.noise(0.18f, 0.0f, 3000.0f, 0.3f, {0.001f, 0.06f, 0.0f, 0.01f}, 0.4f, kLong);
     m.tone(0.18f, 0.0f, 130.0f, 40.0f, tri, {0.001f, 0.12f, 0.0f, 0.01f}, 0.45f);
@@ -61,7 +62,7 @@ Pcm ice_form() {
         m.noise(0.45f * std::sqrt(x) + 0.01f * jitter(3340, i), 0.0f, 12000.0f * x + 11000.0f + 2000.0f * jitter(3350, i),
                 1.0f, {0.001f, 0.008f, 0.0f, 0.005f}, 0.12f * x + 0.12f, kShort);
     }
-    m.bend(0.0f, 0.4f, [](float t) { return 60.0f * (1.0f + 0.3f * std::sin(69.11504f * t)); }, pulse(0.25f),
+    m.bend(0.0f, 0.4f, [](float t) { return 60.0f * (1.0f + 0.3f * engine::maths::sin(69.11504f * t)); }, pulse(0.25f),
            {0.1f, 0.2f, 0.4f, 0.1f}, 0.1f);
     m.tone(0.48f, 0.05f, 4200.0f, 2100.0f, tri, {0.002f, 0.18f, 0.2f, 0.08f}, 0.22f);
     // Note 103 and its octave.
@@ -123,7 +124,7 @@ Pcm frozen_shatter() {
 Pcm frozen_cleared() {
     Mix m(0.75f);
     // The ice strains with a 17 Hz shudder, cracks, and drips away.
-    m.bend(0.0f, 0.22f, [](float t) { return (70.0f + 160.0f * t) * (1.0f + 0.2f * std::sin(106.81416f * t)); },
+    m.bend(0.0f, 0.22f, [](float t) { return (70.0f + 160.0f * t) * (1.0f + 0.2f * engine::maths::sin(106.81416f * t)); },
            pulse(0.25f), {0.04f, 0.15f, 0.6f, 0.03f}, 0.22f);
     m.noise(0.25f, 0.0f, 20000.0f, 1.0f, {0.001f, 0.03f, 0.0f, 0.01f}, 0.45f, kLong);
     m.tone(0.25f, 0.0f, 240.0f, 100.0f, tri, {0.001f, 0.06f, 0.0f, 0.01f}, 0.45f);
@@ -148,7 +149,7 @@ Pcm paralyzed() {
     Mix m(0.75f);
     Mix buzz(0.75f);
     buzz.bend(0.0f, 0.45f, [](float t) {
-        return std::max(900.0f - 1400.0f * t, 160.0f) * (1.0f + 0.08f * std::sin(270.17697f * t));
+        return std::max(900.0f - 1400.0f * t, 160.0f) * (1.0f + 0.08f * engine::maths::sin(270.17697f * t));
     }, pulse(0.25f), {0.005f, 0.1f, 0.6f, 0.1f}, 1.0f);
     for (std::size_t i = 0; i < buzz.samples.size(); ++i) {
         if (chopped(i / 1280)) buzz.samples[i] = 0.0f;
@@ -187,7 +188,7 @@ Pcm angry_up() {
     bed.noise(0.0f, 0.25f, 1800.0f, 0.22f, {0.15f, 0.08f, 0.7f, 0.08f}, 1.0f, kLong);
     swell(bed, 0.3f, 0.7f, 169.64601f);
     add_layer(m, std::move(bed), 0.0f, 0.4f);
-    m.bend(0.0f, 0.25f, [](float t) { return (85.0f + 120.0f * t) * (1.0f + 0.1f * std::sin(169.64601f * t)); },
+    m.bend(0.0f, 0.25f, [](float t) { return (85.0f + 120.0f * t) * (1.0f + 0.1f * engine::maths::sin(169.64601f * t)); },
            pulse(0.25f), {0.15f, 0.08f, 0.7f, 0.08f}, 0.3f);
     m.tone(0.27f, 0.02f, 150.0f, 45.0f, tri, {0.001f, 0.16f, 0.0f, 0.02f}, 0.45f);
     constexpr std::array<std::tuple<float, Wave, float>, 3> kChord = {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -33,7 +34,7 @@ Pcm nail_strike() {
     m.tone(0.0f, 0.0f, 900.0f, 300.0f, pulse(0.5f), {0.001f, 0.06f, 0.0f, 0.01f}, 0.25f);
     m.tone(0.0f, 0.0f, 210.0f, 90.0f, tri, {0.001f, 0.1f, 0.0f, 0.01f}, 0.45f);
     // A ring of 0.302 s with a 24 Hz wobble.
-    m.bend(0.01f, 0.0f, [](float t) { return 640.0f * (1.0f + 0.03f * std::sin(kTurn * 24.0f * t)); }, pulse(0.25f),
+    m.bend(0.01f, 0.0f, [](float t) { return 640.0f * (1.0f + 0.03f * engine::maths::sin(kTurn * 24.0f * t)); }, pulse(0.25f),
            {0.002f, 0.3f, 0.0f, 0.02f}, 0.16f);
     for (int k = 0; k < 5; ++k) {
         m.noise(0.01f + 0.025f * at(k) + 0.012f * jitter(1000, k), 0.0f, 16000.0f + 7000.0f * jitter(1010, k), 1.0f,
@@ -72,7 +73,7 @@ Pcm smoke_settle() {
     m.noise(0.0f, 0.4f, 2400.0f, 0.08f, {0.25f, 0.3f, 0.6f, 0.6f}, 0.8f, kLong);
     // A slow swell of the plain sine, between 0.6 and 1: not a tremolo.
     for (std::size_t i = 0; i < m.samples.size(); ++i) {
-        m.samples[i] *= 0.8f + 0.2f * std::sin(kTurn * 3.0f * static_cast<float>(i) / 32000.0f);
+        m.samples[i] *= 0.8f + 0.2f * engine::maths::sin(kTurn * 3.0f * static_cast<float>(i) / 32000.0f);
     }
     return std::move(m).render(0.45f);
 }
@@ -141,7 +142,7 @@ Pcm smack_attack() {
     // A rise from 180 Hz to 330 Hz, held from 1/6 s, with a dying 16 Hz wobble.
     m.bend(0.0f, 0.16f, [](float t) {
         return std::min(180.0f + 900.0f * t, 330.0f) *
-               (1.0f + 0.18f * std::exp(-9.0f * t) * std::sin(kTurn * 16.0f * t));
+               (1.0f + 0.18f * engine::maths::exp(-9.0f * t) * engine::maths::sin(kTurn * 16.0f * t));
     }, pulse(0.25f), {0.003f, 0.15f, 0.5f, 0.05f}, 0.35f);
     m.noise(0.1f, 0.05f, 9000.0f, 0.4f, {0.07f, 0.05f, 0.0f, 0.02f}, 0.35f, kLong);
     m.noise(0.2f, 0.0f, 24000.0f, 1.0f, {0.001f, 0.02f, 0.0f, 0.01f}, 0.6f, kLong);
@@ -156,7 +157,7 @@ Pcm smack_strike() {
     m.noise(0.0f, 0.0f, 10000.0f, 0.75f, {0.001f, 0.05f, 0.0f, 0.01f}, 0.45f, kLong);
     m.noise(0.0f, 0.0f, 3500.0f, 0.35f, {0.001f, 0.09f, 0.0f, 0.01f}, 0.4f, kLong);
     m.tone(0.0f, 0.0f, 280.0f, 120.0f, tri, {0.001f, 0.08f, 0.0f, 0.01f}, 0.4f);
-    m.bend(0.05f, 0.38f, [](float t) { return (420.0f - 300.0f * t) * (1.0f + 0.09f * std::sin(kTurn * 9.0f * t)); },
+    m.bend(0.05f, 0.38f, [](float t) { return (420.0f - 300.0f * t) * (1.0f + 0.09f * engine::maths::sin(kTurn * 9.0f * t)); },
            pulse(0.5f), {0.01f, 0.1f, 0.6f, 0.12f}, 0.28f);
     return std::move(m).render(0.8f);
 }
@@ -164,7 +165,7 @@ Pcm smack_strike() {
 Pcm smack_flip() {
     Mix m(0.8f);
     m.bend(0.0f, 0.35f, [](float t) {
-        return 900.0f * (1.0f + 0.35f * std::sin(kTurn * 7.0f * t)) * (1.0f + 0.6f * t);
+        return 900.0f * (1.0f + 0.35f * engine::maths::sin(kTurn * 7.0f * t)) * (1.0f + 0.6f * t);
     }, tri, {0.02f, 0.1f, 0.6f, 0.1f}, 0.18f);
     Mix whoosh(0.8f);
     whoosh.noise(0.0f, 0.35f, 6000.0f, 0.3f, {0.05f, 0.1f, 0.5f, 0.1f}, 1.0f, kLong);
@@ -198,7 +199,7 @@ Pcm smack_disarm() {
 
 Pcm boulder_throw() {
     Mix m(0.7f);
-    m.bend(0.0f, 0.26f, [](float t) { return (70.0f + 140.0f * t) * (1.0f + 0.05f * std::sin(kTurn * 23.0f * t)); },
+    m.bend(0.0f, 0.26f, [](float t) { return (70.0f + 140.0f * t) * (1.0f + 0.05f * engine::maths::sin(kTurn * 23.0f * t)); },
            pulse(0.25f), {0.02f, 0.2f, 0.7f, 0.04f}, 0.3f);
     Mix heave(0.7f);
     heave.noise(0.0f, 0.26f, 2400.0f, 0.35f, {0.05f, 0.2f, 0.6f, 0.04f}, 1.0f, kLong);
@@ -251,7 +252,7 @@ Pcm laser_attack() {
     // The charge: two bends rising with the square of time, ending together at 0.36 s.
     m.bend(0.0f, 0.36f, [](float t) {
         const float u = t / 0.36f;
-        return (300.0f + 2100.0f * (u * u)) * (1.0f + 0.04f * std::sin(kTurn * (18.0f + 40.0f * u) * t));
+        return (300.0f + 2100.0f * (u * u)) * (1.0f + 0.04f * engine::maths::sin(kTurn * (18.0f + 40.0f * u) * t));
     }, tri, {0.03f, 0.3f, 0.8f, 0.01f}, 0.28f);
     m.bend(0.0f, 0.36f, [](float t) {
         const float u = t / 0.36f;
@@ -260,7 +261,7 @@ Pcm laser_attack() {
     // The shot.
     m.tone(0.36f, 0.0f, 3600.0f, 700.0f, pulse(0.5f), {0.001f, 0.07f, 0.0f, 0.01f}, 0.4f);
     m.noise(0.36f, 0.0f, 20000.0f, 1.0f, {0.001f, 0.03f, 0.0f, 0.01f}, 0.35f, kLong);
-    m.bend(0.36f, 0.3f, [](float t) { return 110.0f * (1.0f + 0.03f * std::sin(kTurn * 30.0f * t)); }, pulse(0.25f),
+    m.bend(0.36f, 0.3f, [](float t) { return 110.0f * (1.0f + 0.03f * engine::maths::sin(kTurn * 30.0f * t)); }, pulse(0.25f),
            {0.005f, 0.2f, 0.7f, 0.12f}, 0.3f);
     m.bend(0.36f, 0.3f, [](float t) { return 880.0f * (1.0f - 0.15f * t); }, pulse(0.5f), {0.005f, 0.15f, 0.4f, 0.12f},
            0.12f);

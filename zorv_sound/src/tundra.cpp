@@ -5,6 +5,7 @@
 #include <engine/saturate.hpp>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -34,9 +35,9 @@ void glint(Mix& m, float s, float f, float decay, float g) {
 void wail(Mix& m, float s, float f0, float f1, float span, float g) {
     const Envelope e = {0.25f * span, 0.25f * span, 0.6f, 0.4f * span};
     const float ratio = f1 / f0;
-    auto glide = [=](float t) { return std::pow(ratio, std::fmin(t / span, 1.0f)); };
-    m.bend(s, 0.4f * span, [=](float t) { return f0 * glide(t) * (1.0f + 0.012f * std::sin(37.699112f * t)); }, tri, e, g);
-    m.bend(s, 0.4f * span, [=](float t) { return 2.0f * f0 * glide(t) * (1.0f + 0.012f * std::sin(37.699112f * t)); },
+    auto glide = [=](float t) { return engine::maths::pow(ratio, std::fmin(t / span, 1.0f)); };
+    m.bend(s, 0.4f * span, [=](float t) { return f0 * glide(t) * (1.0f + 0.012f * engine::maths::sin(37.699112f * t)); }, tri, e, g);
+    m.bend(s, 0.4f * span, [=](float t) { return 2.0f * f0 * glide(t) * (1.0f + 0.012f * engine::maths::sin(37.699112f * t)); },
            pulse(0.125f), e, 0.2f * g);
 }
 
@@ -45,8 +46,8 @@ void squeak(Mix& m, float s, float f0, float f1, float span, float g) {
     const float peak = 1.35f * f0;
     m.bend(s, 0.5f * span, [=](float t) {
         const float u = std::fmin(t / span, 1.0f);
-        const float f = u < 0.3f ? f0 * std::pow(peak / f0, u / 0.3f) : peak * std::pow(f1 / peak, (u - 0.3f) / 0.7f);
-        return f * (1.0f + 0.03f * std::sin(251.32742f * t));
+        const float f = u < 0.3f ? f0 * engine::maths::pow(peak / f0, u / 0.3f) : peak * engine::maths::pow(f1 / peak, (u - 0.3f) / 0.7f);
+        return f * (1.0f + 0.03f * engine::maths::sin(251.32742f * t));
     }, pulse(0.25f), {0.003f, 0.3f * span, 0.6f, 0.4f * span}, g);
 }
 
@@ -60,7 +61,7 @@ void roar(Mix& mix, float start, float duration, float f0, float f1, float rate,
     voice.tone(0.0f, held, 1.49f * f0, 1.49f * f1, pulse(0.25f), e, 0.22f);
     voice.noise(0.0f, held, 2600.0f, 0.2f, e, 0.6f, kLong);
     for (std::size_t i = 0; i < voice.samples.size(); ++i) {
-        voice.samples[i] *= 0.65f + 0.35f * std::sin(static_cast<float>(i) / 32000.0f * (rate * 6.2831855f));
+        voice.samples[i] *= 0.65f + 0.35f * engine::maths::sin(static_cast<float>(i) / 32000.0f * (rate * 6.2831855f));
     }
     add_layer(mix, std::move(voice), start, gain);
 }
@@ -206,7 +207,7 @@ Pcm frost_wisp_breath() {
     breath.noise(0.0f, 0.24f, 9000.0f, 0.25f, {0.03f, 0.05f, 0.8f, 0.1f}, 0.6f, kLong);
     breath.noise(0.0f, 0.24f, 16000.0f, 0.6f, {0.05f, 0.05f, 0.7f, 0.08f}, 0.25f, kLong);
     for (std::size_t i = 0; i < breath.samples.size(); ++i) {
-        breath.samples[i] *= 0.75f + 0.25f * std::sin(static_cast<float>(i) / 32000.0f * 81.68141f);
+        breath.samples[i] *= 0.75f + 0.25f * engine::maths::sin(static_cast<float>(i) / 32000.0f * 81.68141f);
     }
     for (std::size_t i = 0; i < breath.samples.size(); ++i) m.samples[i] += breath.samples[i];
     m.noise(0.02f, 0.22f, 18000.0f, 1.0f, {0.05f, 0.1f, 0.5f, 0.1f}, 0.08f, kShort);
@@ -255,7 +256,7 @@ Pcm frost_wisp_destroyed() {
     // Falling sparkles on a seven-step scale, notes 102 to 112.
     constexpr std::array<int, 7> kScale = {0, 2, 3, 5, 7, 9, 10};
     for (int i = 0; i < 18; ++i) {
-        const float f = 440.0f * std::pow(2.0f, static_cast<float>(kScale[sparkle_step(i)] + 33) / 12.0f);
+        const float f = 440.0f * engine::maths::pow(2.0f, static_cast<float>(kScale[sparkle_step(i)] + 33) / 12.0f);
         const float s = (0.05f * at(i) + 0.05f) + 0.03f * jitter(1420, i);
         m.tone(s, 0.0f, f, f, pulse(0.125f), {0.001f, 0.06f + 0.05f * jitter(1440, i), 0.0f, 0.01f},
                0.12f * (1.0f - at(i) / 20.0f));

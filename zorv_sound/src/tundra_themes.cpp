@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/maths.hpp"
 #include "zorv_sound/music_stems.hpp"
 #include "zorv_sound/tundra.hpp"
 
@@ -52,7 +53,7 @@ void swell(Mix& bed, float loop, float k1, float k2, float level) {
     const float w2 = 6.2831855f * k2;
     for (std::size_t i = 0; i < bed.samples.size(); ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
-        const float s = (std::sin(t * w1 / loop) + 0.6f * std::sin(t * w2 / loop)) * 0.24f + 0.62f;
+        const float s = (engine::maths::sin(t * w1 / loop) + 0.6f * engine::maths::sin(t * w2 / loop)) * 0.24f + 0.62f;
         bed.samples[i] *= s * level;
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -14,9 +15,9 @@ namespace pitch {
 
 using recipe::kTurn;
 
-float siphon_draw(float t) { return 90.0f + 160.0f * t + 30.0f * std::sin(kTurn * 11.0f * t); }
+float siphon_draw(float t) { return 90.0f + 160.0f * t + 30.0f * engine::maths::sin(kTurn * 11.0f * t); }
 float shockwave_sweep(float t) { return 1800.0f - 3000.0f * t; }
-float mortar_whistle(float t) { return 520.0f + 380.0f * std::min(t, 0.3f) + 18.0f * std::sin(kTurn * 9.0f * t); }
+float mortar_whistle(float t) { return 520.0f + 380.0f * std::min(t, 0.3f) + 18.0f * engine::maths::sin(kTurn * 9.0f * t); }
 float mortar_octave(float t) { return 2.0f * (520.0f + 380.0f * std::min(t, 0.3f)); }
 
 }  // namespace pitch

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -28,7 +29,7 @@ void fm_ping(std::span<float> out, float start, float f, float ratio, float inde
         pm = pm + modulator_step;
         pm = pm - std::trunc(pm);
         const float level = shaper.level(static_cast<float>(i) / 32000.0f);
-        const float y = std::sin(6.2831855f * pc + index * level * std::sin(6.2831855f * pm));
+        const float y = engine::maths::sin(6.2831855f * pc + index * level * engine::maths::sin(6.2831855f * pm));
         out[first + i] += std::round(31.5f * y) / 31.5f * level * gain;
     }
 }
@@ -92,14 +93,14 @@ Pcm lurker_pull() {
     Mix m(0.8f);
     // The pull rises over 0.34 s with an 11 Hz wobble, then the target lands.
     m.bend(0.0f, 0.34f, [](float t) {
-        return 140.0f * (1.0f + 2.6f * std::min(t / 0.34f, 1.0f)) * (1.0f + 0.04f * std::sin(69.11504f * t));
+        return 140.0f * (1.0f + 2.6f * std::min(t / 0.34f, 1.0f)) * (1.0f + 0.04f * engine::maths::sin(69.11504f * t));
     }, pulse(0.25f), {0.04f, 0.3f, 0.7f, 0.03f}, 0.2f);
     m.tone(0.34f, 0.0f, 620.0f, 110.0f, tri, {0.001f, 0.1f, 0.0f, 0.01f}, 0.5f);
     m.noise(0.34f, 0.0f, 2000.0f, 0.15f, {0.001f, 0.16f, 0.0f, 0.01f}, 0.45f, kLong);
     Mix drag(0.8f);
     drag.noise(0.34f, 0.25f, 4500.0f, 0.35f, {0.02f, 0.1f, 0.7f, 0.1f}, 1.0f, kLong);
     for (std::size_t i = 0; i < drag.samples.size(); ++i) {
-        drag.samples[i] *= 0.55f + 0.45f * std::sin(static_cast<float>(i) / 32000.0f * 175.9292f);
+        drag.samples[i] *= 0.55f + 0.45f * engine::maths::sin(static_cast<float>(i) / 32000.0f * 175.9292f);
     }
     add_layer(m, std::move(drag), 0.0f, 0.4f);
     m.tone(0.66f, 0.0f, 120.0f, 50.0f, tri, {0.001f, 0.1f, 0.0f, 0.01f}, 0.4f);
@@ -110,7 +111,7 @@ Pcm lurker_damage() {
     Mix m(0.45f);
     m.noise(0.0f, 0.0f, 16000.0f, 0.9f, {0.001f, 0.05f, 0.0f, 0.01f}, 0.4f, kLong);
     m.noise(0.0f, 0.0f, 2200.0f, 0.2f, {0.001f, 0.12f, 0.0f, 0.01f}, 0.45f, kLong);
-    m.bend(0.0f, 0.16f, [](float t) { return (1150.0f - 1400.0f * t) * (1.0f + 0.08f * std::sin(238.76105f * t)); },
+    m.bend(0.0f, 0.16f, [](float t) { return (1150.0f - 1400.0f * t) * (1.0f + 0.08f * engine::maths::sin(238.76105f * t)); },
            pulse(0.25f), {0.005f, 0.1f, 0.5f, 0.08f}, 0.26f);
     chitter(m, 0.14f, 6, 0.35f);
     return std::move(m).render(0.8f);
@@ -202,7 +203,7 @@ Pcm phase_shade_swap() {
 }
 
 // The shade's 90 Hz gate: full where the sine is above 0, 0.35 elsewhere, 0 included.
-float shade_gate(std::size_t i) { return std::sin(static_cast<float>(i) / 32000.0f * 565.4867f) > 0.0f ? 1.0f : 0.35f; }
+float shade_gate(std::size_t i) { return engine::maths::sin(static_cast<float>(i) / 32000.0f * 565.4867f) > 0.0f ? 1.0f : 0.35f; }
 
 Pcm phase_shade_damage() {
     Mix m(0.45f);
@@ -284,7 +285,7 @@ Pcm shardback_destroyed() {
     fm_ping(m.samples, 0.4f, 830.6094f, 3.5f, 2.2f, {0.002f, 0.7f, 0.0f, 0.02f}, 0.24f);
     constexpr std::array<int, 10> kRun = {91, 89, 87, 85, 84, 82, 80, 79, 77, 75};
     for (int i = 0; i < 10; ++i) {
-        const float f = 440.0f * std::pow(2.0f, static_cast<float>(kRun[i] - 69) / 12.0f);
+        const float f = 440.0f * engine::maths::pow(2.0f, static_cast<float>(kRun[i] - 69) / 12.0f);
         fm_ping(m.samples, 0.07f * at(i) + 0.5f + 0.025f * jitter(1700, i), f, 3.5f, 2.2f, {0.002f, 0.25f, 0.0f, 0.02f},
                 0.14f * (1.0f - at(i) / 11.0f));
     }

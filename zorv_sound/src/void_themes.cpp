@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/maths.hpp"
 #include "zorv_sound/music_stems.hpp"
 #include "zorv_sound/void_stage.hpp"
 
@@ -38,7 +39,7 @@ std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, 
         const float e = t < on ? held(t) : std::fmax(0.0f, 1.0f - (t - on) / release_floor) * released;
         pm = pm + im - std::trunc(pm + im);
         pc = pc + ic - std::trunc(pc + ic);
-        const float y = std::sin(6.2831855f * pc + k * e * std::sin(6.2831855f * pm));
+        const float y = engine::maths::sin(6.2831855f * pc + k * e * engine::maths::sin(6.2831855f * pm));
         samples[first + n] += std::round(y * 31.5f) / 31.5f * e * gain;
     }
     return n_max;
@@ -138,7 +139,7 @@ void swell(Mix& bed, float w1, float w2, float level) {
     for (std::size_t i = 0; i < bed.samples.size(); ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
         bed.samples[i] *=
-            ((std::sin(t * w1 / 120.0f) + 0.5f * std::sin(t * w2 / 120.0f)) * 0.26f + 0.6f) * level;
+            ((engine::maths::sin(t * w1 / 120.0f) + 0.5f * engine::maths::sin(t * w2 / 120.0f)) * 0.26f + 0.6f) * level;
     }
 }
 
@@ -268,7 +269,7 @@ Twinkle void_twinkle(std::uint32_t j) {
     const float start = (unit_hash(x - 0x1500875Cu) * 0.9f + static_cast<float>(j)) * 120.0f / 110.0f;
     const auto entry = static_cast<std::size_t>(unit_hash(x + 0x4754FB18u) * 7.0f);
     const std::int32_t base = unit_hash(x - 0x5C558274u) < 0.5f ? 15 : 27;
-    const float hz = 440.0f * std::pow(2.0f, static_cast<float>(base + kScale[entry]) / 12.0f);
+    const float hz = 440.0f * engine::maths::pow(2.0f, static_cast<float>(base + kScale[entry]) / 12.0f);
     return {start, hz, (unit_hash(x) * 0.5f + 0.5f) * 0.035f};
 }
 
@@ -302,7 +303,7 @@ Stems void_title() {
         }
         for (std::size_t i = 0; i < work.samples.size(); ++i) {
             const float t = static_cast<float>(i) / 32000.0f;
-            const float c = std::cos(t * 402.12387f / 120.0f) * 0.5f + 0.5f;
+            const float c = engine::maths::cos(t * 402.12387f / 120.0f) * 0.5f + 0.5f;
             work.samples[i] *= 0.45f * (c * c * c) + 0.55f;
         }
         add_stem(out.main, work);

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/maths.hpp"
 #include "recipe.hpp"
 #include "voices.hpp"
 
@@ -30,7 +31,7 @@ void croak(Mix& mix, float start, float duration, float f0, float f1, float rate
     voice.tone(0.0f, held, f0, f1, pulse(0.25f), e, 0.5f);
     voice.tone(0.0f, held, 0.5f * f0, 0.5f * f1, tri, e, 0.6f);
     for (std::size_t i = 0; i < voice.samples.size(); ++i) {
-        const float sine = std::sin(static_cast<float>(i) / 32000.0f * (rate * 6.2831855f));
+        const float sine = engine::maths::sin(static_cast<float>(i) / 32000.0f * (rate * 6.2831855f));
         if (croak_stifles(sine)) voice.samples[i] *= 0.2f;
     }
     add_layer(mix, std::move(voice), start, gain);

@@ -2,6 +2,7 @@
 // thumps and crackles, and the battle theme in E minor at 140 beats per minute.
 
 #include "zorv_sound/music_stems.hpp"
+#include "engine/maths.hpp"
 #include "zorv_sound/volcanic.hpp"
 
 namespace zorv_sound {
@@ -257,7 +258,7 @@ Stems volcanic_title() {
         rumble.noise(0.0f, 120.0f, 1100.0f, 0.035f, {3.0f, 0.0f, 1.0f, 3.0f}, 1.0f, false);
         for (std::size_t i = 0; i < rumble.samples.size(); ++i) {
             const float t = static_cast<float>(i) / 32000.0f;
-            rumble.samples[i] *= 0.16f + 0.06f * std::sin(t * 6.2831855f / 15.0f);
+            rumble.samples[i] *= 0.16f + 0.06f * engine::maths::sin(t * 6.2831855f / 15.0f);
         }
         add_stem(out.main, rumble);
     }

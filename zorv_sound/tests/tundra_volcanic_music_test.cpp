@@ -117,7 +117,7 @@ TEST(VolcanicBattle, LeadFromBarFourAndVB4EightBarsAfterVB3) {
 }
 
 TEST(Themes, TundraTitle) {
-    expect_theme(Music::TundraTitle, render(Music::TundraTitle), 3840000, 0.75f, 5037883826343123273ull);
+    expect_theme(Music::TundraTitle, render(Music::TundraTitle), 3840000, 0.75f, 6589698927090523101ull);
 }
 
 TEST(Themes, TundraBattle) {

@@ -223,7 +223,7 @@ TEST(VoidBattle, LeadRestsInTheIntroAndTheBreakdownsFirstHalf) {
 }
 
 TEST(Themes, VoidTitle) {
-    expect_theme(Music::VoidTitle, render(Music::VoidTitle), 3840000, 0.8f, 18072911267631170979ull);
+    expect_theme(Music::VoidTitle, render(Music::VoidTitle), 3840000, 0.8f, 14539558133369250847ull);
 }
 
 TEST(Themes, VoidBattle) {

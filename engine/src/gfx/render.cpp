@@ -13,16 +13,17 @@
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
+#include "engine/maths.hpp"
 #include "engine/window.hpp"
 
 namespace engine::render {
 
 float srgb_to_linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return c <= 0.04045f ? c / 12.92f : engine::maths::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
 float linear_to_srgb(float c) {
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * engine::maths::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
 namespace {

@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "engine/check.hpp"
+#include "engine/maths.hpp"
 
 namespace engine::ui {
 
 Affine2 Affine2::scale_rotation_translation(Vec2 scale, float radians, Vec2 t) {
-    const float c = std::cos(radians), s = std::sin(radians);
+    const float c = engine::maths::cos(radians), s = engine::maths::sin(radians);
     // y grows downwards, so a positive angle turns clockwise on screen.
     return {c * scale.x, s * scale.x, -s * scale.y, c * scale.y, t.x, t.y};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -61,7 +62,7 @@ std::vector<Image> parachute_frames() {
             const float e = m * m + q * q;
             if (e <= 1.0f && g <= 2.0f - 2.0f * (q * q)) {
                 if (e > 0.86f || g > -2.0f * (q * q)) return kLine;  // the rim and the hem
-                const std::int32_t gore = fx::truncated(std::floor(std::asin(q) / kPi * 6.0f + 3.0f));
+                const std::int32_t gore = fx::truncated(std::floor(engine::maths::asin(q) / kPi * 6.0f + 3.0f));
                 const float l = -g / 26.0f - 0.6f * q;
                 if (gore % 2 != 0) {
                     return fx::with_alpha(kStripes[engine::saturating_cast<std::size_t>(std::clamp(2.0f * l + 1.5f, 0.0f, 3.0f))], 255);
@@ -82,7 +83,7 @@ std::vector<Image> package_land_frames() {
         return effect_frame(96, [i, t](float dx, float dy, std::uint32_t x, std::uint32_t y) -> Pixel {
             if (i <= 4) {
                 // The chute sinks to the ground, drifts right and flattens.
-                const float ey = dy - (30.0f * std::pow(t, 0.7f) - 30.0f);
+                const float ey = dy - (30.0f * engine::maths::pow(t, 0.7f) - 30.0f);
                 const float f = dx - 10.0f * t;
                 const float qx = f / (6.0f * t + 20.0f);
                 const float qy = std::min(ey, 0.0f) / ((1.0f - 0.75f * t) * 13.0f);
@@ -96,7 +97,7 @@ std::vector<Image> package_land_frames() {
             }
             const float m = 2.4f * (dy - 2.0f);
             const float e = std::sqrt(dx * dx + m * m);
-            const float ro = 22.0f * std::pow(t, 0.6f) + 8.0f;
+            const float ro = 22.0f * engine::maths::pow(t, 0.6f) + 8.0f;
             const float w = 8.0f * (1.0f - t) + 5.0f;
             if (ro - w <= e && e < ro &&
                 value_noise(static_cast<float>(x) / 3.0f, static_cast<float>(y) / 3.0f, 894 + i) > 0.35f) {

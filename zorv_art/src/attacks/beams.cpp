@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -52,7 +53,7 @@ std::array<Streak, 12> streaks(float t) {
     for (std::int32_t j = 0; j < 12; ++j) {
         const float a = (lattice_hash(874, j, 0) - 0.5f) * 0.4f + static_cast<float>(j) / 12.0f * kTau;
         const float l = (0.6f * lattice_hash(874, j, 1) + 0.6f) * (17.0f * t + 6.0f);
-        all[j] = {std::cos(a), std::sin(a), l};
+        all[j] = {engine::maths::cos(a), engine::maths::sin(a), l};
     }
     return all;
 }
@@ -89,7 +90,7 @@ Pixel charge_pixel(std::uint32_t i, float t, float dx, float dy) {
     for (const Mote& m : kMotes) {
         const float r = m.s * 18.0f * (1.0f - t) + u + 1.0f;
         const float a = m.phi + 2.2f * t;
-        if (in_square(dx, dy, r * std::cos(a), r * std::sin(a), 1.0f)) return fx::with_alpha(kPink[i % 2 == 0 ? 3 : 2], 255);
+        if (in_square(dx, dy, r * engine::maths::cos(a), r * engine::maths::sin(a), 1.0f)) return fx::with_alpha(kPink[i % 2 == 0 ? 3 : 2], 255);
     }
     if (d < u + 3.0f) return Rgba{206, 26, 72, 110};  // halo
     return std::nullopt;

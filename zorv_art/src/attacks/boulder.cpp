@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -41,7 +42,7 @@ struct Rock {
 
     explicit Rock(std::uint32_t i) {
         const float rot = static_cast<float>(i) * kTau / 8.0f;
-        const float c = std::cos(rot), s = std::sin(rot);
+        const float c = engine::maths::cos(rot), s = engine::maths::sin(rot);
         const auto turn = [&](Point v) { return Point{v.x * c - v.y * s, v.x * s + v.y * c}; };
         const auto placed = [&](Point p) { return turn({(p.x - kCentre.x) * kScale, (p.y - kCentre.y) * kScale}); };
         for (std::size_t k = 0; k < kSides; ++k) {

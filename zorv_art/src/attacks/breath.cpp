@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -77,7 +78,7 @@ Pixel frost_pixel(std::uint32_t i, const Cone& row, float dx, float dy, std::uin
         const float past = u - row.l;
         half = std::sqrt(std::max(1.4f * r * r - 2.0f * (past * past), 0.0f));
     } else {
-        half = (1.0f + 0.2f * std::pow(u / row.l, 4.0f)) * r;  // flares before the tip
+        half = (1.0f + 0.2f * engine::maths::pow(u / row.l, 4.0f)) * r;  // flares before the tip
     }
     const float ady = std::fabs(dy);
     if (ady >= half) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <compare>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/hazards.hpp"
@@ -56,7 +57,7 @@ struct Fireball {
         : embers(particles<14>([t](std::int32_t j) {
               const float th = lattice_hash(886, j, 0) + static_cast<float>(j) / 14.0f * kTau;
               const float reach = (0.5f * lattice_hash(886, j, 1) + 0.6f) * (34.0f * t + 8.0f);
-              return Particle{reach * std::cos(th), 0.8f * reach * std::sin(th) + 24.0f * (t * t), 0, 0, 0, 0};
+              return Particle{reach * engine::maths::cos(th), 0.8f * reach * engine::maths::sin(th) + 24.0f * (t * t), 0, 0, 0, 0};
           })) {}
 };
 
@@ -70,7 +71,7 @@ Pixel fireball_pixel(const Fireball& fb, std::uint32_t i, float t, float dx, flo
         }
     }
     const float ro = std::sqrt(t) * 22.0f + 8.0f;
-    const float a = std::atan2(dy, dx);
+    const float a = engine::maths::atan2(dy, dx);
     const float g = ro + (value_noise(2.0f * a + 10.0f, f32(i), 887) - 0.5f) * 6.0f;
     if (d >= g) return std::nullopt;
     if (t > 0.5f && (t - 0.5f) * 1.6f > value_noise(f32(x) / 5.0f, f32(y) / 5.0f, 888 + i)) {
@@ -88,7 +89,7 @@ struct Magma {
               const float th = -(0.9f * lattice_hash(896, j, 0) + 0.05f) * kPi;  // thrown upwards
               const float reach = (0.5f * lattice_hash(896, j, 1) + 0.6f) * (30.0f * t + 6.0f);
               const float rb = 2.6f - 1.2f * t + lattice_hash(896, j, 2);
-              return Particle{reach * std::cos(th), reach * std::sin(th) + 40.0f * (t * t), rb, 0, 0, 0};
+              return Particle{reach * engine::maths::cos(th), reach * engine::maths::sin(th) + 40.0f * (t * t), rb, 0, 0, 0};
           })) {}
 };
 
@@ -142,7 +143,7 @@ struct IceBurst {
               const float reach = (0.5f * lattice_hash(901, j, 1) + 0.7f) * (6.0f + 26.0f * t);
               const float lift = (0.8f * lattice_hash(901, j, 2) + 0.6f) * 26.0f * t * (1.0f - t);
               const float rot = kTau * lattice_hash(901, j, 3) + 4.0f * t;
-              return Particle{reach * std::cos(th), 0.6f * reach * std::sin(th) - lift, 0, std::cos(rot), std::sin(rot), 0};
+              return Particle{reach * engine::maths::cos(th), 0.6f * reach * engine::maths::sin(th) - lift, 0, engine::maths::cos(rot), engine::maths::sin(rot), 0};
           })) {}
 };
 
@@ -163,7 +164,7 @@ Pixel ice_pixel(const IceBurst& ib, std::uint32_t i, float t, float dx, float dy
     }
     const float m = 2.4f * (dy - 6.0f);
     const float o = std::sqrt(dx * dx + m * m);
-    const float ro = 30.0f * std::pow(t, 0.6f) + 10.0f;
+    const float ro = 30.0f * engine::maths::pow(t, 0.6f) + 10.0f;
     const float w = 10.0f * (1.0f - t) + 6.0f;
     if (ro - w <= o && o < ro && value_noise(f32(x) / 3.0f, f32(y) / 3.0f, 902 + i) > 0.35f) {
         return fx::with_alpha(kFrost[m < 0.0f ? 4 : 3], fx::alpha_of((1.0f - 0.6f * t) * 240.0f));
@@ -184,12 +185,12 @@ Pixel ice_pixel(const IceBurst& ib, std::uint32_t i, float t, float dx, float dy
 
 std::array<SmokePuff, 10> smoke_puffs(float t) {
     std::array<SmokePuff, 10> puffs{};
-    const float spread = 30.0f * std::pow(t, 0.7f) + 6.0f;
+    const float spread = 30.0f * engine::maths::pow(t, 0.7f) + 6.0f;
     for (std::int32_t k = 0; k < 10; ++k) {
         const float dist = k < 2 ? 0.0f : (0.3f * lattice_hash(855, k, 1) + 0.7f) * spread;
         const float ang = lattice_hash(855, k, 0) + static_cast<float>(k) / 10.0f * kTau;
         const float rad = (0.4f * lattice_hash(855, k, 2) + 0.8f) * (8.0f * t + 5.0f);
-        puffs[k] = {{dist * std::cos(ang), 0.5f * dist * std::sin(ang) - 4.0f}, rad};
+        puffs[k] = {{dist * engine::maths::cos(ang), 0.5f * dist * engine::maths::sin(ang) - 4.0f}, rad};
     }
     return puffs;
 }
@@ -203,7 +204,7 @@ struct Thud {
               const float lift = (0.6f * lattice_hash(871, j, 2) + 0.6f) * (34.0f * t - 42.0f * (t * t));
               const auto entry = 1 + engine::saturating_cast<std::size_t>(std::floor(3.0f * lattice_hash(871, j, 3)));
               engine::ensure(entry < std::size(kStone), "a thrown rock takes a stone colour");
-              return Particle{reach * std::cos(ang), 0.5f * reach * std::sin(ang) - lift, 0, 0, 0, entry};
+              return Particle{reach * engine::maths::cos(ang), 0.5f * reach * engine::maths::sin(ang) - lift, 0, 0, 0, entry};
           })) {}
 };
 
@@ -216,7 +217,7 @@ Pixel thud_pixel(const Thud& th, std::uint32_t i, float t, float dx, float dy, s
     }
     const float m = 2.4f * (dy - 6.0f);
     const float o = std::sqrt(dx * dx + m * m);
-    const float ro = 32.0f * std::pow(t, 0.6f) + 10.0f;
+    const float ro = 32.0f * engine::maths::pow(t, 0.6f) + 10.0f;
     const float w = 14.0f * (1.0f - t) + 6.0f;
     const bool ring = ro - w <= o && o < ro;
     if (!ring) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -109,7 +110,7 @@ std::vector<Image> jolt_frames() {
             const auto fi = static_cast<std::int32_t>(i);
             const float angle = lattice_hash(893, k, fi) + static_cast<float>(k) / 8.0f * kTau;
             const float radius = 8.0f * lattice_hash(893, k, fi + 9) + 4.0f;
-            sparks[k] = {kJoltTo.x + radius * std::cos(angle), kJoltTo.y + radius * std::sin(angle)};
+            sparks[k] = {kJoltTo.x + radius * engine::maths::cos(angle), kJoltTo.y + radius * engine::maths::sin(angle)};
         }
         return effect_frame(64, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) -> Pixel {
             const float v = std::min(distance_to({dx, dy}, bolts[0]), distance_to({dx, dy}, bolts[1]));
@@ -147,7 +148,7 @@ std::vector<Image> lightning_frames() {
         for (std::int32_t j = 0; j < 10; ++j) {
             const float ang = static_cast<float>(j) / 9.0f * kPi - kPi + 0.2f * (lattice_hash(881, j, 0) - 0.5f);
             const float reach = (0.6f * lattice_hash(881, j, 1) + 0.6f) * (22.0f * t + 4.0f);
-            debris[j] = {kGround.x + reach * std::cos(ang), kGround.y + 0.7f * reach * std::sin(ang) + 30.0f * (t * t)};
+            debris[j] = {kGround.x + reach * engine::maths::cos(ang), kGround.y + 0.7f * reach * engine::maths::sin(ang) + 30.0f * (t * t)};
         }
         return effect_frame(160, [&, i, w, alpha](float dx, float dy, std::uint32_t x, std::uint32_t y) -> Pixel {
             if (i == 0) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr Rgba kInk = {26, 16, 22, 255};
 
 // The spiky radius factor |cos(n b / 2)|^2.5 of a star with n points.
-float spike(float b, float n) { return std::pow(std::fabs(std::cos(n * b / 2.0f)), 2.5f); }
+float spike(float b, float n) { return engine::maths::pow(std::fabs(engine::maths::cos(n * b / 2.0f)), 2.5f); }
 
 std::int32_t star_sector(float b, float n) { return fx::truncated(std::floor((b + kPi) / kTau * n)); }
 
@@ -28,7 +29,7 @@ Pixel smack_pixel(std::uint32_t i, float dx, float dy) {
     const float d = len(dx, dy);
     if (i == 0) return d < 7.0f ? Pixel(Rgba{255, 255, 250, 255}) : std::nullopt;
     if (i <= 2) {
-        const float a = std::atan2(dy, dx);
+        const float a = engine::maths::atan2(dy, dx);
         const float size = i == 1 ? 20.0f : 26.0f;
         const float r = (0.5f + 0.5f * spike(a, 11.0f)) * size * (0.75f + 0.25f * lattice_hash(860, star_sector(a, 11.0f), 0));
         if (d < 0.42f * r) return Rgba{255, 255, 255, 255};
@@ -48,8 +49,8 @@ Pixel smack_pixel(std::uint32_t i, float dx, float dy) {
     const std::uint8_t alpha = fx::alpha_of((1.2f - g) * 255.0f);
     for (std::uint32_t j = 0; j < 6; ++j) {
         const float th = static_cast<float>(j) / 6.0f * kTau + 0.3f;
-        const float px = dx - ring * std::cos(th), py = dy - ring * std::sin(th);
-        const float b = std::atan2(py, px);
+        const float px = dx - ring * engine::maths::cos(th), py = dy - ring * engine::maths::sin(th);
+        const float b = engine::maths::atan2(py, px);
         const float r = k * (0.5f + 0.5f * spike(b, 5.0f)) * (0.75f + 0.25f * lattice_hash(861 + j, star_sector(b, 5.0f), 0));
         const float e = len(px, py);
         if (e < r - 1.0f) return Rgba{255, 230, 110, alpha};
@@ -89,7 +90,7 @@ float turn_mod(float v) {
 Pixel spin_pixel(std::uint32_t i, float dx, float dy) {
     const float px = dx, py = 2.6f * dy;
     const float e = std::fabs(std::sqrt(px * px + py * py) - 17.0f);
-    const float d = turn_mod(std::atan2(py, px) - static_cast<float>(i) * kTau / 8.0f);
+    const float d = turn_mod(engine::maths::atan2(py, px) - static_cast<float>(i) * kTau / 8.0f);
     const float third = kTau / 3.0f;
     const float arcs[] = {d / third, turn_mod(d - kPi) / third};
     for (const float f : arcs) {
@@ -110,8 +111,8 @@ Pixel cleave_pixel(std::uint32_t i, const Sweep& row, float dx, float dy) {
         const float g = static_cast<float>(i - 2) * 0.5f;
         for (std::uint32_t k = 0; k < 5; ++k) {
             const float phi = 0.3f + static_cast<float>(k) * kTau / 5.0f;
-            const float along = gx * std::cos(phi) + gy * std::sin(phi);
-            const float across = std::fabs(gx * std::sin(phi) - gy * std::cos(phi));
+            const float along = gx * engine::maths::cos(phi) + gy * engine::maths::sin(phi);
+            const float across = std::fabs(gx * engine::maths::sin(phi) - gy * engine::maths::cos(phi));
             const float l = kCrackLengths[k];
             if (0.0f <= along && along < l && across < 1.6f * (1.0f - along / l) + 0.4f) {
                 return Rgba{30, 24, 22, fx::alpha_of((1.0f - 0.5f * g) * 255.0f)};
@@ -125,10 +126,10 @@ Pixel cleave_pixel(std::uint32_t i, const Sweep& row, float dx, float dy) {
         }
     }
     const float px = dx + 12.0f, py = dy + 2.0f;
-    const float b = std::atan2(py, px);
+    const float b = engine::maths::atan2(py, px);
     if (b < row.a0 || b > row.a1) return std::nullopt;
     const float u = swept(row, b);
-    const float w = std::pow(u, 0.7f);
+    const float w = engine::maths::pow(u, 0.7f);
     const float rr = 30.0f - len(px, py);  // depth inside the rim
     if (rr < -1.5f) return std::nullopt;
     const float thick = (1.0f - 0.3f * u) * 9.0f * w + 2.0f;
@@ -141,10 +142,10 @@ Pixel cleave_pixel(std::uint32_t i, const Sweep& row, float dx, float dy) {
 
 Pixel whip_pixel(const Sweep& row, float dx, float dy) {
     const float px = dx + 10.0f, py = dy - 6.0f;
-    const float b = std::atan2(py, px);
+    const float b = engine::maths::atan2(py, px);
     if (b < row.a0 || b > row.a1) return std::nullopt;
     const float u = swept(row, b);
-    const float s = 0.6f * std::sin(u * kPi) + 0.4f;  // thickest halfway
+    const float s = 0.6f * engine::maths::sin(u * kPi) + 0.4f;  // thickest halfway
     const float r = len(px, py);
     for (const Strand& strand : kStrands) {
         const float off = std::fabs(r - strand.r);

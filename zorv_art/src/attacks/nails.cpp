@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -95,7 +96,7 @@ std::vector<Image> nail_stuck_frames() {
     return frame_list(8, [](std::uint32_t i) {
         const Wobble row = kStuck[i];
         const float th = row.w + 0.25f;  // driven in a quarter radian below the horizontal
-        const float c = std::cos(th), s = std::sin(th);
+        const float c = engine::maths::cos(th), s = engine::maths::sin(th);
         return effect_frame(32, [row, c, s](float dx, float dy, std::uint32_t, std::uint32_t) -> Pixel {
             const float along = dx * c + dy * s;
             const float across = dy * c - dx * s;

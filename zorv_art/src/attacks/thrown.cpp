@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -27,7 +28,7 @@ struct Tumble {
     float c, s;
     explicit Tumble(std::uint32_t frame) : i(frame) {
         const float th = static_cast<float>(frame) * kTau / 8.0f;
-        c = std::cos(th), s = std::sin(th);
+        c = engine::maths::cos(th), s = engine::maths::sin(th);
     }
     float along(float dx, float dy) const { return dx * c + dy * s; }
     float across(float dx, float dy) const { return dy * c - dx * s; }
@@ -80,7 +81,7 @@ Pixel magma_bomb_pixel(const Tumble& tb, float dx, float dy) {
     const float d = len(dx, dy);
     if (d > 8.0f) return trailing(895, tb.i, dx, dy) ? Pixel(Rgba{255, 160, 60, 255}) : std::nullopt;
     const float l = tb.along(dx, dy), g = tb.across(dx, dy);
-    const bool crack = std::fabs(1.5f * std::sin(-0.9f * l) + g) < 0.8f || (g < 0.0f && std::fabs(l + 2.0f - 0.3f * g) < 0.7f) ||
+    const bool crack = std::fabs(1.5f * engine::maths::sin(-0.9f * l) + g) < 0.8f || (g < 0.0f && std::fabs(l + 2.0f - 0.3f * g) < 0.7f) ||
                        (std::fabs(l - 3.0f + 0.2f * g) < 0.7f && g > 1.0f);
     if (d > 7.0f) return Rgba{40, 26, 28, 255};
     const float sh = -0.075f * dx - 0.1f * dy;
@@ -109,7 +110,7 @@ Pixel canister_pixel(const Tumble& tb, float dx, float dy, std::uint32_t x, std:
     const auto fi = static_cast<std::int32_t>(tb.i);
     for (std::int32_t k = 0; k < 5; ++k) {
         const float angle = kTau * lattice_hash(853, k, fi);
-        if (in_square(dx, dy, ex + kVents[k] * std::cos(angle), ey + kVents[k] * std::sin(angle), 0.6f)) {
+        if (in_square(dx, dy, ex + kVents[k] * engine::maths::cos(angle), ey + kVents[k] * engine::maths::sin(angle), 0.6f)) {
             return Rgba{255, 236, 150, 255};
         }
     }

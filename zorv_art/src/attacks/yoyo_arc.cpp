@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/attacks.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -37,7 +38,7 @@ float distance_to(Point p, std::span<const Point> line) {
 std::vector<Image> yoyo_frames() {
     return frame_list(4, [](std::uint32_t i) {
         const float th = static_cast<float>(i) * 0.25f * kTau - 0.6f;  // a quarter turn a frame
-        const float gx = 4.2f * std::cos(th), gy = 4.2f * std::sin(th);
+        const float gx = 4.2f * engine::maths::cos(th), gy = 4.2f * engine::maths::sin(th);
         return effect_frame(24, [gx, gy](float dx, float dy, std::uint32_t, std::uint32_t) -> Pixel {
             const float d = len(dx, dy);
             if (d > 7.6f) return std::nullopt;
@@ -74,7 +75,7 @@ std::vector<Image> chain_arc_frames() {
             const auto fe = static_cast<std::int32_t>(e);
             const float angle = lattice_hash(942, k, fe) + static_cast<float>(k) / 10.0f * kTau;
             const float radius = lattice_hash(942, k, fe + 11) * 9.0f + 4.0f;
-            sparks[k] = {kTo.x + radius * std::cos(angle), kTo.y + radius * std::sin(angle)};
+            sparks[k] = {kTo.x + radius * engine::maths::cos(angle), kTo.y + radius * engine::maths::sin(angle)};
         }
         return effect_frame(64, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) -> Pixel {
             const Point p = {dx, dy};

@@ -2,6 +2,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -13,7 +15,7 @@ void spoked_wheel(Rig& rig, float s) {
     const Vec3 hub{-1, 13 * s, 11};
     for (int k = 0; k < 6; ++k) {
         const float a = 0.3f + static_cast<float>(k) * kPi / 3.0f;
-        rig.push(RoundCone{hub, add(hub, mul(Vec3{std::cos(a), 0, std::sin(a)}, 9)), 1.3f, 1.3f}, STEEL);
+        rig.push(RoundCone{hub, add(hub, mul(Vec3{engine::maths::cos(a), 0, engine::maths::sin(a)}, 9)), 1.3f, 1.3f}, STEEL);
     }
     rig.push(Torus{hub, kAxisY, 9.4f, 2.4f}, TREAD);
     rig.push(Torus{hub, kAxisY, 7.6f, 0.9f}, TRIM);

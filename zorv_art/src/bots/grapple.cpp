@@ -2,6 +2,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -30,7 +32,7 @@ Rig grapple_rig() {
     const Vec3 root{18, 0, 25.6f};
     rig.push(RoundCone{{15, 0, 25}, root, 1.1f, 1.1f}, STEEL);
     for (const float a : {0.0f, 2.1f, 4.2f}) {
-        const Vec3 spread{0, std::cos(a), std::sin(a)};
+        const Vec3 spread{0, engine::maths::cos(a), engine::maths::sin(a)};
         const Vec3 knuckle = add(Vec3{19.8f, 0, 25.6f}, mul(spread, 3));
         rig.push(RoundCone{root, knuckle, 1.1f, 0.9f}, STEEL);
         rig.attach(RoundCone{knuckle, add(Vec3{22, 0, 25.6f}, mul(spread, 1.8f)), 0.9f, 0.2f}, STEEL);

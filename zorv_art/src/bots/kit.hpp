@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chassis/math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/bots.hpp"
 #include "zorv_art/chassis.hpp"
 
@@ -41,9 +42,9 @@ using chassis::materials::CRIMSON;
 using chassis::materials::JADE;
 using chassis::materials::LAVA;
 
-inline Quat about_x(float t) { return {std::sin(0.5f * t), 0, 0, std::cos(0.5f * t)}; }
-inline Quat about_y(float t) { return {0, std::sin(0.5f * t), 0, std::cos(0.5f * t)}; }
-inline Quat about_z(float t) { return {0, 0, std::sin(0.5f * t), std::cos(0.5f * t)}; }
+inline Quat about_x(float t) { return {engine::maths::sin(0.5f * t), 0, 0, engine::maths::cos(0.5f * t)}; }
+inline Quat about_y(float t) { return {0, engine::maths::sin(0.5f * t), 0, engine::maths::cos(0.5f * t)}; }
+inline Quat about_z(float t) { return {0, 0, engine::maths::sin(0.5f * t), engine::maths::cos(0.5f * t)}; }
 
 // The turn b followed by the turn a, as one quaternion (the Hamilton product a·b).
 inline Quat product(const Quat& a, const Quat& b) {

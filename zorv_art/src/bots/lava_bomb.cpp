@@ -2,6 +2,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -10,7 +12,7 @@ namespace {
 
 // A leg splayed at angle a about z: hip 6 from the axis, knee 11, toe tip 14.5.
 void leg(Rig& rig, float a) {
-    const float c = std::cos(a), s = std::sin(a);
+    const float c = engine::maths::cos(a), s = engine::maths::sin(a);
     const Vec3 knee{11 * c, 11 * s, 2};
     rig.limb({6 * c, 6 * s, 8}, knee, 3);
     rig.push(RoundCone{knee, {14.5f * c, 14.5f * s, 0.6f}, 2.4f, 0.5f}, STEEL);

@@ -3,6 +3,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -17,7 +19,7 @@ Rig shockwave_rig() {
     rig.push(Torus{{0, 0, 16}, kAxisZ, 12, 1.4f}, TRIM);
     for (int k = 0; k < 6; ++k) {
         const float a = 0.3f + static_cast<float>(k) * kPi / 3.0f;
-        const float c = std::cos(a), s = std::sin(a);
+        const float c = engine::maths::cos(a), s = engine::maths::sin(a);
         rig.push(RoundCone{{8.6f * c, 8.6f * s, 16}, {11 * c, 11 * s, 16}, 1, 1}, STEEL);
         rig.push(ball({12 * c, 12 * s, 16}, 1.9f), PLASMA);
     }

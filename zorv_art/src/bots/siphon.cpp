@@ -3,6 +3,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -26,7 +28,7 @@ Rig siphon_rig() {
     rig.push(CappedCone{{-11, 0, 16.4f}, {-11, 0, 18}, 5.8f, 5.8f}, STEEL);
     rig.push(CappedCone{{-11, 0, 34}, {-11, 0, 35.6f}, 5.8f, 5.8f}, STEEL);
     for (const float a : {0.4f, 2.5f, 4.6f}) {
-        const float x = -11.0f + 5.4f * std::cos(a), y = 5.4f * std::sin(a);
+        const float x = -11.0f + 5.4f * engine::maths::cos(a), y = 5.4f * engine::maths::sin(a);
         rig.push(RoundCone{{x, y, 18}, {x, y, 34}, 0.7f, 0.7f}, TRIM);
     }
     rig.push(box({0, 0, 22}, {8, 8.5f, 7}, 3, about_y(0.3f)), HULL);

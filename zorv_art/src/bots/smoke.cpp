@@ -3,6 +3,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -33,7 +35,7 @@ Rig smoke_rig() {
     rig.push(CappedCone{{-1, 9.8f, 15}, {-1, 13.2f, 15}, 6, 6}, STEEL);
     for (int k = 0; k < 6; ++k) {
         const float a = static_cast<float>(k) * kPi / 3.0f;
-        const float x = -1.0f + 3.8f * std::cos(a), z = 15.0f + 3.8f * std::sin(a);
+        const float x = -1.0f + 3.8f * engine::maths::cos(a), z = 15.0f + 3.8f * engine::maths::sin(a);
         rig.push(CappedCone{{x, 12.8f, z}, {x, 14, z}, 1.5f, 1.5f}, TRIM);
     }
     rig.wheel({-6, 10, 4.5f}, 4.5f, 3);

@@ -2,6 +2,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -11,7 +13,7 @@ Rig storm_rig() {
     rig.push(Torus{{0, 0, 6}, kAxisZ, 8, 2.6f}, STEEL);
     for (int k = 0; k < 4; ++k) {
         const float a = 0.4f + static_cast<float>(k) * kPi / 2.0f;
-        rig.push(ball({8 * std::cos(a), 8 * std::sin(a), 4.6f}, 2.4f), LAMP);
+        rig.push(ball({8 * engine::maths::cos(a), 8 * engine::maths::sin(a), 4.6f}, 2.4f), LAMP);
     }
     rig.push(CappedCone{{0, 0, 6}, {0, 0, 10}, 3, 3}, STEEL);
     rig.push(ball({0, 0, 19}, 11), HULL);

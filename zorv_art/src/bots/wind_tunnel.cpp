@@ -3,6 +3,8 @@
 
 #include "bots/kit.hpp"
 
+#include "engine/maths.hpp"
+
 namespace zorv_art::bots {
 
 using namespace kit;
@@ -31,7 +33,7 @@ Rig wind_tunnel_rig() {
     rig.push(CappedCone{{6.6f, 0, 30}, {7.4f, 0, 30}, 8.6f, 8.6f}, LENS);
     for (int k = 0; k < 5; ++k) {
         const float t = 0.4f + static_cast<float>(k) * 2.0f * kPi / 5.0f;
-        const Vec3 centre{7.6f, 4.6f * std::cos(t), 30 + 4.6f * std::sin(t)};
+        const Vec3 centre{7.6f, 4.6f * engine::maths::cos(t), 30 + 4.6f * engine::maths::sin(t)};
         rig.push(box(centre, {0.4f, 3.8f, 1.5f}, 0.3f, product(about_x(t), about_y(0.35f))), HULL);
     }
     rig.push(ball({8.2f, 0, 30}, 2.4f), TRIM);
@@ -40,7 +42,7 @@ Rig wind_tunnel_rig() {
     rig.push(ball({0, 0, 47}, 1.3f), TRIM);
     for (int j = 0; j < 3; ++j) {
         const float u = 0.5f + static_cast<float>(j) * 2.0f * kPi / 3.0f;
-        const float c = std::cos(u), s = std::sin(u);
+        const float c = engine::maths::cos(u), s = engine::maths::sin(u);
         rig.push(RoundCone{{0, 0, 47}, {5 * c, 5 * s, 47}, 0.6f, 0.6f}, STEEL);
         rig.push(ball({5.4f * c, 5.4f * s, 47}, 1.7f), LENS);
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/capture.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -42,7 +43,7 @@ Sample pennant_at(float o, float a, float f) {
     if (7.0f <= o && o < 20.0f) {
         const float v = o - 7.0f;
         const float w = v / 12.0f * kTau * 0.8f - f;
-        const float lift = std::sin(w) * v * 1.6f / 12.0f;
+        const float lift = engine::maths::sin(w) * v * 1.6f / 12.0f;
         const float taper = 1.0f - v / 13.0f;
         if (taper * 5.0f > std::fabs(a - (13.0f + lift))) return {Material::Cloth, w};
     }
@@ -84,7 +85,7 @@ Pixel pennant_pixel(const PennantStyle& style, float f, std::uint32_t x, std::ui
     }
     if (style.tag == PennantTag::EmptyCloth) return std::nullopt;
     // The shading follows the wave.
-    const float s = std::clamp(0.6f - 0.45f * std::cos(here.wave), 0.0f, 1.0f) * 2.0f;
+    const float s = std::clamp(0.6f - 0.45f * engine::maths::cos(here.wave), 0.0f, 1.0f) * 2.0f;
     std::uint32_t index;
     if (std::fabs(s - std::trunc(s) - 0.5f) < 0.1f) {
         index = engine::saturating_cast<std::uint32_t>(std::floor(s)) + (x + y) % 2;
@@ -113,9 +114,9 @@ std::vector<Image> plus_one_frames() {
 }
 
 std::vector<Image> area_tile_frames(const CaptureEdges& edges, const CapturePalette& palette) {
-    const float k = (42.0f * 22.0f) / std::hypot(42.0f, 22.0f);  // from the centre to the edges
+    const float k = (42.0f * 22.0f) / engine::maths::hypot(42.0f, 22.0f);  // from the centre to the edges
     return frame_list(8, [&](std::uint32_t i) {
-        const float p = 0.5f - std::cos(static_cast<float>(i) * 0.125f * kTau) * 0.5f;
+        const float p = 0.5f - engine::maths::cos(static_cast<float>(i) * 0.125f * kTau) * 0.5f;
         return cell_pixels([&](float dx, float dy, std::uint32_t column, std::uint32_t row) {
             return capture_area_pixel(edges, k, palette, p, dx, dy, column, row);
         });

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "chassis/math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/chassis.hpp"
 
 namespace zorv_art::chassis {
@@ -97,7 +98,7 @@ float angle_around(const Vec3& n, const Vec3& q) {
     const float j = n.x * n.y * k;
     const Vec3 e1{1.0f + sigma * (n.x * n.x) * k, sigma * j, -sigma * n.x};
     const Vec3 e2{j, sigma + (n.y * n.y) * k, -n.y};
-    return std::atan2(dot(q, e2), dot(q, e1));
+    return engine::maths::atan2(dot(q, e2), dot(q, e1));
 }
 
 // Folds onto the nearest multiple of 3.4: the signed offset in [-1.7, 1.7).
@@ -109,7 +110,7 @@ float wrap(float x) {
 
 // 2 rivet head, 1 rivet rim, 0 none.
 std::uint8_t rivet(float c, float d) {
-    const float rho = std::hypot(c, d);
+    const float rho = engine::maths::hypot(c, d);
     if (rho < 0.4f) return 2;
     if (rho < 0.8f) return 1;
     return 0;
@@ -178,7 +179,7 @@ Sphere Solid::bounds() const {
         }
         case 3: {
             const auto& c = *std::get_if<CappedCone>(&shape);
-            return {mul(add(c.a, c.b), 0.5f), std::hypot(length(sub(c.a, c.b)) * 0.5f, fmax(c.radius_a, c.radius_b))};
+            return {mul(add(c.a, c.b), 0.5f), engine::maths::hypot(length(sub(c.a, c.b)) * 0.5f, fmax(c.radius_a, c.radius_b))};
         }
         default: {
             const auto& t = *std::get_if<Torus>(&shape);
@@ -230,7 +231,7 @@ std::uint8_t Solid::plating(const Vec3& p) const {
     if (const auto* e = std::get_if<Ellipsoid>(&shape)) {
         if (!(fmin(e->radii.x, e->radii.y) >= 4.0f)) return 3;
         const Vec3 d = sub(p, e->centre);
-        const float theta = std::atan2(d.y, d.x);
+        const float theta = engine::maths::atan2(d.y, d.x);
         const float c = wrap(theta * fmax(e->radii.x, e->radii.y));
         if (const std::uint8_t r = rivet(c, d.z)) return r;
         return std::fabs(d.z) < 0.3f ? 0 : 3;

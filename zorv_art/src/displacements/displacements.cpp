@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/displacements.hpp"
 #include "zorv_art/effect_frame.hpp"
 
@@ -23,7 +24,7 @@ Pixel gate_pixel(std::uint32_t i, float k, float dx, float dy, std::uint32_t x, 
     const float off = std::fabs(g - f);
     if (k > 0.05f && off < 1.6f) return fx::with_alpha(kPortal[flagged ? 3 : off < 0.6f ? 2 : 1], 255);
     // For negative a the difference is zero or negative, so the dash test passes there.
-    const float a = std::atan2(e, dx) / kTau * 12.0f + 0.37f * static_cast<float>(i);
+    const float a = engine::maths::atan2(e, dx) / kTau * 12.0f + 0.37f * static_cast<float>(i);
     if (a - std::trunc(a) < 0.12f && f <= g && g < f + 3.0f && i % 2 == 0) return Rgba{248, 240, 255, 255};
     if (dy < 8.0f && std::fabs(dx) < 0.55f * f && k > 0.2f && dy > 8.0f - 44.0f * k) {
         const float n = value_noise(static_cast<float>(x) * 0.5f, static_cast<float>(y + 3 * i) * 0.25f, 6401);
@@ -35,7 +36,7 @@ Pixel gate_pixel(std::uint32_t i, float k, float dx, float dy, std::uint32_t x, 
 
 Pixel slam_pixel(std::uint32_t i, float t, float dx, float dy, std::uint32_t x, std::uint32_t y) {
     if (i <= 2) {
-        const float q = std::atan2(dy - 4.0f, dx) * 4.0f / kTau;
+        const float q = engine::maths::atan2(dy - 4.0f, dx) * 4.0f / kTau;
         const float w = 2.0f * q;
         // Negative w keeps a negative fraction: thin spikes above the centre line.
         const float tri = 1.0f - std::fabs(w - std::trunc(w) - 0.5f) * 2.0f;
@@ -47,7 +48,7 @@ Pixel slam_pixel(std::uint32_t i, float t, float dx, float dy, std::uint32_t x, 
     }
     const float m = 2.4f * (dy - 6.0f);
     const float r = std::sqrt(dx * dx + m * m);
-    const float outer = std::pow(t, 0.6f) * 24.0f + 10.0f;
+    const float outer = engine::maths::pow(t, 0.6f) * 24.0f + 10.0f;
     const float thickness = (1.0f - t) * 7.0f + 5.0f;
     if (outer - thickness <= r && r < outer &&
         value_noise(static_cast<float>(x) / 3.0f, static_cast<float>(y) / 3.0f, 6502 + i) > 0.35f) {

@@ -12,6 +12,7 @@
 
 #include <engine/saturate.hpp>
 
+#include "engine/maths.hpp"
 #include "zorv_art/lib.hpp"
 
 namespace zorv_art::fx {
@@ -21,7 +22,7 @@ inline constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 
 using Pixel = std::optional<Rgba>;
 
-inline float hyp(float x, float y) { return std::hypot(x, y); }
+inline float hyp(float x, float y) { return engine::maths::hypot(x, y); }
 inline float len(float x, float y) { return std::sqrt(x * x + y * y); }
 
 // An alpha scaled by n / 255, the remainder dropped.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/effects.hpp"
 
@@ -18,7 +19,7 @@ using fx::Pixel;
 namespace {
 
 // The sector of a pixel around the centre, 0 to 25.
-std::int32_t sector(float dx, float dy) { return fx::truncated((std::atan2(dy, dx) + kPi) * 4.0f); }
+std::int32_t sector(float dx, float dy) { return fx::truncated((engine::maths::atan2(dy, dx) + kPi) * 4.0f); }
 
 std::int32_t signed_of(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
@@ -28,7 +29,7 @@ struct RadiusAlpha {
 };
 
 Pixel pow_star(float dx, float dy, float s) {
-    const float c = std::fabs(std::cos(4.0f * std::atan2(dy, dx)));
+    const float c = std::fabs(engine::maths::cos(4.0f * engine::maths::atan2(dy, dx)));
     const float k = c * c * c;
     const float r = (0.38f * k + 0.62f) * s;
     const float d = hyp(dx, dy);
@@ -41,7 +42,7 @@ Pixel pow_star(float dx, float dy, float s) {
 Pixel pow_spokes(float dx, float dy) {
     const float d = hyp(dx, dy);
     if (d < 12.0f || d >= 16.0f) return std::nullopt;
-    const float q = std::atan2(dy, dx) * 8.0f / (2.0f * kPi);
+    const float q = engine::maths::atan2(dy, dx) * 8.0f / (2.0f * kPi);
     if (std::fabs(q - std::round(q)) < 0.12f) return Rgba{255, 226, 128, 255};
     return std::nullopt;
 }
@@ -153,9 +154,9 @@ constexpr Sweep kSlashes[] = {
 
 Pixel slash_pixel(const Sweep& s, float dx, float dy) {
     const float px = dx + 14.0f;
-    const float b = std::atan2(dy, px);
+    const float b = engine::maths::atan2(dy, px);
     if (b < s.a0 || b > s.a1) return std::nullopt;
-    const float e = std::sin((b - s.a0) / std::max(s.a1 - s.a0, 0.01f) * kPi) * 4.0f + 1.0f;
+    const float e = engine::maths::sin((b - s.a0) / std::max(s.a1 - s.a0, 0.01f) * kPi) * 4.0f + 1.0f;
     const float g = std::fabs(hyp(px, dy) - 24.0f);
     if (g < 0.5f * e) return Rgba{255, 255, 255, s.a};
     if (g < e) return Rgba{168, 214, 255, s.a};

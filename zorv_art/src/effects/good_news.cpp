@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/effects.hpp"
 
@@ -148,7 +149,7 @@ std::vector<Image> shield_break_frames() {
             const Block b = block(128, x, y);
             if (i == 0 && b.h < 40.0f) return Rgba{214, 240, 255, 120};
             // -7 and 7 are two shards on the left.
-            const std::int32_t k = fx::rounded(std::atan2(b.qy, b.qx) * 7.0f / kPi);
+            const std::int32_t k = fx::rounded(engine::maths::atan2(b.qy, b.qx) * 7.0f / kPi);
             if (std::fabs(b.h - row.r) < 3.0f && lattice_hash(120, k, static_cast<std::int32_t>(i)) >= 0.35f) {
                 return fx::with_alpha(kShield[lattice_hash(121, k, 3) < 0.5f ? 2 : 3], row.a);
             }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/forest.hpp"
@@ -227,7 +228,7 @@ std::vector<Spark> burst_sparks(std::uint32_t seed, const Burst& row) {
     for (std::uint32_t k = 0; k < 10; ++k) {
         const float theta = hash(seed, k, 2) + (fx(k) / 10.0f) * kit::kTau;
         const float d = (hash(seed, k, 3) * 0.5f + 0.85f) * row.a;
-        sparks.push_back({d * std::cos(theta), ((0.7f * d) * std::sin(theta) - 1.5f * row.b) - 3.0f});
+        sparks.push_back({d * engine::maths::cos(theta), ((0.7f * d) * engine::maths::sin(theta) - 1.5f * row.b) - 3.0f});
     }
     return sparks;
 }
@@ -292,12 +293,12 @@ std::vector<Layers> quill_burst_frames() {
         for (std::uint32_t k = 0; k < 11; ++k) {
             const float theta = hash(302, k, 0) + (fx(k) / 11.0f) * kit::kTau;
             const float d = (hash(302, k, 1) * 0.6f + 0.6f) * row.a;
-            const float c = std::cos(theta), s = std::sin(theta);
+            const float c = engine::maths::cos(theta), s = engine::maths::sin(theta);
             const float vy0 = 0.6f * s;
             const float vl = kit::length(c, vy0);
             const Point v = {c / vl, vy0 / vl};
             const float phi = (hash(302, k, 4) - 0.5f) * (0.25f * fx(i));
-            const float cp = std::cos(phi), sp = std::sin(phi);
+            const float cp = engine::maths::cos(phi), sp = engine::maths::sin(phi);
             const Point u = {v.x * cp - v.y * sp, v.y * cp + v.x * sp};
             const Point q0 = {-5.5f * u.x, -5.5f * u.y}, q1 = {5.5f * u.x, 5.5f * u.y};
             const Point along = {q1.x - q0.x, q1.y - q0.y};
@@ -323,7 +324,7 @@ std::vector<Layers> puffcap_burst_frames() {
         for (std::uint32_t k = 0; k < 12; ++k) {
             const float theta = hash(361, k, 0) + (fx(k) / 12.0f) * kit::kTau;
             const float d = (hash(361, k, 1) * 0.6f + 0.6f) * row.a;
-            fragments.push_back({d * std::cos(theta), (0.6f * d) * std::sin(theta) - row.b});
+            fragments.push_back({d * engine::maths::cos(theta), (0.6f * d) * engine::maths::sin(theta) - row.b});
         }
         std::vector<Spark> sparks;
         if (i <= 4) sparks = burst_sparks(362, row);

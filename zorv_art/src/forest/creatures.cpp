@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/forest.hpp"
 
@@ -47,10 +48,12 @@ Part quill(float f, float reach, float row_y, std::uint8_t group) {
     const float bend = f + f - 1.0f;
     const float length = ((bend * bend) * (-0.3f) + 1.0f) * reach;
     float s = 0, c = 0;
-    ::sincosf(theta, &s, &c);
+    s = engine::maths::sin(theta);
+    c = engine::maths::cos(theta);
     const Point base = {c * 28.0f + 56.0f, s * 18.0f + row_y};
     float sp = 0, cp = 0;
-    ::sincosf(theta + (-0.35f), &sp, &cp);
+    sp = engine::maths::sin(theta + (-0.35f));
+    cp = engine::maths::cos(theta + (-0.35f));
     return {kBarkPaint, Capsule{base, {base.x + length * cp, base.y + length * sp}, 5, 0}, group};
 }
 

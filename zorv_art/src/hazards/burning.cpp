@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/hazards.hpp"
 
@@ -60,7 +61,7 @@ Pixel douse_pixel(std::span<const FlameTongue> tongues, std::uint32_t i, float t
         }
         if (k % 2 != 0) continue;
         const float r = 3.0f * t + 2.0f;
-        const float cx = tg.x + 3.0f * std::sin(static_cast<float>(k) + 6.0f * t);
+        const float cx = tg.x + 3.0f * engine::maths::sin(static_cast<float>(k) + 6.0f * t);
         const float cy = tg.y - (0.7f + 0.4f * lattice_hash(995, sk, 0)) * (34.0f * t + 6.0f);
         const float dist = len(px - cx, py - cy);
         if (dist < r && o < 0.85f) {
@@ -80,7 +81,7 @@ Pixel steam_pixel(std::uint32_t i, float t, float dx, float dy, std::uint32_t x,
     const float r = 4.0f * t + 3.0f;
     const float rise = 22.0f * t + 6.0f;
     for (std::size_t k = 0; k < 4; ++k) {
-        const float cx = kSteamX[k] + 3.0f * std::sin(5.0f * t + static_cast<float>(k));
+        const float cx = kSteamX[k] + 3.0f * engine::maths::sin(5.0f * t + static_cast<float>(k));
         const float cy = 12.0f - kSteamRise[k] * rise;
         if (!(len(dx - cx, dy - cy) < (k % 2 == 1 ? r + 1.0f : r))) continue;
         const std::uint8_t alpha = fx::alpha_of((1.0f - 0.85f * t) * 220.0f);
@@ -101,7 +102,7 @@ Pixel ignite_pixel(std::uint32_t i, float t, float dx, float dy, std::uint32_t x
         for (std::int32_t k = 0; k < 5; ++k) {
             const float a = 0.4f + kTau * static_cast<float>(k) / 5.0f;
             const float height = (0.7f + 0.5f * lattice_hash(847, k, signed_of(i))) * (1.0f - std::fabs(t - 0.6f)) * 18.0f;
-            const FlameTongue tongue = {0.55f * ring * std::cos(a), 0.27f * ring * std::sin(a), height, 4.0f, 2.0f};
+            const FlameTongue tongue = {0.55f * ring * engine::maths::cos(a), 0.27f * ring * engine::maths::sin(a), height, 4.0f, 2.0f};
             if (const auto c = tongue_colour(tongue, dx, up)) return c;
         }
     }
@@ -143,7 +144,7 @@ std::vector<FlameTongue> burn_tongues(std::uint32_t i) {
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(std::size(kTongueAngles)); ++k) {
         const float a = kTongueAngles[k];
         const float height = (6.0f + 6.0f * lattice_hash(841, k, 0)) * (0.7f + 0.5f * lattice_hash(840, k, fi));
-        tongues.push_back({30.0f + 22.0f * std::cos(a), 22.0f + 6.0f * std::sin(a), height, 2.5f + lattice_hash(841, k, 1),
+        tongues.push_back({30.0f + 22.0f * engine::maths::cos(a), 22.0f + 6.0f * engine::maths::sin(a), height, 2.5f + lattice_hash(841, k, 1),
                            (lattice_hash(842, k, fi) - 0.5f) * 3.0f});
     }
     // Front first; equal feet keep their order.

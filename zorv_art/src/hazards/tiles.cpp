@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/hazards.hpp"
 
 namespace zorv_art::hazards {
@@ -65,7 +66,7 @@ std::optional<Rgba> tongue_colour(const FlameTongue& t, float px, float py) {
     const float d = t.y - py;  // height above the foot
     if (d < -2.0f || d >= t.height) return std::nullopt;
     const float s = std::max(d / t.height, 0.0f);
-    const float g = t.half_width * (1.0f - std::pow(s, 1.4f)) * (1.0f - 0.5f * std::exp((d + 2.0f) / -1.5f));
+    const float g = t.half_width * (1.0f - engine::maths::pow(s, 1.4f)) * (1.0f - 0.5f * engine::maths::exp((d + 2.0f) / -1.5f));
     const float dist = std::fabs(px - t.x - t.lean * (s * s));
     if (dist > g) return std::nullopt;
     const float q = dist / std::max(g, 0.5f);
@@ -158,8 +159,8 @@ std::vector<HazardFrame> frames(TileEffect kind) {
                 const Site& s = all[k];
                 // Neighbouring puffs circle in opposite senses.
                 const float theta = k % 2 == 0 ? phi + s.b : -phi + s.b;
-                const float radius = s.a * (1.0f + 0.06f * std::sin(phi + s.b));
-                puffs.push_back({s.x + 1.6f * std::cos(theta), s.y + 0.8f * std::sin(theta) - 0.35f * radius, radius, s.y});
+                const float radius = s.a * (1.0f + 0.06f * engine::maths::sin(phi + s.b));
+                puffs.push_back({s.x + 1.6f * engine::maths::cos(theta), s.y + 0.8f * engine::maths::sin(theta) - 0.35f * radius, radius, s.y});
             }
             loop.push_back(tile_effect_layers(std::move(puffs), phi));
         }

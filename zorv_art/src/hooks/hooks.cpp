@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/hooks.hpp"
 
@@ -46,7 +47,7 @@ Pixel bite_pixel(std::uint32_t i, float t, float dx, float dy, std::uint32_t x, 
         if (len(dx - q * c.l * c.u, dy - q * c.l * c.v) < 1.8f - t) return Rgba{196, 184, 160, fx::alpha_of((1.1f - t) * 255.0f)};
     }
     if (std::fabs(d - (9.0f * t + 4.0f)) < 0.8f) {
-        float f = std::fmod(std::atan2(dy, dx) / kTau * 12.0f, 1.0f);
+        float f = std::fmod(engine::maths::atan2(dy, dx) / kTau * 12.0f, 1.0f);
         if (f < 0.0f) f += 1.0f;
         if (f < 0.6f && lattice_hash(971, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < 0.8f) {
             return Rgba{232, 222, 200, fx::alpha_of((1.0f - t) * 200.0f)};
@@ -66,8 +67,8 @@ std::optional<float> hook_at(float px, float py) {
     if (1.0f <= q && q < 2.6f) return py < 0.0f ? 0.8f : 0.3f;
     const float bx = px + 10.0f;
     const float r = std::sqrt(bx * bx + py * py) - 6.5f;
-    if (on_barb(std::atan2(-py, bx), r)) return r < 0.0f ? 0.95f : 0.7f;
-    if (on_barb(std::atan2(py, bx), r)) return r < 0.0f ? 0.5f : 0.25f;
+    if (on_barb(engine::maths::atan2(-py, bx), r)) return r < 0.0f ? 0.95f : 0.7f;
+    if (on_barb(engine::maths::atan2(py, bx), r)) return r < 0.0f ? 0.5f : 0.25f;
     return std::nullopt;
 }
 
@@ -115,7 +116,7 @@ std::vector<Image> stab_frames() {
             }
             if (dx < row.c || dx >= row.b) return std::nullopt;
             const float m = (dx - row.c) / (row.b - row.c);
-            const float o = std::pow(1.0f - m, 0.7f);  // the blade narrows towards its tip
+            const float o = engine::maths::pow(1.0f - m, 0.7f);  // the blade narrows towards its tip
             if (ay <= o * row.w + 0.3f) return ay < 0.45f * o * row.w ? Rgba{255, 255, 255, row.a} : Rgba{176, 204, 232, row.a};
             if (m < 0.6f && std::fabs(ay - o * row.w - 3.0f) < 0.5f && fx::truncated(dx) % 2 == 0) {
                 return Rgba{210, 226, 240, static_cast<std::uint8_t>(row.a / 2)};  // dashed speed lines

@@ -11,6 +11,8 @@
 #include <engine/saturate.hpp>
 #include <zorv_rules/rules/catalogue.hpp>
 
+#include "engine/maths.hpp"
+
 namespace zorv_art {
 
 namespace {
@@ -61,7 +63,7 @@ struct Wave {
 Wave wave(float xf) {
     const float l = (((xf - 12.0f) * 0.03125f) * 1.25f) * kTwoPi;
     const float a = ((xf - 12.0f) * 1.8f) * 0.03125f + 0.4f;
-    return {l, std::sin(l) * a};
+    return {l, engine::maths::sin(l) * a};
 }
 
 enum FlagPart { Knob = 0, Mound = 1, FootPlate = 2, Pole = 3, Cloth = 4 };
@@ -96,7 +98,7 @@ Paint flag_paint(bool carried, int part, std::uint32_t column, std::uint32_t row
         default: break;
     }
     const Wave w = wave(xf);
-    const Rgba shade = shade_pick(std::cos(w.l) * -0.42f + 0.6f, TINT, column, row);
+    const Rgba shade = shade_pick(engine::maths::cos(w.l) * -0.42f + 0.6f, TINT, column, row);
     // The hoist and a chevron pointing to the fly take the second colour.
     const float chevron = (xf - 21.0f) - 0.8f * std::fabs(y - (w.m + 16.0f));
     const bool second = xf < 16.0f || (chevron >= 0.0f && chevron < 4.5f);

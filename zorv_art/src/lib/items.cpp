@@ -4,6 +4,8 @@
 #include <numbers>
 #include <optional>
 
+#include "engine/maths.hpp"
+
 namespace zorv_art {
 
 namespace {
@@ -92,7 +94,7 @@ std::optional<int> shield_part(float x, float y) {
     if (d >= 2.0f && d < 5.5f) return Emblem;
     if (d >= 5.5f && d < 7.5f) {
         // Eight teeth centred on the multiples of 45 degrees.
-        float f = std::fmod((std::atan2(dy, dx) * 8.0f) / (2.0f * std::numbers::pi_v<float>) + 0.25f, 1.0f);
+        float f = std::fmod((engine::maths::atan2(dy, dx) * 8.0f) / (2.0f * std::numbers::pi_v<float>) + 0.25f, 1.0f);
         if (f < 0.0f) f = f + 1.0f;
         if (f < 0.5f) return Emblem;
     }

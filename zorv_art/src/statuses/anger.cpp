@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/statuses.hpp"
 
 namespace zorv_art::statuses {
@@ -30,7 +31,7 @@ constexpr AngryRow kAngry[] = {{0.6f, 10, 255}, {1.25f, 20, 255}, {1.0f, 28, 220
 // The point at angle 2 pi x turns and reach r on the unit's ellipse.
 Point on_ellipse(float turns, float r) {
     const float a = kTau * turns;
-    return {48.0f + r * (24.0f * std::cos(a)), 54.0f + r * (20.0f * std::sin(a))};
+    return {48.0f + r * (24.0f * engine::maths::cos(a)), 54.0f + r * (20.0f * engine::maths::sin(a))};
 }
 
 // The nearest spark's square distance max(|X - sx|, |Y - sy|).

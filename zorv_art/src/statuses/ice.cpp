@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/statuses.hpp"
 
 namespace zorv_art::statuses {
@@ -30,7 +31,7 @@ std::array<Crack, 6> cracks() {
     for (std::int32_t j = 0; j < 6; ++j) {
         const float theta = kTau * static_cast<float>(j) / 6.0f + 0.4f * lattice_hash(908, j, 0);
         const float lc = 20.0f + 10.0f * lattice_hash(908, j, 1);
-        const float c = std::cos(theta), s = std::sin(theta);
+        const float c = engine::maths::cos(theta), s = engine::maths::sin(theta);
         for (std::int32_t k = 0; k < 5; ++k) {
             const float e = (lattice_hash(909, j, k) - 0.5f) * 3.0f;
             const float along = static_cast<float>(k) / 4.0f * lc;
@@ -58,7 +59,7 @@ std::array<Shard, 18> shards(float t) {
         const float cx = hx + 34.0f * t * dir_x;
         const float cy = hy + 34.0f * t * dir_y + (46.0f * (t * t) - 18.0f * t);
         const float a = a0 + 5.0f * t;
-        all[k] = {cx, cy, std::cos(a), std::sin(a), 8.0f - 3.0f * t};
+        all[k] = {cx, cy, engine::maths::cos(a), engine::maths::sin(a), 8.0f - 3.0f * t};
     }
     return all;
 }

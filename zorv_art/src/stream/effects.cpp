@@ -2,6 +2,7 @@
 
 #include <engine/check.hpp>
 
+#include "engine/maths.hpp"
 #include "terrain/paint.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/stream.hpp"
@@ -26,10 +27,10 @@ std::optional<Rgba> bubble_pixel(float t, float dx, float dy) {
     for (std::uint32_t k = 0; k < 5; ++k) {
         if (t + 0.1f * static_cast<float>(k) > 1.2f) continue;
         const Bubble& b = kBubbles[k];
-        const float cx = 2.0f * std::sin(9.0f * t + b.sway) + b.x;
+        const float cx = 2.0f * engine::maths::sin(9.0f * t + b.sway) + b.x;
         const float cy = b.y - b.rise * (30.0f * t + 8.0f);
         const float ex = dx - cx, ey = dy - cy;
-        const float r = std::hypot(ex, ey);
+        const float r = engine::maths::hypot(ex, ey);
         if (std::fabs(r - b.radius) < 0.7f) return hex(0xceeade);
         if (ey < -0.5f && r < b.radius && ex < -0.5f) return hex(0xf0fcf6);
     }
@@ -48,8 +49,8 @@ constexpr Drop kDrops[6] = {
 };
 
 std::optional<Rgba> lava_burst_pixel(float t, std::uint32_t i, float dx, float dy, std::uint32_t x, std::uint32_t y) {
-    const float d = std::hypot(dx / 1.3f, dy - 6.0f);
-    const std::int32_t sector = engine::saturating_cast<std::int32_t>((std::atan2(dy, dx) + 4.0f) * 4.0f);
+    const float d = engine::maths::hypot(dx / 1.3f, dy - 6.0f);
+    const std::int32_t sector = engine::saturating_cast<std::int32_t>((engine::maths::atan2(dy, dx) + 4.0f) * 4.0f);
     const float f = 2.0f * t - 0.5f;
     const float r = std::fmax(1.0f - f * f, 0.0f) * 16.0f * (0.75f + 0.5f * hash(370, sector, i));
     if (d < 0.45f * r) return hex(0xfff4c4);
@@ -61,10 +62,10 @@ std::optional<Rgba> lava_burst_pixel(float t, std::uint32_t i, float dx, float d
             const float cx = drop.x * h;
             const float lift = 0.6f * (drop.y * h);
             const float cy = (drop.sign < 0 ? 4.0f - lift : 4.0f + lift) + o;
-            if (std::hypot(dx - cx, dy - cy) < 2.2f) return drop.colour;
+            if (engine::maths::hypot(dx - cx, dy - cy) < 2.2f) return drop.colour;
         }
     }
-    if (t > 0.4f && (t - 0.3f) * 1.2f > std::hypot(dx / 10.0f, (dy + 10.0f * t) / 14.0f) &&
+    if (t > 0.4f && (t - 0.3f) * 1.2f > engine::maths::hypot(dx / 10.0f, (dy + 10.0f * t) / 14.0f) &&
         hash(371 + i, x / 2, y / 2) < 0.5f) {
         return hex(0x3a2e2e, engine::saturating_cast<std::uint8_t>(std::fmin(std::fmax((1.2f - t) * 200.0f, 0.0f), 255.0f)));
     }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/maths.hpp"
 #include "stream/palettes.hpp"
 #include "terrain/paint.hpp"
 #include "zorv_art/effect_frame.hpp"
@@ -180,11 +181,11 @@ std::vector<Image> splash_frames() {
         const float top = 11.0f - 26.0f * std::fmax(1.0f - k * k, 0.0f);
         return effect_frame(64, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) -> std::optional<Rgba> {
             const bool column = std::fabs(dx) < 5.0f - 3.0f * t && dy < 11.0f && dy > top && i < 6;
-            const bool ring = std::fabs(std::hypot(dx / 26.0f, dy / 11.0f - 1.0f) - (0.65f * t + 0.35f)) < 0.08f &&
+            const bool ring = std::fabs(engine::maths::hypot(dx / 26.0f, dy / 11.0f - 1.0f) - (0.65f * t + 0.35f)) < 0.08f &&
                               0.8f - 0.6f * t > hash(360, x / 2, y);
             if ((1.0f - t) * 0.05f > hash(361, x / 3, (3 * i + y) / 3)) {  // droplets fall a cell per frame
                 if (column) return dx < 0.0f ? hex(0xf0fcf6) : hex(0xceeade);
-                if (std::hypot(dx, dy - 4.0f) < 18.0f * t + 10.0f) return hex(0x9cd8de);
+                if (engine::maths::hypot(dx, dy - 4.0f) < 18.0f * t + 10.0f) return hex(0x9cd8de);
                 if (ring) return hex(0xceeade);
                 return std::nullopt;
             }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/maths.hpp"
 #include "stream/palettes.hpp"
 #include "terrain/paint.hpp"
 #include "zorv_art/stream.hpp"
@@ -128,7 +129,7 @@ Rgba tundra_water(const Frame& fr, const StreamSample& p, const CellGround& grou
         if (hash(690, a, b) < 0.5f) {
             const float g = (hash(691, a, b) + fr.flow.s) * 6.2831855f;
             const float r = 0.26f + 0.14f * hash(692, a, b);
-            const float cx = (af + 0.5f) + 0.06f * std::cos(g), cy = (bf + 0.5f) + 0.06f * std::sin(g);
+            const float cx = (af + 0.5f) + 0.06f * engine::maths::cos(g), cy = (bf + 0.5f) + 0.06f * engine::maths::sin(g);
             const float dx = 4.0f * p.along - cx, dy = 5.0f * p.across - cy;
             const float l = std::fabs(dx) + std::fabs(dy);
             if (l < r) {
@@ -190,7 +191,7 @@ Image stream_frame(std::uint8_t biome, std::uint8_t kind, std::int8_t column, st
                    std::uint32_t f) {
     const float s = static_cast<float>(f) / 12.0f;
     const Frame fr{Flow::at(s), engine::saturating_cast<std::uint32_t>(std::round(12.0f * s)),
-                   std::sin(6.2831855f * s)};
+                   engine::maths::sin(6.2831855f * s)};
     const float ox = static_cast<float>(static_cast<std::int8_t>(column - row) * 42);
     const float oy = static_cast<float>(static_cast<std::int8_t>(column + row) * 22);
     const CellGround ground = cell_ground(biome, variant);
@@ -220,9 +221,9 @@ Image stream_frame(std::uint8_t biome, std::uint8_t kind, std::int8_t column, st
             for (const Corner& c : corners) {
                 const float cx = 0.5f - c.a * u, cy = 0.5f - c.b * v;
                 if (c.side_e && c.side_s && !c.diagonal) {
-                    e = std::fmin(e, std::hypot(cx, cy) - 0.16f);  // an inner corner's notch
+                    e = std::fmin(e, engine::maths::hypot(cx, cy) - 0.16f);  // an inner corner's notch
                 } else if (!c.side_e && !c.side_s && c.a * u > 0.26f && c.b * v > 0.26f) {
-                    e = std::fmin(e, 0.24f - std::hypot(c.a * u - 0.26f, c.b * v - 0.26f));
+                    e = std::fmin(e, 0.24f - engine::maths::hypot(c.a * u - 0.26f, c.b * v - 0.26f));
                 }
             }
             float t = kFar;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/maths.hpp"
 #include "terrain/paint.hpp"
 #include "zorv_art/terrain.hpp"
 #include "zorv_art/tundra.hpp"
@@ -61,7 +62,7 @@ Cracks crack_lines(std::uint32_t c) {
         for (std::int64_t j = 1; j <= m + 3; ++j) {
             a = a + (hash(s1, i, j + 3) - 0.5f) * 1.8f;
             const float length = 3.0f + 4.0f * hash(s2, i, j + 3);
-            p = {p.x + std::cos(a) * length, p.y + (0.5f * std::sin(a)) * length};
+            p = {p.x + engine::maths::cos(a) * length, p.y + (0.5f * engine::maths::sin(a)) * length};
             line.points[line.count++] = p;
         }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/tundra.hpp"
@@ -69,16 +70,16 @@ struct Shard {
 std::optional<Rgba> ice_crack_pixel(std::uint32_t i, float t, const std::array<Shard, 9>& shards, float dx, float dy,
                                     std::uint32_t x, std::uint32_t y) {
     const float m = 1.9f * dy;
-    const float ang = std::atan2(m, dx);
-    const float rad = std::hypot(dx, m);
+    const float ang = engine::maths::atan2(m, dx);
+    const float rad = engine::maths::hypot(dx, m);
     const std::int32_t k = engine::saturating_cast<std::int32_t>(std::floor((ang / kit::kTau) * 7.0f + 0.5f));
     const float j = (lattice_hash(291, k, 0) - 0.5f) * 0.15f;
-    const float s = std::sin(ang - ((static_cast<float>(k) + j) * kit::kTau) / 7.0f);
+    const float s = engine::maths::sin(ang - ((static_cast<float>(k) + j) * kit::kTau) / 7.0f);
     const std::int32_t step = engine::saturating_cast<std::int32_t>(rad / 3.0f);
     if (rad < kCrackReach[i] && (lattice_hash(290, k, step) - 0.5f) * 1.6f * 0.4f + std::fabs(s) * rad < 1.0f)
         return i < 2 ? Rgba{0xf8, 0xfc, 0xff, 255} : Rgba{0xd6, 0xec, 0xf8, 230};
     if (i == 0) {
-        if (std::hypot(dx, 1.8f * dy) < 4.0f) return Rgba{0xf8, 0xfc, 0xff, 255};
+        if (engine::maths::hypot(dx, 1.8f * dy) < 4.0f) return Rgba{0xf8, 0xfc, 0xff, 255};
         return std::nullopt;
     }
     for (const Shard& sh : shards) {
@@ -114,7 +115,7 @@ std::optional<Rgba> snow_spray_pixel(std::uint32_t i, const Spray& row, const st
         if (std::fabs(ex) + std::fabs(ey) < row.size)
             return ex + ey < 0.0f ? Rgba{0xe8, 0xee, 0xf8, row.alpha} : Rgba{0xaa, 0xb6, 0xd0, row.alpha};
     }
-    if (hash_at(282, x, y) < 0.55f && std::hypot(dx, (dy2 + 0.4f * row.sy) * 1.6f) < row.sx &&
+    if (hash_at(282, x, y) < 0.55f && engine::maths::hypot(dx, (dy2 + 0.4f * row.sy) * 1.6f) < row.sx &&
         value_noise(fx(x) / 3.0f, fx(y) / 3.0f, i + 281) > 0.48f)
         return Rgba{0xe6, 0xec, 0xf8, scaled(0.6f, row.alpha)};
     return std::nullopt;
@@ -137,7 +138,7 @@ Pixel star_pixel(const Star& s, std::uint32_t i, float dx, float dy) {
     if (s.r == 0.0f) return std::nullopt;
     const float px = dx - s.centre.x, py = dy - s.centre.y;
     const float d = kit::length(px, py);
-    float g = std::fmod((std::atan2(py, px) * 8.0f) / kit::kTau + s.phase, 1.0f);
+    float g = std::fmod((engine::maths::atan2(py, px) * 8.0f) / kit::kTau + s.phase, 1.0f);
     if (g < 0.0f) g += 1.0f;
     const float w = 1.0f - std::fabs(2.0f * g - 1.0f);
     const float rho = (0.7f * (w * w) + 0.3f) * s.r;
@@ -202,16 +203,16 @@ Pixel hare_poof_pixel(std::uint32_t i, float t, const std::array<Turned, 11>& tu
     }
     const float r = kBall[i];
     const float yy = fy0 + 6.0f * t;
-    const float bare = std::hypot(fx0, 1.2f * yy);
+    const float bare = engine::maths::hypot(fx0, 1.2f * yy);
     // The noise term stays within 1.25 of 0: far outside the ball it cannot bring a pixel in.
     const float w = bare < r + 2.0f ? (value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 381) - 0.5f) * 2.5f : 0.0f;
     const float d1 = bare + w;
     if (d1 < r) {
-        const float d2 = std::hypot(fx0 + 0.3f * r, (yy + 0.3f * r) * 1.2f) + w;
+        const float d2 = engine::maths::hypot(fx0 + 0.3f * r, (yy + 0.3f * r) * 1.2f) + w;
         if (d1 > r - 1.2f) return body(kFur[0], a);
         return body(kFur[d2 < 0.8f * r ? 3 : 2], a);
     }
-    if (hash_at(384, x, y) < 0.45f && std::hypot(fx0, 1.5f * yy) < 6.0f * t + r + 6.0f &&
+    if (hash_at(384, x, y) < 0.45f && engine::maths::hypot(fx0, 1.5f * yy) < 6.0f * t + r + 6.0f &&
         value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 383) > 0.5f)
         return body(Rgb{0xe2, 0xea, 0xf6}, scaled(0.55f, a));
     return std::nullopt;
@@ -280,16 +281,16 @@ Pixel yeti_collapse_pixel(std::uint32_t i, float t, const Collapse& row, const s
     const float fx0 = dx, fy0 = dy - kCollapseLift;
     const float r = std::fmax(0.0f, (-18.0f * (t * t) + 6.0f * t) + 20.0f);
     const float sunk = fy0 - 10.0f * t;
-    const float bare = std::hypot(fx0, 1.2f * sunk);
+    const float bare = engine::maths::hypot(fx0, 1.2f * sunk);
     // The noise term stays within 1.5 of 0: far outside the heap it cannot bring a pixel in.
     const float w = bare < r + 3.0f ? (value_noise(fx(x) * 0.25f, fx(y) * 0.25f, 270) - 0.5f) * 3.0f : 0.0f;
     if (bare + w < r) {
-        const float d2 = std::hypot(fx0 + 0.3f * r, (sunk + 0.3f * r) * 1.2f) + w;
+        const float d2 = engine::maths::hypot(fx0 + 0.3f * r, (sunk + 0.3f * r) * 1.2f) + w;
         return body(kFur[d2 < 0.8f * r ? 3 : 2], a);
     }
     if (t > 0.4f) {
         const float h = (fy0 - 20.15625f) + 3.0f;
-        if (std::hypot(fx0 / (9.0f * t + 12.0f), h / 5.0f) < 1.0f) return body(kFur[h < -2.0f ? 3 : 1], a);
+        if (engine::maths::hypot(fx0 / (9.0f * t + 12.0f), h / 5.0f) < 1.0f) return body(kFur[h < -2.0f ? 3 : 1], a);
     }
     for (std::uint32_t k = 0; k < 12; ++k) {
         const float ex = fx0 - chunks[k].x, ey = fy0 - chunks[k].y;
@@ -304,7 +305,7 @@ Pixel yeti_collapse_pixel(std::uint32_t i, float t, const Collapse& row, const s
             if (std::fabs(fx0 - p.x) < 0.6f && std::fabs(fy0 - p.y) < 0.6f) return i <= 1 ? hot_white(a) : accent(255, a);
         }
     }
-    if (hash_at(274, x, y) < 0.5f && std::hypot(fx0, 1.5f * fy0) < 1.1f * row.sx &&
+    if (hash_at(274, x, y) < 0.5f && engine::maths::hypot(fx0, 1.5f * fy0) < 1.1f * row.sx &&
         value_noise(fx(x) / 3.5f, fx(y) / 3.5f, i + 273) > 0.5f)
         return body(Rgb{0xe2, 0xea, 0xf6}, scaled(0.6f, a));
     return std::nullopt;
@@ -328,7 +329,7 @@ std::vector<Image> ice_crack_frames() {
             const float d = (hash(292, n, 1) * 0.5f + 0.7f) * (6.0f + 20.0f * t);
             const float lift = (hash(292, n, 2) * 0.8f + 0.6f) * ((20.0f * t) * (1.0f - t));
             const float rho = hash(292, n, 3) * kit::kTau + 4.0f * t;
-            shards[n] = {{d * std::cos(a), (0.55f * d) * std::sin(a) - lift, std::sin(rho), std::cos(rho)}, 4.5f - 1.5f * t};
+            shards[n] = {{d * engine::maths::cos(a), (0.55f * d) * engine::maths::sin(a) - lift, engine::maths::sin(rho), engine::maths::cos(rho)}, 4.5f - 1.5f * t};
         }
         return effect_frame(64, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return ice_crack_pixel(i, t, shards, dx, dy, x, y);
@@ -343,8 +344,8 @@ std::vector<Image> snow_spray_frames() {
         for (std::uint32_t k = 0; k < 12; ++k) {
             const float theta = (hash(280, k, 0) - 0.5f) * 0.3f + (((fx(k) + 0.5f) * kPi) / 12.0f + kPi);
             const float b = (hash(280, k, 1) * 0.6f + 0.6f) * row.sx;
-            const float v = (hash(280, k, 2) * 0.6f + 0.6f) * (std::sin(theta) * row.sy);
-            clumps[k] = {(b * std::cos(theta)) * 1.2f, v};
+            const float v = (hash(280, k, 2) * 0.6f + 0.6f) * (engine::maths::sin(theta) * row.sy);
+            clumps[k] = {(b * engine::maths::cos(theta)) * 1.2f, v};
         }
         return effect_frame(48, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return snow_spray_pixel(i, row, clumps, dx, dy, x, y);
@@ -360,7 +361,7 @@ std::vector<Layers> hare_kick_frames() {
         for (std::uint32_t j = 0; j < 10; ++j) {
             const float theta = (((fx(j) + 0.5f) * -kPi) / 10.0f) * 1.3f + 0.18849558f + (hash(370, j, 0) - 0.5f) * 0.4f;
             const float d = (hash(370, j, 1) * 0.5f + 0.7f) * (18.0f * t + 4.0f);
-            chips[j] = {d * std::cos(theta) + 2.0f, d * std::sin(theta) + 14.0f * (t * t)};
+            chips[j] = {d * engine::maths::cos(theta) + 2.0f, d * engine::maths::sin(theta) + 14.0f * (t * t)};
         }
         frames.push_back(effect_layers(48, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return hare_kick_pixel(i, t, chips, dx, dy, x, y);
@@ -378,10 +379,10 @@ std::vector<Layers> hare_poof_frames() {
             const float a = hash(380, k, 0) + (fx(k) / 11.0f) * kit::kTau;
             const float r = (hash(380, k, 1) * 0.6f + 0.6f) * (24.0f * std::sqrt(t) + 9.0f);
             const float l = (hash(380, k, 2) + 0.5f) * (((1.0f - t) * 14.0f) * t);
-            const float wob = std::sin(fx(k) + 7.0f * t) * 2.5f * t;
+            const float wob = engine::maths::sin(fx(k) + 7.0f * t) * 2.5f * t;
             const float rho = hash(380, k, 3) * kit::kTau + 3.0f * t;
-            const float low = ((0.5f * r) * std::sin(a) - l) + 28.0f * (t * t);
-            tufts[k] = {r * std::cos(a) + wob, std::fmin(kPoofFloor, low), std::sin(rho), std::cos(rho)};
+            const float low = ((0.5f * r) * engine::maths::sin(a) - l) + 28.0f * (t * t);
+            tufts[k] = {r * engine::maths::cos(a) + wob, std::fmin(kPoofFloor, low), engine::maths::sin(rho), engine::maths::cos(rho)};
         }
         frames.push_back(effect_layers(88, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return hare_poof_pixel(i, t, tufts, dx, dy, x, y);
@@ -400,14 +401,14 @@ std::vector<Layers> wisp_fade_frames() {
             const float theta = (hash(350, n, 0) - 0.5f) * 0.3f + (fx(n) + 0.5f) * -kPi * 0.125f;
             const float d = (hash(350, n, 1) * 0.5f + 0.7f) * (22.0f * t + 5.0f);
             const float phi = (5.0f * t) * (hash(350, n, 2) - 0.5f) + theta;
-            shards[n] = {kWispShardsFrom.x + d * std::cos(theta), (kWispShardsFrom.y + d * std::sin(theta)) + 22.0f * (t * t),
-                         std::sin(phi), std::cos(phi)};
+            shards[n] = {kWispShardsFrom.x + d * engine::maths::cos(theta), (kWispShardsFrom.y + d * engine::maths::sin(theta)) + 22.0f * (t * t),
+                         engine::maths::sin(phi), engine::maths::cos(phi)};
         }
         std::array<Twinkle, 14> twinkles{};
         for (std::uint32_t j = 0; j < 14; ++j) {
             const float a2 = hash(351, j, 0) + (fx(j) / 14.0f) * kit::kTau;
             const float s = (hash(351, j, 1) * 0.7f + 0.5f) * (24.0f * t + 3.0f);
-            twinkles[j] = {s * std::cos(a2), (0.8f * s) * std::sin(a2) + 10.0f * t, (i + j) % 2 == 0 ? 2.0f : 1.0f,
+            twinkles[j] = {s * engine::maths::cos(a2), (0.8f * s) * engine::maths::sin(a2) + 10.0f * t, (i + j) % 2 == 0 ? 2.0f : 1.0f,
                            i <= 3 && j % 5 == 0};
         }
         const float shard_size = 3.5f - 1.5f * t;
@@ -427,7 +428,7 @@ std::vector<Layers> yeti_collapse_frames() {
         for (std::uint32_t k = 0; k < 12; ++k) {
             const float a = hash(271, k, 0) + (fx(k) / 12.0f) * kit::kTau;
             const float r = (hash(271, k, 1) * 0.6f + 0.6f) * row.sx;
-            chunks[k] = {r * std::cos(a), (0.6f * r) * std::sin(a) - row.sy};
+            chunks[k] = {r * engine::maths::cos(a), (0.6f * r) * engine::maths::sin(a) - row.sy};
         }
         std::array<Point, 8> dots{};
         for (std::uint32_t k = 0; k < 8; ++k) {

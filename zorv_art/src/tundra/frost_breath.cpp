@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/tundra.hpp"
@@ -131,17 +132,17 @@ std::vector<Layers> frost_breath_frames(std::uint8_t n) {
             const float loop = length + 8.0f;
             const float pos = std::fmod(lattice_hash(344, static_cast<std::int32_t>(s), 0) * loop + 9.0f * static_cast<float>(k), loop);
             if (!(pos > b.tail && pos > 4.0f && pos < b.front + 3.0f)) continue;
-            const float spread = (1.0f - std::exp(-pos / 32.0f)) * 10.5f + 3.0f;
-            const float yy = std::sin(pos / 7.0f) * 1.5f + (lattice_hash(344, static_cast<std::int32_t>(s), 1) - 0.5f) * 2.2f * spread;
+            const float spread = (1.0f - engine::maths::exp(-pos / 32.0f)) * 10.5f + 3.0f;
+            const float yy = engine::maths::sin(pos / 7.0f) * 1.5f + (lattice_hash(344, static_cast<std::int32_t>(s), 1) - 0.5f) * 2.2f * spread;
             const float w = (k + s) % 3 == 0 ? 2.0f : 1.0f;
             b.sparkles.push_back({pos, yy, w, (w < 2.0f || s % 4 == 0) ? kIce[3] : Rgb{0xfc, 0xfe, 0xff}});
         }
         const float fk = static_cast<float>(k);
         for (std::uint32_t j = 0; j < width; ++j) {
             const float y = (static_cast<float>(j) + 0.5f) - 6.0f;
-            b.wave.push_back(-1.6f * std::sin(y / 9.0f - 1.3f * fk));
+            b.wave.push_back(-1.6f * engine::maths::sin(y / 9.0f - 1.3f * fk));
             b.reach.push_back(std::fmin(y / length, 1.0f));
-            b.spread.push_back((1.0f - std::exp(-y / 32.0f)) * 10.5f);
+            b.spread.push_back((1.0f - engine::maths::exp(-y / 32.0f)) * 10.5f);
         }
         for (std::uint32_t i = 0; i < 40; ++i) {
             const float a = (static_cast<float>(i) + 0.5f) - 20.0f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/void_stage.hpp"
@@ -69,7 +70,7 @@ Pixel phase_rift_pixel(std::uint32_t i, float a, float t, const std::vector<Piec
         if (r > big - 2.0f) return accent(255);
         if (r > big - 4.0f) return accent(176);
         if (r > big - 6.0f && (x + y) % 2 == 0) return accent(112);
-        const float s = (std::atan2(2.0f * dy, dx) / -kit::kTau) * 2.0f + 0.25f * r + 2.0f * t;
+        const float s = (engine::maths::atan2(2.0f * dy, dx) / -kit::kTau) * 2.0f + 0.25f * r + 2.0f * t;
         float f = std::fmod(s, 1.0f);
         if (f < 0.0f) f += 1.0f;
         return body(f < 0.18f && r > 3.0f ? kVoid[1] : kAbyss);
@@ -114,7 +115,7 @@ Pixel lurker_implode_pixel(std::uint32_t i, float t, const std::vector<Piece>& s
     if ((i == 4 || i == 5) && kit::length(px, py) < 3.5f - 1.5f * fx(i - 4)) return hot_white();
     if (i >= 5) {
         const float ring = ((t - 0.8f) * 10.0f) / 0.2f + 6.0f;
-        if (std::fabs(std::hypot(px, 1.6f * py) - ring) < 1.0f) return accent(255, 150);
+        if (std::fabs(engine::maths::hypot(px, 1.6f * py) - ring) < 1.0f) return accent(255, 150);
     }
     for (const Piece& p : sparks) {
         if (std::fmax(std::fabs(px - p.x), std::fabs(py - p.y)) < 0.9f) {
@@ -189,7 +190,7 @@ std::optional<Rgba> crystal_shatter_pixel(std::uint32_t i, float t, std::uint8_t
                                           float size, const std::vector<Piece>& sparkles, float dx, float dy,
                                           std::uint32_t x, std::uint32_t y) {
     if (i == 0) {
-        const float e = std::hypot(dx, 0.8f * dy);
+        const float e = engine::maths::hypot(dx, 0.8f * dy);
         if (e < 9.0f) return e < 5.0f ? Rgba{0xf8, 0xfc, 0xf0, 255} : Rgba{0xec, 0x60, 0xd0, 255};
     }
     for (const Piece& s : shards) {
@@ -202,7 +203,7 @@ std::optional<Rgba> crystal_shatter_pixel(std::uint32_t i, float t, std::uint8_t
         if (std::fabs(dx - s.x) < 0.8f && std::fabs(dy - s.y) < 0.8f)
             return s.k % 2 == 0 ? Rgba{0xff, 0xc8, 0xf0, a} : Rgba{0xc4, 0xff, 0xf6, a};
     }
-    if (i >= 1 && hash_at(773, x, y) < 0.4f && std::hypot(dx, 1.5f * dy) < 14.0f * t + 8.0f &&
+    if (i >= 1 && hash_at(773, x, y) < 0.4f && engine::maths::hypot(dx, 1.5f * dy) < 14.0f * t + 8.0f &&
         value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 772 + i) > 0.55f)
         return Rgba{0x60, 0x46, 0x8c, kit::scaled(0.5f, a)};
     return std::nullopt;
@@ -259,7 +260,7 @@ std::vector<Layers> phase_rift_frames() {
             const float rho = (1.0f - v) * (rho0 - big) + big;
             if (!(rho > big + 1.0f)) continue;
             const float theta = (fx(k) / 18.0f) * kit::kTau + 3.5f * v;
-            sparks.push_back({rho * std::cos(theta), rho * std::sin(theta), 0, 0, k});
+            sparks.push_back({rho * engine::maths::cos(theta), rho * engine::maths::sin(theta), 0, 0, k});
         }
         frames.push_back(effect_layers(68, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return phase_rift_pixel(i, a, t, sparks, dx, dy, x, y);
@@ -272,12 +273,12 @@ std::vector<Image> abyss_fall_frames() {
     return frame_list(8, [](std::uint32_t i) {
         const float t = fx(i) / 7.0f;
         const std::uint8_t a = engine::saturating_cast<std::uint8_t>((1.0f - 0.6f * t) * 255.0f);
-        const float big = std::sin(kPi * t) * 14.0f;
+        const float big = engine::maths::sin(kPi * t) * 14.0f;
         std::vector<Piece> motes;
         for (std::uint32_t k = 0; k < 16; ++k) {
             const float rho = (hash(791, k, 0) * 18.0f + 14.0f) * (1.0f - t) + big;
             const float theta = (fx(k) * 0.0625f) * kit::kTau + 4.0f * t + hash(791, k, 1);
-            motes.push_back({rho * std::cos(theta), rho * std::sin(theta), 0, 0, k});
+            motes.push_back({rho * engine::maths::cos(theta), rho * engine::maths::sin(theta), 0, 0, k});
         }
         return effect_frame(72, [&](float dx, float dy, std::uint32_t, std::uint32_t) { return abyss_fall_pixel(big, a, motes, dx, dy); });
     });
@@ -289,10 +290,10 @@ std::vector<Layers> lurker_implode_frames() {
         const float t = fx(i) / 6.0f;
         std::vector<Piece> sparks;
         for (std::uint32_t k = 0; k < 14; ++k) {
-            const float d = (hash(790, k, 0) * 22.0f + 14.0f) * std::pow(1.0f - t, 1.3f);
+            const float d = (hash(790, k, 0) * 22.0f + 14.0f) * engine::maths::pow(1.0f - t, 1.3f);
             if (!(d > 1.0f)) continue;
             const float theta = (fx(k) / 14.0f) * kit::kTau + 3.0f * t + hash(790, k, 1);
-            sparks.push_back({d * std::cos(theta), 0.8f * d * std::sin(theta), 0, 0, k});
+            sparks.push_back({d * engine::maths::cos(theta), 0.8f * d * engine::maths::sin(theta), 0, 0, k});
         }
         frames.push_back(effect_layers(80, [&](float dx, float dy, std::uint32_t, std::uint32_t) {
             return lurker_implode_pixel(i, t, sparks, dx, dy);
@@ -335,12 +336,12 @@ std::vector<Image> crystal_shatter_frames() {
             const float d = (hash(771, k, 1) * 0.5f + 0.7f) * (20.0f * t + 5.0f);
             const float lift = (hash(771, k, 2) * 0.8f + 0.6f) * (((1.0f - t) * 22.0f) * t);
             const float beta = hash(771, k, 3) * kit::kTau + 5.0f * t;
-            shards.push_back({d * std::cos(alpha), (0.6f * d) * std::sin(alpha) - lift, std::sin(beta), std::cos(beta), k});
+            shards.push_back({d * engine::maths::cos(alpha), (0.6f * d) * engine::maths::sin(alpha) - lift, engine::maths::sin(beta), engine::maths::cos(beta), k});
         }
         for (std::uint32_t k = 0; k < 12; ++k) {
             const float theta = hash(771, k, 4) + (fx(k) / 12.0f) * kit::kTau;
             const float rho = (hash(771, k, 5) * 0.4f + 0.8f) * (22.0f * t + 8.0f);
-            sparkles.push_back({std::cos(theta) * rho, (0.7f * rho) * std::sin(theta) - 6.0f * t, 0, 0, k});
+            sparkles.push_back({engine::maths::cos(theta) * rho, (0.7f * rho) * engine::maths::sin(theta) - 6.0f * t, 0, 0, k});
         }
         const float size = 4.5f - 1.5f * t;
         return effect_frame(56, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
@@ -359,15 +360,15 @@ std::vector<Layers> shardback_shatter_frames() {
             const float theta = (0.9f - 0.8f * f) * -kPi;
             const float d = (hash(808, k, 1) * 0.5f + 0.7f) * 21.0f;
             const float phi = ((static_cast<float>(k % 3) - 1.0f) * 5.0f) * t - theta;
-            const float cx = (((f - 0.5f) * 80.0f + 64.0f) * 0.671875f - 43.0f) + (d * std::cos(theta)) * t;
-            const float cy = (((1.0f - std::fabs(2.0f * f - 1.0f)) * -14.0f + 3.65625f) + (d * std::sin(theta)) * t) + 30.0f * (t * t);
-            shards.push_back({cx, cy, std::sin(phi), std::cos(phi), k});
+            const float cx = (((f - 0.5f) * 80.0f + 64.0f) * 0.671875f - 43.0f) + (d * engine::maths::cos(theta)) * t;
+            const float cy = (((1.0f - std::fabs(2.0f * f - 1.0f)) * -14.0f + 3.65625f) + (d * engine::maths::sin(theta)) * t) + 30.0f * (t * t);
+            shards.push_back({cx, cy, engine::maths::sin(phi), engine::maths::cos(phi), k});
         }
         if (i >= 1 && i <= 5) {
             for (std::uint32_t k = 0; k < 12; ++k) {
                 const float psi = hash(808, k, 3) + (fx(k) / 12.0f) * kit::kTau;
                 const float rho = (hash(808, k, 4) * 0.5f + 0.7f) * (26.0f * t + 6.0f);
-                sparks.push_back({rho * std::cos(psi), (0.7f * rho) * std::sin(psi) - 4.0f, 0, 0, k});
+                sparks.push_back({rho * engine::maths::cos(psi), (0.7f * rho) * engine::maths::sin(psi) - 4.0f, 0, 0, k});
             }
         }
         const float g = 17.0f - 5.0f * t;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/maths.hpp"
 #include "terrain/obstacle.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/void_stage.hpp"
@@ -41,7 +42,7 @@ std::optional<std::uint32_t> crystal_at(float px, float py, bool damaged) {
 
 float crystal_pulse(std::uint32_t frame) {
     // Reduced first so a large index keeps the same phase.
-    return 0.5f - std::cos(static_cast<float>(frame % 8) * 0.125f * 6.2831855f) * 0.5f;
+    return 0.5f - engine::maths::cos(static_cast<float>(frame % 8) * 0.125f * 6.2831855f) * 0.5f;
 }
 
 Image void_crystal_frame(bool damaged, std::uint32_t frame) {

@@ -1,4 +1,5 @@
 #include "terrain/lowland.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/void_stage.hpp"
 
 namespace zorv_art::void_stage {
@@ -57,7 +58,7 @@ void draw_rock(Image& image, const Rock& r) {
     const int steps = engine::saturating_cast<int>(tall);
     for (int j = 0; j < steps; ++j) {
         const float fj = static_cast<float>(j);
-        const float sway = std::sin(fj / tall * 3.1415927f * 1.6f);
+        const float sway = engine::maths::sin(fj / tall * 3.1415927f * 1.6f);
         const int t = engine::saturating_cast<int>(std::round((1.0f - fj / tall) * 2.2f + 0.4f));
         for (int k = -t; k <= t; ++k) {
             put(image, ((static_cast<float>(k) + 2.0f * sway) + r.x) - 2.0f, r.y - 1.0f - fj, k == -t ? hex(0x543c82) : hex(0x120e1c));

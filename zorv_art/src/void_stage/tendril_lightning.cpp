@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/void_stage.hpp"
@@ -65,7 +66,7 @@ Pixel tendril_pixel(float length, bool open, const Line& line, std::span<const S
     const float vx = x - (length - 2.0f), vy = y + 4.0f;
     const float rho = kit::length(vx, vy) - 5.0f;
     if (std::fabs(rho) < 1.6f) {
-        const float theta = std::atan2(vy, vx);
+        const float theta = engine::maths::atan2(vy, vx);
         if (open ? (theta >= -2.6f && theta < 1.6f) : (theta >= -2.2f && theta < 0.9f)) {
             if (rho < -0.6f) return accent(176);
             return body(vy < 0.0f ? kVoid[3] : kVoid[2]);
@@ -111,7 +112,7 @@ std::vector<Layers> tendril_frames(std::uint8_t reach) {
         for (std::uint32_t j = 0; j < 25; ++j) {
             const float s = static_cast<float>(j) / 24.0f;
             line[j] = {s * length,
-                       (std::sin(s * kPi) * lash.wave) * std::sin((s * kit::kTau) * 1.5f + static_cast<float>(k) * -0.9f)};
+                       (engine::maths::sin(s * kPi) * lash.wave) * engine::maths::sin((s * kit::kTau) * 1.5f + static_cast<float>(k) * -0.9f)};
         }
         const std::array<Span, 24> near = spans(line, 5.5f);
         frames.push_back(layers(width, 40, [&](std::uint32_t c, std::uint32_t q) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/volcanic.hpp"
@@ -40,8 +41,8 @@ bool outline(Inside&& inside, float x, float y) {
 // Magma glob
 
 float glob_edge(float px, float py, float phase) {
-    const float a = std::atan2(py, px);
-    return std::cos(3.0f * a - phase) * 0.5f + (std::sin(2.0f * a + phase) * 0.9f + 6.5f);
+    const float a = engine::maths::atan2(py, px);
+    return engine::maths::cos(3.0f * a - phase) * 0.5f + (engine::maths::sin(2.0f * a + phase) * 0.9f + 6.5f);
 }
 
 Pixel magma_glob_pixel(float phase, float c, float s, float dx, float dy) {
@@ -105,8 +106,8 @@ std::optional<Rgba> rock_impact_pixel(std::uint32_t i, const Row& row, const std
         const float ex = dx - p.x, ey = dy - p.y;
         if (std::fabs(ex) < row.half && std::fabs(ey) < row.half) return rgba(ex + ey < 0.0f ? kLitStone : kDarkStone, row.alpha);
     }
-    if (i == 0 && std::hypot(dx, 1.4f * dy) < 3.0f) return Rgba{0xe2, 0xd8, 0xc4, 255};
-    if (hash_at(152, x, y) < 0.45f && std::hypot(dx, 1.5f * dy) < 1.1f * row.spread &&
+    if (i == 0 && engine::maths::hypot(dx, 1.4f * dy) < 3.0f) return Rgba{0xe2, 0xd8, 0xc4, 255};
+    if (hash_at(152, x, y) < 0.45f && engine::maths::hypot(dx, 1.5f * dy) < 1.1f * row.spread &&
         value_noise(fx(x) / 3.0f, fx(y) / 3.0f, 151 + i) > 0.45f)
         return Rgba{0x96, 0x8e, 0x86, kit::scaled(0.55f, row.alpha)};
     return std::nullopt;
@@ -150,7 +151,7 @@ Pixel golem_crumble_pixel(std::uint32_t i, const Row& row, const std::vector<Pie
                           const std::vector<Piece>& sparks, float dx, float dy, std::uint32_t x, std::uint32_t y) {
     const float a = dx, b = dy - kCrumbleLift;
     const std::uint8_t alpha = row.alpha;
-    if (i == 0 && std::hypot(a, b) < 4.0f) return hot_white();
+    if (i == 0 && engine::maths::hypot(a, b) < 4.0f) return hot_white();
     for (const Piece& p : chunks) {
         const float ex = a - p.x, ey = b - p.y;
         if (!(std::fabs(ex) < row.half && std::fabs(ey) < row.half)) continue;
@@ -166,7 +167,7 @@ Pixel golem_crumble_pixel(std::uint32_t i, const Row& row, const std::vector<Pie
     for (const Piece& p : sparks) {
         if (std::fabs(a - p.x) < 0.6f && std::fabs(b - p.y) < 0.6f) return i >= 2 ? accent(kWhite, alpha) : hot_white(alpha);
     }
-    if (hash_at(158, x, y) < 0.45f && std::hypot(a, 1.5f * b) < 1.05f * row.spread &&
+    if (hash_at(158, x, y) < 0.45f && engine::maths::hypot(a, 1.5f * b) < 1.05f * row.spread &&
         value_noise(fx(x) / 3.5f, fx(y) / 3.5f, 157 + i) > 0.5f)
         return body(Rgb{0x8a, 0x82, 0x7c}, kit::scaled(0.5f, alpha));
     return std::nullopt;
@@ -179,7 +180,8 @@ std::vector<Layers> magma_glob_frames() {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const float phase = fx(i) * kit::kTau * 0.25f;
         float s = 0, c = 0;
-        ::sincosf(phase, &s, &c);
+        s = engine::maths::sin(phase);
+        c = engine::maths::cos(phase);
         frames.push_back(effect_layers(24, [=](float dx, float dy, std::uint32_t, std::uint32_t) {
             return magma_glob_pixel(phase, c, s, dx, dy);
         }));
@@ -191,7 +193,8 @@ std::vector<Layers> hurled_rock_frames() {
     std::vector<Layers> frames;
     for (std::uint32_t i = 0; i < 4; ++i) {
         float s = 0, c = 0;
-        ::sincosf(fx(i) * kit::kTau * 0.25f, &s, &c);
+        s = engine::maths::sin(fx(i) * kit::kTau * 0.25f);
+        c = engine::maths::cos(fx(i) * kit::kTau * 0.25f);
         const std::array<std::uint8_t, 7> levels = rock_levels(c, s);
         frames.push_back(effect_layers(20, [&](float dx, float dy, std::uint32_t, std::uint32_t) {
             return hurled_rock_pixel(c, s, levels, dx, dy);
@@ -207,7 +210,7 @@ std::vector<Image> rock_impact_frames() {
         for (std::uint32_t k = 0; k < 10; ++k) {
             const float theta = kit::scatter_angle(150, k, 10);
             const float o = (hash(150, k, 1) * 0.6f + 0.6f) * row.spread;
-            chips.push_back({std::cos(theta) * o, o * std::sin(theta) * 0.6f - row.lift, k});
+            chips.push_back({engine::maths::cos(theta) * o, o * engine::maths::sin(theta) * 0.6f - row.lift, k});
         }
         return effect_frame(44, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return rock_impact_pixel(i, row, chips, dx, dy, x, y);
@@ -223,7 +226,7 @@ std::vector<Layers> magma_splash_frames() {
         for (std::uint32_t k = 0; k < 11; ++k) {
             const float theta = kit::scatter_angle(184, k, 11);
             const float d = (hash(184, k, 1) * 0.6f + 0.6f) * row.spread;
-            drops.push_back({std::cos(theta) * d, d * std::sin(theta) * 0.5f - (hash(184, k, 2) * 0.8f + 0.6f) * row.lift, k});
+            drops.push_back({engine::maths::cos(theta) * d, d * engine::maths::sin(theta) * 0.5f - (hash(184, k, 2) * 0.8f + 0.6f) * row.lift, k});
         }
         std::vector<Spark> sparks;
         if (i >= 1) {
@@ -233,7 +236,7 @@ std::vector<Layers> magma_splash_frames() {
                 const float mu = hash(185, j, 2) * 0.8f + 0.6f;
                 const float reach = 1.2f * row.spread;
                 const float v = 2.0f * fx(i) - 1.2f * row.lift;
-                sparks.push_back({reach * rho * std::cos(theta), v * mu + reach * rho * std::sin(theta) * 0.7f,
+                sparks.push_back({reach * rho * engine::maths::cos(theta), v * mu + reach * rho * engine::maths::sin(theta) * 0.7f,
                                   j % 3 == 0 ? 1.0f : 0.5f});
             }
         }
@@ -252,12 +255,12 @@ std::vector<Layers> golem_crumble_frames() {
         for (std::uint32_t k = 0; k < 12; ++k) {
             const float theta = kit::scatter_angle(155, k, 12);
             const float v = (hash(155, k, 1) * 0.6f + 0.6f) * row.spread;
-            chunks.push_back({std::cos(theta) * v, v * std::sin(theta) * 0.6f - row.lift, k});
+            chunks.push_back({engine::maths::cos(theta) * v, v * engine::maths::sin(theta) * 0.6f - row.lift, k});
         }
         for (std::uint32_t j = 0; j < 10; ++j) {
             const float theta = hash(156, j, 2) + (fx(j) / 10.0f) * kit::kTau;
             const float rho = hash(156, j, 3) * 0.5f + 0.8f;
-            sparks.push_back({row.spread * rho * std::cos(theta), row.spread * rho * std::sin(theta) * 0.7f - 1.5f * row.lift, j});
+            sparks.push_back({row.spread * rho * engine::maths::cos(theta), row.spread * rho * engine::maths::sin(theta) * 0.7f - 1.5f * row.lift, j});
         }
         frames.push_back(effect_layers(80, [&](float dx, float dy, std::uint32_t x, std::uint32_t y) {
             return golem_crumble_pixel(i, row, chunks, sparks, dx, dy, x, y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../creature_kit.hpp"
+#include "engine/maths.hpp"
 #include "palette.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/volcanic.hpp"
@@ -47,7 +48,7 @@ const std::array<Point, 24>& jaw_arc() {
         for (std::uint32_t k = 0; k < 24; ++k) {
             const float u = fx(k) / 24.0f;
             const float beta = (u * 103.0f - 140.0f) * kit::kDegree;
-            a[k] = {13.0f * std::cos(beta) - 10.0f, 13.0f * std::sin(beta) + 9.0f};
+            a[k] = {13.0f * engine::maths::cos(beta) - 10.0f, 13.0f * engine::maths::sin(beta) + 9.0f};
         }
         return a;
     }();
@@ -89,7 +90,7 @@ Pixel pinch_pixel(std::uint32_t i, const PinchRow& row, const std::vector<Spark>
         if (std::fabs(dx - s.x) <= s.half && std::fabs(dy - s.y) <= s.half)
             return s.white ? accent(kWhite, spark_alpha) : hot_white(spark_alpha);
     }
-    const float r = std::hypot(dx, 1.2f * dy);
+    const float r = engine::maths::hypot(dx, 1.2f * dy);
     if (i == 2) {
         if (r < 2.5f) return hot_white();
         if (r < 5.0f) return accent(kWhite, 220);
@@ -276,7 +277,7 @@ std::vector<Layers> pinch_frames() {
             for (std::uint32_t k = 0; k < 14; ++k) {
                 const float theta = kit::scatter_angle(180, k, 14);
                 const float d = (hash(180, k, 1) * 0.7f + 0.45f) * (6.0f * fm + 4.0f);
-                sparks.push_back({std::cos(theta) * d, (hash(180, k, 2) * 0.8f + 0.6f) * fm * 1.5f * fm + std::sin(theta) * d * 0.7f,
+                sparks.push_back({engine::maths::cos(theta) * d, (hash(180, k, 2) * 0.8f + 0.6f) * fm * 1.5f * fm + engine::maths::sin(theta) * d * 0.7f,
                                   k % 3 == 0 ? 1.0f : 0.5f, k % 3 == 0 || m == 2});
             }
         }
@@ -312,7 +313,7 @@ std::vector<Layers> crab_crack_frames() {
             for (std::uint32_t k = 0; k < 14; ++k) {
                 const float theta = kit::scatter_angle(181, k, 14);
                 const float d = (hash(181, k, 1) * 0.7f + 0.45f) * (6.0f * t + 7.0f);
-                sparks.push_back({std::cos(theta) * d, (hash(181, k, 2) * 0.8f + 0.6f) * t * t + std::sin(theta) * d * 0.7f,
+                sparks.push_back({engine::maths::cos(theta) * d, (hash(181, k, 2) * 0.8f + 0.6f) * t * t + engine::maths::sin(theta) * d * 0.7f,
                                   k % 3 == 0 ? 1.0f : 0.5f, k % 3 == 0 || i >= 4});
             }
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_math.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/volleys.hpp"
 
@@ -158,7 +159,7 @@ std::vector<Image> round_hit_frames() {
             if (i <= 4 && ray_hit(kSparks, 18.0f * t + 6.0f, 4.0f, 0.7f, dx, dy)) return Rgba{255, 252, 236, 255};
             if (i >= 1 && hyp(dx, 1.3f * dy) < 10.0f * t + 4.0f &&
                 value_noise(f32(x) / 3.0f, f32(y) / 3.0f, 891 + i) > 0.5f &&
-                lattice_hash(892, signed_of(x), signed_of(y)) < 0.6f && std::sin(kTau * t + std::atan2(dy, dx)) > -0.6f) {
+                lattice_hash(892, signed_of(x), signed_of(y)) < 0.6f && engine::maths::sin(kTau * t + engine::maths::atan2(dy, dx)) > -0.6f) {
                 return Rgba{170, 158, 138, fx::alpha_of((1.0f - 0.75f * t) * 210.0f)};
             }
             return std::nullopt;
@@ -170,7 +171,7 @@ std::vector<Image> bolt_stuck_frames() {
     return frame_list(8, [](std::uint32_t i) {
         const Wobble row = kStuck[i];
         const float th = row.w + 0.2f;
-        const float c = std::cos(th), s = std::sin(th);
+        const float c = engine::maths::cos(th), s = engine::maths::sin(th);
         return effect_frame(40, [row, c, s](float dx, float dy, std::uint32_t, std::uint32_t) -> Pixel {
             const float u = c * dx + s * dy;
             const float v = c * dy - s * dx;

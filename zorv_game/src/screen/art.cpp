@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/check.hpp"
+#include "engine/maths.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/sprites.hpp"
@@ -96,7 +97,7 @@ SquadArt SquadArt::make(const art::AddArt& add, std::array<zorv_art::Image, 3> l
 namespace {
 
 float linear_to_srgb(float c) {
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * engine::maths::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
 float mix(float c, float t, float f) { return c * (1.0f - f) + t * f; }
