@@ -28,6 +28,16 @@ struct Screen {
     ui::BorderRadius radius = ui::BorderRadius::all(4);
     ui::BoxShadow shadow{ui::Color::srgb(0.035f, 0.1f, 0.09f, 0.7f), 0, 3, 0, 0};
     ui::ImageNode tile, figure, accent, marker, pip;
+    std::vector<std::uint32_t> sparks;
+
+    // Moves every spark by the same step, as a frame of a playing effect does.
+    void move_sparks(float dx, float dy) {
+        for (const auto id : sparks) {
+            auto& node = nodes[id];
+            node.inset.left = px(node.inset.left.value + dx);
+            node.inset.top = px(node.inset.top.value + dy);
+        }
+    }
 
     static ui::Node absolute(float left, float top, float w, float h) {
         ui::Node t;
@@ -86,9 +96,11 @@ struct Screen {
         }
 
         // Effects over the board: 500 small sparks.
-        for (int i = 0; i < 500; ++i)
-            elements[add(b, absolute(static_cast<float>(400 + (i * 37) % 700), static_cast<float>(150 + (i * 53) % 600), 8, 8))]
-                .image = &pip;
+        for (int i = 0; i < 500; ++i) {
+            const auto spark = add(b, absolute(static_cast<float>(400 + (i * 37) % 700), static_cast<float>(150 + (i * 53) % 600), 8, 8));
+            elements[spark].image = &pip;
+            sparks.push_back(spark);
+        }
 
         // The HUD: two scrolling columns of 30 panels, each four rows of two labels and three
         // icons, and a button.
@@ -220,8 +232,40 @@ void BM_FrameOfAMatchScreen(benchmark::State& state) {
         glFinish();
     }
     state.counters["quads"] = static_cast<double>(renderer.last_stats().quads);
+    state.counters["cached"] = static_cast<double>(renderer.last_stats().cached_quads);
     state.counters["draws"] = static_cast<double>(renderer.last_stats().draw_calls);
 }
 BENCHMARK(BM_FrameOfAMatchScreen)->Unit(benchmark::kMillisecond);
+
+// The same screen while an effect plays: the sparks move every frame, the board and the
+// panels stay.
+void BM_AnimatedFrameOfAMatchScreen(benchmark::State& state) {
+    window::WindowSettings s;
+    s.title = "ui bench";
+    s.width = 1540;
+    s.height = 980;
+    s.visible = false;
+    auto w = window::Window::open(s);
+    if (!w) {
+        state.SkipWithError(w.error().c_str());
+        return;
+    }
+    Fixture f;
+    render::Renderer renderer(f.fonts);
+    renderer.sync(f.images, {});
+    const auto still = f.run();
+    f.screen.move_sparks(3, 2);
+    const ui::Frame moved[] = {still, f.run()};
+    std::size_t n = 0;
+    for (auto _ : state) {
+        renderer.draw(moved[n++ % 2], f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
+        renderer.present({1540, 980});
+        glFinish();
+    }
+    state.counters["quads"] = static_cast<double>(renderer.last_stats().quads);
+    state.counters["cached"] = static_cast<double>(renderer.last_stats().cached_quads);
+    state.counters["draws"] = static_cast<double>(renderer.last_stats().draw_calls);
+}
+BENCHMARK(BM_AnimatedFrameOfAMatchScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // inside, image or glyph, shadow), whose shaders shape rounded boxes, borders, shadows and
 // outlines by signed distance and reads images and glyphs from a
 // texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
-// sRGB targets. Needs a current GL 3.3 core context (the window's).
+// sRGB targets. A target's bottom quads that stay the same from frame to frame are kept as a
+// picture and copied, byte for byte, until one of them or the texels they read change.
+// Needs a current GL 3.3 core context (the window's).
 //
 // A custom material is a GLSL 330 fragment shader:
 //   in vec2 uv;                 // node coordinates, 0..1, y down
@@ -63,6 +65,8 @@ ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& setting
 struct Stats {
     std::size_t quads = 0;
     std::size_t draw_calls = 0;
+    std::size_t cached_quads = 0;  // bottom quads not drawn: copied from the target's kept base
+    std::size_t base_redraws = 0;  // 1 when the frame drew its base anew and kept it
 };
 
 class Renderer {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -30,10 +31,21 @@ namespace {
 
 constexpr int kPage = 2048;  // atlas page side in texels
 constexpr std::size_t kFlushQuads = 1024;
+// A steady run of bottom quads is kept as a picture once the pixels it blends come to this
+// many target areas.
+constexpr double kBaseCover = 1.0;
+constexpr std::uint64_t kForgetFrames = 600;  // frames a target's cache outlives its last draw
 
 enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3, KindOpaque = 4 };
 constexpr int kKinds = 4;  // programs; opaque solids use the solid one with blending off
-int program_of(int kind) { return kind == KindOpaque ? KindSolid : kind; }
+constexpr int kSingle = kKinds;  // the program of images with a texture of their own
+// Each program comes twice: testing the clip per pixel, and without the test for quads that lie
+// inside their clip (a pixel test stops a software rasteriser's fast paths for opaque quads).
+constexpr std::size_t kPrograms = 2 * (kKinds + 1);
+std::size_t program_index(int kind, bool single, bool clipped) {
+    const int k = single ? kSingle : kind == KindOpaque ? KindSolid : kind;
+    return static_cast<std::size_t>(k) + (clipped ? kKinds + 1 : 0);
+}
 
 // One quad; every field is a vec4 attribute of the instanced draw.
 struct Instance {
@@ -99,7 +111,9 @@ float sd_box(vec2 p, vec2 half_size, vec4 r) {
 
 void main() {
     vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
+#if CLIPPED
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
+#endif
     // One program per kind: the other kinds' code is compiled away, as the software
     // rasteriser would otherwise run every branch for every pixel.
     const int kind = KIND;
@@ -162,7 +176,7 @@ void main() {
 
 // Images with a texture of their own, drawn one per batch (a second fetch in the main shader
 // would cost every atlas image).
-constexpr const char* kFragmentSingle = R"(#version 330 core
+constexpr const char* kFragmentSingle = R"(
 in vec2 v_local;
 flat in vec4 v_rect, v_clip, v_fill, v_p0, v_p1;
 uniform sampler2D u_single;
@@ -170,8 +184,10 @@ uniform vec2 u_size;
 uniform float u_flip;
 out vec4 o_color;
 void main() {
+#if CLIPPED
     vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
     if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
+#endif
     vec2 from_corner = v_local - v_rect.xy;
     vec2 size = v_p0.zw;
     vec2 t = from_corner / v_rect.zw * size;
@@ -297,11 +313,9 @@ void put(float (&dst)[4], float a, float b, float c, float d) {
 
 struct Renderer::Impl {
     text::Fonts& fonts;
-    std::array<GLuint, kKinds> programs{};
-    std::array<GLint, kKinds> u_sizes{}, u_flips{};
+    std::array<GLuint, kPrograms> programs{};
+    std::array<GLint, kPrograms> u_sizes{}, u_flips{};
     GLuint vao = 0, vbo = 0;
-    GLuint program_single = 0;
-    GLint u_size_single = -1, u_flip_single = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     std::vector<Page> pages;
@@ -353,7 +367,59 @@ struct Renderer::Impl {
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         return dw == w && dh == h;
     }
-    std::vector<Instance> instances;
+    // A frame is recorded as a stream of batches over its instances, then drawn.
+    struct MaterialDraw {
+        std::size_t material = 0;
+        float rect[4], xform[4], xt[2], node_size[2];
+        float value = 0.0f;
+        GLuint first = 0, second = 0;
+        bool scissor = false;
+        GLint sx = 0, sy = 0, sw = 0, sh = 0;
+    };
+    struct Batch {
+        int kind = KindBox;
+        GLuint single = 0;      // the standalone texture of a single-image batch
+        bool live = false;      // reads a render target or runs a material: differs from frame to frame
+        bool clipped = false;   // some quad reaches past its clip, which is then tested per pixel
+        std::size_t first = 0, count = 0;
+        std::optional<MaterialDraw> material;
+    };
+    struct Stream {
+        std::vector<Instance> instances;
+        std::vector<Batch> batches;
+        void clear() {
+            instances.clear();
+            batches.clear();
+        }
+    };
+    // A place in a stream: before instance `offset` of batch `batch`.
+    struct Cursor {
+        std::size_t batch = 0, offset = 0, quads = 0;
+    };
+    // The picture of a target's bottom quads while they stay the same from frame to frame: the
+    // next frame copies it in place of the clear and those quads. It holds only while the
+    // quads, the target's size, clear colour and orientation and every image's texels are those
+    // it was drawn with.
+    struct Base {
+        Stream stream;
+        std::size_t quads = 0;
+        GLuint texture = 0, framebuffer = 0;
+        int w = 0, h = 0;
+        bool flip = false;
+        std::array<float, 4> clear{};
+        std::uint64_t generation = 0;
+        bool valid = false;
+    };
+    struct TargetCache {
+        Stream last;  // the stream drawn last frame
+        Base base;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
+    std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
+    const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+    Stream stream;
+    std::vector<float> areas;  // target pixels each instance of `stream` shades and blends, at most
     std::uint64_t frame_number = 0;
 
     // Glyph runs of the texts drawn lately, so an unchanged text is not laid out every frame.
@@ -388,6 +454,194 @@ struct Renderer::Impl {
     }
 
     explicit Impl(text::Fonts& f) : fonts(f) {}
+
+    // How far two streams agree from their start, up to the first batch that differs from
+    // frame to frame.
+    static Cursor agreement(const Stream& a, const Stream& b) {
+        Cursor at;
+        for (; at.batch < a.batches.size() && at.batch < b.batches.size(); ++at.batch) {
+            const Batch& x = a.batches[at.batch];
+            const Batch& y = b.batches[at.batch];
+            if (x.live || y.live || x.kind != y.kind || x.single != y.single || x.clipped != y.clipped) break;
+            const std::size_t n = std::min(x.count, y.count);
+            std::size_t same = 0;
+            while (same < n && std::memcmp(&a.instances[x.first + same], &b.instances[y.first + same], sizeof(Instance)) == 0)
+                ++same;
+            at.quads += same;
+            if (same < x.count || same < y.count) {
+                at.offset = same;
+                break;
+            }
+        }
+        return at;
+    }
+
+    // Draws the stream's batches from one place to another.
+    void run(const Stream& s, Cursor from, Cursor to, int w, int h, bool flip, Stats& stats) {
+        std::size_t unflushed = 0;  // quads handed over since the last glFlush
+        for (std::size_t i = from.batch; i < s.batches.size() && i <= to.batch; ++i) {
+            const Batch& b = s.batches[i];
+            if (b.material) {
+                if (i == to.batch) break;
+                draw_material(*b.material, w, h, flip, stats);
+                continue;
+            }
+            const std::size_t begin = i == from.batch ? from.offset : 0;
+            const std::size_t end = i == to.batch ? to.offset : b.count;
+            if (end <= begin) continue;
+            const std::size_t program = program_index(b.kind, b.single != 0, b.clipped);
+            // An opaque colour replaces what is under it: the same pixels without reading them.
+            const bool opaque = b.kind == KindOpaque;
+            if (opaque) glDisable(GL_BLEND);
+            glUseProgram(programs[program]);
+            glUniform1f(u_flips[program], flip ? 1.0f : 0.0f);
+            glUniform2f(u_sizes[program], static_cast<float>(w), static_cast<float>(h));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, atlas);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, b.single);
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            const std::size_t n = end - begin;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Instance)), &s.instances[b.first + begin],
+                         GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
+            if (opaque) glEnable(GL_BLEND);
+            // A software rasteriser starts on what was handed over while the rest is sent.
+            unflushed += n;
+            if (unflushed >= kFlushQuads) {
+                glFlush();
+                unflushed = 0;
+            }
+            stats.quads += n;
+            ++stats.draw_calls;
+        }
+    }
+
+    void draw_material(const MaterialDraw& d, int w, int h, bool flip, Stats& stats) {
+        if (d.material >= materials.size() || !materials[d.material].program) return;
+        const auto& mat = materials[d.material];
+        glUseProgram(mat.program);
+        glUniform4f(mat.rect, d.rect[0], d.rect[1], d.rect[2], d.rect[3]);
+        glUniform4f(mat.xform, d.xform[0], d.xform[1], d.xform[2], d.xform[3]);
+        glUniform2f(mat.xt, d.xt[0], d.xt[1]);
+        glUniform2f(mat.size, static_cast<float>(w), static_cast<float>(h));
+        glUniform1f(mat.flip, flip ? 1.0f : 0.0f);
+        glUniform1f(mat.value, d.value);
+        glUniform2f(mat.node_size, d.node_size[0], d.node_size[1]);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.first);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, d.second);
+        if (d.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(d.sx, d.sy, d.sw, d.sh);
+        }
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_SCISSOR_TEST);
+        ++stats.draw_calls;
+        ++stats.quads;
+    }
+
+    // Copies a whole picture byte for byte, no sRGB conversion: between textures as a plain
+    // copy of memory where the context can, else (and always for the window) by a blit.
+    void copy(GLuint from, GLuint from_texture, GLuint to, GLuint to_texture, int w, int h) {
+        if (from_texture && to_texture && copy_image) {
+            glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, 0, 0, 0, to_texture, GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+            glBindFramebuffer(GL_FRAMEBUFFER, to);
+            return;
+        }
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, to);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    }
+
+    void ensure_base(Base& base, int w, int h) {
+        if (base.texture && base.w == w && base.h == h) return;
+        if (!base.texture) glGenTextures(1, &base.texture);
+        glBindTexture(GL_TEXTURE_2D, base.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (!base.framebuffer) glGenFramebuffers(1, &base.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.texture, 0);
+        ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "cached base is complete");
+        base.w = w;
+        base.h = h;
+        base.valid = false;
+    }
+
+    // Draws the recorded stream into the target. The quads at the bottom that were the same
+    // last frame and blend at least kBaseCover times the target's pixels are kept as its base;
+    // while the next frames start with the same quads they copy it instead.
+    void paint(std::uint32_t key, GLuint fb, GLuint texture, int w, int h, bool flip, const std::array<float, 4>& clear,
+               Stats& stats) {
+        TargetCache& cache = caches[key];
+        cache.used = frame_number;
+        Base& base = cache.base;
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glViewport(0, 0, w, h);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+        const Cursor end{stream.batches.size(), 0, stream.instances.size()};
+        Cursor from;
+        const bool same_target = base.w == w && base.h == h && base.flip == flip && base.clear == clear &&
+                                 base.generation == generation;
+        if (base.valid && same_target) {
+            const Cursor held = agreement(stream, base.stream);
+            if (held.quads == base.quads) from = held;
+        }
+        if (from.quads > 0) {
+            copy(base.framebuffer, base.texture, fb, texture, w, h);
+            stats.cached_quads = from.quads;
+        } else {
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+
+        const Cursor steady = agreement(stream, cache.last);
+        double cover = 0.0;
+        for (std::size_t i = 0; i < steady.quads; ++i) cover += areas[i];
+        if (steady.quads > from.quads && cover >= kBaseCover * w * h) {
+            run(stream, from, steady, w, h, flip, stats);
+            ensure_base(base, w, h);
+            copy(fb, texture, base.framebuffer, base.texture, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            base.stream.instances.assign(stream.instances.begin(), stream.instances.begin() + static_cast<std::ptrdiff_t>(steady.quads));
+            base.stream.batches.assign(stream.batches.begin(), stream.batches.begin() + static_cast<std::ptrdiff_t>(steady.batch));
+            if (steady.offset > 0) {
+                base.stream.batches.push_back(stream.batches[steady.batch]);
+                base.stream.batches.back().count = steady.offset;
+            }
+            base.quads = steady.quads;
+            base.flip = flip;
+            base.clear = clear;
+            base.generation = generation;
+            base.valid = true;
+            ++stats.base_redraws;
+            from = steady;
+        }
+        run(stream, from, end, w, h, flip, stats);
+        std::swap(cache.last, stream);
+        // Targets no longer drawn give their pictures back.
+        std::erase_if(caches, [&](auto& kv) {
+            if (kv.second.used + kForgetFrames >= frame_number) return false;
+            if (kv.second.base.texture) glDeleteTextures(1, &kv.second.base.texture);
+            if (kv.second.base.framebuffer) glDeleteFramebuffers(1, &kv.second.base.framebuffer);
+            return true;
+        });
+    }
 
     void grow_atlas(int layers) {
         GLuint next = 0;
@@ -537,23 +791,19 @@ struct Renderer::Impl {
 
 Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     auto& m = *impl_;
-    for (int kind = 0; kind < kKinds; ++kind) {
-        const std::string source = fmt::format("#version 330 core\n#define KIND {}\n{}", kind, kFragment);
-        auto program = link(kVertex, source);
-        if (!program) fail(program.error());
-        m.programs[kind] = *program;
-        m.u_sizes[kind] = glGetUniformLocation(*program, "u_size");
-        m.u_flips[kind] = glGetUniformLocation(*program, "u_flip");
-        glUseProgram(*program);
-        glUniform1i(glGetUniformLocation(*program, "u_atlas"), 0);
-    }
-    auto single = link(kVertex, kFragmentSingle);
-    if (!single) fail(single.error());
-    m.program_single = *single;
-    m.u_size_single = glGetUniformLocation(m.program_single, "u_size");
-    m.u_flip_single = glGetUniformLocation(m.program_single, "u_flip");
-    glUseProgram(m.program_single);
-    glUniform1i(glGetUniformLocation(m.program_single, "u_single"), 1);
+    for (const bool clipped : {false, true})
+        for (int kind = 0; kind <= kSingle; ++kind) {
+            const std::string source = fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}", kind,
+                                                   clipped ? 1 : 0, kind == kSingle ? kFragmentSingle : kFragment);
+            auto program = link(kVertex, source);
+            if (!program) fail(program.error());
+            const std::size_t at = program_index(kind, kind == kSingle, clipped);
+            m.programs[at] = *program;
+            m.u_sizes[at] = glGetUniformLocation(*program, "u_size");
+            m.u_flips[at] = glGetUniformLocation(*program, "u_flip");
+            glUseProgram(*program);
+            glUniform1i(glGetUniformLocation(*program, kind == kSingle ? "u_single" : "u_atlas"), kind == kSingle ? 1 : 0);
+        }
 
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -582,6 +832,10 @@ Renderer::~Renderer() {
     }
     for (auto& mat : m.materials)
         if (mat.program) glDeleteProgram(mat.program);
+    for (auto& [key, cache] : m.caches) {
+        if (cache.base.texture) glDeleteTextures(1, &cache.base.texture);
+        if (cache.base.framebuffer) glDeleteFramebuffers(1, &cache.base.framebuffer);
+    }
     if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
     if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
     glDeleteTextures(1, &m.atlas);
@@ -589,7 +843,6 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
     for (auto program : m.programs) glDeleteProgram(program);
-    glDeleteProgram(m.program_single);
 }
 
 ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
@@ -619,6 +872,8 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         const std::uint64_t version = assets.version(handle);
         if (img.version == version) return;
         img.version = version;
+        // New texels where an earlier frame may have read the old ones.
+        if (img.live) ++m.generation;
         m.upload_image(img, value, settings.get(handle));
     });
 }
@@ -677,62 +932,39 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         GpuImage& img = m.images[into->id];
         w = img.slot.w;
         h = img.slot.h;
-        glBindFramebuffer(GL_FRAMEBUFFER, img.framebuffer);
     } else if (m.window_fits(w, h)) {
         flip = true;
         m.direct = true;
         m.direct_w = w;
         m.direct_h = h;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         m.direct = false;
         m.ensure_frame(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, m.frame_buffer);
     }
-    glViewport(0, 0, w, h);
-    glEnable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const GLuint target_fb = into ? m.images[into->id].framebuffer : m.direct ? 0 : m.frame_buffer;
     const auto cl = linear(clear, true);
-    glClearColor(cl[0], cl[1], cl[2], cl[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
 
-    auto& out = m.instances;
-    out.clear();
+    auto& out = m.stream.instances;
+    auto& batches = m.stream.batches;
+    m.stream.clear();
+    m.areas.clear();
     ++m.frame_number;
-    std::size_t unflushed = 0;  // quads drawn since the last glFlush
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
+    bool single_live = false;  // that texture is a render target
+    std::size_t batched = 0;   // instances already closed into batches
+    bool clipped = false;      // the open batch tests its clip per pixel
     auto flush = [&] {
-        if (out.empty()) return;
-        const int kind = program_of(static_cast<int>(out.front().xt[2]));
-        // An opaque colour replaces what is under it: the same pixels without reading them.
-        const bool opaque = static_cast<int>(out.front().xt[2]) == KindOpaque;
-        if (opaque) glDisable(GL_BLEND);
-        glUseProgram(single_batch ? m.program_single : m.programs[static_cast<std::size_t>(kind)]);
-        glUniform1f(single_batch ? m.u_flip_single : m.u_flips[static_cast<std::size_t>(kind)], flip ? 1.0f : 0.0f);
-        glUniform2f(single_batch ? m.u_size_single : m.u_sizes[static_cast<std::size_t>(kind)], static_cast<float>(w),
-                    static_cast<float>(h));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, m.atlas);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bound_single);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(Instance)), out.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(out.size()));
-        if (opaque) glEnable(GL_BLEND);
-        // A software rasteriser starts on what was handed over while the rest is prepared.
-        unflushed += out.size();
-        if (unflushed >= kFlushQuads) {
-            glFlush();
-            unflushed = 0;
-        }
-        stats_.quads += out.size();
-        ++stats_.draw_calls;
-        out.clear();
+        if (out.size() == batched) return;
+        Impl::Batch batch;
+        batch.kind = static_cast<int>(out[batched].xt[2]);
+        batch.single = single_batch ? bound_single : 0;
+        batch.live = single_batch && single_live;
+        batch.clipped = clipped;
+        batch.first = batched;
+        batch.count = out.size() - batched;
+        batches.push_back(batch);
+        batched = out.size();
     };
     // Quads that land wholly outside the target or their clip are dropped here.
     ui::Rect cull{0, 0, static_cast<float>(w), static_cast<float>(h)};
@@ -751,8 +983,13 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         const float cx0 = std::max(cull.min_x, q.clip[0]), cy0 = std::max(cull.min_y, q.clip[1]);
         const float cx1 = std::min(cull.max_x, q.clip[2]), cy1 = std::min(cull.max_y, q.clip[3]);
         if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
-        if (!out.empty() && out.back().xt[2] != q.xt[2]) flush();
+        const bool cut = x0 < q.clip[0] || y0 < q.clip[1] || x1 > q.clip[2] || y1 > q.clip[3];
+        if (out.size() > batched && (out.back().xt[2] != q.xt[2] || cut != clipped)) flush();
+        clipped = cut;
         out.push_back(q);
+        // An opaque colour costs about what copying it back would: it does not count.
+        const float blended = (std::min(x1, cx1) - std::max(x0, cx0)) * (std::min(y1, cy1) - std::max(y0, cy0));
+        m.areas.push_back(static_cast<int>(q.xt[2]) == KindOpaque ? 0.0f : blended);
     };
     // A box as its ring of border and rounded corners, shaped by distance, plus its plain
     // inside as one solid quad (left out when the box has no fill).
@@ -878,6 +1115,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     flush();
                     single_batch = true;
                     bound_single = img.texture;
+                    single_live = img.target;
                 }
                 Instance q = base;
                 put(q.rect, -hw, -hh, c.size.x, c.size.y);
@@ -945,37 +1183,36 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (e.material && e.material->material > 0 && e.material->material < m.materials.size() &&
             m.materials[e.material->material].program) {
             flush();
-            const auto& mat = m.materials[e.material->material];
-            glUseProgram(mat.program);
-            glUniform4f(mat.rect, -hw, -hh, c.size.x, c.size.y);
-            glUniform4f(mat.xform, p.global.a, p.global.b, p.global.c, p.global.d);
-            glUniform2f(mat.xt, p.global.tx, p.global.ty);
-            glUniform2f(mat.size, static_cast<float>(w), static_cast<float>(h));
-            glUniform1f(mat.flip, flip ? 1.0f : 0.0f);
-            glUniform1f(mat.value, e.material->value);
-            glUniform2f(mat.node_size, c.size.x, c.size.y);
-            auto bind = [&](GLenum unit, ui::ImageId image) {
-                glActiveTexture(unit);
-                GLuint t = 0;
-                if (image.id > 0 && image.id < m.images.size()) t = m.images[image.id].texture;
-                glBindTexture(GL_TEXTURE_2D, t);
+            Impl::MaterialDraw mat;
+            mat.material = e.material->material;
+            put(mat.rect, -hw, -hh, c.size.x, c.size.y);
+            put(mat.xform, p.global.a, p.global.b, p.global.c, p.global.d);
+            mat.xt[0] = p.global.tx;
+            mat.xt[1] = p.global.ty;
+            mat.node_size[0] = c.size.x;
+            mat.node_size[1] = c.size.y;
+            mat.value = e.material->value;
+            auto texture = [&](ui::ImageId image) -> GLuint {
+                return image.id > 0 && image.id < m.images.size() ? m.images[image.id].texture : 0;
             };
-            bind(GL_TEXTURE0, e.material->first);
-            bind(GL_TEXTURE1, e.material->second);
+            mat.first = texture(e.material->first);
+            mat.second = texture(e.material->second);
             if (p.clip) {
-                glEnable(GL_SCISSOR_TEST);
+                mat.scissor = true;
                 const GLint x0 = static_cast<GLint>(std::floor(std::max(p.clip->min_x, 0.0f)));
                 const GLint y0 = static_cast<GLint>(std::floor(std::max(p.clip->min_y, 0.0f)));
                 const GLint x1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_x, static_cast<float>(w))));
                 const GLint y1 = static_cast<GLint>(std::ceil(std::min(p.clip->max_y, static_cast<float>(h))));
-                if (flip) glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
-                else glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                mat.sx = x0;
+                mat.sy = flip ? h - y1 : y0;
+                mat.sw = std::max(0, x1 - x0);
+                mat.sh = std::max(0, y1 - y0);
             }
-            glBindVertexArray(m.empty_vao);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glDisable(GL_SCISSOR_TEST);
-            ++stats_.draw_calls;
-            ++stats_.quads;
+            Impl::Batch batch;
+            batch.live = true;
+            batch.first = out.size();
+            batch.material = mat;
+            batches.push_back(batch);
         }
 
         if (e.outline && e.outline->width > 0.0f && e.outline->color.a > 0.0f) {
@@ -996,6 +1233,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         }
     }
     flush();
+    const GLuint target_texture = into ? m.images[into->id].texture : m.direct ? 0 : m.frame_texture;
+    m.paint(into ? into->id : 0, target_fb, target_texture, w, h, flip, cl, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

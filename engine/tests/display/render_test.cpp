@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -615,5 +616,97 @@ TEST_F(Display, ReadsThroughPixelBuffersEqualTheDirectReadBack) {
         EXPECT_EQ(shots[0].pixels, direct);
         EXPECT_EQ(pixel(shots[0].pixels, static_cast<std::uint32_t>(size.x), 2, 2)[0], 255);
         EXPECT_EQ(renderer_->reads_in_flight(), 0u);
+    }
+}
+
+// Frames whose bottom quads stay the same keep them as a picture and copy it; anything those
+// quads show changing draws them again. Either way the pixels are those of a full drawing.
+TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    renderer_->sync(images, settings);
+
+    ui::Node root;
+    root.width = px(160);
+    root.height = px(120);
+    ui::Node layer;
+    layer.position = layout::PositionType::Absolute;
+    layer.width = px(160);
+    layer.height = px(120);
+    ui::Node mover;
+    mover.position = layout::PositionType::Absolute;
+    mover.width = px(20);
+    mover.height = px(14);
+    ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)};
+    std::vector<ui::Element> e(4);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2, 3};
+    e[1].node = &layer;
+    e[1].image = &tiles;
+    e[2].node = &mover;
+    e[2].background = &spark;
+    ui::Node label_node;
+    label_node.position = layout::PositionType::Absolute;
+    ui::Text label;
+    label.spans.push_back({"ROUND 3", ui::FontId{0}, 13, ui::kWhite});
+    e[3].node = &label_node;
+    e[3].text = &label;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+
+    // A second renderer draws every frame whole: an empty frame before each leaves it nothing
+    // steady to keep.
+    render::Renderer whole(*fonts_);
+    auto fresh = [&](std::optional<render::ImageHandle> into, const ui::Frame& frame, ui::Color clear) {
+        whole.sync(images, settings);
+        whole.draw(frame, e, 1, into, {160, 120}, clear);
+        whole.draw(frame, e, 0, into, {160, 120}, clear);
+        EXPECT_EQ(whole.last_stats().cached_quads, 0u);
+        return whole.read_pixels(into);
+    };
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    for (const std::optional<render::ImageHandle> into : {std::optional<render::ImageHandle>{}, std::optional{target}}) {
+        SCOPED_TRACE(into ? "image target" : "window");
+        auto draw = [&](float x, ui::Color with) {
+            mover.inset.left = px(x);
+            const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
+            renderer_->draw(frame, e, 0, into, {160, 120}, with);
+            if (!into) renderer_->present({160, 120});
+            const auto stats = renderer_->last_stats();
+            EXPECT_EQ(renderer_->read_pixels(into), fresh(into, frame, with)) << "mover at " << x;
+            return stats;
+        };
+        draw(10, clear);
+        EXPECT_EQ(draw(30, clear).base_redraws, 1u);  // the same bottom twice: kept
+        for (const float x : {50.0f, 10.0f}) {
+            const auto copied = draw(x, clear);
+            EXPECT_EQ(copied.cached_quads, 2u);
+            EXPECT_EQ(copied.base_redraws, 0u);
+        }
+
+        struct Change {
+            const char* what;
+            std::function<void()> make, undo;
+        };
+        const ui::BackgroundColor kept = under;
+        const Change changes[] = {
+            {"background colour", [&] { under.color = ui::Color::srgb(0.6f, 0.2f, 0.2f); }, [&] { under = kept; }},
+            {"image texels", [&] { images.get_mut(ground)->rgba[0] = 9; renderer_->sync(images, settings); },
+             [&] { images.get_mut(ground)->rgba[0] = 64; renderer_->sync(images, settings); }},
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            for (const auto& step : {change.make, change.undo}) {
+                step();
+                EXPECT_EQ(draw(20, clear).cached_quads, 0u);
+                draw(40, clear);
+                EXPECT_EQ(draw(20, clear).cached_quads, 2u);
+            }
+        }
+        EXPECT_EQ(draw(40, ui::Color::srgb(0.3f, 0.1f, 0.1f)).cached_quads, 0u);  // another clear colour
     }
 }

@@ -23,6 +23,11 @@ void main() {
     vec2 last = size - vec2(1.0);
     vec2 pixel = min(floor(uv * size), last);
     float p = value;
+    // At rest the new frame alone shows: one read per pixel instead of two.
+    if (p >= 1.0) {
+        color = texelFetch(second, ivec2(pixel), 0);
+        return;
+    }
     float block = ceil(min(p, 1.0 - p) * 50.0) / 50.0 * min(size.x, size.y) / 10.0;
     if (block >= 1.0) pixel = min((floor(pixel / block) + 0.5) * block, last);
     ivec2 at = ivec2(pixel);
