@@ -1,6 +1,23 @@
 #include "zorv_server/live.hpp"
 
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "engine/log.hpp"
+
 namespace zorv_server::live {
+
+namespace {
+
+constexpr std::string_view kEventPrefix = "live ";
+constexpr int kBusyRetries = 3;
+
+std::int64_t unix_ms(Time t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
 
 std::uint64_t Hub::subscribe(std::string channel, std::shared_ptr<Subscriber> subscriber) {
     std::uint64_t handle = 0;
@@ -46,9 +63,78 @@ std::size_t Hub::publish(std::string_view channel, const std::string& text) {
     return targets.size();
 }
 
+std::size_t Hub::followers(std::string_view channel) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& [handle, entry] : entries_)
+        if (entry.channel == channel) ++n;
+    return n;
+}
+
 std::size_t Hub::links() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+// ---- the relay ----------------------------------------------------------------------------
+
+Relay::Relay(store::Store& store, Hub& hub, std::shared_ptr<const Clock> clock)
+    : store_(store), hub_(hub), clock_(std::move(clock)) {
+    listening_ = store_.listen([this](std::string_view payload) { heard(payload); });
+}
+
+Relay::~Relay() { store_.unlisten(listening_); }
+
+// The notification is "live <sequence> <channel>": the channel last, as it may hold anything.
+void Relay::emit(store::Tx& tx, std::string_view channel, std::string_view text) const {
+    const std::int64_t sequence = tx.append_event(channel, text, unix_ms(clock_->now()));
+    tx.notify(fmt::format("{}{} {}", kEventPrefix, sequence, channel));
+}
+
+void Relay::send(std::string_view channel, std::string_view text) const {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto tx = store_.begin(store::Mode::Write);
+            emit(*tx, channel, text);
+            tx->commit();
+            return;
+        } catch (const store::Busy&) {
+            if (attempt >= kBusyRetries) throw;
+        }
+    }
+}
+
+void Relay::heard(std::string_view payload) {
+    if (!payload.starts_with(kEventPrefix)) return;
+    payload.remove_prefix(kEventPrefix.size());
+    const auto space = payload.find(' ');
+    if (space == std::string_view::npos) return;
+    std::int64_t sequence = 0;
+    const auto [end, error] = std::from_chars(payload.data(), payload.data() + space, sequence);
+    if (error != std::errc() || end != payload.data() + space) return;
+    const std::string channel(payload.substr(space + 1));
+
+    std::lock_guard lock(mutex_);
+    // Nobody here follows it: nothing to send, and nothing to remember.
+    if (hub_.followers(channel) == 0) {
+        sent_.erase(channel);
+        return;
+    }
+    const auto known = sent_.find(channel);
+    // A channel first heard now starts with this event: its links joined after the ones before.
+    const std::int64_t after = known == sent_.end() ? sequence - 1 : known->second;
+    if (sequence <= after) return;
+    std::vector<store::EventRow> rows;
+    try {
+        auto tx = store_.begin(store::Mode::Read);
+        rows = tx->events(channel, after, sequence);
+    } catch (const std::exception& e) {
+        engine::log::error("zorv_server::live", "live events of {} could not be read: {}", channel, e.what());
+        return;
+    }
+    // Events past the gap a lost notification left are sent all the same, in order.
+    for (const auto& row : rows) hub_.publish(channel, row.text);
+    sent_[channel] = sequence;
 }
 
 }  // namespace zorv_server::live

@@ -700,8 +700,8 @@ std::expected<void, ApiError> leave_current(Call& call, std::string_view profile
     return {};
 }
 
-void install(matches::Runner& runner, store::Store& store, live::Hub& hub) {
-    runner.on_finished([&store, &hub](const api::Match& match) {
+void install(matches::Runner& runner, store::Store& store, live::Relay& relay) {
+    runner.on_finished([&store, &relay](const api::Match& match) {
         if (match.kind != "lobby" || !match.lobbyId) return;
         std::optional<api::Lobby> told;
         for (int attempt = 0; attempt < 3 && !told; ++attempt) {
@@ -715,6 +715,7 @@ void install(matches::Runner& runner, store::Store& store, live::Hub& hub) {
                 lobby->version = before + 1;
                 lobby->updatedAt = match.updatedAt;
                 if (!tx->update_lobby(row_of(*lobby), before)) return;
+                relay.emit(*tx, channel(lobby->id), event(api::live_type::lobby, *lobby));
                 tx->commit();
                 told = std::move(*lobby);
             } catch (const store::Busy&) {
@@ -730,7 +731,6 @@ void install(matches::Runner& runner, store::Store& store, live::Hub& hub) {
                               *match.lobbyId, match.id);
             return;
         }
-        hub.publish(channel(told->id), event(api::live_type::lobby, *told));
     });
 }
 

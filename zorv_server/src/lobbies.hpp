@@ -14,7 +14,7 @@
 #include "zorv_server/routes.hpp"
 
 namespace zorv_server::live {
-class Hub;
+class Relay;
 }
 namespace zorv_server::matches {
 class Runner;
@@ -32,7 +32,7 @@ std::expected<void, ApiError> leave_current(Call& call, std::string_view profile
 
 // Registers the runner's end-of-match hook: a lobby's player seats are away once its match
 // ends, until each returns. Called once, as the server starts.
-void install(matches::Runner& runner, store::Store& store, live::Hub& hub);
+void install(matches::Runner& runner, store::Store& store, live::Relay& relay);
 
 // The channel a lobby's events go to.
 std::string channel(std::string_view lobby_id);

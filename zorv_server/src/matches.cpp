@@ -152,8 +152,8 @@ Reply create(Call& call) {
     // A player who gives up waiting and plays the computer leaves the line: the client ends
     // its search without a word, and the line must not seat the player in a second match.
     if (made->kind == "matchmaking" && call.matchmaker) {
-        const auto left = call.matchmaker->cancel(call.caller->account_id);
-        for (const auto& event : left.events) call.hub->publish(event.channel, event.text);
+        auto left = call.matchmaker->cancel(call.caller->account_id);
+        for (auto& event : left.events) call.publish_after_commit(std::move(event.channel), std::move(event.text));
     }
     return Response::json(json::write(*made), 201);
 }

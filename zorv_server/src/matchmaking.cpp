@@ -258,7 +258,7 @@ struct Matchmaker::Impl {
                     }
                 }
             }
-            for (const auto& account : late) hub.publish(channel(account), text);
+            for (const auto& account : late) send(channel(account), text);
             return *made;
         } catch (const std::exception& e) {
             engine::log::error(kLogTarget, "a match of playlist {} could not be made: {}", group.playlist->id,
@@ -271,13 +271,22 @@ struct Matchmaker::Impl {
                 }
             }
             const std::string ended = search_text(std::nullopt);
-            for (const auto& w : group.players) hub.publish(channel(w.seeker.account_id), ended);
+            for (const auto& w : group.players) send(channel(w.seeker.account_id), ended);
             return std::nullopt;
         }
     }
 
+    // To the links of every instance; a fault costs the event, never the line.
+    void send(std::string_view to, std::string_view text) {
+        try {
+            runner.relay().send(to, text);
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "an event for {} was not sent: {}", to, e.what());
+        }
+    }
+
     void publish(const std::vector<Event>& events) {
-        for (const auto& e : events) hub.publish(e.channel, e.text);
+        for (const auto& e : events) send(e.channel, e.text);
     }
 
     void work() {

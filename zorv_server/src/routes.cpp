@@ -112,6 +112,14 @@ void Call::run_after_commit() {
 }
 
 void Call::publish_after_commit(std::string channel, std::string text) {
+    if (relay != nullptr && tx_ && mode_ == store::Mode::Write) {
+        relay->emit(*tx_, channel, text);
+        return;
+    }
+    if (relay != nullptr) {
+        after_commit([relay = relay, channel = std::move(channel), text = std::move(text)] { relay->send(channel, text); });
+        return;
+    }
     if (hub == nullptr) return;
     after_commit([hub = hub, channel = std::move(channel), text = std::move(text)] { hub->publish(channel, text); });
 }

@@ -1,6 +1,7 @@
-// The match runner: live matches in memory, each behind its own lock; a store write per
-// accepted command before its event goes out; a small pool that plays computer seats and
-// fires the waits when the clock reaches them.
+// The match runner: matches cached in memory, each behind its own lock and checked against
+// its stored row before it is used; a store write per accepted command, its events kept in the
+// same transaction; a small pool that plays computer seats and fires the waits through the
+// stored timers, which one server instance at a time holds.
 
 #include <fmt/format.h>
 
@@ -38,6 +39,18 @@ constexpr int kBusyRetries = 3;
 // Steps a worker takes in one match before that match goes to the back of the line.
 constexpr int kStepsPerTurn = 4;
 constexpr std::string_view kDifficulties[] = {"novice", "intermediate", "expert"};
+// A match's timer, and the notification that tells every instance a timer is due now.
+constexpr std::string_view kTimerPrefix = "match ";
+constexpr std::string_view kTimersDue = "timers";
+// Timers one claim takes at most.
+constexpr std::size_t kClaimBatch = 16;
+// Tries of one change that another instance's write keeps overtaking.
+constexpr int kMovedRetries = 3;
+
+// Storage no longer holds what the cached match was made from: another instance wrote it.
+struct Moved : std::runtime_error {
+    Moved() : std::runtime_error("the match moved on in storage") {}
+};
 
 const ApiError kNotYours{403, "forbidden", "That match is not yours."};
 const ApiError kFinished{409, "match_finished", "The match is over."};
@@ -121,8 +134,10 @@ struct Live {
     rules::Match match;
     std::vector<play::Seat> seats;
     Runtime rt;
-    std::optional<std::int64_t> due;  // the next time the match has work, unix ms
-    bool done = false;                // finished and settled
+    store::MatchRow stored;  // the row as last read or written; a write expects storage to hold it
+    bool advancing = false;  // a worker moves it on, under its timer's claim
+    std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
+    bool done = false;       // finished and settled
 
     bool tutorial() const { return record.kind == "tutorial"; }
 
@@ -187,25 +202,38 @@ std::string command_event_text(const std::string& command_json, const std::strin
 struct Runner::Impl {
     Impl(std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_, live::Hub& hub_,
          RunnerOptions options_)
-        : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), options(options_) {}
+        : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), options(options_),
+          relay(*store, hub, clock) {
+        listening = store->listen([this](std::string_view payload) {
+            if (payload == kTimersDue) work_changed.notify_all();
+        });
+    }
+    ~Impl() { store->unlisten(listening); }
 
     std::shared_ptr<store::Store> store;
     std::shared_ptr<const Clock> clock;
     live::Hub& hub;
     RunnerOptions options;
+    live::Relay relay;
+    // This instance, as the owner of the timers it claims.
+    const std::string instance = new_id();
+    std::uint64_t listening = 0;
 
+    // A cache: every use checks a match against storage first.
     mutable std::mutex lives_mutex;
     std::unordered_map<std::string, std::shared_ptr<Live>> lives;
 
-    // Work: matches to look at now, and the times others next have something to do.
+    // Work: the claimed timers to fire, and when storage next has one to claim.
     std::mutex work_mutex;
     std::condition_variable work_changed;
-    std::deque<std::string> queue;
+    std::deque<store::TimerRow> queue;
     std::set<std::string> queued;
-    std::multimap<std::int64_t, std::string> timers;
+    std::optional<std::int64_t> next_claim;
+    bool claiming = false;
     unsigned busy = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
+    std::thread keeper;  // renews the leases and drops old live events
 
     std::mutex hook_mutex;
     std::vector<std::function<void(const api::Match&)>> finished_hooks;
@@ -235,10 +263,35 @@ struct Runner::Impl {
     std::int64_t now_ms() const { return unix_ms(clock->now()); }
 
     // A match's events go to its own channel and, for a lobby's match, to the lobby's link,
-    // which its players follow instead.
-    void tell(const Live& l, const std::string& text) {
-        hub.publish(channel(l.record.id), text);
-        if (l.record.lobbyId) hub.publish("lobby/" + *l.record.lobbyId, text);
+    // which its players follow instead; kept in the transaction that makes them.
+    void tell(store::Tx& tx, const Live& l, const std::string& text) {
+        relay.emit(tx, channel(l.record.id), text);
+        if (l.record.lobbyId) relay.emit(tx, "lobby/" + *l.record.lobbyId, text);
+    }
+
+    static std::string timer_name(std::string_view id) { return std::string(kTimerPrefix) + std::string(id); }
+
+    // The match has work now: its timer comes due, and this instance claims it (with any other
+    // due one nobody holds) in the same transaction, so its own workers go on at once; one held
+    // by another instance goes to whoever claims it next.
+    void wake(store::Tx& tx, Live& l) {
+        const std::int64_t now = now_ms();
+        tx.schedule_timer(timer_name(l.record.id), now);
+        l.claimed = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
+        tx.notify(kTimersDue);
+    }
+
+    // The timers the last wake claimed, once its transaction is kept.
+    void take_claimed(Live& l) {
+        auto got = std::move(l.claimed);
+        l.claimed.clear();
+        if (got.empty()) return;
+        {
+            std::lock_guard lock(work_mutex);
+            for (auto& t : got)
+                if (queued.insert(t.name).second) queue.push_back(std::move(t));
+        }
+        work_changed.notify_all();
     }
 
     std::shared_ptr<Live> find(std::string_view id) {
@@ -247,21 +300,60 @@ struct Runner::Impl {
         return it == lives.end() ? nullptr : it->second;
     }
 
-    void kick(const std::string& id) {
+    // The cached match, or the stored one, cached while it is not finished; null when storage
+    // has no such match.
+    std::shared_ptr<Live> find_or_load(std::string_view id) {
+        if (auto l = find(id)) return l;
+        std::optional<store::MatchRow> row;
         {
-            std::lock_guard lock(work_mutex);
-            if (!queued.insert(id).second) return;
-            queue.push_back(id);
+            auto tx = store->begin(store::Mode::Read);
+            row = tx->match(id);
         }
-        work_changed.notify_one();
+        if (!row) return nullptr;
+        auto loaded = std::make_shared<Live>();
+        if (!load(*loaded, *row)) throw store::Failure(fmt::format("match {} does not read back", id));
+        if (loaded->done) return loaded;
+        std::lock_guard lock(lives_mutex);
+        return lives.emplace(std::string(id), std::move(loaded)).first->second;
     }
 
-    void schedule(const std::string& id, std::int64_t at) {
+    // Brings the cached match up to what storage holds. Under the match's lock.
+    void refresh(Live& l) {
+        std::optional<store::MatchRow> row;
         {
-            std::lock_guard lock(work_mutex);
-            timers.emplace(at, id);
+            auto tx = store->begin(store::Mode::Read);
+            row = tx->match(l.record.id);
         }
-        work_changed.notify_one();
+        if (row && *row != l.stored && !load(l, *row))
+            throw store::Failure(fmt::format("match {} does not read back", l.record.id));
+    }
+
+    // In a write: storage still holds the row the cached match was made from.
+    void check_stored(store::Tx& tx, const Live& l) {
+        const auto current = tx.lock_match(l.record.id);
+        if (!current || *current != l.stored) throw Moved();
+    }
+
+    // Runs `work` on the match, brought up to date first, under its lock; when another
+    // instance's write overtakes it, it runs again on what storage then holds.
+    template <class F>
+    auto locked(Live& l, F&& work) -> decltype(work()) {
+        for (int attempt = 0;; ++attempt) {
+            std::lock_guard lock(l.mutex);
+            try {
+                refresh(l);
+                // Finished, here or on another instance: read from storage from now on.
+                if (l.done) {
+                    std::lock_guard lives_lock(lives_mutex);
+                    const auto it = lives.find(l.record.id);
+                    if (it != lives.end() && it->second.get() == &l) lives.erase(it);
+                }
+                return work();
+            } catch (const Moved&) {
+                reload(l);
+                if (attempt + 1 >= kMovedRetries) throw store::Busy("match " + l.record.id + " kept moving on");
+            }
+        }
     }
 
     // ---- storage ----------------------------------------------------------------------------
@@ -299,14 +391,22 @@ struct Runner::Impl {
         if (l.rt.actDeadline) l.record.actDeadline = rfc3339(from_ms(*l.rt.actDeadline));
     }
 
-    // Stores the runtime and record without a command (ready marks, deadlines).
-    void save(Live& l) {
+    // Stores the runtime and record without a command (ready marks, deadlines), with the
+    // event of that type when one is given.
+    void save(Live& l, std::optional<std::string_view> event = std::nullopt) {
         stamp(l);
         const store::MatchRow row = row_of(l);
+        const std::optional<std::string> text =
+            event ? std::optional<std::string>(event_text(*event, l.record)) : std::nullopt;
+        l.claimed.clear();
         with_write([&](store::Tx& tx) {
-            if (!tx.update_match(row, l.record.version))
-                throw store::Failure("match " + l.record.id + " moved on in storage");
+            check_stored(tx, l);
+            if (!tx.update_match(row, l.stored.version)) throw Moved();
+            if (!l.advancing) wake(tx, l);
+            if (text) tell(tx, l, *text);
         });
+        l.stored = row;
+        take_claimed(l);
     }
 
     // Records one command: stored with its state and version, then sent. The match and the
@@ -336,21 +436,28 @@ struct Runner::Impl {
         std::vector<std::int32_t> changes;
         std::vector<std::string> profiles;
         store::MatchRow row;
+        const std::string told = command_event_text(command_json, state_json, l.record.version);
+        l.claimed.clear();
         with_write([&](store::Tx& tx) {
+            check_stored(tx, l);
             if (ends) settle_results(l, tx, results, changes, profiles);
             l.done = ends;
             row = row_of(l);
-            if (!tx.insert_command(l.record.id, {command.sequence, command_json, state_json}))
-                throw store::Failure("match " + l.record.id + " holds command " +
-                                     std::to_string(command.sequence) + " already");
-            if (!tx.update_match(row, before))
-                throw store::Failure("match " + l.record.id + " moved on in storage");
+            if (!tx.insert_command(l.record.id, {command.sequence, command_json, state_json})) throw Moved();
+            if (!tx.update_match(row, before)) throw Moved();
+            tell(tx, l, told);
+            if (ends) {
+                tell(tx, l, event_text(api::live_type::match_finished, l.record));
+                tx.cancel_timer(timer_name(l.record.id));
+            } else if (!l.advancing) {
+                wake(tx, l);
+            }
         });
+        l.stored = row;
+        take_claimed(l);
         commands.fetch_add(1, std::memory_order_relaxed);
-        tell(l, command_event_text(command_json, state_json, l.record.version));
         if (ends) {
             finished.fetch_add(1, std::memory_order_relaxed);
-            tell(l, event_text(api::live_type::match_finished, l.record));
             std::lock_guard lock(ended_mutex);
             ended.push_back(l.record);
         }
@@ -393,30 +500,27 @@ struct Runner::Impl {
 
     // ---- the match moving by itself --------------------------------------------------------
 
-    // Plays the computer moves and due waits, a few per turn in line, then notes when the match
-    // next has work.
-    void advance(Live& l) {
+    // Plays the computer moves and due waits, a few per turn in line; returns when the match
+    // next has work, none when it waits on its players alone.
+    std::optional<std::int64_t> advance(Live& l) {
         for (int steps = 0; !l.done; ++steps) {
             // Computers alone would hold the worker to their match's end while the matches
             // queued behind it, a player's opponents among them, wait.
-            if (steps == kStepsPerTurn) {
-                kick(l.record.id);
-                return;
-            }
+            if (steps == kStepsPerTurn) return now_ms();
             if (!step(l)) break;
         }
-        l.due.reset();
-        if (l.done) return;
+        std::optional<std::int64_t> due;
+        if (l.done) return due;
         // Whatever was due has been done by now, so only times still ahead count.
         const std::int64_t now = now_ms();
         const auto consider = [&](std::optional<std::int64_t> t) {
-            if (t && *t > now && (!l.due || *t < *l.due)) l.due = *t;
+            if (t && *t > now && (!due || *t < *due)) due = *t;
         };
         consider(l.rt.turnDeadline);
         consider(l.rt.actDeadline);
         if (!l.rt.actDeadline) consider(l.rt.watchUntil);
         if (!l.rt.joined) consider(l.rt.gateUntil);
-        if (l.due) schedule(l.record.id, *l.due);
+        return due;
     }
 
     bool gate_open(const Live& l) const {
@@ -445,8 +549,7 @@ struct Runner::Impl {
                 if (l.record.turnSeconds <= 0) return false;
                 if (!l.rt.turnDeadline) {
                     l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
-                    save(l);
-                    tell(l, event_text(api::live_type::match_turn, l.record));
+                    save(l, api::live_type::match_turn);
                     return false;
                 }
                 if (*l.rt.turnDeadline > now) return false;
@@ -462,8 +565,7 @@ struct Runner::Impl {
                     if (l.record.actWaitSeconds <= 0) return false;
                     if (!l.rt.actDeadline) {
                         l.rt.actDeadline = now + std::int64_t{l.record.actWaitSeconds} * 1000;
-                        save(l);
-                        tell(l, event_text(api::live_type::match_ready, l.record));
+                        save(l, api::live_type::match_ready);
                         return false;
                     }
                     if (*l.rt.actDeadline > now) return false;
@@ -497,8 +599,7 @@ struct Runner::Impl {
                     const bool watched = all_of(l.rt.watched) || (l.rt.watchUntil && *l.rt.watchUntil <= now);
                     if (!watched) return false;
                     l.rt.actDeadline = now + std::int64_t{l.record.upgradeWaitSeconds} * 1000;
-                    save(l);
-                    tell(l, event_text(api::live_type::match_ready, l.record));
+                    save(l, api::live_type::match_ready);
                     return false;
                 }
                 if (*l.rt.actDeadline > now) return false;
@@ -590,63 +691,115 @@ struct Runner::Impl {
         }
     }
 
-    // Runs `work` under the lock of a match the profile has a seat in; then tells who waits on
-    // ended matches and lets the match move on. `open` refuses a finished match, and a seat
-    // the profile does not play.
+    // Runs `work` under the lock of a match the profile has a seat in, brought up to date
+    // first; then tells who waits on ended matches. `open` refuses a finished match, and a
+    // seat the profile does not play.
     template <class F>
     auto for_player(std::string_view match_id, std::string_view profile_id, bool open, F&& work)
         -> decltype(work(*this, std::declval<Live&>())) {
         auto found = seated(match_id, profile_id);
         if (!found) return std::unexpected(found.error());
         Live& l = **found;
-        decltype(work(*this, l)) out = std::unexpected(kNotYours);
-        {
-            std::lock_guard lock(l.mutex);
+        using Out = decltype(work(*this, l));
+        Out out = locked(l, [&]() -> Out {
             if (open && (l.done || l.match.phase == Phase::Finished)) return std::unexpected(kFinished);
             if (open && !l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-            out = work(*this, l);
-        }
+            return work(*this, l);
+        });
         tell_finished();
-        kick(std::string(match_id));
         return out;
     }
 
     // ---- the worker threads -----------------------------------------------------------------
+
+    // Takes the timers due now that nobody holds, and notes when the next can be had.
+    void claim() {
+        std::vector<store::TimerRow> got;
+        std::optional<std::int64_t> next;
+        try {
+            const std::int64_t now = now_ms();
+            with_write([&](store::Tx& tx) {
+                got = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
+                next = tx.next_timer_at();
+            });
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "the timers could not be claimed: {}", e.what());
+        }
+        std::lock_guard lock(work_mutex);
+        next_claim = next;
+        for (auto& t : got)
+            if (queued.insert(t.name).second) queue.push_back(std::move(t));
+    }
+
+    std::int64_t lease_ms() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(options.timer_lease).count();
+    }
 
     void work() {
         // A player's request that waits to write goes before the computers' moves.
         const store::BackgroundWrites background;
         std::unique_lock lock(work_mutex);
         while (!stopping) {
-            const std::int64_t now = now_ms();
-            while (!timers.empty() && timers.begin()->first <= now) {
-                const std::string id = timers.begin()->second;
-                timers.erase(timers.begin());
-                if (queued.insert(id).second) queue.push_back(id);
+            if (queue.empty() && !claiming) {
+                claiming = true;
+                lock.unlock();
+                claim();
+                lock.lock();
+                claiming = false;
+                work_changed.notify_all();
             }
             if (queue.empty()) {
                 auto wait = std::chrono::milliseconds(1000);
-                if (!timers.empty())
-                    wait = std::clamp(std::chrono::milliseconds(timers.begin()->first - now),
-                                      std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+                if (next_claim)
+                    wait = std::clamp(std::chrono::milliseconds(*next_claim - now_ms()), std::chrono::milliseconds(1),
+                                      std::chrono::milliseconds(1000));
                 work_changed.wait_for(lock, wait);
                 continue;
             }
-            const std::string id = std::move(queue.front());
+            store::TimerRow timer = std::move(queue.front());
             queue.pop_front();
-            queued.erase(id);
             ++busy;
             lock.unlock();
-            if (auto l = find(id)) {
-                bool done = false;
+            const bool again = fire(timer);
+            lock.lock();
+            // More to do at once: to the back of the line, still held.
+            if (again && !stopping)
+                queue.push_back(std::move(timer));
+            else
+                queued.erase(timer.name);
+            --busy;
+            work_changed.notify_all();
+        }
+    }
+
+    // Moves a match on under its timer's claim, then hands the timer back with the match's
+    // next due time; true, and the timer kept, when the match has more to do at once.
+    bool fire(const store::TimerRow& timer) {
+        std::optional<std::int64_t> next;
+        bool done = true;
+        std::string id;
+        try {
+            if (timer.name.starts_with(kTimerPrefix)) id = timer.name.substr(kTimerPrefix.size());
+            if (auto l = id.empty() ? nullptr : find_or_load(id)) {
                 {
                     std::lock_guard match_lock(l->mutex);
-                    try {
-                        advance(*l);
-                    } catch (const std::exception& e) {
-                        engine::log::error(kLogTarget, "match {} could not move on: {}", id, e.what());
-                        reload(*l);
+                    l->advancing = true;
+                    for (int attempt = 0; attempt < kMovedRetries; ++attempt) {
+                        try {
+                            refresh(*l);
+                            next = advance(*l);
+                            break;
+                        } catch (const Moved&) {
+                            reload(*l);
+                            next = now_ms();
+                        } catch (const std::exception& e) {
+                            engine::log::error(kLogTarget, "match {} could not move on: {}", id, e.what());
+                            reload(*l);
+                            next = now_ms() + 1000;
+                            break;
+                        }
                     }
+                    l->advancing = false;
                     done = l->done;
                 }
                 tell_finished();
@@ -656,9 +809,50 @@ struct Runner::Impl {
                     lives.erase(id);
                 }
             }
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "match {} does not read back; it stays stopped: {}", id, e.what());
+            next.reset();
+            done = true;
+        }
+        if (!done && next && *next <= now_ms()) return true;
+        try {
+            with_write([&](store::Tx& tx) {
+                tx.finish_timer(timer.name, instance, timer.generation, done ? std::nullopt : next);
+            });
+        } catch (const std::exception& e) {
+            // The claim runs out, and the timer is claimed again then.
+            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
+        }
+        return false;
+    }
+
+    // While the runner runs: its leases renewed well before they end, and the live events
+    // every instance has read long since dropped.
+    void keep() {
+        std::int64_t pruned = 0;
+        auto renewed = std::chrono::steady_clock::now();
+        std::unique_lock lock(work_mutex);
+        while (!stopping) {
+            work_changed.wait_for(lock, std::chrono::milliseconds(250));
+            if (stopping) break;
+            // Woken by every claim and fire: a renewal a second is plenty against the lease.
+            if (std::chrono::steady_clock::now() - renewed < std::chrono::seconds(1)) continue;
+            renewed = std::chrono::steady_clock::now();
+            lock.unlock();
+            try {
+                const std::int64_t now = now_ms();
+                with_write([&](store::Tx& tx) {
+                    tx.renew_leases(instance, now + lease_ms());
+                    if (now - pruned >= 60'000) {
+                        tx.delete_events_before(
+                            now - std::chrono::duration_cast<std::chrono::milliseconds>(live::Relay::kKeepFor).count());
+                        pruned = now;
+                    }
+                });
+            } catch (const std::exception& e) {
+                engine::log::error(kLogTarget, "the timer leases could not be renewed: {}", e.what());
+            }
             lock.lock();
-            --busy;
-            work_changed.notify_all();
         }
     }
 
@@ -671,7 +865,6 @@ struct Runner::Impl {
         } catch (const std::exception& e) {
             engine::log::error(kLogTarget, "match {} could not be read back: {}", l.record.id, e.what());
         }
-        schedule(l.record.id, now_ms() + 1000);
     }
 
     static bool load(Live& l, const store::MatchRow& row) {
@@ -680,6 +873,7 @@ struct Runner::Impl {
         if (!record || !rt) return false;
         auto m = wire::from_state(record->state);
         if (!m) return false;
+        l.stored = row;
         l.record = std::move(*record);
         l.rt = std::move(*rt);
         l.match = std::move(*m);
@@ -701,7 +895,7 @@ struct Runner::Impl {
         return true;
     }
 
-    // The live match the profile has a seat in, or 403.
+    // The match the profile has a seat in, or 403.
     std::expected<std::shared_ptr<Live>, ApiError> seated(std::string_view id, std::string_view profile) {
         auto l = find(id);
         if (l) {
@@ -713,14 +907,14 @@ struct Runner::Impl {
                 return l;
             return std::unexpected(kNotYours);
         }
-        // A finished match is read from storage.
-        auto tx = store->begin(store::Mode::Read);
-        if (!tx->seated(id, profile)) return std::unexpected(kNotYours);
-        const auto row = tx->match(id);
-        if (!row) return std::unexpected(kNotYours);
-        auto loaded = std::make_shared<Live>();
-        if (!load(*loaded, *row)) throw store::Failure(fmt::format("match {} does not read back", id));
-        return loaded;
+        // Finished, or made by another instance: read from storage.
+        {
+            auto tx = store->begin(store::Mode::Read);
+            if (!tx->seated(id, profile)) return std::unexpected(kNotYours);
+        }
+        l = find_or_load(id);
+        if (!l) return std::unexpected(kNotYours);
+        return l;
     }
 };
 
@@ -734,28 +928,18 @@ std::string Runner::channel(std::string_view match_id) { return "match/" + std::
 
 void Runner::start() {
     Impl& s = *impl_;
-    {
-        auto tx = s.store->begin(store::Mode::Read);
-        for (const auto& id : tx->unfinished_matches()) {
-            const auto row = tx->match(id);
-            if (!row) continue;
-            auto l = std::make_shared<Live>();
-            if (!Impl::load(*l, *row)) {
-                engine::log::error(kLogTarget, "match {} does not read back; it stays stopped", id);
-                continue;
-            }
-            std::lock_guard lock(s.lives_mutex);
-            s.lives.emplace(id, std::move(l));
-        }
-    }
-    {
-        std::lock_guard lock(s.lives_mutex);
-        for (const auto& [id, l] : s.lives) s.kick(id);
-    }
+    // Every unfinished match gets looked at once: a database from before the stored timers
+    // holds matches that have none.
+    s.with_write([&](store::Tx& tx) {
+        const std::int64_t now = s.now_ms();
+        for (const auto& id : tx.unfinished_matches()) tx.schedule_timer(Impl::timer_name(id), now);
+    });
     unsigned n = s.options.workers ? s.options.workers : std::max(1u, std::thread::hardware_concurrency());
     std::lock_guard lock(s.work_mutex);
+    if (!s.threads.empty()) return;
     s.stopping = false;
     for (unsigned i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.work(); });
+    s.keeper = std::thread([&s] { s.keep(); });
 }
 
 void Runner::stop() {
@@ -767,7 +951,19 @@ void Runner::stop() {
     s.work_changed.notify_all();
     for (auto& t : s.threads)
         if (t.joinable()) t.join();
+    const bool ran = !s.threads.empty();
     s.threads.clear();
+    if (s.keeper.joinable()) s.keeper.join();
+    std::lock_guard lock(s.work_mutex);
+    s.queue.clear();
+    s.queued.clear();
+    if (!ran) return;
+    // What this instance held is for the others to claim at once, not when the leases end.
+    try {
+        s.with_write([&](store::Tx& tx) { tx.release_timers(s.instance); });
+    } catch (const std::exception& e) {
+        engine::log::error(kLogTarget, "the timers held could not be let go: {}", e.what());
+    }
 }
 
 std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
@@ -819,34 +1015,36 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     l->rt.joined = plan.lobby_id.has_value();
     std::string initial;
     r.state.serialize(initial);
+    api::Match reply;
     {
         std::lock_guard lock(l->mutex);
         s.stamp(*l);
         const store::MatchRow row = s.row_of(*l);
+        reply = l->record;
+        // Told in the transaction that makes it, so no client hears a command of a match it
+        // has not been told of; a lobby's players hear it on the lobby's link.
+        const std::string started = event_text(api::live_type::match_started, reply);
         s.with_write([&](store::Tx& tx) {
             if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
+            s.tell(tx, *l, started);
+            for (const auto& seat : l->rt.seats)
+                if (seat.accountId) s.relay.emit(tx, "matchmaking/" + *seat.accountId, started);
+            s.wake(tx, *l);
         });
+        l->stored = row;
+        s.take_claimed(*l);
     }
-    const api::Match reply = l->record;
     {
         std::lock_guard lock(s.lives_mutex);
         s.lives.emplace(reply.id, l);
     }
-    // Told before the first move can be, so no client hears a command of a match it has not
-    // been told of; a lobby's players hear it on the lobby's link.
-    const std::string started = event_text(api::live_type::match_started, reply);
-    s.tell(*l, started);
-    for (const auto& seat : l->rt.seats)
-        if (seat.accountId) s.hub.publish("matchmaking/" + *seat.accountId, started);
-    s.kick(reply.id);
     return reply;
 }
 
 std::expected<api::Match, ApiError> Runner::read(std::string_view match_id, std::string_view profile_id) {
     auto l = impl_->seated(match_id, profile_id);
     if (!l) return std::unexpected(l.error());
-    std::lock_guard lock((*l)->mutex);
-    return (*l)->record;
+    return impl_->locked(**l, [&] { return (*l)->record; });
 }
 
 std::expected<api::MatchCommandResult, ApiError> Runner::submit(
@@ -927,8 +1125,7 @@ std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std
                                  auto& marks = l.record.readyProfileIds;
                                  if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
                                      marks.emplace_back(profile_id);
-                                     s.save(l);
-                                     s.tell(l, event_text(api::live_type::match_ready, l.record));
+                                     s.save(l, api::live_type::match_ready);
                                  }
                                  return l.record;
                              });
@@ -999,10 +1196,7 @@ std::expected<api::MatchReplay, ApiError> Runner::replay(std::string_view match_
     auto found = s.seated(match_id, profile_id);
     if (!found) return std::unexpected(found.error());
     api::MatchReplay out;
-    {
-        std::lock_guard lock((*found)->mutex);
-        out.match = (*found)->record;
-    }
+    out.match = s.locked(**found, [&] { return (*found)->record; });
     auto tx = s.store->begin(store::Mode::Read);
     const auto initial = tx->initial_state(match_id);
     if (!initial) return std::unexpected(kNotYours);
@@ -1028,14 +1222,18 @@ void Runner::joined(std::string_view channel_name) {
     constexpr std::string_view kPrefix = "match/";
     if (!channel_name.starts_with(kPrefix)) return;
     const std::string id(channel_name.substr(kPrefix.size()));
-    auto l = s.find(id);
-    if (!l) return;
-    {
-        std::lock_guard lock(l->mutex);
-        if (l->rt.joined || l->done) return;
-        l->rt.joined = true;
+    // Kept with the match, so the instance that plays its computers knows, whichever it is.
+    try {
+        auto l = s.find_or_load(id);
+        if (!l) return;
+        s.locked(*l, [&] {
+            if (l->rt.joined || l->done) return;
+            l->rt.joined = true;
+            s.save(*l);
+        });
+    } catch (const std::exception& e) {
+        engine::log::error(kLogTarget, "match {}: the join of a live link was not kept: {}", id, e.what());
     }
-    s.kick(id);
 }
 
 void Runner::on_finished(std::function<void(const api::Match&)> hook) {
@@ -1050,9 +1248,17 @@ bool Runner::settle(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(s.work_mutex);
     for (;;) {
-        const std::int64_t now = s.now_ms();
-        const bool due = !s.timers.empty() && s.timers.begin()->first <= now;
-        if (s.queue.empty() && s.busy == 0 && !due) return true;
+        if (s.queue.empty() && s.busy == 0 && !s.claiming) {
+            lock.unlock();
+            std::optional<std::int64_t> next;
+            {
+                auto tx = s.store->begin(store::Mode::Read);
+                next = tx->next_timer_at();
+            }
+            lock.lock();
+            const bool due = next && *next <= s.now_ms();
+            if (!due && s.queue.empty() && s.busy == 0 && !s.claiming) return true;
+        }
         if (std::chrono::steady_clock::now() >= until) return false;
         s.work_changed.notify_all();
         s.work_changed.wait_for(lock, std::chrono::milliseconds(5));
@@ -1060,6 +1266,8 @@ bool Runner::settle(std::chrono::milliseconds limit) {
 }
 
 const RunnerOptions& Runner::options() const { return impl_->options; }
+live::Relay& Runner::relay() { return impl_->relay; }
+const std::string& Runner::instance() const { return impl_->instance; }
 
 Counts Runner::counts() const {
     Counts c;

@@ -271,7 +271,7 @@ struct Server::Impl {
             runner.joined(channel);
             matchmaker.joined(channel);
         });
-        lobbies::install(runner, *front.store, front.hub);
+        lobbies::install(runner, *front.store, runner.relay());
     }
 
     Front front;

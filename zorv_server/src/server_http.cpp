@@ -40,6 +40,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             call.runner = front.runner;
             call.matchmaker = front.matchmaker;
             call.hub = &front.hub;
+            if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
                 auto caller = authenticate(call.tx(), request.authorization, front.clock->now());
                 if (!caller) return error_reply(caller.error());

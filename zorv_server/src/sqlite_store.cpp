@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -22,10 +24,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
 
@@ -160,6 +164,31 @@ CREATE TABLE lobby_members (
     lobby_id TEXT NOT NULL REFERENCES lobbies (id) ON DELETE CASCADE
 ) STRICT;
 CREATE INDEX lobby_members_by_lobby ON lobby_members (lobby_id);
+)sql",
+    // 5: what several server instances share: live events for each to fan out, and timers.
+    R"sql(
+CREATE TABLE live_channels (
+    channel TEXT PRIMARY KEY,
+    last_sequence INTEGER NOT NULL CHECK (last_sequence > 0)
+) STRICT;
+CREATE TABLE live_events (
+    channel TEXT NOT NULL,
+    sequence INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    made_at INTEGER NOT NULL,
+    PRIMARY KEY (channel, sequence)
+) STRICT;
+CREATE INDEX live_events_by_age ON live_events (made_at);
+CREATE TABLE timers (
+    name TEXT PRIMARY KEY,
+    due_at INTEGER NOT NULL,
+    generation INTEGER NOT NULL DEFAULT 1,
+    owner TEXT,
+    lease_until INTEGER,
+    CHECK ((owner IS NULL) = (lease_until IS NULL))
+) STRICT;
+CREATE INDEX timers_by_due ON timers (due_at);
+CREATE INDEX timers_by_owner ON timers (owner) WHERE owner IS NOT NULL;
 )sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
@@ -382,6 +411,40 @@ constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = ?1"
 constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = ?1", "empty a lobby", true};
 constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = ?1", "read a profile's lobby"};
 
+constexpr Sql kNextSequence{
+    "INSERT INTO live_channels (channel, last_sequence) VALUES (?1, 1) "
+    "ON CONFLICT (channel) DO UPDATE SET last_sequence = last_sequence + 1 RETURNING last_sequence",
+    "number a live event", true};
+constexpr Sql kInsertEvent{"INSERT INTO live_events (channel, sequence, text, made_at) VALUES (?1, ?2, ?3, ?4)",
+                           "keep a live event", true};
+constexpr Sql kEvents{
+    "SELECT sequence, text FROM live_events WHERE channel = ?1 AND sequence > ?2 AND sequence <= ?3 "
+    "ORDER BY sequence",
+    "read live events"};
+constexpr Sql kDeleteEvents{"DELETE FROM live_events WHERE made_at < ?1", "delete old live events", true};
+
+constexpr Sql kScheduleTimer{
+    "INSERT INTO timers (name, due_at) VALUES (?1, ?2) "
+    "ON CONFLICT (name) DO UPDATE SET due_at = ?2, generation = generation + 1",
+    "schedule a timer", true};
+constexpr Sql kCancelTimer{"DELETE FROM timers WHERE name = ?1", "cancel a timer", true};
+constexpr Sql kClaimTimers{
+    "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN ("
+    "SELECT name FROM timers WHERE due_at <= ?2 AND (owner IS NULL OR lease_until <= ?2) "
+    "ORDER BY due_at, name LIMIT ?4) RETURNING name, due_at, generation",
+    "claim timers", true};
+constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = ?2 WHERE owner = ?1", "renew timer leases", true};
+constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = ?1", "read a timer"};
+constexpr Sql kRescheduleFinished{
+    "UPDATE timers SET due_at = ?2, owner = NULL, lease_until = NULL WHERE name = ?1", "move a timer on", true};
+constexpr Sql kReleaseTimer{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE name = ?1",
+                            "let go of a timer", true};
+constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = ?1",
+                             "let go of timers", true};
+constexpr Sql kNextTimerAt{
+    "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE max(due_at, lease_until) END) FROM timers",
+    "read the timers"};
+
 // ---- connections --------------------------------------------------------------------------
 
 class Connection {
@@ -553,11 +616,55 @@ private:
     unsigned waiting_requests_ = 0;
 };
 
+// Who hears the notifications committed through this Store. A single server process is the
+// supported SQLite set-up, so the listeners of this one object are every listener there is.
+class Listeners {
+public:
+    std::uint64_t add(std::function<void(std::string_view)> listener) {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t handle = next_++;
+        listeners_.emplace(handle, std::move(listener));
+        return handle;
+    }
+    void remove(std::uint64_t handle) {
+        // Taken whole, so a delivery under way ends first.
+        std::lock_guard deliveries(delivering_);
+        std::lock_guard lock(mutex_);
+        listeners_.erase(handle);
+    }
+    // Called by the committer while it still holds the write gate, so deliveries keep commit
+    // order and never overlap.
+    void deliver(const std::vector<std::string>& payloads) {
+        if (payloads.empty()) return;
+        std::lock_guard deliveries(delivering_);
+        std::vector<std::function<void(std::string_view)>*> targets;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [handle, listener] : listeners_) targets.push_back(&listener);
+        }
+        for (const auto& payload : payloads)
+            for (auto* listener : targets) {
+                try {
+                    (*listener)(payload);
+                } catch (const std::exception& e) {
+                    engine::log::error("zorv_server::store", "a listener failed: {}", e.what());
+                }
+            }
+    }
+
+private:
+    std::recursive_mutex delivering_;
+    std::mutex mutex_;
+    std::uint64_t next_ = 1;
+    std::map<std::uint64_t, std::function<void(std::string_view)>> listeners_;
+};
+
 // The file and its idle connections. Transactions hold it too, so one that outlives the
 // Store still has somewhere to return its connection.
 class Pool {
 public:
     WriteGate& gate() { return gate_; }
+    Listeners& listeners() { return listeners_; }
 
     explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -582,6 +689,7 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     WriteGate gate_;
+    Listeners listeners_;
 };
 
 // A connection out of the pool, given back when this ends unless it is left broken.
@@ -649,6 +757,7 @@ zorv_server_api::Squad squad_from(const Query& row) {
 class SqliteTx final : public Tx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : gate_(mode == Mode::Write ? &pool->gate() : nullptr),
+                                                      listeners_(pool->listeners()),
                                                       lease_(std::move(pool)), mode_(mode) {
         if (gate_ && !gate_->enter(writes_in_background())) gate_ = nullptr;
         try {
@@ -683,6 +792,14 @@ public:
         if (!open_) throw Failure("cannot commit a transaction that has ended");
         Query(*lease_, kCommit).run();
         open_ = false;
+        const auto payloads = std::move(notifications_);
+        notifications_.clear();
+        try {
+            listeners_.deliver(payloads);
+        } catch (...) {
+            leave_gate();
+            throw;
+        }
         leave_gate();
     }
     void leave_gate() {
@@ -942,6 +1059,79 @@ public:
         return q.text(0);
     }
 
+    void notify(std::string_view payload) override {
+        if (!open_) throw Failure("cannot notify in a transaction that has ended");
+        if (mode_ == Mode::Read) throw Failure("a read transaction cannot notify");
+        notifications_.emplace_back(payload);
+    }
+    // The write transaction holds the whole file already.
+    std::optional<MatchRow> lock_match(std::string_view id) override {
+        if (mode_ == Mode::Read) throw Failure("a read transaction cannot lock a match");
+        return match(id);
+    }
+    std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) override {
+        std::int64_t sequence = 0;
+        {
+            auto q = query(kNextSequence, channel);
+            if (!q.step()) throw Failure("a live event got no sequence");
+            sequence = q.integer(0);
+            q.run();
+        }
+        query(kInsertEvent, channel, sequence, text, at).run();
+        return sequence;
+    }
+    std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) override {
+        std::vector<EventRow> out;
+        auto q = query(kEvents, channel, after, upto);
+        while (q.step()) out.push_back({q.integer(0), q.text(1)});
+        return out;
+    }
+    void delete_events_before(std::int64_t at) override { query(kDeleteEvents, at).run(); }
+
+    void schedule_timer(std::string_view name, std::int64_t due_at) override {
+        query(kScheduleTimer, name, due_at).run();
+    }
+    void cancel_timer(std::string_view name) override { query(kCancelTimer, name).run(); }
+    std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
+                                       std::size_t limit) override {
+        const auto most = static_cast<std::int64_t>(
+            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        std::vector<TimerRow> out;
+        auto q = query(kClaimTimers, owner, now, lease_until, most);
+        while (q.step()) out.push_back({q.text(0), q.integer(1), q.integer(2)});
+        std::sort(out.begin(), out.end(), [](const TimerRow& a, const TimerRow& b) {
+            return std::tie(a.due_at, a.name) < std::tie(b.due_at, b.name);
+        });
+        return out;
+    }
+    std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {
+        auto q = query(kRenewLeases, owner, lease_until);
+        q.run();
+        return static_cast<std::size_t>(q.changes());
+    }
+    bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
+                      std::optional<std::int64_t> next) override {
+        std::optional<std::int64_t> stored;
+        {
+            auto q = query(kTimerHolder, name);
+            if (!q.step() || q.maybe_text(0) != std::optional<std::string>(owner)) return false;
+            stored = q.integer(1);
+        }
+        if (*stored != generation)
+            query(kReleaseTimer, name).run();
+        else if (next)
+            query(kRescheduleFinished, name, *next).run();
+        else
+            query(kCancelTimer, name).run();
+        return true;
+    }
+    void release_timers(std::string_view owner) override { query(kReleaseTimers, owner).run(); }
+    std::optional<std::int64_t> next_timer_at() override {
+        auto q = query(kNextTimerAt);
+        if (!q.step()) return std::nullopt;
+        return q.maybe_integer(0);
+    }
+
 private:
     static LobbyRow lobby_from(const Query& q) {
         return {q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.text(5)};
@@ -956,6 +1146,8 @@ private:
     }
 
     WriteGate* gate_;  // held from the start of a write until it ends
+    Listeners& listeners_;
+    std::vector<std::string> notifications_;  // sent once the commit is made
     Lease lease_;
     Mode mode_;
     bool open_ = false;
@@ -966,6 +1158,10 @@ public:
     explicit SqliteStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
+    std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
+        return pool_->listeners().add(std::move(listener));
+    }
+    void unlisten(std::uint64_t handle) override { pool_->listeners().remove(handle); }
 
     int schema_version() override {
         Lease lease(pool_);

@@ -198,22 +198,23 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
         if (sqlite()) {
             EXPECT_EQ(r.text("PRAGMA journal_mode"), "wal");
         }
-        EXPECT_EQ(steps(), "1,2,3,4");
+        EXPECT_EQ(steps(), "1,2,3,4,5");
         applied_at = r.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(r.text(pick("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
                               "ORDER BY name)",
                               "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
                               "WHERE schemaname = current_schema()")),
-                  fmt::format("access_tokens,accounts,bots,history,lobbies,lobby_members,match_commands,match_seats,"
-                              "matches,profiles,refresh_tokens,schema_steps,sign_ins,{}squads",
+                  fmt::format("access_tokens,accounts,bots,history,live_channels,live_events,lobbies,lobby_members,"
+                              "match_commands,match_seats,matches,profiles,refresh_tokens,schema_steps,sign_ins,"
+                              "{}squads,timers",
                               sqlite() ? "sqlite_sequence," : ""));
     }
 
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4");
+    EXPECT_EQ(steps(), "1,2,3,4,5");
     EXPECT_EQ(raw().text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -226,11 +227,11 @@ TEST_P(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4");
+    EXPECT_EQ(steps(), "1,2,3,4,5");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
@@ -250,12 +251,12 @@ TEST_P(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(steps(), "1,2,3,4");
+    EXPECT_EQ(steps(), "1,2,3,4,5");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -295,7 +296,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 4)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 5)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -1083,7 +1084,7 @@ TEST_F(StorePostgres, ServersStartingTogetherApplyEachStepOnce) {
     threads.clear();
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"),
-              "1,2,3,4");
+              "1,2,3,4,5");
 }
 
 // A restart of the database server drops every pooled connection; the next transaction finds
@@ -1127,7 +1128,7 @@ const PostgresRefusal kPostgresRefusals[] = {
          Raw(Backend::Postgres, url).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return url;
      },
-     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 4)"},
+     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 5)"},
     {"a wrong password",
      [](const std::string& url) {
          const auto at = url.find('@');

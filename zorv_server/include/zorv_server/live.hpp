@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "zorv_server/api_error.hpp"
+#include "zorv_server/clock.hpp"
 #include "zorv_server/routes.hpp"
+#include "zorv_server/store.hpp"
 
 namespace zorv_server::live {
 
@@ -31,6 +33,8 @@ public:
     // Sends to every link of the channel; returns how many got it.
     std::size_t publish(std::string_view channel, const std::string& text);
     std::size_t links() const;
+    // The links following the channel.
+    std::size_t followers(std::string_view channel) const;
     // Called with the channel after every subscribe, outside the hub's lock.
     void on_subscribe(std::function<void(std::string_view channel)> hook);
 
@@ -43,6 +47,37 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t next_ = 1;
     std::unordered_map<std::uint64_t, Entry> entries_;
+};
+
+// Live events across every server instance on the database: an event is kept in the
+// transaction that makes it and announced by a notification naming its channel and sequence;
+// each instance's relay reads it back and sends it to the links of its own hub, in each
+// channel's order, once.
+class Relay {
+public:
+    Relay(store::Store& store, Hub& hub, std::shared_ptr<const Clock> clock);
+    ~Relay();  // stops listening
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    // Keeps the event in `tx`, a write; it goes out once `tx` commits.
+    void emit(store::Tx& tx, std::string_view channel, std::string_view text) const;
+    // The same in a write transaction of its own.
+    void send(std::string_view channel, std::string_view text) const;
+
+    // How long a kept event stays readable: far longer than any instance takes to read it.
+    static constexpr std::chrono::minutes kKeepFor{10};
+
+private:
+    void heard(std::string_view payload);
+
+    store::Store& store_;
+    Hub& hub_;
+    std::shared_ptr<const Clock> clock_;
+    std::mutex mutex_;
+    // The last sequence sent to this hub's links, by channel; only channels someone follows.
+    std::unordered_map<std::string, std::int64_t> sent_;
+    std::uint64_t listening_ = 0;
 };
 
 // A live path: the pattern, and the channel it follows for a caller, or the refusal (404 for an

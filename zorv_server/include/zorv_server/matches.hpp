@@ -1,9 +1,11 @@
 #pragma once
 // Hosted matches: the rules are the authority. Each live match is a rules match held in
-// memory beside its stored row; every accepted command is stored with the state and version it
-// made in one transaction before anyone hears of it, then sent on the match's live channel in
-// version order. Computer seats, the waits and the turn clock run on the runner's own threads
-// against the injected clock, so tests move time by hand.
+// memory beside its stored row, checked against that row before each use, so several server
+// instances may serve one match; every accepted command is stored with the state and version it
+// made in one transaction, its live event with it, and sent on the match's live channel in
+// version order by every instance. Computer seats, the waits and the turn clock run through
+// the stored timers, each fired by the one instance that claims it, against the injected
+// clock, so tests move time by hand.
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,9 @@ struct RunnerOptions {
     // After the act, players watch the round play before the upgrade wait starts; past this
     // the wait starts without them.
     std::chrono::seconds watch_allowance{90};
+    // A timer this instance claims is its own this long unless renewed; past it, another
+    // instance takes the timer over.
+    std::chrono::seconds timer_lease{5};
     // The seed of every match against the computer, which also picks its board; none: a
     // fresh one from the system's random source. Tests pin it to play one known board.
     std::optional<std::uint64_t> computer_seed{};
@@ -113,6 +118,11 @@ public:
     bool settle(std::chrono::milliseconds limit = std::chrono::milliseconds(30'000));
     Counts counts() const;
     const RunnerOptions& options() const;
+    // The live events of this instance: kept with the change that makes them, sent to the
+    // links of every instance.
+    live::Relay& relay();
+    // The owner name of the timers this instance claims.
+    const std::string& instance() const;
 
     // The channel a match's events go to.
     static std::string channel(std::string_view match_id);

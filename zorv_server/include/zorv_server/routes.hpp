@@ -29,6 +29,7 @@ class Matchmaker;
 }
 namespace live {
 class Hub;
+class Relay;
 }
 
 enum class Auth : std::uint8_t {
@@ -60,13 +61,16 @@ public:
     // The hosted matches and the live fan-out; null only behind the front's own test tables.
     matches::Runner* runner = nullptr;
     live::Hub* hub = nullptr;
+    live::Relay* relay = nullptr;  // set with the hub
     matchmaking::Matchmaker* matchmaker = nullptr;
 
     // Work for after the transaction is kept (live events): run by the front once it has
     // committed, in the order given; dropped with the transaction when the reply is a refusal.
     void after_commit(std::function<void()> work) { after_commit_.push_back(std::move(work)); }
     void run_after_commit();
-    // A live event sent on `channel` after the commit; nothing behind the test tables' null hub.
+    // A live event for the links of every server instance on `channel`, kept in the call's
+    // write transaction while it is open (so it goes out only if that commits), else sent
+    // after it; nothing behind the test tables' null hub.
     void publish_after_commit(std::string channel, std::string text);
 
     // The request's one transaction, begun on first use in the route's mode; the front commits

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -107,6 +108,22 @@ struct LobbyRow {
     std::int64_t version = 0;
     std::string record;
     friend bool operator==(const LobbyRow&, const LobbyRow&) = default;
+};
+
+// One live event kept for every server instance to fan out: its place in its channel's order.
+struct EventRow {
+    std::int64_t sequence = 0;
+    std::string text;
+    friend bool operator==(const EventRow&, const EventRow&) = default;
+};
+
+// A due timer as a claim hands it over: its name, its due time, and its generation, which
+// every schedule_timer of it raises.
+struct TimerRow {
+    std::string name;
+    std::int64_t due_at = 0;  // unix ms
+    std::int64_t generation = 0;
+    friend bool operator==(const TimerRow&, const TimerRow&) = default;
 };
 
 enum class Mode : std::uint8_t {
@@ -218,6 +235,53 @@ public:
     // Everyone out of the lobby (it closed).
     virtual void empty_lobby(std::string_view lobby_id) = 0;
     virtual std::optional<std::string> lobby_of(std::string_view profile_id) = 0;
+
+    // ---- several server instances on one database ---------------------------------------
+    // Sends `payload` (short: well under 8000 bytes) to every listener of every instance on
+    // the database, this one's included, once and only if this transaction commits; the
+    // notifications of one transaction arrive in the order sent, those of transactions in
+    // commit order.
+    virtual void notify(std::string_view payload) = 0;
+    // The match row, locked against every other writer until this transaction ends (a write
+    // transaction only).
+    virtual std::optional<MatchRow> lock_match(std::string_view id) = 0;
+    // Keeps a live event of `channel` and returns its sequence: the channel's last one plus
+    // one, starting at 1 and never reused, even once old events are deleted. Two
+    // transactions adding to one channel take turns, so sequence order is commit order.
+    // `at` (unix ms) is when it was made, for delete_events_before.
+    virtual std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) = 0;
+    // The channel's events with a sequence above `after` and at most `upto`, in sequence order.
+    virtual std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) = 0;
+    // Drops the events made before `at` (unix ms); the channels keep counting from where they were.
+    virtual void delete_events_before(std::int64_t at) = 0;
+
+    // Timers, one per name, each fired by one instance: claim_timers hands a due one to one
+    // owner under a lease, which its owner renews while it lives; once the lease runs out,
+    // another instance may claim it. Times are unix ms on the injected clock.
+    //
+    // Creates the timer (generation 1), or moves it to `due_at` and raises its generation by
+    // one, even when the time is the same. A claim on it stays; its finish_timer then sees
+    // the generation moved and leaves the timer for the next claim.
+    virtual void schedule_timer(std::string_view name, std::int64_t due_at) = 0;
+    virtual void cancel_timer(std::string_view name) = 0;
+    // Takes up to `limit` timers due at `now` (due_at <= now) that nobody holds or whose lease
+    // ended (lease_until <= now), soonest due first: each is held by `owner` until
+    // `lease_until`. Two instances claiming at once never get the same timer.
+    virtual std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
+                                               std::size_t limit) = 0;
+    // Extends every lease `owner` holds to `lease_until`; how many it holds.
+    virtual std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) = 0;
+    // The owner is done with a timer it claimed at `generation`. When the generation is still
+    // that one, the timer moves to `next` unheld (its generation unchanged), or goes when there
+    // is no next; when it was scheduled again meanwhile, it is only let go, due as scheduled.
+    // False, and nothing changed, when `owner` does not hold it.
+    virtual bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
+                              std::optional<std::int64_t> next) = 0;
+    // Lets go of every timer `owner` holds, leaving them due as they were.
+    virtual void release_timers(std::string_view owner) = 0;
+    // The earliest time some timer can be claimed: its due time, or the end of its lease when
+    // held; none when there is no timer.
+    virtual std::optional<std::int64_t> next_timer_at() = 0;
 };
 
 // Marks the writes of the calling thread, while it lives, as background work (the match
@@ -242,10 +306,16 @@ public:
     virtual std::unique_ptr<Tx> begin(Mode mode) = 0;
     // The highest schema step recorded in the database.
     virtual int schema_version() = 0;
+    // Calls `listener` with every notification committed on the database from now on, by any
+    // instance; never inside the caller's own transaction, never two at once for one
+    // listener. A listener must not write. Returns a handle for unlisten.
+    virtual std::uint64_t listen(std::function<void(std::string_view payload)> listener) = 0;
+    // No call of that listener runs once this returns.
+    virtual void unlisten(std::uint64_t handle) = 0;
 };
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 4;
+inline constexpr int kSchemaSteps = 5;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

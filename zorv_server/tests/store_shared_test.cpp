@@ -1,0 +1,224 @@
+// What several server instances share a database through: notifications, numbered live events
+// and the timers one instance at a time holds. Written against a backend factory, so every
+// backend runs the same cases.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_folder.hpp"
+#include "zorv_server/store.hpp"
+
+namespace zorv_server::store {
+namespace {
+
+struct Backend {
+    const char* name;
+    std::shared_ptr<Store> (*open)(const std::filesystem::path& folder);
+};
+
+const Backend kBackends[] = {
+    {"sqlite",
+     [](const std::filesystem::path& folder) {
+         auto opened = open_sqlite(folder / "zorv.db");
+         if (!opened) throw std::runtime_error(opened.error());
+         return std::shared_ptr<Store>(std::move(*opened));
+     }},
+};
+
+class SharedStore : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override { store = GetParam().open(folder.path()); }
+
+    template <class F>
+    auto write(F&& work) {
+        auto tx = store->begin(Mode::Write);
+        if constexpr (std::is_void_v<decltype(work(*tx))>) {
+            work(*tx);
+            tx->commit();
+        } else {
+            auto out = work(*tx);
+            tx->commit();
+            return out;
+        }
+    }
+
+    test_support::TempFolder folder{"zorv-shared-store"};
+    std::shared_ptr<Store> store;
+};
+
+// Notifications are delivered asynchronously on some backends: wait for a count, bounded.
+struct Heard {
+    std::mutex mutex;
+    std::vector<std::string> payloads;
+    void add(std::string_view p) {
+        std::lock_guard lock(mutex);
+        payloads.emplace_back(p);
+    }
+    std::vector<std::string> wait_for(std::size_t n) {
+        for (int guard = 0; guard < 6000; ++guard) {
+            {
+                std::lock_guard lock(mutex);
+                if (payloads.size() >= n) return payloads;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard lock(mutex);
+        return payloads;
+    }
+};
+
+TEST_P(SharedStore, NotificationsReachEveryListenerOnlyOnCommitInOrder) {
+    Heard one, two;
+    const auto first = store->listen([&](std::string_view p) { one.add(p); });
+    const auto second = store->listen([&](std::string_view p) { two.add(p); });
+    {
+        auto dropped = store->begin(Mode::Write);
+        dropped->notify("rolled back");
+    }
+    write([](Tx& tx) {
+        tx.notify("match m1 version 1");
+        tx.notify("match m1 version 2");
+    });
+    write([](Tx& tx) { tx.notify("lobby l1 version 7"); });
+    const std::vector<std::string> expected{"match m1 version 1", "match m1 version 2", "lobby l1 version 7"};
+    EXPECT_EQ(one.wait_for(3), expected);
+    EXPECT_EQ(two.wait_for(3), expected);
+
+    store->unlisten(first);
+    write([](Tx& tx) { tx.notify("after"); });
+    auto more = expected;
+    more.push_back("after");
+    EXPECT_EQ(two.wait_for(4), more);
+    EXPECT_EQ(one.wait_for(3), expected) << "an ended listener hears nothing more";
+    store->unlisten(second);
+}
+
+TEST_P(SharedStore, LiveEventsCountPerChannelAndKeepCountingPastDeletion) {
+    write([](Tx& tx) {
+        EXPECT_EQ(tx.append_event("match/m1", "a", 1'000), 1);
+        EXPECT_EQ(tx.append_event("match/m1", "b", 2'000), 2);
+        EXPECT_EQ(tx.append_event("lobby/l1", "x", 2'000), 1);
+        EXPECT_EQ(tx.append_event("match/m1", "c", 3'000), 3);
+    });
+    {
+        auto dropped = store->begin(Mode::Write);
+        dropped->append_event("match/m1", "never", 3'000);
+    }
+    {
+        auto tx = store->begin(Mode::Read);
+        EXPECT_EQ(tx->events("match/m1", 1, 3), (std::vector<EventRow>{{2, "b"}, {3, "c"}}));
+        EXPECT_EQ(tx->events("match/m1", 0, 1), (std::vector<EventRow>{{1, "a"}}));
+        EXPECT_EQ(tx->events("lobby/l1", 0, 9), (std::vector<EventRow>{{1, "x"}}));
+    }
+    write([](Tx& tx) { tx.delete_events_before(2'500); });
+    EXPECT_EQ(store->begin(Mode::Read)->events("match/m1", 0, 9), (std::vector<EventRow>{{3, "c"}}));
+    write([](Tx& tx) { tx.delete_events_before(10'000); });
+    EXPECT_EQ(write([](Tx& tx) { return tx.append_event("match/m1", "d", 11'000); }), 4)
+        << "a sequence is never used twice, so a reader never takes a new event for an old one";
+}
+
+TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
+    write([](Tx& tx) {
+        tx.schedule_timer("t1", 100);
+        tx.schedule_timer("t2", 200);
+        tx.schedule_timer("t3", 1'000);
+    });
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 100);
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("A", 150, 1'150, 10); }),
+              (std::vector<TimerRow>{{"t1", 100, 1}}));
+    EXPECT_TRUE(write([](Tx& tx) { return tx.claim_timers("B", 150, 1'150, 10); }).empty()) << "held by A";
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("B", 250, 5'000, 10); }),
+              (std::vector<TimerRow>{{"t2", 200, 1}}));
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 1'000);
+    EXPECT_EQ(write([](Tx& tx) { return tx.renew_leases("A", 2'000); }), 1u);
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("B", 1'500, 2'500, 10); }),
+              (std::vector<TimerRow>{{"t3", 1'000, 1}}))
+        << "A renewed its lease: only the timer nobody holds";
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 2'000) << "A's lease ends first";
+    // A stops renewing: its timer is B's once the lease is over, and A can no longer hand it back.
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("B", 2'000, 3'000, 10); }),
+              (std::vector<TimerRow>{{"t1", 100, 1}}));
+    EXPECT_FALSE(write([](Tx& tx) { return tx.finish_timer("t1", "A", 1, std::nullopt); }));
+    EXPECT_TRUE(write([](Tx& tx) { return tx.finish_timer("t1", "B", 1, std::nullopt); }));
+    EXPECT_EQ(write([](Tx& tx) { return tx.renew_leases("B", 4'000); }), 2u) << "t2 and t3";
+    write([](Tx& tx) { tx.release_timers("B"); });
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("A", 2'000, 3'000, 1); }),
+              (std::vector<TimerRow>{{"t2", 200, 1}}))
+        << "let go: due at once, soonest first, at most the limit";
+}
+
+TEST_P(SharedStore, FinishingATimerRespectsAMoveMadeWhileItWasHeld) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> moved_to;  // scheduled again while held
+        std::optional<std::int64_t> next;
+        std::optional<std::int64_t> after;  // next_timer_at once finished
+    };
+    const Case kCases[] = {
+        {"done, nothing next", std::nullopt, std::nullopt, std::nullopt},
+        {"done, due again later", std::nullopt, 5'000, 5'000},
+        {"moved meanwhile: the move stands", 300, 5'000, 300},
+        {"moved meanwhile, nothing next: the move stands", 300, std::nullopt, 300},
+        {"scheduled again at the very time it was due: still a move", 100, 5'000, 100},
+    };
+    for (const auto& c : kCases) {
+        write([](Tx& tx) { tx.schedule_timer("t", 100); });
+        const auto claimed = write([](Tx& tx) { return tx.claim_timers("A", 200, 10'000, 10); });
+        ASSERT_EQ(claimed.size(), 1u) << c.what;
+        if (c.moved_to) write([&](Tx& tx) { tx.schedule_timer("t", *c.moved_to); });
+        EXPECT_TRUE(write([&](Tx& tx) { return tx.finish_timer("t", "A", claimed[0].generation, c.next); }))
+            << c.what;
+        EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), c.after) << c.what;
+        write([](Tx& tx) { tx.cancel_timer("t"); });
+    }
+}
+
+TEST_P(SharedStore, InstancesClaimingAtOnceNeverShareATimer) {
+    constexpr int kTimers = 300;
+    write([](Tx& tx) {
+        for (int i = 0; i < kTimers; ++i) tx.schedule_timer("t" + std::to_string(i), i);
+    });
+    std::vector<std::vector<std::string>> got(4);
+    std::vector<std::thread> instances;
+    for (std::size_t n = 0; n < got.size(); ++n)
+        instances.emplace_back([&, n] {
+            const std::string owner = "instance" + std::to_string(n);
+            // Bounded: every round either claims something or finds nothing left.
+            for (int round = 0; round < kTimers; ++round) {
+                std::vector<TimerRow> claimed;
+                try {
+                    claimed = write([&](Tx& tx) { return tx.claim_timers(owner, kTimers, 1'000'000, 7); });
+                } catch (const Busy&) {
+                    continue;
+                }
+                if (claimed.empty()) return;
+                for (auto& t : claimed) got[n].push_back(t.name);
+            }
+        });
+    for (auto& t : instances) t.join();
+    std::multiset<std::string> all;
+    for (const auto& names : got) all.insert(names.begin(), names.end());
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kTimers));
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), static_cast<std::size_t>(kTimers))
+        << "no timer claimed twice";
+}
+
+TEST_P(SharedStore, ALockedMatchReadsAsStored) {
+    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}"};
+    write([&](Tx& tx) { ASSERT_TRUE(tx.insert_match(row, "{}", {})); });
+    EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m1"); }), row);
+    EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m2"); }), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SharedStore, ::testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zorv_server::store
