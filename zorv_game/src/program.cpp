@@ -1,9 +1,14 @@
 #include "zorv_game/program.hpp"
 
+#include <cstdlib>
+
+#include "engine/launch_report.hpp"
 #include "engine/stop_signals.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
+#include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"
+#include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game {
 
@@ -27,11 +32,20 @@ engine::window::FramePacing frame_pacing() {
 }
 
 void build(engine::App& app) {
+    // The pictures and sound effects are generated while the window and its renderer come up;
+    // the start-up systems register them.
+    app.insert_resource(screen::generate_pictures_ahead());
+    if (std::getenv("ZORV_MUTE") == nullptr) app.insert_resource(screen::audio::render_effects_ahead());
     app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}},
                     screen::GamePlugin{});
 }
 
 int run_windowed() {
+    // The launch benchmark's marks, only when it names a file for them.
+    if (const char* report = std::getenv("ZORV_LAUNCH_REPORT")) {
+        engine::launch_report::open(report);
+        engine::launch_report::mark("main");
+    }
     crash_log::install();
     // From here on SIGINT and SIGTERM close the window, at any stage of start-up.
     engine::catch_stop_signals();

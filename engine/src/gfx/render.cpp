@@ -318,7 +318,7 @@ struct Renderer::Impl {
     GLuint vao = 0, vbo = 0;
     GLuint atlas = 0;
     int atlas_layers = 0;
-    std::vector<Page> pages;
+    std::vector<Page> pages;  // may run ahead of atlas_layers until ensure_layers()
     std::vector<GpuImage> images{1};  // by handle id; 0 is no image
     std::uint64_t revision = 0;
     std::size_t settings_count = 0, asset_count = 0;
@@ -643,7 +643,14 @@ struct Renderer::Impl {
         });
     }
 
-    void grow_atlas(int layers) {
+    // Makes the atlas texture as deep as the pages handed out. The old layers are copied over
+    // on the GPU; the rooms already used keep their place.
+    void ensure_layers() {
+        const int needed = std::max<int>(1, static_cast<int>(pages.size()));
+        if (atlas && needed <= atlas_layers) return;
+        // Past the first pictures one page to spare, for what the screens add later (board
+        // caches, glyphs): growing copies every layer and holds both textures meanwhile.
+        const int layers = atlas ? needed + 1 : needed;
         GLuint next = 0;
         glGenTextures(1, &next);
         glBindTexture(GL_TEXTURE_2D_ARRAY, next);
@@ -652,23 +659,28 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
         if (atlas) {
-            // Copy the old layers over on the GPU.
-            GLuint fb = 0;
-            glGenFramebuffers(1, &fb);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-            for (int layer = 0; layer < atlas_layers; ++layer) {
-                glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, atlas, 0, layer);
-                glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 0, 0, kPage, kPage);
+            if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+                // A plain copy of the texels; a software rasteriser does it as a memory copy.
+                glCopyImageSubData(atlas, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, next, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kPage,
+                                   kPage, atlas_layers);
+            } else {
+                GLuint fb = 0;
+                glGenFramebuffers(1, &fb);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+                for (int layer = 0; layer < atlas_layers; ++layer) {
+                    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, atlas, 0, layer);
+                    glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 0, 0, kPage, kPage);
+                }
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                glDeleteFramebuffers(1, &fb);
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &fb);
             glDeleteTextures(1, &atlas);
         }
         atlas = next;
         atlas_layers = layers;
-        pages.resize(static_cast<std::size_t>(layers));
     }
 
+    // Room on a page; a new page when none has it (the texture follows in ensure_layers()).
     Slot allocate(int w, int h) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -687,7 +699,7 @@ struct Renderer::Impl {
                     return s;
                 }
             }
-            grow_atlas(std::max(1, atlas_layers * 2));
+            pages.emplace_back();
         }
         fail("atlas allocation fits a new page");
     }
@@ -723,25 +735,27 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    void upload_image(GpuImage& img, const Image& value, const ImageSettings& settings) {
+    // Uploads the image, or, for a picture of the atlas, gives it its room and returns true: the
+    // caller uploads it once the atlas is deep enough.
+    bool place_image(GpuImage& img, const Image& value, const ImageSettings& settings) {
         const int w = static_cast<int>(value.width), h = static_cast<int>(value.height);
         img.live = true;
         if (settings.render_target) {
             const int tw = std::max(1, w), th = std::max(1, h);
-            if (img.target && img.slot.w == tw && img.slot.h == th) return;
+            if (img.target && img.slot.w == tw && img.slot.h == th) return false;
             if (!img.texture) img.texture = make_texture(tw, th, nullptr, Address::Clamp);
             glBindTexture(GL_TEXTURE_2D, img.texture);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             img.target = true;
             img.slot = {-1, 0, 0, tw, th};
             attach(img);
-            return;
+            return false;
         }
         ensure(value.rgba.size() == std::size_t{value.width} * value.height * 4, "image bytes match its size");
         img.target = false;
         if (w == 0 || h == 0) {
             img.slot = {-1, 0, 0, 0, 0};
-            return;
+            return false;
         }
         if (settings.standalone || w > kPage || h > kPage || img.texture) {
             if (!img.texture) img.texture = make_texture(w, h, value.rgba.data(), settings.address);
@@ -749,11 +763,11 @@ struct Renderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, value.rgba.data());
             img.slot = {-1, 0, 0, w, h};
-            return;
+            return false;
         }
         // A new size takes new room in the atlas; the old room stays unused.
         if (img.slot.page < 0 || img.slot.w != w || img.slot.h != h) img.slot = allocate(w, h);
-        upload(img.slot, value.rgba);
+        return true;
     }
 
     const GlyphSlot& glyph(ui::FontId font, float size, std::uint32_t index) {
@@ -766,6 +780,7 @@ struct Renderer::Impl {
         g.top = bm.top;
         if (bm.width > 0 && bm.height > 0) {
             g.slot = allocate(bm.width, bm.height);
+            ensure_layers();
             std::vector<std::uint8_t> rgba(bm.alpha.size() * 4, 255);
             for (std::size_t i = 0; i < bm.alpha.size(); ++i) rgba[i * 4 + 3] = bm.alpha[i];
             upload(g.slot, rgba);
@@ -817,7 +832,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &m.empty_vao);
-    m.grow_atlas(1);
+    m.ensure_layers();
 }
 
 Renderer::~Renderer() {
@@ -866,6 +881,9 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     m.asset_count = count;
     m.synced = true;
     m.revision = assets.revision();
+    // Rooms first, then one texture deep enough for all of them, then the pixels: a start-up
+    // full of pictures sizes the atlas once instead of growing it page by page.
+    std::vector<std::pair<std::uint32_t, const Image*>> uploads;
     assets.for_each([&](ImageHandle handle, const Image& value) {
         if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
         GpuImage& img = m.images[handle.id];
@@ -874,8 +892,10 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         img.version = version;
         // New texels where an earlier frame may have read the old ones.
         if (img.live) ++m.generation;
-        m.upload_image(img, value, settings.get(handle));
+        if (m.place_image(img, value, settings.get(handle))) uploads.emplace_back(handle.id, &value);
     });
+    m.ensure_layers();
+    for (const auto& [id, value] : uploads) m.upload(m.images[id].slot, value->rgba);
 }
 
 bool Renderer::is_target(ImageHandle id) const {

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
+#include <utility>
+
+#include "engine/launch_report.hpp"
 #include "engine/log.hpp"
 #include "engine/stop_signals.hpp"
 
@@ -104,6 +109,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         return AppExit::error();
     }
     auto& win = **opened;
+    launch_report::mark("window_open");
     World& world = app.world();
     {
         auto& queue = world.init_resource<InputQueue>().translator;
@@ -113,6 +119,9 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     }
     if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
+    launch_report::mark("renderer_ready");
+    bool started = false;
+    bool shown = false;
 
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
@@ -143,6 +152,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         const bool closing = translator.window().close_requested;
         deliver_captures(world, renderer.take_reads());
         app.update();
+        if (!std::exchange(started, true)) launch_report::mark("startup_done");
         if (auto exit = app.should_exit()) {
             result = *exit;
             break;
@@ -156,6 +166,10 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             shots->asked.clear();
         }
         win.swap();
+        launch_report::swapped();
+        // What start-up allocated and freed (generation scratch, staging) goes back to the system
+        // once the first frame is up, instead of staying in the allocator's free lists.
+        if (!std::exchange(shown, true)) malloc_trim(0);
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -313,39 +314,59 @@ TEST_F(Display, ClippedAndHiddenNodesDrawNothingOutsideTheirRoom) {
     EXPECT_EQ(pixel(pixels, 50, 35, 5)[3], 0);
 }
 
+namespace {
+
+Image flat(std::uint32_t size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    Image img;
+    img.width = img.height = size;
+    img.rgba.resize(std::size_t{size} * size * 4);
+    for (std::size_t p = 0; p < std::size_t{size} * size; ++p) {
+        img.rgba[p * 4 + 0] = r;
+        img.rgba[p * 4 + 1] = g;
+        img.rgba[p * 4 + 2] = b;
+        img.rgba[p * 4 + 3] = 255;
+    }
+    return img;
+}
+
+// The first pixel of the image drawn alone into a 4 by 4 frame.
+std::array<std::uint8_t, 3> shown_colour(render::Renderer& renderer, const ui::Frame& f, render::ImageHandle image) {
+    ui::Node n;
+    n.width = px(4);
+    n.height = px(4);
+    const ui::ImageNode shown{image, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+    std::vector<ui::Element> e(1);
+    e[0].node = &n;
+    e[0].image = &shown;
+    renderer.draw(f, e, 0, std::nullopt, {4, 4}, ui::kTransparent);
+    const auto pixels = renderer.read_pixels(std::nullopt);
+    return {pixels[0], pixels[1], pixels[2]};
+}
+
+}  // namespace
+
 TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
-    // 64 by 64 images overflow one atlas page well before the program's ~1,700 pictures.
+    // 64 by 64 images overflow one atlas page well before the program's ~1,700 pictures; the
+    // second batch grows the atlas under the first.
     auto& images = *images_;
     std::vector<render::ImageHandle> handles;
-    for (std::uint32_t i = 0; i < 1700; ++i) {
-        Image img;
-        img.width = img.height = 64;
-        img.rgba.resize(64 * 64 * 4);
-        for (std::size_t p = 0; p < 64 * 64; ++p) {
-            img.rgba[p * 4 + 0] = static_cast<std::uint8_t>(i & 0xff);
-            img.rgba[p * 4 + 1] = static_cast<std::uint8_t>(i >> 8);
-            img.rgba[p * 4 + 2] = 77;
-            img.rgba[p * 4 + 3] = 255;
-        }
-        handles.push_back(images.add(std::move(img)));
-    }
-    renderer_->sync(images, *settings_);
-
-    for (const std::uint32_t i : {0u, 960u, 1699u}) {
-        ui::Node n;
-        n.width = px(4);
-        n.height = px(4);
-        const ui::ImageNode shown{handles[i], ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
-        std::vector<ui::Element> e(1);
-        e[0].node = &n;
-        e[0].image = &shown;
-        const auto f = lay_out(e, {{{4, 4}, 1.0f}});
-        renderer_->draw(f, e, 0, std::nullopt, {4, 4}, ui::kTransparent);
-        const auto pixels = renderer_->read_pixels(std::nullopt);
-        EXPECT_EQ(pixels[0], i & 0xff) << i;
-        EXPECT_EQ(pixels[1], i >> 8) << i;
-        EXPECT_EQ(pixels[2], 77) << i;
-    }
+    const auto add = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t i = from; i < to; ++i)
+            handles.push_back(images.add(flat(64, static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8), 77)));
+        renderer_->sync(images, *settings_);
+    };
+    add(0, 1700);
+    add(1700, 2600);
+    ui::Node n;
+    n.width = px(4);
+    n.height = px(4);
+    std::vector<ui::Element> e(1);
+    e[0].node = &n;
+    const auto f = lay_out(e, {{{4, 4}, 1.0f}});
+    for (const std::uint32_t i : {0u, 960u, 1699u, 1700u, 2599u})
+        EXPECT_EQ(shown_colour(*renderer_, f, handles[i]),
+                  (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8), 77}))
+            << i;
 }
 
 TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {

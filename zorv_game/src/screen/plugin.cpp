@@ -1,5 +1,11 @@
 #include "zorv_game/screen/plugin.hpp"
 
+#include <cstdlib>
+#include <utility>
+
+#include "engine/launch_report.hpp"
+#include "engine/log.hpp"
+
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/board/animate.hpp"
@@ -95,6 +101,49 @@ void apply_speed(engine::Res<Screen> page, engine::Res<State> state, engine::Res
 }  // namespace replay
 
 namespace {
+
+// The launch benchmark's mark: the first frame that shows the demonstration board on the title.
+void mark_demo_board(engine::Res<demo::Demo> demo, engine::Res<State> state,
+                     engine::Query<const engine::ui::Visibility&, engine::With<title::Diorama>> boards,
+                     engine::Local<bool> marked) {
+    if (*marked || demo->match_number != state->number) return;
+    for (const engine::ui::Visibility& visibility : boards)
+        if (visibility != engine::ui::Visibility::Hidden) {
+            engine::launch_report::after_swap("demo_board");
+            *marked = true;
+            return;
+        }
+}
+
+// ... and the first frame of the match screen.
+void mark_match_screen(engine::Res<Screen> page, engine::Local<bool> marked) {
+    if (*marked || !when::match_screen(*page)) return;
+    engine::launch_report::after_swap("match_screen");
+    *marked = true;
+}
+
+// The launch benchmark reaches the match screen through a replay file named at start
+// (ZORV_OPEN_REPLAY), read and checked as a saved replay is, on the first frame.
+void open_named_replay(engine::ResMut<State> state, engine::ResMut<Screen> page, engine::Local<bool> done) {
+    if (std::exchange(*done, true)) return;
+    const char* path = std::getenv("ZORV_OPEN_REPLAY");
+    if (!path) return;
+    auto file = zorv_rules::replay::ReplayFile::from_file(path);
+    if (file) file = file->validated();
+    if (!file) {
+        engine::log::error("replay", "the replay named by ZORV_OPEN_REPLAY does not open: {}", file.error());
+        return;
+    }
+    auto states = zorv_rules::replay::stored_states(file->replay);
+    if (!states) {
+        engine::log::error("replay", "the replay named by ZORV_OPEN_REPLAY does not play: {}", states.error());
+        return;
+    }
+    auto made = replay::playback_state(file->replay, std::move(*states), state->number);
+    if (!made) return;
+    state.write() = std::move(*made);
+    page.set_if_neq(Screen::Replay);
+}
 
 // Creates the resource only when the app does not hold it yet.
 template <class T, class Make>
@@ -245,6 +294,11 @@ void GamePlugin::build(engine::App& app) const {
               chain(animate_flow).named("16 stream frames"),
               chain(animate_loops).named("17 looping frames"),
               chain(title::animate_void_sky).named("18 void sky")));
+    if (std::getenv("ZORV_OPEN_REPLAY")) app.add_systems(engine::Update, system(open_named_replay).after(title::switch_screen));
+    if (engine::launch_report::on()) {
+        app.add_systems(engine::Update, system(mark_demo_board).after(title::fit_diorama));
+        app.add_systems(engine::Update, mark_match_screen);
+    }
 }
 
 }  // namespace zorv_game::screen

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/check.hpp"
+#include "engine/launch_report.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_art/board_objects.hpp"
@@ -235,6 +236,15 @@ Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) 
     return s;
 }
 
+PicturesAhead generate_pictures_ahead() {
+    auto slots = std::async(std::launch::async, [] {
+        const std::vector<bank::Listed> list = bank::startup_list();
+        const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
+        return bank::run<bank::Slot>(jobs, bank::default_threads());
+    });
+    return {std::make_shared<std::future<std::vector<bank::Slot>>>(std::move(slots))};
+}
+
 void setup_on(engine::World& world, unsigned threads) {
     // 1: the window's camera.
     world.spawn(ui::Camera{0, true, ui::Color{0, 0, 0, 1}, std::nullopt, 1.0f});
@@ -244,9 +254,15 @@ void setup_on(engine::World& world, unsigned threads) {
     // 2: the display face is the UI layer's default; the monospace face lands under MONO_FONT.
     add_mono_font(world.resource_mut<engine::Assets<engine::Font>>().write());
     // 3 to 18: every picture, generated from the fixed list, then registered in list order.
-    const std::vector<bank::Listed> list = bank::startup_list();
-    const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
-    std::vector<bank::Slot> slots = bank::run<bank::Slot>(jobs, threads == 0 ? bank::default_threads() : threads);
+    std::vector<bank::Slot> slots;
+    if (auto* ahead = world.get_resource<PicturesAhead>(); ahead && ahead->slots && ahead->slots->valid()) {
+        slots = ahead->slots->get();
+    } else {
+        const std::vector<bank::Listed> list = bank::startup_list();
+        const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
+        slots = bank::run<bank::Slot>(jobs, threads == 0 ? bank::default_threads() : threads);
+    }
+    engine::launch_report::mark("pictures_ready");
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
     Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));

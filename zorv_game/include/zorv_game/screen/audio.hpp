@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,10 +106,19 @@ std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size
 // first that fails. Stops the program when the thread cannot start.
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render);
 
+// The effects rendered on worker threads from the moment the program starts (while the window
+// comes up); the start-up system takes them when the resource is there, and renders them itself
+// otherwise. Registration and the theme thread stay in the start-up system.
+struct EffectsAhead {
+    std::shared_ptr<std::future<std::vector<RenderedEffect>>> rendered;
+};
+EffectsAhead render_effects_ahead(const Renderers& renderers = {});
+
 // Start-up: the 302 effect sources, the theme thread, and Sounds queued for insertion. The
-// plugin runs it as its start-up system.
+// plugin runs it as its start-up system. `rendered` are the effects rendered ahead, if any.
 void load_sounds(const Renderers& renderers, engine::Commands& commands,
-                 engine::Assets<engine::AudioSource>& sources);
+                 engine::Assets<engine::AudioSource>& sources,
+                 std::optional<std::vector<RenderedEffect>> rendered = std::nullopt);
 
 // Registers at most one arrived theme.
 void receive_music(engine::ResMut<Sounds> sounds,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -197,6 +198,14 @@ struct Plateaus {
 
 // Registers the start-up list's results (zorv_art::bank::startup_list) in list order.
 Sprites register_sprites(const art::AddArt& add, std::vector<zorv_art::bank::Slot> slots);
+
+// The start-up list's pictures, generated on worker threads from the moment the program starts
+// (while the window and its renderer come up); setup takes them when the resource is there and
+// generates them itself otherwise. Registration stays in setup, in list order.
+struct PicturesAhead {
+    std::shared_ptr<std::future<std::vector<zorv_art::bank::Slot>>> slots;
+};
+PicturesAhead generate_pictures_ahead();
 
 // The first start-up step: the camera, the monospace face, every picture, the demonstration
 // board's stage, and the sprite bank. `threads` 0 runs the generators on every core.

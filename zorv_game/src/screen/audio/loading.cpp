@@ -1,13 +1,19 @@
 // Start-up rendering of the effects with their muffled copies, the theme thread and the
 // per-frame arrival of its themes.
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/check.hpp"
+#include "engine/launch_report.hpp"
 #include "engine/saturate.hpp"
 #include "zorv_game/screen/audio.hpp"
 
@@ -81,6 +87,8 @@ engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view w
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     try {
         std::thread([sender = std::move(sender), render = std::move(render)] {
+            // The themes come in the background: start-up work and frames go first on a busy machine.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
             for (const zorv_sound::Music theme : kThemeOrder) {
                 std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
                 if (!sender.send({theme, std::move(bytes)})) return;
@@ -91,11 +99,18 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     }
 }
 
+EffectsAhead render_effects_ahead(const Renderers& renderers) {
+    auto rendered = std::async(std::launch::async,
+                               [effect = renderers.effect, threads = renderers.threads] { return render_effects(effect, threads); });
+    return {std::make_shared<std::future<std::vector<RenderedEffect>>>(std::move(rendered))};
+}
+
 void load_sounds(const Renderers& renderers, engine::Commands& commands,
-                 engine::Assets<engine::AudioSource>& sources) {
+                 engine::Assets<engine::AudioSource>& sources, std::optional<std::vector<RenderedEffect>> ahead) {
     Sounds sounds;
     sounds.effects.reserve(zorv_sound::kEffectCount);
-    std::vector<RenderedEffect> rendered = render_effects(renderers.effect, renderers.threads);
+    std::vector<RenderedEffect> rendered =
+        ahead ? std::move(*ahead) : render_effects(renderers.effect, renderers.threads);
     for (std::size_t i = 0; i < rendered.size(); ++i) {
         const Source plain = sources.add(decode(rendered[i].plain.wav(), "a rendered effect decodes"));
         const Source muffled = sources.add(decode(rendered[i].muffled.wav(), "a muffled effect decodes"));
@@ -106,6 +121,7 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
     start_theme_thread(std::move(sender), renderers.theme);
     sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
     commands.insert_resource(std::move(sounds));
+    engine::launch_report::mark("sounds_ready");
 }
 
 void receive_music(engine::ResMut<Sounds> sounds,
@@ -118,6 +134,8 @@ void receive_music(engine::ResMut<Sounds> sounds,
     if (!arrived) return;
     const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
     sounds.write().themes.push_back({arrived->first, source});
+    // The last theme ends the start-up work: its scratch goes back to the system.
+    if (sounds->themes.size() == kThemeOrder.size()) malloc_trim(0);
 }
 
 }  // namespace zorv_game::screen::audio

@@ -116,11 +116,15 @@ void SoundPlugin::build(engine::App& app) const {
     app.init_resource<Mixer>();
     if (std::getenv("ZORV_MUTE") != nullptr) return;
     app.init_asset<engine::AudioSource>();
-    app.add_systems(engine::Startup,
-                    [renderers = renderers](engine::Commands commands,
-                                            engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-                        load_sounds(renderers, commands, *sources);
-                    });
+    app.add_systems(engine::Startup, [renderers = renderers](engine::World& world) {
+        std::optional<std::vector<RenderedEffect>> rendered;
+        if (auto* ahead = world.get_resource<EffectsAhead>(); ahead && ahead->rendered && ahead->rendered->valid())
+            rendered = ahead->rendered->get();
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        load_sounds(renderers, commands, world.resource_mut<engine::Assets<engine::AudioSource>>().write(), std::move(rendered));
+        queue.apply(world);
+    });
     app.add_systems(engine::Update,
                     engine::chain(receive_music, play_music, mix_music, play_effects, message_cues()).named("sound"));
 }

@@ -1,0 +1,507 @@
+// zorv_launch_bench: launches the real `zorv` under a virtual X server, as a new user would
+// (an empty data folder), and reports per run:
+//   - the time from launch to the first swapped frame and to the first frame that shows the
+//     title's demonstration board, with the process's CPU time at each;
+//   - resident memory on the title page, steady and peak;
+//   - CPU per frame on the title page: the software renderer's threads (llvmpipe-*) and the
+//     main thread, from /proc/<pid>/task/*/stat over a window of frames;
+//   - resident memory on the match screen, during a replay of a four-squad match between
+//     computer squads (a replay file this tool writes), steady and peak;
+// with the machine's load beside each run, then min / median / max over the runs.
+//
+//   zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S]
+//                     [--match-seconds S] [--no-match]
+//   zorv_launch_bench --write-replay PATH     only writes the four-squad replay file
+//
+// Without --display it starts its own Xvfb on a free display. The program reports its marks
+// through ZORV_LAUNCH_REPORT and opens the replay through ZORV_OPEN_REPLAY.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "account_records/replay.hpp"
+#include "zorv_rules/ai.hpp"
+#include "zorv_rules/ai/fallback.hpp"
+#include "zorv_rules/replay.hpp"
+#include "zorv_rules/rules.hpp"
+#include "zorv_rules/wire.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zorv_rules::rules;
+namespace api = zorv_server_api;
+namespace fallback = zorv_rules::ai::fallback;
+
+double now_s() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string load_average() {
+    std::string text = read_all("/proc/loadavg");
+    std::istringstream in(text);
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return fmt::format("{} {} {}", a, b, c);
+}
+
+// ---- the replay of a four-squad match between computer squads ----
+
+struct Recorder {
+    api::MatchReplay replay;
+    std::int64_t sequence = 0;
+    void step(const Match& m, std::string kind, std::optional<std::int32_t> team = std::nullopt) {
+        api::MatchReplayStep s;
+        s.command.kind = std::move(kind);
+        s.command.team = team;
+        s.command.sequence = ++sequence;
+        s.command.actorProfileId = "bot";
+        s.command.createdAt = "2026-01-01T00:00:00Z";
+        s.state = zorv_rules::wire::to_state(m);
+        replay.steps.push_back(std::move(s));
+    }
+};
+
+std::optional<std::string> four_squad_replay(std::uint64_t seed) {
+    constexpr std::size_t kSquads = 4;
+    const Settings settings = Settings::defaults(Mode::Elimination, kSquads);
+    Match m = Match::generate(Map::EvergreenForest, 12, 12, seed, kSquads, settings, zorv_rules::wire::BoardChoices{});
+    const std::vector<std::array<Kind, 3>> squads{{Kind{5}, Kind{6}, Kind{7}},
+                                                  {Kind{8}, Kind{9}, Kind{10}},
+                                                  {Kind{11}, Kind{12}, Kind{13}},
+                                                  {Kind{14}, Kind{15}, Kind{16}}};
+    m = Match::with_mode(Match::with_squads(std::move(m), squads), Mode::Elimination);
+    Recorder r;
+    r.replay.initialState = zorv_rules::wire::to_state(m);
+    for (int steps = 0; steps < 20000 && m.phase != Phase::Finished; ++steps) {
+        bool moved = true;
+        switch (m.phase) {
+            case Phase::Deploy:
+            case Phase::Command:
+                if (const auto p = fallback::placement(m)) {
+                    moved = p->move().apply(m);
+                    r.step(m, "place");
+                } else if (m.phase == Phase::Deploy) {
+                    moved = false;
+                } else if (const auto d = fallback::order(m)) {
+                    moved = d->move().apply(m);
+                    r.step(m, "order");
+                } else {
+                    moved = zorv_rules::ai::Move{zorv_rules::ai::Move::Pass{}}.apply(m);
+                    r.step(m, "pass");
+                }
+                break;
+            case Phase::AwaitAct:
+                m.phase = Phase::Resolving;
+                m.resolution = 0;
+                (void)m.resolve_all();
+                r.step(m, "act");
+                break;
+            case Phase::Resolving: (void)m.resolve_all(); break;
+            case Phase::Upgrade:
+                for (const Team squad : m.turns)
+                    while (const auto u = fallback::upgrade(m, squad)) {
+                        if (!m.upgrade(u->first, u->second)) break;
+                        r.step(m, "upgrade", static_cast<std::int32_t>(squad));
+                    }
+                m.next_round();
+                r.step(m, "next_round");
+                break;
+            case Phase::Finished: break;
+        }
+        if (!moved) return std::nullopt;
+    }
+    if (m.phase != Phase::Finished) return std::nullopt;
+    api::Match& match = r.replay.match;
+    match.id = "launch-bench";
+    match.kind = "custom";
+    match.state = r.replay.steps.empty() ? r.replay.initialState : r.replay.steps.back().state;
+    for (std::int32_t team = 0; team < static_cast<std::int32_t>(kSquads); ++team) {
+        api::MatchSeat seat;
+        seat.team = team;
+        seat.ai = true;
+        seat.name = fmt::format("Bot {}", team + 1);
+        match.seats.push_back(seat);
+    }
+    api::MatchHistoryEntry summary;
+    summary.matchId = match.id;
+    summary.kind = match.kind;
+    summary.finishedAt = "2026-01-01T00:00:00Z";
+    summary.map = "evergreen_forest";
+    summary.mode = "elimination";
+    summary.width = summary.height = 12;
+    summary.rounds = static_cast<std::int32_t>(m.round);
+    summary.result = "win";
+    summary.replayAvailable = true;
+    return zorv_rules::replay::ReplayFile::make(summary, std::move(r.replay)).serialize();
+}
+
+// ---- the program under test ----
+
+struct Marks {
+    std::map<std::string, std::pair<double, double>> first;  // name: monotonic s, process CPU s
+    std::vector<double> frames;                              // monotonic s of each swap
+};
+
+Marks read_marks(const fs::path& report) {
+    Marks marks;
+    std::istringstream in(read_all(report));
+    std::string name;
+    long long mono = 0, cpu = 0;
+    while (in >> name >> mono >> cpu) {
+        if (name == "frame")
+            marks.frames.push_back(static_cast<double>(mono) * 1e-9);
+        else
+            marks.first.try_emplace(name, static_cast<double>(mono) * 1e-9, static_cast<double>(cpu) * 1e-9);
+    }
+    return marks;
+}
+
+// Resident and peak resident memory in MiB.
+std::pair<double, double> memory(pid_t pid) {
+    std::istringstream in(read_all(fmt::format("/proc/{}/status", pid)));
+    std::string line;
+    double rss = 0, hwm = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with("VmRSS:")) rss = std::atof(line.c_str() + 6) / 1024.0;
+        if (line.starts_with("VmHWM:")) hwm = std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return {rss, hwm};
+}
+
+// CPU seconds of the software renderer's threads and of the main thread.
+std::pair<double, double> thread_cpu(pid_t pid) {
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double renderer = 0, main = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(fmt::format("/proc/{}/task", pid), error)) {
+        const std::string stat = read_all(task.path() / "stat");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string comm = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 2));
+        std::vector<std::string> fields;
+        for (std::string f; rest >> f;) fields.push_back(f);
+        if (fields.size() < 13) continue;
+        const double cpu = (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / tick;  // utime, stime
+        if (comm.starts_with("llvmpipe")) renderer += cpu;
+        if (task.path().filename() == std::to_string(pid)) main += cpu;
+    }
+    return {renderer, main};
+}
+
+struct Launch {
+    pid_t pid = -1;
+    double started = 0;
+    fs::path report;
+};
+
+Launch launch(const std::string& program, const std::string& display, const fs::path& folder,
+              const std::optional<fs::path>& replay) {
+    Launch l;
+    l.report = folder / "marks.txt";
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    l.started = now_s();
+    l.pid = fork();
+    if (l.pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("LOCALAPPDATA", data.c_str(), 1);
+        setenv("ZORV_LAUNCH_REPORT", l.report.c_str(), 1);
+        if (replay) setenv("ZORV_OPEN_REPLAY", replay->c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return l;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        sleep_s(0.05);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+struct Run {
+    std::string load;
+    std::optional<double> first_frame, demo_board, cpu_first, cpu_demo;
+    double title_rss = 0, title_peak = 0;
+    std::optional<double> renderer_ms, main_ms, fps;
+    std::optional<double> match_rss, match_peak;
+    std::map<std::string, double> steps;  // the program's other marks, s after launch
+};
+
+// Waits for a mark; none when the program ends or the time is up.
+std::optional<std::pair<double, double>> wait_mark(const Launch& l, const std::string& name, double seconds) {
+    const double until = now_s() + seconds;
+    while (now_s() < until) {
+        const Marks m = read_marks(l.report);
+        if (const auto it = m.first.find(name); it != m.first.end()) return it->second;
+        if (!alive(l.pid)) return std::nullopt;
+        sleep_s(0.01);
+    }
+    return std::nullopt;
+}
+
+void title_run(Run& run, const std::string& program, const std::string& display, const fs::path& folder,
+               double seconds) {
+    const Launch l = launch(program, display, folder, std::nullopt);
+    double peak = 0;
+    if (const auto first = wait_mark(l, "first_swap", 60)) {
+        run.first_frame = first->first - l.started;
+        run.cpu_first = first->second;
+    }
+    if (const auto demo = wait_mark(l, "demo_board", 30)) {
+        run.demo_board = demo->first - l.started;
+        run.cpu_demo = demo->second;
+    }
+    // Settle, then a window of frames for the CPU per frame and the steady memory.
+    const double settle = std::min(2.0, seconds / 2);
+    sleep_s(settle);
+    const double a = now_s();
+    const auto [r0, m0] = thread_cpu(l.pid);
+    sleep_s(seconds - settle);
+    const double b = now_s();
+    const auto [r1, m1] = thread_cpu(l.pid);
+    const auto [rss, hwm] = memory(l.pid);
+    peak = hwm;
+    const Marks marks = read_marks(l.report);
+    const auto frames = std::count_if(marks.frames.begin(), marks.frames.end(), [&](double t) { return t > a && t <= b; });
+    if (frames > 0) {
+        run.renderer_ms = (r1 - r0) * 1000.0 / static_cast<double>(frames);
+        run.main_ms = (m1 - m0) * 1000.0 / static_cast<double>(frames);
+        run.fps = static_cast<double>(frames) / (b - a);
+    }
+    for (const auto& [name, at] : marks.first) run.steps[name] = at.first - l.started;
+    run.title_rss = rss;
+    run.title_peak = peak;
+    stop(l.pid);
+}
+
+void match_run(Run& run, const std::string& program, const std::string& display, const fs::path& folder,
+               const fs::path& replay, double seconds) {
+    const Launch l = launch(program, display, folder, replay);
+    if (!wait_mark(l, "match_screen", 60)) {
+        stop(l.pid);
+        return;
+    }
+    double rss = 0, peak = 0;
+    const double until = now_s() + seconds;
+    while (now_s() < until && alive(l.pid)) {
+        std::tie(rss, peak) = memory(l.pid);
+        sleep_s(0.1);
+    }
+    run.match_rss = rss;
+    run.match_peak = peak;
+    stop(l.pid);
+}
+
+// ---- the virtual X server ----
+
+struct Xvfb {
+    pid_t pid = -1;
+    std::string display;
+};
+
+std::optional<Xvfb> start_xvfb() {
+    for (int n = 90; n < 200; ++n) {
+        if (fs::exists(fmt::format("/tmp/.X11-unix/X{}", n)) || fs::exists(fmt::format("/tmp/.X{}-lock", n))) continue;
+        Xvfb x;
+        x.display = fmt::format(":{}", n);
+        x.pid = fork();
+        if (x.pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            execlp("Xvfb", "Xvfb", x.display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (fs::exists(fmt::format("/tmp/.X11-unix/X{}", n))) return x;
+            if (!alive(x.pid)) break;
+            sleep_s(0.05);
+        }
+        stop(x.pid);
+    }
+    return std::nullopt;
+}
+
+// ---- the report ----
+
+std::string seconds(const std::optional<double>& v) { return v ? fmt::format("{:.3f} s", *v) : "-"; }
+
+void summary(const char* what, std::vector<double> values, const char* unit) {
+    if (values.empty()) {
+        fmt::print("  {:<34} -\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    const double median = values.size() % 2 ? values[values.size() / 2]
+                                            : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    fmt::print("  {:<34} {:8.3f} / {:8.3f} / {:8.3f} {}\n", what, values.front(), median, values.back(), unit);
+}
+
+template <class F>
+std::vector<double> each(const std::vector<Run>& runs, F pick) {
+    std::vector<double> out;
+    for (const Run& r : runs)
+        if (const std::optional<double> v = pick(r)) out.push_back(*v);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    std::string program = (fs::path(argv[0]).parent_path().parent_path().parent_path() / "zorv").string();
+    std::string display;
+    double title_seconds = 6, match_seconds = 10;
+    bool match = true;
+    std::string write_replay;  // only writes the four-squad replay there
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                fmt::print(stderr, "{} needs a value\n", a);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--runs") runs = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--program") program = value();
+        else if (a == "--display") display = value();
+        else if (a == "--title-seconds") title_seconds = std::max(2.0, std::atof(value().c_str()));
+        else if (a == "--match-seconds") match_seconds = std::max(1.0, std::atof(value().c_str()));
+        else if (a == "--no-match") match = false;
+        else if (a == "--write-replay") write_replay = value();
+        else {
+            fmt::print(stderr,
+                       "usage: zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S] "
+                       "[--match-seconds S] [--no-match]\n");
+            return 2;
+        }
+    }
+    if (!write_replay.empty()) {
+        for (std::uint64_t seed = 1; seed < 20; ++seed)
+            if (const auto text = four_squad_replay(seed)) {
+                std::ofstream(write_replay, std::ios::binary) << *text;
+                return 0;
+            }
+        return 1;
+    }
+    if (access(program.c_str(), X_OK) != 0) {
+        fmt::print(stderr, "no program at {} (give --program)\n", program);
+        return 2;
+    }
+    char pattern[] = "/tmp/zorv-launch-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path work = pattern;
+    fs::path replay = work / "four-squads.zorv.json";
+    if (match) {
+        std::optional<std::string> text;
+        for (std::uint64_t seed = 1; seed < 20 && !text; ++seed) text = four_squad_replay(seed);
+        if (!text) {
+            fmt::print(stderr, "no four-squad replay could be played\n");
+            return 1;
+        }
+        std::ofstream(replay, std::ios::binary) << *text;
+    }
+    std::optional<Xvfb> xvfb;
+    if (display.empty()) {
+        xvfb = start_xvfb();
+        if (!xvfb) {
+            fmt::print(stderr, "Xvfb does not start\n");
+            return 1;
+        }
+        display = xvfb->display;
+    }
+    fmt::print("{} on display {}, {} runs, {} cores\n", program, display, runs, std::thread::hardware_concurrency());
+    std::vector<Run> all;
+    for (int i = 0; i < runs; ++i) {
+        Run run;
+        run.load = load_average();
+        const fs::path folder = work / fmt::format("run{}", i + 1);
+        title_run(run, program, display, folder / "title", title_seconds);
+        if (match) match_run(run, program, display, folder / "match", replay, match_seconds);
+        fmt::print("run {} (load {}): first frame {}, demonstration board {}, CPU by then {} / {}\n", i + 1, run.load,
+                   seconds(run.first_frame), seconds(run.demo_board), seconds(run.cpu_first), seconds(run.cpu_demo));
+        fmt::print("  title: {:.0f} MiB resident, {:.0f} MiB peak; per frame {} renderer, {} main thread ({} fps)\n",
+                   run.title_rss, run.title_peak, run.renderer_ms ? fmt::format("{:.2f} ms", *run.renderer_ms) : "-",
+                   run.main_ms ? fmt::format("{:.2f} ms", *run.main_ms) : "-",
+                   run.fps ? fmt::format("{:.0f}", *run.fps) : "-");
+        if (match)
+            fmt::print("  match screen, four squads: {} MiB resident, {} MiB peak\n",
+                       run.match_rss ? fmt::format("{:.0f}", *run.match_rss) : "-",
+                       run.match_peak ? fmt::format("{:.0f}", *run.match_peak) : "-");
+        std::string steps;
+        std::vector<std::pair<double, std::string>> ordered;
+        for (const auto& [name, at] : run.steps) ordered.emplace_back(at, name);
+        std::sort(ordered.begin(), ordered.end());
+        for (const auto& [at, name] : ordered) steps += fmt::format(" {} {:.3f}", name, at);
+        fmt::print("  marks (s after launch):{}\n", steps);
+        std::fflush(stdout);
+        all.push_back(std::move(run));
+    }
+    fmt::print("min / median / max over {} runs:\n", runs);
+    summary("first swapped frame", each(all, [](const Run& r) { return r.first_frame; }), "s");
+    summary("demonstration board on screen", each(all, [](const Run& r) { return r.demo_board; }), "s");
+    summary("CPU by the first frame", each(all, [](const Run& r) { return r.cpu_first; }), "s");
+    summary("title resident, steady", each(all, [](const Run& r) { return std::optional(r.title_rss); }), "MiB");
+    summary("title resident, peak", each(all, [](const Run& r) { return std::optional(r.title_peak); }), "MiB");
+    summary("title renderer CPU per frame", each(all, [](const Run& r) { return r.renderer_ms; }), "ms");
+    summary("title main thread CPU per frame", each(all, [](const Run& r) { return r.main_ms; }), "ms");
+    if (match) {
+        summary("match screen resident, steady", each(all, [](const Run& r) { return r.match_rss; }), "MiB");
+        summary("match screen resident, peak", each(all, [](const Run& r) { return r.match_peak; }), "MiB");
+    }
+    if (xvfb) stop(xvfb->pid);
+    std::error_code error;
+    fs::remove_all(work, error);
+    return 0;
+}
