@@ -45,10 +45,17 @@ function(zorv_library name)
   # tests/display/ holds tests that need a window; they get their own executable and the
   # "display" label, run under Xvfb by scripts/test and left out of the sanitizer run. Each
   # executable carries one label: test discovery writes property values unquoted.
+  # tests/posix/ and tests/windows/ hold tests of one kind of system's paths.
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER tests EXCLUDE REGEX "/tests/display/")
+  if(WIN32)
+    list(FILTER tests EXCLUDE REGEX "/tests/posix/")
+  else()
+    list(FILTER tests EXCLUDE REGEX "/tests/windows/")
+  endif()
   file(GLOB_RECURSE display_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
-  if(display_tests AND BUILD_TESTING AND ZORV_GAME)
+  # A cross build runs its tests under an emulator without a display.
+  if(display_tests AND BUILD_TESTING AND ZORV_GAME AND NOT CMAKE_CROSSCOMPILING)
     add_executable(${name}_display_tests ${display_tests})
     target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -62,7 +69,11 @@ function(zorv_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    if(ZORV_SANITIZE AND ARG_SANITIZER_SHARDS)
+    if(CMAKE_CROSSCOMPILING)
+      # Each case would start the emulator once: one test per program.
+      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests PROPERTIES LABELS ${name})
+    elseif(ZORV_SANITIZE AND ARG_SANITIZER_SHARDS)
       # A large program takes seconds to start under the sanitizers (millions of instrumented
       # globals to relocate and register), more than most of its cases take to run.
       math(EXPR last_shard "${ARG_SANITIZER_SHARDS} - 1")

@@ -286,7 +286,9 @@ TEST(AppDeathTest, MisuseStopsTheProgramWithItsReason) {
 
 // The frame that sees the signal still runs, as after a window's close, then the run succeeds.
 [[noreturn]] void signal_on_the_second_frame(int signal) {
+#ifndef _WIN32
     ::alarm(60);  // a runner that never ends is killed, which fails the test
+#endif
     catch_stop_signals();
     App app;
     int frames = 0;

@@ -56,6 +56,12 @@ Played play_square_until_despawned() {
     return played;
 }
 
+#ifdef _WIN32
+// The C runtime's names for them, which also change what SDL reads.
+int setenv(const char* key, const char* value, int) { return _putenv_s(key, value); }
+int unsetenv(const char* key) { return _putenv_s(key, ""); }
+#endif
+
 // Sets SDL's driver variables for one test and puts back what the process had.
 class Driver {
 public:
@@ -79,13 +85,14 @@ private:
 TEST(AudioDevice, DiskDriverRecordsTheMixedVoice) {
     const fs::path file = fs::path(testing::TempDir()) / "zorv_audio_disk.raw";
     fs::remove(file);
-    const Driver driver("disk", file.c_str());
+    const Driver driver("disk", file.string().c_str());
     const Played played = play_square_until_despawned();
     EXPECT_TRUE(played.despawned);
     EXPECT_EQ(played.starts, 1u);
 
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();  // Windows removes no file that is still open
     std::vector<std::int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     ASSERT_GE(samples.size(), 8000u);

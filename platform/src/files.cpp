@@ -1,8 +1,12 @@
 #include "platform/files.hpp"
 
+#ifdef _WIN32
+#include "windows_text.hpp"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -33,12 +37,18 @@ std::function<void()> read_hook;
 
 std::string os_error(int code) { return std::strerror(code); }
 
+#ifdef _WIN32
+int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+#else
+int process_id() { return static_cast<int>(::getpid()); }
+
 struct Descriptor {
     int fd;
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
 };
+#endif
 
 fs::path folder_of(const fs::path& target) {
     const auto folder = target.parent_path();
@@ -49,7 +59,7 @@ std::string temporary_prefix(const fs::path& target) { return "." + target.filen
 
 fs::path temporary_beside(const fs::path& target) {
     std::random_device device;
-    const auto suffix = std::to_string(device()) + std::to_string(::getpid());
+    const auto suffix = std::to_string(device()) + std::to_string(process_id());
     return target.parent_path() / (temporary_prefix(target) + suffix + ".tmp");
 }
 
@@ -83,6 +93,7 @@ void remove_stale_temporaries(const fs::path& target) {
     }
 }
 
+#ifndef _WIN32
 // The rename is an entry of the folder: flushing the folder makes it survive a power cut. A
 // folder this user may write but not read cannot be opened, and some file systems cannot flush
 // one (EINVAL); the rename then stands as safe as they make it. Only a failed flush is an error.
@@ -102,7 +113,103 @@ std::string_view kind_of(mode_t mode) {
     return "a special file";
 }
 
+#endif
+
 }  // namespace
+
+namespace {
+
+// Runs the test hook of before_next_read, once.
+void run_read_hook() {
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(read_hook_lock);
+        hook = std::exchange(read_hook, nullptr);
+    }
+    if (hook) hook();
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
+                                                       std::string_view bytes) {
+    remove_stale_temporaries(target);
+    const auto temp = temporary_beside(target);
+    const auto fail = [&](DWORD code) {
+        DeleteFileW(temp.c_str());
+        return Fail(windows::system_message(code));
+    };
+    {
+        const windows::Handle file(
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.ok()) return Fail(windows::system_message(GetLastError()));
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+            DWORD n = 0;
+            if (!WriteFile(file.value, bytes.data() + written, chunk, &n, nullptr)) return fail(GetLastError());
+            written += n;
+        }
+        if (!FlushFileBuffers(file.value)) return fail(GetLastError());
+    }
+    if (crash_before_rename.exchange(false)) return Fail(os_error(EINTR));
+    if (rename_fails.exchange(false)) return fail(ERROR_WRITE_FAULT);
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail(GetLastError());
+    return {};
+}
+
+namespace {
+
+enum class Kept { Anywhere, Private };
+
+std::string_view kind_of(DWORD type, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a folder";
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "a symbolic link";
+    if (type == FILE_TYPE_PIPE) return "a named pipe";
+    if (type == FILE_TYPE_CHAR) return "a character device";
+    return "a special file";
+}
+
+// Judged by the open handle, as on other systems. A private file is never read through a link:
+// the link itself is opened and refused. Its access list comes from the user's profile.
+std::expected<std::string, std::string> read_bounded(const std::filesystem::path& path, std::size_t cap, Kept kept) {
+    const DWORD links = kept == Kept::Private ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+    const windows::Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | links, nullptr));
+    if (!file.ok()) return Fail(windows::system_message(GetLastError()));
+    const DWORD type = GetFileType(file.value);
+    BY_HANDLE_FILE_INFORMATION about{};
+    const bool disk = type == FILE_TYPE_DISK && GetFileInformationByHandle(file.value, &about);
+    if (!disk || (about.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return Fail(fmt::format("{} is not a regular file", kind_of(type, disk ? about.dwFileAttributes : 0)));
+    const auto size = (static_cast<std::uintmax_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+    if (size > cap)
+        return Fail(fmt::format("the file holds {} bytes, more than the {} bytes this game reads from it", size, cap));
+    run_read_hook();
+
+    const std::size_t limit = cap == std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
+    std::string bytes(std::min<std::size_t>(limit, std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)), '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        if (got == bytes.size()) bytes.resize(std::min(limit, bytes.size() * 2));
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
+        if (!ReadFile(file.value, bytes.data() + got, chunk, &n, nullptr)) return Fail(windows::system_message(GetLastError()));
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > cap) return Fail(fmt::format("the file grew past the {} bytes this game reads from it while it was read", cap));
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+#else
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                        std::string_view bytes) {
@@ -168,14 +275,7 @@ std::expected<std::string, std::string> read_bounded(const std::filesystem::path
         if ((about.st_mode & 077) != 0)
             return Fail(fmt::format("the file is open to other users (mode {:o})", about.st_mode & 07777));
     }
-    {
-        std::function<void()> hook;
-        {
-            const std::lock_guard lock(read_hook_lock);
-            hook = std::exchange(read_hook, nullptr);
-        }
-        if (hook) hook();
-    }
+    run_read_hook();
 
     // One byte past the cap tells a file that grew while read from one that ends at the cap.
     const std::size_t limit = cap == std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
@@ -197,6 +297,8 @@ std::expected<std::string, std::string> read_bounded(const std::filesystem::path
 }
 
 }  // namespace
+
+#endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t cap) {
     return read_bounded(path, cap, Kept::Anywhere);

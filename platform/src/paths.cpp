@@ -1,8 +1,12 @@
 #include "platform/paths.hpp"
 
+#ifdef _WIN32
+#include "windows_text.hpp"
+#else
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,15 +20,55 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
+#ifndef _WIN32
 bool absolute(const char* path) { return path && *path && std::filesystem::path(path).is_absolute(); }
+#endif
 
 }  // namespace
 
-std::optional<std::filesystem::path> user_data_root() {
 #ifdef _WIN32
-    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return std::filesystem::path(local);
-    return std::nullopt;
+
+std::optional<std::filesystem::path> user_data_root() {
+    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local) return std::filesystem::path(local);
+    std::error_code error;
+    auto temporary = std::filesystem::temp_directory_path(error);
+    if (error || temporary.empty()) return std::nullopt;
+    return temporary;
+}
+
+// Folders under the user's profile inherit its access list, which admits this user only.
+std::expected<void, std::string> create_private_folders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Fail(error.message());
+    if (!std::filesystem::is_directory(folder, error)) return Fail(std::string("not a folder"));
+    return {};
+}
+
+std::expected<void, std::string> check_private_folder(const std::filesystem::path& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Fail(fmt::format("{} cannot be checked: {}", folder.string(), windows::system_message(GetLastError())));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Fail(fmt::format("{} is not a folder", folder.string()));
+    return {};
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return std::nullopt;
+        if (n < path.size()) {
+            path.resize(n);
+            return std::filesystem::path(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 #else
+
+std::optional<std::filesystem::path> user_data_root() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); absolute(xdg)) return std::filesystem::path(xdg);
     const char* home = std::getenv("HOME");
     if (!absolute(home)) {
@@ -33,7 +77,6 @@ std::optional<std::filesystem::path> user_data_root() {
     }
     if (absolute(home)) return std::filesystem::path(home) / ".local" / "share";
     return std::nullopt;
-#endif
 }
 
 std::expected<void, std::string> create_private_folders(const std::filesystem::path& folder) {
@@ -75,5 +118,7 @@ std::optional<std::filesystem::path> executable_path() {
     if (ec || path.empty()) return std::nullopt;
     return path;
 }
+
+#endif
 
 }  // namespace platform

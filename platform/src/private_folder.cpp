@@ -1,7 +1,9 @@
 #include "platform/private_folder.hpp"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +11,27 @@
 #include "platform/paths.hpp"
 
 namespace platform {
+
+#ifdef _WIN32
+
+// The folders lie under the user's profile, whose access list admits this user only; what can be
+// wrong is something other than a folder in the way.
+std::expected<void, Refusal> make_private_folder(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& root) {
+    if (auto made = create_private_folders(folder); !made)
+        return std::unexpected(Refusal{folder.string() + ": " + made.error(), ""});
+    for (const auto& path : {root, folder}) {
+        if (auto ok = check_private_folder(path); !ok) {
+            auto aside = path;
+            aside += ".old";
+            return std::unexpected(Refusal{ok.error(), "move " + shell_word(path) + " " + shell_word(aside)});
+        }
+    }
+    return {};
+}
+
+#else
+
 namespace {
 
 // What this user can run so that `folder`, which check_private_folder refused, may hold secrets.
@@ -40,5 +63,7 @@ std::expected<void, Refusal> make_private_folder(const std::filesystem::path& fo
         return std::unexpected(Refusal{folder.string() + ": " + std::strerror(errno), ""});
     return {};
 }
+
+#endif
 
 }  // namespace platform

@@ -1,5 +1,66 @@
 #include "platform/process.hpp"
 
+#ifdef _WIN32
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+bool is_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+// Entries are separated by ";"; a name without an extension is also tried with ".exe".
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+    if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos) return std::nullopt;
+    const wchar_t* path = _wgetenv(L"PATH");
+    if (!path) return std::nullopt;
+    const std::filesystem::path file(name);
+    std::wstring_view entries(path);
+    while (true) {
+        const auto semicolon = entries.find(L';');
+        const std::filesystem::path entry(entries.substr(0, semicolon));
+        if (entry.is_absolute()) {
+            if (is_file(entry / file)) return entry / file;
+            if (!file.has_extension()) {
+                auto exe = entry / file;
+                exe += ".exe";
+                if (is_file(exe)) return exe;
+            }
+        }
+        if (semicolon == std::wstring_view::npos) return std::nullopt;
+        entries.remove_prefix(semicolon + 1);
+    }
+}
+
+Child::Child(Child&& other) noexcept = default;
+Child& Child::operator=(Child&& other) noexcept = default;
+Child::~Child() = default;
+void Child::close_pipe() {}
+
+std::expected<std::string, std::string> Child::read_output() {
+    return std::unexpected(std::string("the child's output is not piped"));
+}
+
+std::expected<void, std::string> Child::write_input(std::string_view) {
+    return std::unexpected(std::string("the child's input is not piped"));
+}
+
+std::expected<int, std::string> Child::wait() { return std::unexpected(std::string("no child to wait for")); }
+
+std::expected<Child, std::string> spawn(const std::filesystem::path&, const std::vector<std::string>&, Pipe) {
+    return std::unexpected(std::string("this build starts no child processes on Windows"));
+}
+
+}  // namespace platform
+
+#else
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -153,3 +214,5 @@ std::expected<Child, std::string> spawn(const std::filesystem::path& program, co
 }
 
 }  // namespace platform
+
+#endif

@@ -1,5 +1,51 @@
 #include "platform/protect.hpp"
 
+#ifdef _WIN32
+
+#include "windows_text.hpp"
+
+#include <dpapi.h>
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kDescription[] = L"ZORV session";
+
+std::string taken(DATA_BLOB& blob) {
+    std::string out(reinterpret_cast<const char*>(blob.pbData), blob.cbData);
+    SecureZeroMemory(blob.pbData, blob.cbData);
+    LocalFree(blob.pbData);
+    return out;
+}
+
+DATA_BLOB blob_of(std::string_view bytes) {
+    return {static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+}
+
+}  // namespace
+
+// The key is the user's own logon secret, kept by the system; `key_folder` is not used.
+std::expected<std::string, std::string> protect_for_user(std::string_view bytes, const std::filesystem::path&) {
+    DATA_BLOB in = blob_of(bytes);
+    DATA_BLOB out{};
+    if (!CryptProtectData(&in, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        return std::unexpected("the bytes could not be protected: " + windows::system_message(GetLastError()));
+    return taken(out);
+}
+
+std::expected<std::string, std::string> unprotect_for_user(std::string_view bytes, const std::filesystem::path&) {
+    if (bytes.empty()) return std::unexpected("the protected text is damaged");
+    DATA_BLOB in = blob_of(bytes);
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        return std::unexpected(std::string("the protected text does not open for this user"));
+    return taken(out);
+}
+
+}  // namespace platform
+
+#else
+
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -138,3 +184,5 @@ std::expected<std::string, std::string> unprotect_for_user(std::string_view byte
 }
 
 }  // namespace platform
+
+#endif

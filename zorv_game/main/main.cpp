@@ -1,13 +1,19 @@
 // Program entry of the ZORV client: the game window, or with --headless the demonstration match
-// between computer squads played without a window and logged round by round (for CI).
+// between computer squads played without a window and logged round by round (for CI). With
+// --seed the board seed is given and every step's state digest goes to standard output, so two
+// builds can be compared state for state.
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/log.hpp"
+#include "platform/console.hpp"
 #include "zorv_game/program.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
@@ -55,11 +61,23 @@ bool step(Match& m) {
     return false;
 }
 
-int headless() {
-    const auto seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+// FNV-1a over the state's wire form.
+std::uint64_t state_digest(const Match& m) {
+    std::string json;
+    zorv_rules::wire::to_state(m).serialize(json);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : json) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return hash;
+}
+
+int headless(std::optional<std::uint64_t> given_seed) {
+    const auto seed = given_seed.value_or(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     engine::log::info("zorv", "demonstration match between computer squads, board seed {}", seed);
     Match m = demonstration_match(seed);
     for (int steps = 0; steps < 20000 && step(m); ++steps) {
+        if (given_seed) std::printf("step %d %s %016llx\n", steps, std::string(debug_name(m.phase)).c_str(),
+                                    static_cast<unsigned long long>(state_digest(m)));
     }
     if (m.phase != Phase::Finished) {
         engine::log::error("zorv", "the demonstration match stopped in phase {}", debug_name(m.phase));
@@ -72,11 +90,22 @@ int headless() {
     return 0;
 }
 
+std::optional<std::uint64_t> seed_of(std::string_view text) {
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return seed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) return zorv_game::run_windowed();
-    if (argc == 2 && std::string_view(argv[1]) == "--headless") return headless();
-    std::fputs("usage: zorv [--headless]\n", stderr);
+    platform::use_parent_console();
+    if (argc == 2 && std::string_view(argv[1]) == "--headless") return headless(std::nullopt);
+    if (argc == 4 && std::string_view(argv[1]) == "--headless" && std::string_view(argv[2]) == "--seed") {
+        if (const auto seed = seed_of(argv[3])) return headless(seed);
+    }
+    std::fputs("usage: zorv [--headless [--seed N]]\n", stderr);
     return 2;
 }

@@ -1,9 +1,14 @@
 #include "zorv_game/crash_log.hpp"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -26,7 +31,12 @@ namespace zorv_game::crash_log {
 
 namespace {
 
+#ifdef _WIN32
+// Faults reach the unhandled-exception filter; abort still raises SIGABRT.
+constexpr int kSignals[] = {SIGABRT};
+#else
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+#endif
 constexpr std::size_t kFrames = 64;
 
 // Everything a report needs that cannot be made inside a signal handler, prepared at install.
@@ -40,7 +50,13 @@ struct Prepared {
     std::string build = "none (run from the repository)";
     engine::FailHook previous_hook;
     std::terminate_handler previous_terminate = nullptr;
+#ifdef _WIN32
+    std::wstring wide_folder, wide_temporary;
+    void (*previous_actions[std::size(kSignals)])(int) = {};
+    LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
+#else
     struct sigaction previous_actions[std::size(kSignals)] = {};
+#endif
 };
 Prepared prepared;
 
@@ -130,16 +146,27 @@ void put_header(Text& t, std::int64_t seconds, std::string_view message, std::st
     t.put("\n\nBacktrace:\n");
 }
 
+#ifdef _WIN32
+constexpr std::string_view kSeparator = "\\";
+#else
+constexpr std::string_view kSeparator = "/";
+#endif
+
 void put_path(Text& t, std::int64_t seconds) {
     t.put(prepared.folder);
-    t.put("/crash-");
+    t.put(kSeparator);
+    t.put("crash-");
     put_time(t, seconds, false);
     t.put(".log");
 }
 
 void to_stderr(std::string_view s) {
     while (!s.empty()) {
+#ifdef _WIN32
+        const int n = ::_write(2, s.data(), static_cast<unsigned>(s.size()));
+#else
         const ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
+#endif
         if (n <= 0) return;
         s.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -160,6 +187,111 @@ void print_outcome(std::string_view path, std::string_view error) {
     line.put("\n");
     to_stderr(line.view());
 }
+
+#ifdef _WIN32
+
+using Sink = HANDLE;
+
+// The system's sentence for `code`, from a fixed buffer.
+void put_system_error(Text& t, DWORD code) {
+    char text[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.' || text[n - 1] == ' ')) --n;
+    if (n == 0) {
+        t.put("error ");
+        t.put_number(code);
+    } else {
+        t.put(std::string_view(text, n));
+    }
+}
+
+// Makes every missing folder of the report's path; under the user's profile they inherit its
+// access list. False with the reason in `fault`.
+bool ready_folder(Text& fault) {
+    wchar_t folder[4096];
+    const std::size_t n = std::min(prepared.wide_folder.size(), std::size(folder) - 1);
+    std::wmemcpy(folder, prepared.wide_folder.data(), n);
+    folder[n] = L'\0';
+    for (std::size_t i = 3; i <= n; ++i) {
+        if (folder[i] != L'\\' && folder[i] != L'/' && folder[i] != L'\0') continue;
+        const wchar_t kept = folder[i];
+        folder[i] = L'\0';
+        const bool made = CreateDirectoryW(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+        folder[i] = kept;
+        if (!made) {
+            put_system_error(fault, GetLastError());
+            return false;
+        }
+    }
+    const DWORD attributes = GetFileAttributesW(prepared.wide_folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        fault.put(prepared.folder);
+        fault.put(" is not a folder");
+        return false;
+    }
+    return true;
+}
+
+DWORD put_all(Sink file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
+// Writes one report through `fill(file)` (0 or an error code) under the temporary name, made
+// new, then moved over the report's name.
+template <class Fill>
+void write_report(std::int64_t seconds, Fill fill) {
+    Text path;
+    put_path(path, seconds);
+    const std::string_view shown = path.view();
+    Text fault;
+    if (ready_folder(fault)) {
+        const wchar_t* temporary = prepared.wide_temporary.c_str();
+        const HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (file != INVALID_HANDLE_VALUE) {
+            error = fill(file);
+            if (!FlushFileBuffers(file) && error == 0) error = GetLastError();
+            CloseHandle(file);
+            wchar_t target[4096];
+            const int n = MultiByteToWideChar(CP_UTF8, 0, shown.data(), static_cast<int>(shown.size()), target,
+                                              static_cast<int>(std::size(target)) - 1);
+            target[n > 0 ? n : 0] = L'\0';
+            if (error == 0 && !MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                error = GetLastError();
+            if (error != 0) DeleteFileW(temporary);
+        }
+        if (error != 0) put_system_error(fault, error);
+    }
+    print_outcome(shown, fault.view());
+}
+
+// The return addresses of the calling thread as module-relative offsets; the names come from
+// the program's map.
+void put_backtrace(Text& t) {
+    void* frames[kFrames];
+    const USHORT count = RtlCaptureStackBackTrace(0, static_cast<DWORD>(kFrames), frames, nullptr);
+    for (USHORT i = 0; i < count; ++i) {
+        HMODULE module = nullptr;
+        char name[MAX_PATH] = "?";
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<LPCSTR>(frames[i]), &module))
+            GetModuleFileNameA(module, name, sizeof name);
+        const char* base = std::strrchr(name, '\\');
+        t.put(base ? base + 1 : name);
+        t.put("+0x");
+        t.put_number(reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(module), 1, 16);
+        t.put("\n");
+    }
+}
+
+#else
 
 // Makes every missing folder of the report's path 0700, then checks the log's own folders as the
 // data folder is checked: this user's, and no one else may write them, since whoever can plants
@@ -243,6 +375,8 @@ void write_report(std::int64_t seconds, Fill fill) {
     print_outcome(shown, fault.view());
 }
 
+#endif
+
 // Claims the one report of the process; false when it is taken (after waiting for it to be
 // finished, unless this very thread is the one writing it).
 bool claim() {
@@ -253,8 +387,12 @@ bool claim() {
     }
     if (reporting_thread == engine::thread::number()) return false;
     while (report_state.load() != 2) {
+#ifdef _WIN32
+        Sleep(1);
+#else
         const timespec pause{0, 1'000'000};
         nanosleep(&pause, nullptr);
+#endif
     }
     return false;
 }
@@ -269,6 +407,12 @@ void report(std::string_view message, std::string_view location) noexcept try {
         Text head;
         put_header(head, seconds, message, location);
         std::string text(head.view());
+#ifdef _WIN32
+        Text frames;
+        put_backtrace(frames);
+        text += frames.view();
+        write_report(seconds, [&text](Sink file) { return put_all(file, text); });
+#else
         void* frames[kFrames];
         const int count = backtrace(frames, static_cast<int>(kFrames));
         if (char** symbols = backtrace_symbols(frames, count)) {
@@ -276,6 +420,7 @@ void report(std::string_view message, std::string_view location) noexcept try {
             std::free(symbols);
         }
         write_report(seconds, [&text](int fd) { return put_all(fd, text); });
+#endif
     }
     report_state = 2;
 } catch (...) {
@@ -288,6 +433,14 @@ void report_in_signal() {
     if (!claim()) return;
     if (!prepared.folder.empty()) {
         const std::int64_t seconds = now_seconds();
+#ifdef _WIN32
+        write_report(seconds, [seconds](Sink file) {
+            Text head;
+            put_header(head, seconds, "(none)", "(unknown)");
+            put_backtrace(head);
+            return put_all(file, head.view());
+        });
+#else
         write_report(seconds, [seconds](int fd) {
             Text head;
             put_header(head, seconds, "(none)", "(unknown)");
@@ -297,16 +450,31 @@ void report_in_signal() {
             backtrace_symbols_fd(frames, backtrace(frames, static_cast<int>(kFrames)), fd);
             return 0;
         });
+#endif
     }
     report_state = 2;
 }
 
+#ifdef _WIN32
+void on_signal(int signal) {
+    report_in_signal();
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (kSignals[i] == signal) std::signal(signal, prepared.previous_actions[i] ? prepared.previous_actions[i] : SIG_DFL);
+    std::raise(signal);
+}
+
+LONG WINAPI on_fault(EXCEPTION_POINTERS* fault) {
+    report_in_signal();
+    return prepared.previous_filter ? prepared.previous_filter(fault) : EXCEPTION_CONTINUE_SEARCH;
+}
+#else
 void on_signal(int signal) {
     report_in_signal();
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         if (kSignals[i] == signal) sigaction(signal, &prepared.previous_actions[i], nullptr);
     raise(signal);
 }
+#endif
 
 void on_terminate() {
     const char* message = "(none)";
@@ -339,7 +507,15 @@ std::string file_name(std::int64_t seconds) {
     return std::string(t.view());
 }
 
+#ifdef _WIN32
+// Only LOCALAPPDATA: without it no report is written.
+void install() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    install(local && *local ? std::optional<std::filesystem::path>(local) : std::nullopt);
+}
+#else
 void install() { install(platform::user_data_root()); }
+#endif
 
 void install(const std::optional<std::filesystem::path>& data_root) {
     engine::thread::set_name("main");
@@ -351,12 +527,21 @@ void install(const std::optional<std::filesystem::path>& data_root) {
         prepared.owned[1] = prepared.folder;
         std::random_device device;
         const std::uint64_t unique = (std::uint64_t{device()} << 32) ^ device();
+#ifdef _WIN32
+        const auto temporary = vantreth / "Logs" / fmt::format(".crash-{}-{:016x}.tmp", GetCurrentProcessId(), unique);
+        prepared.wide_folder = (vantreth / "Logs").native();
+        prepared.wide_temporary = temporary.native();
+        prepared.temporary = temporary.string();
+#else
         prepared.temporary = fmt::format("{}/.crash-{}-{:016x}.tmp", prepared.folder, ::getpid(), unique);
+#endif
     }
     if (auto build = net::install::bundle_text("version.txt")) prepared.build = std::move(*build);
+#ifndef _WIN32
     // The first call loads the unwinder, which must not happen inside a signal handler.
     void* frames[4];
     (void)backtrace(frames, 4);
+#endif
 
     prepared.previous_hook = engine::set_fail_hook([](std::string_view message, const std::source_location& where) {
         Text location;
@@ -369,6 +554,13 @@ void install(const std::optional<std::filesystem::path>& data_root) {
         if (prepared.previous_hook) prepared.previous_hook(message, where);
     });
     prepared.previous_terminate = std::set_terminate(on_terminate);
+#ifdef _WIN32
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        const auto previous = std::signal(kSignals[i], on_signal);
+        prepared.previous_actions[i] = previous == SIG_ERR ? nullptr : previous;
+    }
+    prepared.previous_filter = SetUnhandledExceptionFilter(on_fault);
+#else
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         struct sigaction action {};
         action.sa_handler = on_signal;
@@ -376,6 +568,7 @@ void install(const std::optional<std::filesystem::path>& data_root) {
         action.sa_flags = SA_NODEFER;
         sigaction(kSignals[i], &action, &prepared.previous_actions[i]);
     }
+#endif
 }
 
 std::filesystem::path testing::temporary_file() { return prepared.temporary; }

@@ -1,7 +1,8 @@
 #pragma once
 // An exclusive lock on a file, held between processes while the value lives. Here flock(2) on a
-// descriptor closed across exec, so child processes never inherit it; on Windows LockFileEx
-// (exclusive, fail immediately, the largest range), where ERROR_LOCK_VIOLATION means in use.
+// descriptor closed across exec, so child processes never inherit it; on Windows LockFileEx on a
+// handle children do not inherit (exclusive, fail immediately, the largest range), where
+// ERROR_LOCK_VIOLATION means in use.
 
 #include <expected>
 #include <filesystem>
@@ -12,15 +13,22 @@ namespace platform {
 
 class FileLock {
 public:
-    explicit FileLock(int fd) : fd_(fd) {}
-    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+#ifdef _WIN32
+    using Native = void*;  // a HANDLE
+    static inline Native const kNone = reinterpret_cast<Native>(-1);
+#else
+    using Native = int;
+    static constexpr Native kNone = -1;
+#endif
+    explicit FileLock(Native fd) : fd_(fd) {}
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = kNone; }
     FileLock& operator=(FileLock&& other) noexcept;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
 private:
-    int fd_ = -1;
+    Native fd_ = kNone;
 };
 
 enum class LockRefusal { InUse, Unavailable };

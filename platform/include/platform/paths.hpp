@@ -1,6 +1,7 @@
 #pragma once
-// Per-user folders. On Windows the data root is LOCALAPPDATA; here it is $XDG_DATA_HOME, else
-// ~/.local/share. It is never a shared temporary folder: other users must not read or plant files.
+// Per-user folders. On Windows the data root is LOCALAPPDATA, else the user's own temporary folder
+// (under the profile, closed to other users); elsewhere it is $XDG_DATA_HOME, else ~/.local/share,
+// never a shared temporary folder: other users must not read or plant files.
 
 #include <expected>
 #include <filesystem>
@@ -24,7 +25,7 @@ std::expected<void, std::string> create_private_folders(const std::filesystem::p
 // folder and what is wrong with it.
 std::expected<void, std::string> check_private_folder(const std::filesystem::path& folder);
 
-// The running program's own file (here the link "/proc/self/exe"), or none when the system
+// The running program's own file (the link "/proc/self/exe", on Windows the module's name), or none when the system
 // cannot tell.
 std::optional<std::filesystem::path> executable_path();
 

@@ -46,7 +46,8 @@ private:
 };
 
 // Starts `program` with `arguments` (argument 0 is the program's path) by posix_spawn.
-// The error is the operating system's sentence.
+// The error is the operating system's sentence. The Windows build starts no child this way yet:
+// there it always fails.
 std::expected<Child, std::string> spawn(const std::filesystem::path& program,
                                         const std::vector<std::string>& arguments, Pipe pipe = Pipe::None);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Bytes that only the same user on the same computer can read back. On Windows this is the
-// data-protection interface in the current user's scope. Here it is AES-256-GCM under a
+// data-protection interface (CryptProtectData) in the current user's scope, with no key folder. Here it is AES-256-GCM under a
 // random per-user key kept in `key_folder` (0700, the key file 0600, neither a link), with the
 // machine id and the user id as additional data, so a copied file opens nowhere else.
 // Layout: a version byte, a 12-byte nonce, the ciphertext, a 16-byte tag.

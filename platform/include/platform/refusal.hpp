@@ -13,7 +13,8 @@ struct Refusal {
     friend bool operator==(const Refusal&, const Refusal&) = default;
 };
 
-// The path as one word of a shell command: as it is when that is safe, else in single quotes.
+// The path as one word of a shell command: as it is when that is safe, else in single quotes (on
+// Windows double quotes).
 std::string shell_word(const std::filesystem::path& path);
 
 }  // namespace platform

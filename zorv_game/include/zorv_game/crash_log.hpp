@@ -3,7 +3,9 @@
 // fatal signal, one report file is written under the per-user data root ("Vantreth"/"Logs")
 // for the player to send in, and the stop then goes on as it would have. The folders are made
 // 0700 and the report 0600; a folder that is not this user's own, or that others can write, gets
-// no report.
+// no report. On Windows the root is LOCALAPPDATA only (without it no report is written), faults
+// reach the unhandled-exception filter instead of signal handlers, and the backtrace lists
+// module offsets.
 
 #include <cstdint>
 #include <filesystem>

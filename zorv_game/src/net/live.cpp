@@ -19,6 +19,7 @@
 #include "engine/check.hpp"
 #include "engine/log.hpp"
 #include "net/transport.hpp"
+#include "platform/system_roots.hpp"
 #include "zorv_game/net/paths.hpp"
 
 namespace zorv_game::net::live {
@@ -304,6 +305,7 @@ std::expected<Served, Failure> attempt(client::Client& client, const client::Res
     }
     asio::ssl::context tls(asio::ssl::context::tls_client);
     tls.set_default_verify_paths();
+    platform::add_system_roots(SSL_CTX_get_cert_store(tls.native_handle()));
     if (const auto& anchor = client.settings().trust_anchor) {
         beast::error_code ec;
         tls.add_certificate_authority(asio::buffer(*anchor), ec);

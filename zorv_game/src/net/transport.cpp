@@ -1,7 +1,11 @@
 #include "net/transport.hpp"
 
 #include <algorithm>
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 #include <curl/curl.h>
 
 #include <array>

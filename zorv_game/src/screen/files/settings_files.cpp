@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_dialog.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
@@ -75,6 +76,19 @@ std::vector<std::string> kdialog_arguments(const std::filesystem::path& program,
     return arguments;
 }
 
+#ifdef _WIN32
+
+DialogResult native_dialog(const Dialog& dialog) {
+    return platform::common_file_dialog({.save = dialog.save,
+                                         .title = dialog.title,
+                                         .folder = dialog.folder,
+                                         .proposed_name = dialog.proposed_name,
+                                         .filter_name = std::string(kFilterName),
+                                         .filter_pattern = std::string(kFilterPattern)});
+}
+
+#else
+
 DialogResult native_dialog(const Dialog& dialog) {
     std::vector<std::string> arguments;
     if (const auto zenity = platform::find_program("zenity")) {
@@ -95,6 +109,8 @@ DialogResult native_dialog(const Dialog& dialog) {
     if (output->ends_with('\n')) output->pop_back();
     return std::filesystem::path(std::move(*output));
 }
+
+#endif
 
 std::filesystem::path SettingsFiles::folder() {
     const auto root = net::client::data_dir();

@@ -15,11 +15,13 @@ using engine::capture::PixelFormat;
 
 // A dead encoder must turn our next write into an error, not end the game.
 void ignore_broken_pipes() {
+#ifndef _WIN32  // there a broken pipe is only a write error
     static const bool ignored = [] {
         std::signal(SIGPIPE, SIG_IGN);
         return true;
     }();
     (void)ignored;
+#endif
 }
 
 std::optional<platform::Child> start_encoder(const Captured& shot, const std::filesystem::path& video) {

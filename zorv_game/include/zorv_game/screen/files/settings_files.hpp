@@ -77,7 +77,8 @@ using DialogRunner = std::function<DialogResult(const Dialog&)>;
 // The argument vectors of the two dialog programs, the program's path first.
 std::vector<std::string> zenity_arguments(const std::filesystem::path& program, const Dialog& dialog);
 std::vector<std::string> kdialog_arguments(const std::filesystem::path& program, const Dialog& dialog);
-// zenity, else kdialog, from PATH, as a child process; waits for it on the calling thread.
+// zenity, else kdialog, from PATH, as a child process (on Windows the common dialogs); waits for
+// it on the calling thread.
 DialogResult native_dialog(const Dialog& dialog);
 
 struct SettingsFiles {

@@ -1,0 +1,170 @@
+// The Windows paths: the data root and its fallback, bytes protected for this user, the lock
+// between processes, and files read and written through handles.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/files.hpp"
+#include "platform/lock.hpp"
+#include "platform/paths.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/protect.hpp"
+#include "platform/special_files.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// Sets or removes a variable for the test's lifetime.
+class Variable {
+public:
+    Variable(const wchar_t* name, const wchar_t* value) : name_(name) {
+        if (const wchar_t* old = _wgetenv(name)) old_ = old;
+        SetEnvironmentVariableW(name, value);
+        _wputenv_s(name, value ? value : L"");
+    }
+    ~Variable() {
+        SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr);
+        _wputenv_s(name_, old_ ? old_->c_str() : L"");
+    }
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> old_;
+};
+
+TEST(DataRoot, LocalAppDataElseTheTemporaryFolder) {
+    const TempFolder local;
+    {
+        const Variable set(L"LOCALAPPDATA", local.path.c_str());
+        EXPECT_EQ(user_data_root(), local.path);
+    }
+    for (const wchar_t* missing : {static_cast<const wchar_t*>(nullptr), L""}) {
+        const Variable unset(L"LOCALAPPDATA", missing);
+        EXPECT_EQ(user_data_root(), fs::temp_directory_path());
+    }
+}
+
+TEST(Protect, RoundTripsForThisUserAndRefusesDamagedText) {
+    const std::string secret = "refresh-token-\xC3\xA9-0123456789";
+    const auto sealed = protect_for_user(secret, {});
+    ASSERT_TRUE(sealed) << sealed.error();
+    EXPECT_EQ(sealed->find("refresh-token"), std::string::npos);
+    const auto opened = unprotect_for_user(*sealed, {});
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(*opened, secret);
+
+    // The blob ends with its signature.
+    std::string damaged = *sealed;
+    damaged.back() ^= 0x5A;
+    for (const std::string& bad : {damaged, sealed->substr(0, 20), std::string()}) {
+        const auto refused = unprotect_for_user(bad, {});
+        ASSERT_FALSE(refused) << bad.size();
+        EXPECT_EQ(refused.error().find("refresh"), std::string::npos);
+    }
+}
+
+// Run by the lock test in a second process: tries the lock named by ZORV_LOCK_PROBE and ends
+// the process with what it found.
+constexpr int kProbeInUse = 40, kProbeLocked = 41, kProbeUnavailable = 42;
+TEST(FileLock, Probe) {
+    const char* path = std::getenv("ZORV_LOCK_PROBE");
+    if (!path) GTEST_SKIP() << "run by the lock test in a second process";
+    const auto lock = lock_file_exclusive(path);
+    std::_Exit(lock ? kProbeLocked : lock.error() == LockRefusal::InUse ? kProbeInUse : kProbeUnavailable);
+}
+
+int probe_in_second_process(const fs::path& lock) {
+    const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=FileLock.Probe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    WaitForSingleObject(process.hProcess, 120'000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
+TEST(FileLock, ASecondProcessSeesItHeldUntilItIsDropped) {
+    const TempFolder folder;
+    const auto path = folder.path / "default.lock";
+    {
+        auto held = lock_file_exclusive(path);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(probe_in_second_process(path), kProbeInUse);
+        // Within this process too: a second handle is refused.
+        const auto again = lock_file_exclusive(path);
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error(), LockRefusal::InUse);
+    }
+    EXPECT_EQ(probe_in_second_process(path), kProbeLocked);
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(FileLock, AFolderInThePlaceIsUnavailableAndMovedAside) {
+    const TempFolder folder;
+    const auto path = folder.path / "default.lock";
+    fs::create_directory(path);
+    const auto lock = lock_file_exclusive(path);
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error(), LockRefusal::Unavailable);
+    const Refusal why = why_unavailable(path);
+    EXPECT_NE(why.reason.find("not a regular file"), std::string::npos) << why.reason;
+    EXPECT_EQ(why.fix.rfind("move ", 0), 0u) << why.fix;
+}
+
+TEST(Files, WrittenWholeAndReadWithinTheCap) {
+    const TempFolder folder;
+    const auto target = folder.path / "device.json";
+    ASSERT_TRUE(write_file_atomically(target, "old"));
+    ASSERT_TRUE(write_file_atomically(target, "{\"board_labels\": true}"));
+    EXPECT_EQ(read_file(target, 64), "{\"board_labels\": true}");
+    testing::fail_next_rename();
+    EXPECT_FALSE(write_file_atomically(target, "new"));
+    EXPECT_EQ(read_private_file(target, 64), "{\"board_labels\": true}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+
+    const testing::SpecialFiles special(folder.path, 16);
+    for (const auto& row : special.rows()) {
+        const auto read = read_file(row.path, 16);
+        ASSERT_FALSE(read) << row.path;
+        EXPECT_EQ(read.error(), row.error);
+    }
+    EXPECT_FALSE(read_file(folder.path / "absent", 16));
+}
+
+TEST(PrivateFolder, MadeWithItsParentsAndRefusedWhenAFileIsInTheWay) {
+    const TempFolder root;
+    const auto sessions = root.path / "ZORV" / "sessions";
+    ASSERT_TRUE(make_private_folder(sessions, root.path));
+    EXPECT_TRUE(fs::is_directory(sessions));
+
+    const auto blocked = root.path / "file";
+    std::ofstream(blocked) << "x";
+    const auto refused = make_private_folder(blocked, root.path);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().reason.empty());
+}
+
+TEST(ExecutablePath, NamesThisProgram) {
+    const auto self = executable_path();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->filename(), ZORV_TEST_PROGRAM);
+}
+
+}  // namespace
+}  // namespace platform
