@@ -227,7 +227,9 @@ struct Runner::Impl {
     std::mutex work_mutex;
     std::condition_variable work_changed;
     std::deque<store::TimerRow> queue;
-    std::set<std::string> queued;
+    std::set<std::string> queued;  // in the queue or being fired
+    // Claimed again while queued or being fired: fired once more after that, under this claim.
+    std::map<std::string, store::TimerRow> claimed_again;
     std::optional<std::int64_t> next_claim;
     bool claiming = false;
     unsigned busy = 0;
@@ -288,8 +290,7 @@ struct Runner::Impl {
         if (got.empty()) return;
         {
             std::lock_guard lock(work_mutex);
-            for (auto& t : got)
-                if (queued.insert(t.name).second) queue.push_back(std::move(t));
+            for (auto& t : got) enqueue(std::move(t));
         }
         work_changed.notify_all();
     }
@@ -727,8 +728,16 @@ struct Runner::Impl {
         }
         std::lock_guard lock(work_mutex);
         next_claim = next;
-        for (auto& t : got)
-            if (queued.insert(t.name).second) queue.push_back(std::move(t));
+        for (auto& t : got) enqueue(std::move(t));
+    }
+
+    // Under work_mutex. A timer claimed while its last claim is still queued or firing would
+    // otherwise be held with nobody to fire it until its lease ran out.
+    void enqueue(store::TimerRow t) {
+        if (queued.insert(t.name).second)
+            queue.push_back(std::move(t));
+        else
+            claimed_again.insert_or_assign(t.name, std::move(t));
     }
 
     std::int64_t lease_ms() const {
@@ -762,11 +771,16 @@ struct Runner::Impl {
             lock.unlock();
             const bool again = fire(timer);
             lock.lock();
-            // More to do at once: to the back of the line, still held.
-            if (again && !stopping)
+            // More to do at once, or claimed again meanwhile: to the back of the line, still held.
+            if (auto it = claimed_again.find(timer.name); it != claimed_again.end()) {
+                if (!stopping) queue.push_back(std::move(it->second));
+                else queued.erase(timer.name);
+                claimed_again.erase(it);
+            } else if (again && !stopping) {
                 queue.push_back(std::move(timer));
-            else
+            } else {
                 queued.erase(timer.name);
+            }
             --busy;
             work_changed.notify_all();
         }
@@ -957,6 +971,7 @@ void Runner::stop() {
     std::lock_guard lock(s.work_mutex);
     s.queue.clear();
     s.queued.clear();
+    s.claimed_again.clear();
     if (!ran) return;
     // What this instance held is for the others to claim at once, not when the leases end.
     try {
