@@ -39,8 +39,14 @@ void write_line(int fd, std::string_view name) {
 
 }  // namespace
 
+#ifdef _WIN32
+constexpr int kNotInherited = O_NOINHERIT;
+#else
+constexpr int kNotInherited = O_CLOEXEC;
+#endif
+
 void open(const char* path) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | kNotInherited, 0600);
     if (fd < 0) {
         log::warn("launch", "the launch report file could not be opened");
         return;

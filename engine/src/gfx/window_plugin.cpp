@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <utility>
 
@@ -121,7 +124,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
     launch_report::mark("renderer_ready");
     bool started = false;
-    bool shown = false;
+    [[maybe_unused]] bool shown = false;
 
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
@@ -169,7 +172,9 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         launch_report::swapped();
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
         // once the first frame is up, instead of staying in the allocator's free lists.
+#ifdef __GLIBC__
         if (!std::exchange(shown, true)) malloc_trim(0);
+#endif
     }
     return result;
 }

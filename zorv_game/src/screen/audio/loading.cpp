@@ -1,9 +1,12 @@
 // Start-up rendering of the effects with their muffled copies, the theme thread and the
 // per-frame arrival of its themes.
 
+#include <cstdlib>
+#ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -88,7 +91,9 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     try {
         std::thread([sender = std::move(sender), render = std::move(render)] {
             // The themes come in the background: start-up work and frames go first on a busy machine.
+#ifdef __GLIBC__
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
             for (const zorv_sound::Music theme : kThemeOrder) {
                 std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
                 if (!sender.send({theme, std::move(bytes)})) return;
@@ -135,7 +140,9 @@ void receive_music(engine::ResMut<Sounds> sounds,
     const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
     sounds.write().themes.push_back({arrived->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
+#ifdef __GLIBC__
     if (sounds->themes.size() == kThemeOrder.size()) malloc_trim(0);
+#endif
 }
 
 }  // namespace zorv_game::screen::audio
