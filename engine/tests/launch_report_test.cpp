@@ -32,7 +32,7 @@ TEST(LaunchReport, MarksInOrderWithTheFirstSwapOnceAndAskedMarksAfterTheirSwap) 
     EXPECT_FALSE(report::on());
     const auto path = std::filesystem::temp_directory_path() / ("launch-report-" + std::to_string(::getpid()));
     std::filesystem::remove(path);
-    report::open(path.c_str());
+    report::open(path.string().c_str());
     ASSERT_TRUE(report::on());
     report::mark("main");
     report::after_swap("board");
