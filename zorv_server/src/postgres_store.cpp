@@ -8,10 +8,13 @@
 // Every text is BYTEA: the store keeps any bytes, which a TEXT column in UTF-8 would refuse.
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <fmt/core.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -19,8 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <expected>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,10 +33,13 @@
 #include <type_traits>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
 
@@ -170,6 +178,31 @@ CREATE TABLE lobby_members (
     lobby_id BYTEA NOT NULL REFERENCES lobbies (id) ON DELETE CASCADE
 );
 CREATE INDEX lobby_members_by_lobby ON lobby_members (lobby_id);
+)sql",
+    // 5: what several server instances share: live events for each to fan out, and timers.
+    R"sql(
+CREATE TABLE live_channels (
+    channel BYTEA PRIMARY KEY,
+    last_sequence BIGINT NOT NULL CHECK (last_sequence > 0)
+);
+CREATE TABLE live_events (
+    channel BYTEA NOT NULL,
+    sequence BIGINT NOT NULL,
+    text BYTEA NOT NULL,
+    made_at BIGINT NOT NULL,
+    PRIMARY KEY (channel, sequence)
+);
+CREATE INDEX live_events_by_age ON live_events (made_at);
+CREATE TABLE timers (
+    name BYTEA PRIMARY KEY,
+    due_at BIGINT NOT NULL,
+    generation BIGINT NOT NULL DEFAULT 1,
+    owner BYTEA,
+    lease_until BIGINT,
+    CHECK ((owner IS NULL) = (lease_until IS NULL))
+);
+CREATE INDEX timers_by_due ON timers (due_at);
+CREATE INDEX timers_by_owner ON timers (owner) WHERE owner IS NOT NULL;
 )sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
@@ -392,6 +425,48 @@ constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = $1"
 constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = $1", "empty a lobby", true};
 constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = $1", "read a profile's lobby"};
 
+// Every instance LISTENs on this one channel; the payload is text, as NOTIFY wants it.
+constexpr std::string_view kListen = "LISTEN zorv_live";
+constexpr Sql kNotify{"SELECT pg_notify('zorv_live', convert_from($1, 'UTF8'))", "send a notification", true};
+constexpr Sql kLockMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = $1 FOR UPDATE",
+                         "lock a match", true};
+// The counter row's lock makes two writers to one channel take turns until the first commits.
+constexpr Sql kNextSequence{
+    "INSERT INTO live_channels (channel, last_sequence) VALUES ($1, 1) ON CONFLICT (channel) "
+    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence",
+    "number a live event", true};
+constexpr Sql kInsertEvent{"INSERT INTO live_events (channel, sequence, text, made_at) VALUES ($1, $2, $3, $4)",
+                           "keep a live event", true};
+constexpr Sql kEvents{
+    "SELECT sequence, text FROM live_events WHERE channel = $1 AND sequence > $2 AND sequence <= $3 "
+    "ORDER BY sequence",
+    "read live events"};
+constexpr Sql kDeleteEvents{"DELETE FROM live_events WHERE made_at < $1", "delete old live events", true};
+
+constexpr Sql kScheduleTimer{
+    "INSERT INTO timers (name, due_at) VALUES ($1, $2) "
+    "ON CONFLICT (name) DO UPDATE SET due_at = EXCLUDED.due_at, generation = timers.generation + 1",
+    "schedule a timer", true};
+constexpr Sql kCancelTimer{"DELETE FROM timers WHERE name = $1", "cancel a timer", true};
+// SKIP LOCKED: a claimer passes over rows another one is taking instead of waiting for them.
+constexpr Sql kClaimTimers{
+    "UPDATE timers SET owner = $1, lease_until = $3 WHERE name IN ("
+    "SELECT name FROM timers WHERE due_at <= $2 AND (owner IS NULL OR lease_until <= $2) "
+    "ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED) RETURNING name, due_at, generation",
+    "claim timers", true};
+constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = $2 WHERE owner = $1", "renew timer leases", true};
+constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = $1 FOR UPDATE", "finish a timer",
+                           true};
+constexpr Sql kRescheduleFinished{
+    "UPDATE timers SET due_at = $2, owner = NULL, lease_until = NULL WHERE name = $1", "move a timer on", true};
+constexpr Sql kReleaseTimer{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE name = $1",
+                            "let go of a timer", true};
+constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = $1",
+                             "let go of timers", true};
+constexpr Sql kNextTimerAt{
+    "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE greatest(due_at, lease_until) END) FROM timers",
+    "read the timers"};
+
 // ---- errors -------------------------------------------------------------------------------
 
 // The first line of a libpq message, without its trailing blanks.
@@ -582,6 +657,21 @@ public:
     // Fit for the next caller: connected and outside any transaction.
     bool idle() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
     bool broken() const { return PQstatus(pg_) != CONNECTION_OK; }
+
+    // For the listening connection: waits up to `ms` for input, reads it, and hands over the
+    // notifications it brought. False when the connection is lost.
+    bool wait_for_notifications(int ms, std::vector<std::string>& out) {
+        pollfd poll_fd{PQsocket(pg_), POLLIN, 0};
+        if (poll_fd.fd < 0) return false;
+        const int ready = ::poll(&poll_fd, 1, ms);
+        if (ready < 0) return errno == EINTR;
+        if (ready > 0 && PQconsumeInput(pg_) == 0) return false;
+        while (PGnotify* note = PQnotifies(pg_)) {
+            out.emplace_back(note->extra);
+            PQfreemem(note);
+        }
+        return !broken();
+    }
 
 private:
     explicit Connection(PGconn* pg) : pg_(pg) {}
@@ -1075,6 +1165,67 @@ public:
         return r.text(0, 0);
     }
 
+    // PostgreSQL holds the notification until COMMIT and drops it on rollback.
+    void notify(std::string_view payload) override { writing(kNotify, payload); }
+    std::optional<MatchRow> lock_match(std::string_view id) override {
+        auto r = writing(kLockMatch, id);
+        if (r.empty()) return std::nullopt;
+        return MatchRow{r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
+    }
+    std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) override {
+        return call(kNextSequence, [&](Connection& c) {
+            auto numbered = c.run(kNextSequence, channel);
+            if (numbered.empty()) throw Failure("a live event got no sequence");
+            const auto sequence = numbered.integer(0, 0);
+            c.run(kInsertEvent, channel, sequence, text, at);
+            return sequence;
+        });
+    }
+    std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) override {
+        std::vector<EventRow> out;
+        auto r = reading(kEvents, channel, after, upto);
+        for (int i = 0; i < r.size(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1)});
+        return out;
+    }
+    void delete_events_before(std::int64_t at) override { writing(kDeleteEvents, at); }
+
+    void schedule_timer(std::string_view name, std::int64_t due_at) override {
+        writing(kScheduleTimer, name, due_at);
+    }
+    void cancel_timer(std::string_view name) override { writing(kCancelTimer, name); }
+    std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
+                                       std::size_t limit) override {
+        const auto most = static_cast<std::int64_t>(
+            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        auto r = writing(kClaimTimers, owner, now, lease_until, most);
+        std::vector<TimerRow> out;
+        for (int i = 0; i < r.size(); ++i) out.push_back({r.text(i, 0), r.integer(i, 1), r.integer(i, 2)});
+        // RETURNING keeps no order.
+        std::sort(out.begin(), out.end(), [](const TimerRow& a, const TimerRow& b) {
+            return std::tie(a.due_at, a.name) < std::tie(b.due_at, b.name);
+        });
+        return out;
+    }
+    std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {
+        return static_cast<std::size_t>(writing(kRenewLeases, owner, lease_until).changes());
+    }
+    bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
+                      std::optional<std::int64_t> next) override {
+        return call(kTimerHolder, [&](Connection& c) {
+            auto holder = c.run(kTimerHolder, name);
+            if (holder.empty() || holder.maybe_text(0, 0) != std::optional<std::string>(owner)) return false;
+            if (holder.integer(0, 1) != generation)
+                c.run(kReleaseTimer, name);
+            else if (next)
+                c.run(kRescheduleFinished, name, *next);
+            else
+                c.run(kCancelTimer, name);
+            return true;
+        });
+    }
+    void release_timers(std::string_view owner) override { writing(kReleaseTimers, owner); }
+    std::optional<std::int64_t> next_timer_at() override { return reading(kNextTimerAt).maybe_integer(0, 0); }
+
 private:
     void check_open(const Sql& sql) const {
         if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
@@ -1137,11 +1288,118 @@ private:
     bool open_ = false;
 };
 
+// The listeners of one Store and the connection that LISTENs for them. One thread reads the
+// notifications and calls every listener with each, in the order PostgreSQL sends them:
+// commit order, across every instance on the database. A lost connection is opened again;
+// what was committed while it was down is not heard, which is why the relay and the runner
+// read events and timers from the tables rather than from the payloads.
+class Listeners {
+public:
+    explicit Listeners(std::string url) : url_(std::move(url)) {}
+    ~Listeners() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    Listeners(const Listeners&) = delete;
+    Listeners& operator=(const Listeners&) = delete;
+
+    // The first listener waits for LISTEN to hold, so nothing committed after this returns is missed.
+    std::uint64_t add(std::function<void(std::string_view)> listener) {
+        {
+            std::lock_guard start(starting_);
+            if (!thread_.joinable()) {
+                auto connection = listening_connection();
+                thread_ = std::thread([this, c = std::move(connection)]() mutable { run(std::move(c)); });
+            }
+        }
+        std::lock_guard lock(mutex_);
+        const std::uint64_t handle = next_++;
+        listeners_.emplace(handle, std::move(listener));
+        return handle;
+    }
+    void remove(std::uint64_t handle) {
+        // Taken whole, so a delivery under way ends first; recursive for a listener that
+        // unlistens itself.
+        std::lock_guard deliveries(delivering_);
+        std::lock_guard lock(mutex_);
+        listeners_.erase(handle);
+    }
+
+private:
+    std::unique_ptr<Connection> listening_connection() {
+        try {
+            auto connection = Connection::open(url_);
+            connection->exec(kListen, "listen for notifications");
+            return connection;
+        } catch (const Failure& failure) {
+            throw Failure(fmt::format("the database could not be listened to: {}", failure.what()));
+        }
+    }
+
+    void run(std::unique_ptr<Connection> connection) {
+        std::vector<std::string> payloads;
+        while (!stop_) {
+            if (connection == nullptr) {
+                try {
+                    connection = listening_connection();
+                    engine::log::info("zorv_server::store", "listening to the database again");
+                } catch (const Failure& failure) {
+                    engine::log::error("zorv_server::store", "{}", failure.what());
+                    for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+            }
+            // Bounded, so a stopping Store is seen within a fifth of a second.
+            const bool alive = connection->wait_for_notifications(200, payloads);
+            deliver(payloads);
+            payloads.clear();
+            if (!alive) {
+                engine::log::error("zorv_server::store",
+                                   "the connection listening to the database was lost; opening it again");
+                connection.reset();
+            }
+        }
+    }
+
+    void deliver(const std::vector<std::string>& payloads) {
+        if (payloads.empty()) return;
+        std::lock_guard deliveries(delivering_);
+        for (const auto& payload : payloads) {
+            std::vector<std::function<void(std::string_view)>*> targets;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& [handle, listener] : listeners_) targets.push_back(&listener);
+            }
+            for (auto* listener : targets) {
+                try {
+                    (*listener)(payload);
+                } catch (const std::exception& e) {
+                    engine::log::error("zorv_server::store", "a listener failed: {}", e.what());
+                }
+            }
+        }
+    }
+
+    std::string url_;
+    std::atomic<bool> stop_ = false;
+    std::mutex starting_;
+    std::thread thread_;
+    std::recursive_mutex delivering_;
+    std::mutex mutex_;
+    std::uint64_t next_ = 1;
+    std::map<std::uint64_t, std::function<void(std::string_view)>> listeners_;
+};
+
 class PostgresStore final : public Store {
 public:
-    explicit PostgresStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+    PostgresStore(std::shared_ptr<Pool> pool, std::string url)
+        : pool_(std::move(pool)), listeners_(std::make_unique<Listeners>(std::move(url))) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<PostgresTx>(pool_, mode); }
+    std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
+        return listeners_->add(std::move(listener));
+    }
+    void unlisten(std::uint64_t handle) override { listeners_->remove(handle); }
 
     int schema_version() override {
         Lease lease(pool_);
@@ -1150,6 +1408,7 @@ public:
 
 private:
     std::shared_ptr<Pool> pool_;
+    std::unique_ptr<Listeners> listeners_;
 };
 
 // ---- opening ------------------------------------------------------------------------------
@@ -1252,7 +1511,7 @@ std::expected<std::unique_ptr<Store>, std::string> open_postgresql(std::string_v
         return std::unexpected(
             without_password(fmt::format("{} cannot be opened: {}", name, failure.what()), url));
     }
-    return std::make_unique<PostgresStore>(std::move(pool));
+    return std::make_unique<PostgresStore>(std::move(pool), std::string(url));
 }
 
 }  // namespace zorv_server::store

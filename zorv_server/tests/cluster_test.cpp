@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "../src/match_play.hpp"
 #include "account_records/profile.hpp"
@@ -16,6 +17,7 @@
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
+#include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
@@ -38,19 +40,35 @@ struct Player {
     api::Profile profile;
 };
 
-class Cluster : public ::testing::Test {
+// On SQLite the instances share one Store, the supported set-up of one file; on PostgreSQL each
+// opens its own, so notifications really cross connections.
+class Cluster : public ::testing::TestWithParam<test_support::Backend> {
 protected:
     void SetUp() override {
-        auto opened = store::open_sqlite(folder.path() / "zorv.db");
-        ASSERT_TRUE(opened.has_value()) << opened.error();
-        store = std::move(*opened);
+        std::string url;
+        if (GetParam() == test_support::Backend::Sqlite) {
+            store = test_support::fresh_store(GetParam(), folder.path());
+        } else {
+            auto made = test_support::fresh_postgres_database();
+            ASSERT_TRUE(made.has_value()) << made.error();
+            url = *made;
+            auto opened = store::open_postgresql(url);
+            ASSERT_TRUE(opened.has_value()) << opened.error();
+            store = std::move(*opened);
+        }
         for (auto& server : servers) {
             ServerOptions o;
             o.port = 0;
             o.threads = 2;
             o.hashing_threads = 1;
             o.matches.workers = 2;
-            server = std::make_unique<Server>(o, store, clock);
+            std::shared_ptr<store::Store> own = store;
+            if (!url.empty()) {
+                auto opened = store::open_postgresql(url);
+                ASSERT_TRUE(opened.has_value()) << opened.error();
+                own = std::move(*opened);
+            }
+            server = std::make_unique<Server>(o, own, clock);
             ASSERT_TRUE(server->start().has_value());
         }
     }
@@ -141,7 +159,7 @@ void expect_each_once(const Heard& heard, std::int64_t last, const char* who) {
     EXPECT_EQ(heard.versions, expected) << who << ": every command once, in order";
 }
 
-TEST_F(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
+TEST_P(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
     Server& a = *servers[0];
     Server& b = *servers[1];
     const auto ann = player("ann"), bo = player("bo");
@@ -269,7 +287,7 @@ TEST_F(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
 
 // A match made on A whose player's link is held by B: B keeps the join with the match, so the
 // computer moves without waiting out the grace, and B's link hears every command A makes.
-TEST_F(Cluster, ALinkOnTheOtherInstanceLetsTheComputerMoveAndHearsIt) {
+TEST_P(Cluster, ALinkOnTheOtherInstanceLetsTheComputerMoveAndHearsIt) {
     const auto ann = player("ann");
     const std::uint64_t seed = 5;
     const play::Setup setup{rules::Mode::Elimination, rules::Map{}, 8, 8, 2};
@@ -317,6 +335,14 @@ TEST_F(Cluster, ALinkOnTheOtherInstanceLetsTheComputerMoveAndHearsIt) {
         m = *servers[0]->runner().read(made->id, ann.profile.id);
     }
     EXPECT_GE(m.version, 2) << "the computer moved with the clock standing still";
+    // PostgreSQL delivers to the other instance on its own thread: wait, bounded.
+    for (int guard = 0; guard < 6000; ++guard) {
+        {
+            std::lock_guard lock(mutex);
+            if (heard.size() >= static_cast<std::size_t>(m.version)) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
     servers[1]->hub().unsubscribe(handle);
     std::vector<std::int64_t> expected;
     for (std::int64_t v = 1; v <= m.version; ++v) expected.push_back(v);
@@ -326,7 +352,7 @@ TEST_F(Cluster, ALinkOnTheOtherInstanceLetsTheComputerMoveAndHearsIt) {
 
 // Computer matches made on both instances: each timer fires on one of them, so every match
 // plays out with each command stored once, and the two runners together count every command.
-TEST_F(Cluster, ComputerMatchesPlayOutWithEveryTimerFiredOnce) {
+TEST_P(Cluster, ComputerMatchesPlayOutWithEveryTimerFiredOnce) {
     std::vector<std::string> ids;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         const play::Setup setup{rules::Mode::Elimination, static_cast<rules::Map>(seed % 4), 8, 8, 2};
@@ -368,6 +394,8 @@ TEST_F(Cluster, ComputerMatchesPlayOutWithEveryTimerFiredOnce) {
         << "each match settled once";
     EXPECT_FALSE(store->begin(store::Mode::Read)->next_timer_at().has_value()) << "no timer left behind";
 }
+
+ON_BOTH_BACKENDS(Cluster);
 
 }  // namespace
 }  // namespace zorv_server

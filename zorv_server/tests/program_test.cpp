@@ -34,6 +34,9 @@
 #include "account_records/session.hpp"
 #include "account_records/replay.hpp"
 #include "front_client.hpp"
+#include "../src/match_play.hpp"
+#include "server_records/live.hpp"
+#include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
 #include "zorv_rules/tutorial.hpp"
 #include "zorv_rules/wire.hpp"
@@ -624,6 +627,116 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
     EXPECT_EQ(steps[static_cast<std::size_t>(before.version) - 1].state, before.state) << "nothing doubled";
     program.signal(SIGTERM);
     EXPECT_EQ(program.finish().status, 0);
+}
+
+// Two programs on one PostgreSQL database: a lobby made through one and joined through the
+// other, its match played through both in turn, and finished through the second once the
+// first is killed.
+TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
+    namespace api = zorv_server_api;
+    const auto url = zorv_server::test_support::fresh_postgres_database();
+    ASSERT_TRUE(url.has_value()) << url.error();
+    TempFolder folder{"zorv-program"};
+    const std::uint16_t ports[] = {free_port(), free_port()};
+    std::optional<Program> programs[2];
+    for (int i = 0; i < 2; ++i) {
+        programs[i].emplace(folder.path(), std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]),
+                                                                    "--database", *url});
+        ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
+    }
+    std::string tokens[2], profiles[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(call(ports[i], http::verb::post, "/v1/auth/email/register", credentials(i)).status, 201);
+        const auto login = call(ports[i], http::verb::post, "/v1/auth/email/login", credentials(i));
+        tokens[i] = auth_api::read_authenticated_session_json(login.body)->accessToken.reveal();
+        const auto made = call(ports[i], http::verb::post, "/v1/api/profiles",
+                               fmt::format(R"({{"handle":"P{}","primaryColor":"coral","secondaryColor":"mint"}})", i),
+                               tokens[i]);
+        ASSERT_EQ(made.status, 201) << made.body;
+        profiles[i] = api::read_profile_json(made.body)->id;
+    }
+    const auto made = call(ports[0], http::verb::post, "/v1/api/lobbies", R"({"leaveCurrentLobby":false})", tokens[0]);
+    ASSERT_EQ(made.status, 201) << made.body;
+    const auto lobby = *api::read_lobby_json(made.body);
+    const std::string path = "/v1/api/lobbies/" + lobby.id;
+    const auto joined = call(ports[1], http::verb::post, path + ":join",
+                             R"({"code":")" + lobby.code + R"(","leaveCurrentLobby":false})", tokens[1]);
+    ASSERT_EQ(joined.status, 200) << joined.body;
+    std::optional<zorv_server::front_test::LiveClient> links[2];
+    for (int i = 0; i < 2; ++i) {
+        links[i].emplace(ports[i], "/v1/app/lobbies/" + lobby.id + "/live", "Bearer " + tokens[i]);
+        ASSERT_EQ(links[i]->status(), 101);
+    }
+    const auto started = call(ports[0], http::verb::post, path + ":start", {}, tokens[0]);
+    ASSERT_EQ(started.status, 201) << started.body;
+    const auto id = api::read_match_json(started.body)->id;
+    const std::string match_path = "/v1/api/matches/" + id;
+
+    // Placements alternate between the programs, each sent by the squad's own player.
+    api::Match m;
+    for (int sent = 0; sent < 40; ++sent) {
+        const int through = sent % 2;
+        m = *api::read_match_json(call(ports[through], http::verb::get, match_path, {}, tokens[through]).body);
+        if (m.version >= 4) break;
+        const auto match = *zorv_rules::wire::from_state(m.state);
+        if (match.phase != zorv_rules::rules::Phase::Deploy) break;
+        const auto team = static_cast<std::int32_t>(match.active_team());
+        const auto c = zorv_server::play::computer_command(match, static_cast<zorv_rules::rules::Team>(team),
+                                                           zorv_server::play::Difficulty::Expert, 0);
+        ASSERT_TRUE(c && c->kind == "place" && c->position && c->robot);
+        int player = 0;
+        for (const auto& seat : m.seats)
+            if (seat.team == team) player = seat.controllerProfileId == profiles[0] ? 0 : 1;
+        const auto placed = call(ports[through], http::verb::post, match_path + ":place",
+                                 fmt::format(R"({{"expectedVersion":{},"position":{{"x":{},"y":{}}},"robot":{}}})",
+                                             m.version, c->position->x, c->position->y, *c->robot),
+                                 tokens[player]);
+        ASSERT_EQ(placed.status, 200) << placed.body;
+    }
+    ASSERT_GE(m.version, 4) << "the match moved on through both programs";
+
+    // Every command on both links, once and in order; a bounded read.
+    const auto hear = [](zorv_server::front_test::LiveClient& link, std::vector<std::int64_t>& versions,
+                         bool& finished, std::int64_t last, bool until_finished) {
+        for (int frame = 0; frame < 600; ++frame) {
+            if ((versions.empty() ? 0 : versions.back()) >= last && (!until_finished || finished)) return;
+            const auto text = link.next_text();
+            if (!text) return;
+            const auto event = api::read_live_event_json(*text);
+            if (event && event->type == "match_command") versions.push_back(*event->version);
+            if (event && event->type == "match_finished") finished = true;
+        }
+    };
+    std::vector<std::int64_t> heard[2];
+    bool finished[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        hear(*links[i], heard[i], finished[i], m.version, false);
+        std::vector<std::int64_t> expected;
+        for (std::int64_t v = 1; v <= m.version; ++v) expected.push_back(v);
+        EXPECT_EQ(heard[i], expected) << "link " << i;
+    }
+
+    programs[0]->signal(SIGKILL);
+    ASSERT_EQ(programs[0]->finish().status, 128 + SIGKILL);
+    for (int i = 0; i < 2; ++i) {
+        const auto gave_up = call(ports[1], http::verb::post, match_path + ":surrender", {}, tokens[i]);
+        EXPECT_TRUE(gave_up.status == 200 || code_of(gave_up) == "match_finished") << gave_up.body;
+    }
+    const auto after = *api::read_match_json(call(ports[1], http::verb::get, match_path, {}, tokens[1]).body);
+    EXPECT_EQ(after.state.phase, "finished");
+    const auto replay = call(ports[1], http::verb::get, match_path + "/replay", {}, tokens[1]);
+    ASSERT_EQ(replay.status, 200);
+    const auto steps = api::read_match_replay_json(replay.body)->steps;
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(after.version));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].command.sequence, static_cast<std::int64_t>(i + 1)) << "gap-free, nothing doubled";
+    hear(*links[1], heard[1], finished[1], after.version, true);
+    std::vector<std::int64_t> expected;
+    for (std::int64_t v = 1; v <= after.version; ++v) expected.push_back(v);
+    EXPECT_EQ(heard[1], expected) << "the survivor's link hears every command once";
+    EXPECT_TRUE(finished[1]);
+    programs[1]->signal(SIGTERM);
+    EXPECT_EQ(programs[1]->finish().status, 0);
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <expected>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "postgres_cluster.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/store.hpp"
 
@@ -20,21 +25,37 @@ namespace {
 
 struct Backend {
     const char* name;
-    std::shared_ptr<Store> (*open)(const std::filesystem::path& folder);
+    // Where a new store lives; every open of it is another instance on the same database.
+    std::string (*place)(const std::filesystem::path& folder);
+    std::expected<std::unique_ptr<Store>, std::string> (*open)(const std::string& where);
 };
 
 const Backend kBackends[] = {
-    {"sqlite",
-     [](const std::filesystem::path& folder) {
-         auto opened = open_sqlite(folder / "zorv.db");
-         if (!opened) throw std::runtime_error(opened.error());
-         return std::shared_ptr<Store>(std::move(*opened));
-     }},
+    {"sqlite", [](const std::filesystem::path& folder) { return (folder / "zorv.db").string(); },
+     [](const std::string& where) { return open_sqlite(where); }},
+    {"postgresql",
+     [](const std::filesystem::path&) {
+         auto made = test_support::fresh_postgres_database();
+         if (!made) throw std::runtime_error(made.error());
+         return *made;
+     },
+     [](const std::string& where) { return open_postgresql(where); }},
 };
+
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+
+std::shared_ptr<Store> opened(const Backend& backend, const std::string& where) {
+    auto store = backend.open(where);
+    if (!store) throw std::runtime_error(store.error());
+    return std::shared_ptr<Store>(std::move(*store));
+}
 
 class SharedStore : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override { store = GetParam().open(folder.path()); }
+    void SetUp() override {
+        where = GetParam().place(folder.path());
+        store = opened(GetParam(), where);
+    }
 
     template <class F>
     auto write(F&& work) {
@@ -50,6 +71,7 @@ protected:
     }
 
     test_support::TempFolder folder{"zorv-shared-store"};
+    std::string where;
     std::shared_ptr<Store> store;
 };
 
@@ -98,6 +120,44 @@ TEST_P(SharedStore, NotificationsReachEveryListenerOnlyOnCommitInOrder) {
     EXPECT_EQ(two.wait_for(4), more);
     EXPECT_EQ(one.wait_for(3), expected) << "an ended listener hears nothing more";
     store->unlisten(second);
+    EXPECT_THROW(store->begin(Mode::Read)->notify("x"), Failure);
+}
+
+TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
+    if (std::string_view(GetParam().name) == "sqlite") GTEST_SKIP() << "one Store per file is SQLite's set-up";
+    const auto other = opened(GetParam(), where);
+    Heard here, there;
+    const auto a = store->listen([&](std::string_view p) { here.add(p); });
+    const auto b = other->listen([&](std::string_view p) { there.add(p); });
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        auto& sender = i % 2 == 0 ? *store : *other;
+        auto tx = sender.begin(Mode::Write);
+        tx->notify(std::to_string(i));
+        tx->commit();
+        expected.push_back(std::to_string(i));
+    }
+    EXPECT_EQ(here.wait_for(expected.size()), expected);
+    EXPECT_EQ(there.wait_for(expected.size()), expected);
+    store->unlisten(a);
+    other->unlisten(b);
+}
+
+// A dropped listening connection is opened again; what was sent while it was down is lost.
+TEST_P(SharedStore, ListeningResumesAfterTheConnectionIsLost) {
+    if (std::string_view(GetParam().name) != "postgresql") GTEST_SKIP() << "a file has no connection to lose";
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    test_support::drop_postgres_connections();
+    bool back = false;
+    for (int guard = 0; guard < 600 && !back; ++guard) {
+        write([](Tx& tx) { tx.notify("ping"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard lock(heard.mutex);
+        back = !heard.payloads.empty();
+    }
+    EXPECT_TRUE(back);
+    store->unlisten(handle);
 }
 
 TEST_P(SharedStore, LiveEventsCountPerChannelAndKeepCountingPastDeletion) {
