@@ -42,6 +42,7 @@
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
+#include "write_turns.hpp"
 
 namespace zorv_server::store {
 namespace {
@@ -701,52 +702,6 @@ private:
     std::unordered_map<const Sql*, Prepared> statements_;
 };
 
-// The writers of this process take turns here before they queue on the database's lock, so a
-// request waiting to write goes before background work and the waiting writers hold no
-// connection. The wait is bounded like the lock's.
-class WriteTurns {
-public:
-    // False, and nothing taken, when this thread is inside a write already: the second write
-    // then meets the database lock's own wait and fails as Busy rather than hang.
-    bool enter(bool background) {
-        if (holding_) return false;
-        std::unique_lock lock(mutex_);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
-        bool free = false;
-        if (background) {
-            free = turn_.wait_until(lock, until, [&] { return !held_ && waiting_requests_ == 0; });
-        } else {
-            ++waiting_requests_;
-            free = turn_.wait_until(lock, until, [&] { return !held_; });
-            --waiting_requests_;
-        }
-        if (!free) {
-            lock.unlock();
-            turn_.notify_all();  // a background writer may wait on this request alone
-            throw Busy(fmt::format("the database stayed locked past {} ms while trying to begin a transaction",
-                                   kBusyMilliseconds));
-        }
-        held_ = true;
-        holding_ = true;
-        return true;
-    }
-    void leave() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        holding_ = false;
-        turn_.notify_all();
-    }
-
-private:
-    static inline thread_local bool holding_ = false;
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    bool held_ = false;
-    unsigned waiting_requests_ = 0;
-};
-
 // The database's address and the idle connections. Transactions hold it too, so one that
 // outlives the Store still has somewhere to return its connection.
 class Pool {
@@ -821,7 +776,7 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t open_ = 0;
-    WriteTurns turns_;
+    WriteTurns turns_{std::chrono::milliseconds(kBusyMilliseconds)};
 };
 
 // A connection out of the pool, given back when this ends.

@@ -32,6 +32,7 @@
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
+#include "write_turns.hpp"
 
 namespace zorv_server::store {
 namespace {
@@ -578,44 +579,6 @@ private:
     sqlite3_stmt* statement_;
 };
 
-// The writers of this process take turns here rather than in SQLite's busy handler, which
-// sleeps up to 100 ms between tries; a request waiting to write goes before background work.
-// Other processes on the same file still meet the busy wait.
-class WriteGate {
-public:
-    // False, and nothing taken, when this thread is inside a write already: the second write
-    // then meets SQLite's own busy wait and fails as Busy, as it always did, rather than hang.
-    bool enter(bool background) {
-        if (holding_) return false;
-        std::unique_lock lock(mutex_);
-        if (background) {
-            turn_.wait(lock, [&] { return !held_ && waiting_requests_ == 0; });
-        } else {
-            ++waiting_requests_;
-            turn_.wait(lock, [&] { return !held_; });
-            --waiting_requests_;
-        }
-        held_ = true;
-        holding_ = true;
-        return true;
-    }
-    void leave() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        holding_ = false;
-        turn_.notify_all();
-    }
-
-private:
-    static inline thread_local bool holding_ = false;
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    bool held_ = false;
-    unsigned waiting_requests_ = 0;
-};
-
 // Who hears the notifications committed through this Store. A single server process is the
 // supported SQLite set-up, so the listeners of this one object are every listener there is.
 class Listeners {
@@ -663,7 +626,7 @@ private:
 // Store still has somewhere to return its connection.
 class Pool {
 public:
-    WriteGate& gate() { return gate_; }
+    WriteTurns& gate() { return gate_; }
     Listeners& listeners() { return listeners_; }
 
     explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
@@ -688,7 +651,9 @@ private:
     std::filesystem::path file_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
-    WriteGate gate_;
+    // This process's writers take turns here rather than in SQLite's busy handler, which sleeps
+    // up to 100 ms between tries; other processes on the same file still meet that wait.
+    WriteTurns gate_;
     Listeners listeners_;
 };
 
@@ -1145,7 +1110,7 @@ private:
         return Query(*lease_, sql, args...);
     }
 
-    WriteGate* gate_;  // held from the start of a write until it ends
+    WriteTurns* gate_;  // held from the start of a write until it ends
     Listeners& listeners_;
     std::vector<std::string> notifications_;  // sent once the commit is made
     Lease lease_;

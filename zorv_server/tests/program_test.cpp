@@ -637,9 +637,10 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     const auto url = zorv_server::test_support::fresh_postgres_database();
     ASSERT_TRUE(url.has_value()) << url.error();
     TempFolder folder{"zorv-program"};
-    const std::uint16_t ports[] = {free_port(), free_port()};
+    std::uint16_t ports[2] = {};
     std::optional<Program> programs[2];
     for (int i = 0; i < 2; ++i) {
+        ports[i] = free_port();  // each just before its program binds it
         programs[i].emplace(folder.path(), std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]),
                                                                     "--database", *url});
         ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
