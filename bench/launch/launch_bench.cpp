@@ -37,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -169,6 +170,13 @@ std::optional<std::string> four_squad_replay(std::uint64_t seed) {
     return zorv_rules::replay::ReplayFile::make(summary, std::move(r.replay)).serialize();
 }
 
+// The replay of the first seed whose match the computer squads play to the end.
+std::optional<std::string> playable_replay() {
+    for (std::uint64_t seed = 1; seed < 20; ++seed)
+        if (auto text = four_squad_replay(seed)) return text;
+    return std::nullopt;
+}
+
 // ---- the program under test ----
 
 struct Marks {
@@ -239,7 +247,7 @@ Launch launch(const std::string& program, const std::string& display, const fs::
     l.pid = fork();
     if (l.pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("LOCALAPPDATA", data.c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("ZORV_LAUNCH_REPORT", l.report.c_str(), 1);
         if (replay) setenv("ZORV_OPEN_REPLAY", replay->c_str(), 1);
         const int null = open("/dev/null", O_WRONLY);
@@ -253,17 +261,23 @@ Launch launch(const std::string& program, const std::string& display, const fs::
     return l;
 }
 
+// Ends and reaps a child; only stop() reaps, so the pid is still ours when it is signalled.
 void stop(pid_t pid) {
     kill(pid, SIGTERM);
     for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;  // reaped, or not ours to wait for
         sleep_s(0.05);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
 
-bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+// Whether the child still runs; an ended child is left unreaped for stop().
+bool alive(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
 
 struct Run {
     std::string load;
@@ -289,7 +303,6 @@ std::optional<std::pair<double, double>> wait_mark(const Launch& l, const std::s
 void title_run(Run& run, const std::string& program, const std::string& display, const fs::path& folder,
                double seconds) {
     const Launch l = launch(program, display, folder, std::nullopt);
-    double peak = 0;
     if (const auto first = wait_mark(l, "first_swap", 60)) {
         run.first_frame = first->first - l.started;
         run.cpu_first = first->second;
@@ -306,8 +319,7 @@ void title_run(Run& run, const std::string& program, const std::string& display,
     sleep_s(seconds - settle);
     const double b = now_s();
     const auto [r1, m1] = thread_cpu(l.pid);
-    const auto [rss, hwm] = memory(l.pid);
-    peak = hwm;
+    std::tie(run.title_rss, run.title_peak) = memory(l.pid);
     const Marks marks = read_marks(l.report);
     const auto frames = std::count_if(marks.frames.begin(), marks.frames.end(), [&](double t) { return t > a && t <= b; });
     if (frames > 0) {
@@ -316,8 +328,6 @@ void title_run(Run& run, const std::string& program, const std::string& display,
         run.fps = static_cast<double>(frames) / (b - a);
     }
     for (const auto& [name, at] : marks.first) run.steps[name] = at.first - l.started;
-    run.title_rss = rss;
-    run.title_peak = peak;
     stop(l.pid);
 }
 
@@ -374,7 +384,9 @@ std::optional<Xvfb> start_xvfb() {
 
 // ---- the report ----
 
-std::string seconds(const std::optional<double>& v) { return v ? fmt::format("{:.3f} s", *v) : "-"; }
+std::string shown(const std::optional<double>& v, fmt::format_string<const double&> form = "{:.3f} s") {
+    return v ? fmt::format(form, *v) : "-";
+}
 
 void summary(const char* what, std::vector<double> values, const char* unit) {
     if (values.empty()) {
@@ -423,17 +435,16 @@ int main(int argc, char** argv) {
         else {
             fmt::print(stderr,
                        "usage: zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S] "
-                       "[--match-seconds S] [--no-match]\n");
+                       "[--match-seconds S] [--no-match]\n"
+                       "       zorv_launch_bench --write-replay PATH\n");
             return 2;
         }
     }
     if (!write_replay.empty()) {
-        for (std::uint64_t seed = 1; seed < 20; ++seed)
-            if (const auto text = four_squad_replay(seed)) {
-                std::ofstream(write_replay, std::ios::binary) << *text;
-                return 0;
-            }
-        return 1;
+        const auto text = playable_replay();
+        if (!text) return 1;
+        std::ofstream(write_replay, std::ios::binary) << *text;
+        return 0;
     }
     if (access(program.c_str(), X_OK) != 0) {
         fmt::print(stderr, "no program at {} (give --program)\n", program);
@@ -444,8 +455,7 @@ int main(int argc, char** argv) {
     const fs::path work = pattern;
     fs::path replay = work / "four-squads.zorv.json";
     if (match) {
-        std::optional<std::string> text;
-        for (std::uint64_t seed = 1; seed < 20 && !text; ++seed) text = four_squad_replay(seed);
+        const auto text = playable_replay();
         if (!text) {
             fmt::print(stderr, "no four-squad replay could be played\n");
             return 1;
@@ -470,15 +480,13 @@ int main(int argc, char** argv) {
         title_run(run, program, display, folder / "title", title_seconds);
         if (match) match_run(run, program, display, folder / "match", replay, match_seconds);
         fmt::print("run {} (load {}): first frame {}, demonstration board {}, CPU by then {} / {}\n", i + 1, run.load,
-                   seconds(run.first_frame), seconds(run.demo_board), seconds(run.cpu_first), seconds(run.cpu_demo));
+                   shown(run.first_frame), shown(run.demo_board), shown(run.cpu_first), shown(run.cpu_demo));
         fmt::print("  title: {:.0f} MiB resident, {:.0f} MiB peak; per frame {} renderer, {} main thread ({} fps)\n",
-                   run.title_rss, run.title_peak, run.renderer_ms ? fmt::format("{:.2f} ms", *run.renderer_ms) : "-",
-                   run.main_ms ? fmt::format("{:.2f} ms", *run.main_ms) : "-",
-                   run.fps ? fmt::format("{:.0f}", *run.fps) : "-");
+                   run.title_rss, run.title_peak, shown(run.renderer_ms, "{:.2f} ms"), shown(run.main_ms, "{:.2f} ms"),
+                   shown(run.fps, "{:.0f}"));
         if (match)
             fmt::print("  match screen, four squads: {} MiB resident, {} MiB peak\n",
-                       run.match_rss ? fmt::format("{:.0f}", *run.match_rss) : "-",
-                       run.match_peak ? fmt::format("{:.0f}", *run.match_peak) : "-");
+                       shown(run.match_rss, "{:.0f}"), shown(run.match_peak, "{:.0f}"));
         std::string steps;
         std::vector<std::pair<double, std::string>> ordered;
         for (const auto& [name, at] : run.steps) ordered.emplace_back(at, name);

@@ -211,35 +211,9 @@ void BM_UnchangedMatchScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedMatchScreen)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameOfAMatchScreen(benchmark::State& state) {
-    window::WindowSettings s;
-    s.title = "ui bench";
-    s.width = 1540;
-    s.height = 980;
-    s.visible = false;
-    auto w = window::Window::open(s);
-    if (!w) {
-        state.SkipWithError(w.error().c_str());
-        return;
-    }
-    Fixture f;
-    render::Renderer renderer(f.fonts);
-    renderer.sync(f.images, {});
-    const auto frame = f.run();
-    for (auto _ : state) {
-        renderer.draw(frame, f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
-        renderer.present({1540, 980});
-        glFinish();
-    }
-    state.counters["quads"] = static_cast<double>(renderer.last_stats().quads);
-    state.counters["cached"] = static_cast<double>(renderer.last_stats().cached_quads);
-    state.counters["draws"] = static_cast<double>(renderer.last_stats().draw_calls);
-}
-BENCHMARK(BM_FrameOfAMatchScreen)->Unit(benchmark::kMillisecond);
-
-// The same screen while an effect plays: the sparks move every frame, the board and the
-// panels stay.
-void BM_AnimatedFrameOfAMatchScreen(benchmark::State& state) {
+// A whole frame drawn and presented. With `sparks_move` an effect plays: the frames alternate
+// between two places of the sparks, the board and the panels stay.
+void frame_of_a_match_screen(benchmark::State& state, bool sparks_move) {
     window::WindowSettings s;
     s.title = "ui bench";
     s.width = 1540;
@@ -254,11 +228,11 @@ void BM_AnimatedFrameOfAMatchScreen(benchmark::State& state) {
     render::Renderer renderer(f.fonts);
     renderer.sync(f.images, {});
     const auto still = f.run();
-    f.screen.move_sparks(3, 2);
-    const ui::Frame moved[] = {still, f.run()};
+    if (sparks_move) f.screen.move_sparks(3, 2);
+    const ui::Frame frames[] = {still, sparks_move ? f.run() : still};
     std::size_t n = 0;
     for (auto _ : state) {
-        renderer.draw(moved[n++ % 2], f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
+        renderer.draw(frames[n++ % 2], f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
         renderer.present({1540, 980});
         glFinish();
     }
@@ -266,6 +240,11 @@ void BM_AnimatedFrameOfAMatchScreen(benchmark::State& state) {
     state.counters["cached"] = static_cast<double>(renderer.last_stats().cached_quads);
     state.counters["draws"] = static_cast<double>(renderer.last_stats().draw_calls);
 }
-BENCHMARK(BM_AnimatedFrameOfAMatchScreen)->Unit(benchmark::kMillisecond);
+// Registered by name, as BENCHMARK_CAPTURE would add a suffix to it.
+const auto* const kFrameBenchmarks = [] {
+    benchmark::RegisterBenchmark("BM_FrameOfAMatchScreen", frame_of_a_match_screen, false)->Unit(benchmark::kMillisecond);
+    return benchmark::RegisterBenchmark("BM_AnimatedFrameOfAMatchScreen", frame_of_a_match_screen, true)
+        ->Unit(benchmark::kMillisecond);
+}();
 
 }  // namespace

@@ -169,6 +169,11 @@ double atan_unit(double t) {
     return kAtanHi[j - 1] + (u + (u * z * horner(kAtan, z) + kAtanLo[j - 1]));
 }
 
+// atan(y / x) for 0 <= y, x, not both 0: the argument kept in [0, 1].
+inline double atan_ratio(double y, double x) {
+    return y <= x ? atan_unit(y / x) : (kPio2Hi - atan_unit(x / y)) + kPio2Lo;
+}
+
 // log2 x for finite x > 0, to about 2^-59 relative.
 Wide log2_wide(double x) {
     int e = 0;
@@ -198,6 +203,13 @@ Wide log2_wide(double x) {
     return fast_two_sum(r.hi, r.lo + l2.lo);
 }
 
+// e^(ah + al) = 1 + ah + ah^2 (1/2 + ah/6 + ...) + al (1 + ah), for |ah| <= ln2 / 2.
+inline double exp_kernel(double ah, double al) {
+    const double q = ah * ah * horner(kExp, ah);
+    const Wide one = fast_two_sum(1.0, ah);
+    return one.hi + (one.lo + (q + (al + al * ah)));
+}
+
 // 2^(hi + lo) for |hi| < 2^11.
 double exp2_wide(Wide z) {
     if (z.hi > 1024.5) return kInf;
@@ -206,10 +218,7 @@ double exp2_wide(Wide z) {
     const double r = z.hi - k;
     const Wide a = two_product(r, kLn2Hi);
     const double al = a.lo + (r * kLn2Lo + z.lo * kLn2Hi);
-    // e^(ah + al) = 1 + ah + ah^2 (1/2 + ah/6 + ...) + al (1 + ah).
-    const double q = a.hi * a.hi * horner(kExp, a.hi);
-    const Wide one = fast_two_sum(1.0, a.hi);
-    const double v = one.hi + (one.lo + (q + (al + al * a.hi)));
+    const double v = exp_kernel(a.hi, al);
     // Scale in steps so only the last product can round, into the subnormals.
     int n = static_cast<int>(k);
     double scaled = v;
@@ -266,9 +275,7 @@ double exp_wide(float x) {
     const Wide kl = two_product(k, kLn2Hi);
     const Wide r = two_sum(d, -kl.hi);
     const Wide a = fast_two_sum(r.hi, (r.lo - kl.lo) - k * kLn2Lo);
-    const double q = a.hi * a.hi * horner(kExp, a.hi);
-    const Wide one = fast_two_sum(1.0, a.hi);
-    const double v = one.hi + (one.lo + (q + (a.lo + a.lo * a.hi)));
+    const double v = exp_kernel(a.hi, a.lo);
     return v * std::bit_cast<double>(static_cast<std::uint64_t>(static_cast<int>(k) + 1023) << 52);
 }
 
@@ -276,7 +283,7 @@ double asin_wide(float x) {
     const double a = std::fabs(static_cast<double>(x));
     if (!(a <= 1.0)) return kNaN;
     const double c = std::sqrt((1.0 - a) * (1.0 + a));
-    const double t = a <= c ? atan_unit(a / c) : (kPio2Hi - atan_unit(c / a)) + kPio2Lo;
+    const double t = atan_ratio(a, c);
     return std::signbit(x) ? -t : t;
 }
 
@@ -297,7 +304,7 @@ float atan2(float y, float x) {
         const double base = ay == kInf ? (ax == kInf ? kPio4Hi : kPio2Hi) : 0.0;
         t = std::signbit(x) ? kPiHi - base : base;
     } else {
-        t = ay <= ax ? atan_unit(ay / ax) : (kPio2Hi - atan_unit(ax / ay)) + kPio2Lo;
+        t = atan_ratio(ay, ax);
         if (std::signbit(x)) t = (kPiHi - t) + kPiLo;
     }
     const float r = static_cast<float>(t);

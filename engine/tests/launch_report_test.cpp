@@ -30,7 +30,7 @@ TEST(LaunchReport, MarksInOrderWithTheFirstSwapOnceAndAskedMarksAfterTheirSwap) 
     namespace report = engine::launch_report;
     report::mark("ignored");  // off: nothing is written anywhere
     EXPECT_FALSE(report::on());
-    const auto path = std::filesystem::temp_directory_path() / ("launch-report-" + std::to_string(::getpid()));
+    const auto path = std::filesystem::path(::testing::TempDir()) / ("launch-report-" + std::to_string(::getpid()));
     std::filesystem::remove(path);
     report::open(path.string().c_str());
     ASSERT_TRUE(report::on());

@@ -561,6 +561,11 @@ struct Renderer::Impl {
         glEnable(GL_FRAMEBUFFER_SRGB);
     }
 
+    static void release(const Base& base) {
+        if (base.texture) glDeleteTextures(1, &base.texture);
+        if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
+    }
+
     void ensure_base(Base& base, int w, int h) {
         if (base.texture && base.w == w && base.h == h) return;
         if (!base.texture) glGenTextures(1, &base.texture);
@@ -611,9 +616,12 @@ struct Renderer::Impl {
         }
 
         const Cursor steady = agreement(stream, cache.last);
-        double cover = 0.0;
-        for (std::size_t i = 0; i < steady.quads; ++i) cover += areas[i];
-        if (steady.quads > from.quads && cover >= kBaseCover * w * h) {
+        const auto covers = [&] {
+            double cover = 0.0;
+            for (std::size_t i = 0; i < steady.quads; ++i) cover += areas[i];
+            return cover >= kBaseCover * w * h;
+        };
+        if (steady.quads > from.quads && covers()) {
             run(stream, from, steady, w, h, flip, stats);
             ensure_base(base, w, h);
             copy(fb, texture, base.framebuffer, base.texture, w, h);
@@ -637,8 +645,7 @@ struct Renderer::Impl {
         // Targets no longer drawn give their pictures back.
         std::erase_if(caches, [&](auto& kv) {
             if (kv.second.used + kForgetFrames >= frame_number) return false;
-            if (kv.second.base.texture) glDeleteTextures(1, &kv.second.base.texture);
-            if (kv.second.base.framebuffer) glDeleteFramebuffers(1, &kv.second.base.framebuffer);
+            release(kv.second.base);
             return true;
         });
     }
@@ -659,7 +666,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
         if (atlas) {
-            if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+            if (copy_image) {
                 // A plain copy of the texels; a software rasteriser does it as a memory copy.
                 glCopyImageSubData(atlas, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, next, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kPage,
                                    kPage, atlas_layers);
@@ -847,10 +854,7 @@ Renderer::~Renderer() {
     }
     for (auto& mat : m.materials)
         if (mat.program) glDeleteProgram(mat.program);
-    for (auto& [key, cache] : m.caches) {
-        if (cache.base.texture) glDeleteTextures(1, &cache.base.texture);
-        if (cache.base.framebuffer) glDeleteFramebuffers(1, &cache.base.framebuffer);
-    }
+    for (auto& [key, cache] : m.caches) Impl::release(cache.base);
     if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
     if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
     glDeleteTextures(1, &m.atlas);

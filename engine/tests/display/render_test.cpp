@@ -714,10 +714,11 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
             std::function<void()> make, undo;
         };
         const ui::BackgroundColor kept = under;
+        const std::uint8_t kept_texel = images.get(ground)->rgba[0];
         const Change changes[] = {
             {"background colour", [&] { under.color = ui::Color::srgb(0.6f, 0.2f, 0.2f); }, [&] { under = kept; }},
             {"image texels", [&] { images.get_mut(ground)->rgba[0] = 9; renderer_->sync(images, settings); },
-             [&] { images.get_mut(ground)->rgba[0] = 64; renderer_->sync(images, settings); }},
+             [&] { images.get_mut(ground)->rgba[0] = kept_texel; renderer_->sync(images, settings); }},
         };
         for (const auto& change : changes) {
             SCOPED_TRACE(change.what);
