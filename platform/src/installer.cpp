@@ -4,29 +4,13 @@
 #include <windows.h>
 
 #include <random>
+
+#include "windows_text.hpp"
 #endif
 
 namespace platform {
 
 #ifdef _WIN32
-
-namespace {
-
-std::wstring wide(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 bool launch_installer(std::string_view script, const InstallerArguments& arguments) {
     wchar_t temp[MAX_PATH + 1];
@@ -37,11 +21,14 @@ bool launch_installer(std::string_view script, const InstallerArguments& argumen
     for (int i = 0; i < 16; ++i) hex += L"0123456789abcdef"[device() % 16];
     const std::wstring path = std::wstring(temp) + L"zorv-install-" + hex + L".ps1";
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    BOOL wrote = FALSE;
     DWORD written = 0;
-    const BOOL wrote = WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
-    CloseHandle(file);
+    {
+        const windows::Handle file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.ok()) return false;
+        wrote = WriteFile(file.value, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+    }
     if (!wrote || written != script.size()) {
         DeleteFileW(path.c_str());
         return false;
@@ -54,7 +41,7 @@ bool launch_installer(std::string_view script, const InstallerArguments& argumen
     if (system_length == 0 || system_length >= MAX_PATH) return false;
     const std::wstring shell = std::wstring(system) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
     std::wstring command = L"\"" + shell + L"\"";
-    for (const auto& argument : arguments(narrow(path))) command += L" " + wide(argument);
+    for (const auto& argument : arguments(windows::narrow(path))) command += L" " + windows::wide(argument);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -42,8 +42,6 @@ constexpr std::size_t kFrames = 64;
 // Everything a report needs that cannot be made inside a signal handler, prepared at install.
 struct Prepared {
     std::string folder;  // empty: this user has no data root, nothing is written
-    // "Vantreth" and "Logs": the folders the log makes, which must be this user's own.
-    std::string owned[2];
     // A name of this process's own the report is written under before its rename: one that
     // cannot be foreseen gives nothing to plant a link at.
     std::string temporary;
@@ -55,6 +53,8 @@ struct Prepared {
     void (*previous_actions[std::size(kSignals)])(int) = {};
     LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 #else
+    // "Vantreth" and "Logs": the folders the log makes, which must be this user's own.
+    std::string owned[2];
     struct sigaction previous_actions[std::size(kSignals)] = {};
 #endif
 };
@@ -523,8 +523,6 @@ void install(const std::optional<std::filesystem::path>& data_root) {
     if (data_root) {
         const auto vantreth = *data_root / "Vantreth";
         prepared.folder = (vantreth / "Logs").string();
-        prepared.owned[0] = vantreth.string();
-        prepared.owned[1] = prepared.folder;
         std::random_device device;
         const std::uint64_t unique = (std::uint64_t{device()} << 32) ^ device();
 #ifdef _WIN32
@@ -533,6 +531,8 @@ void install(const std::optional<std::filesystem::path>& data_root) {
         prepared.wide_temporary = temporary.native();
         prepared.temporary = temporary.string();
 #else
+        prepared.owned[0] = vantreth.string();
+        prepared.owned[1] = prepared.folder;
         prepared.temporary = fmt::format("{}/.crash-{}-{:016x}.tmp", prepared.folder, ::getpid(), unique);
 #endif
     }

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "net/net_fixture.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/protect.hpp"
@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using net::client::NetError;
+using net::client::test::eventually;
 
 // Nothing listens on the discard port: a job that reached the network would fail as offline.
 net::client::ClientSettings settings_in(const fs::path& data) {
@@ -41,11 +42,10 @@ net::client::ClientSettings settings_in(const fs::path& data) {
 // The replies to `count` jobs; fewer when the hang guard runs out, which is no speed check.
 std::vector<Reply> replies(Online& online, std::size_t count) {
     std::vector<Reply> got;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (got.size() < count && std::chrono::steady_clock::now() < until) {
+    eventually([&] {
         for (Reply& r : online.take_replies()) got.push_back(std::move(r));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return got.size() >= count;
+    });
     return got;
 }
 
@@ -146,11 +146,10 @@ TEST(SessionFiles, AnUntrustedFolderOrLockFileTellsThePlayerWhichAndWhatToRun) {
         audio::Mixer mixer;
         lobby::Lobby lobby;
         history::History history;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!online.resumed && std::chrono::steady_clock::now() < until) {
+        eventually([&] {
             sync_frame(online, {state, page, next, mixer, lobby, history});
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return online.resumed;
+        });
         ASSERT_TRUE(online.resumed) << c.name;
         EXPECT_EQ(online.notice, sentence) << c.name;
 

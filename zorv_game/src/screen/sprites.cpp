@@ -179,6 +179,13 @@ FlowTable flows(Register& b, bool sources) {
     return table;
 }
 
+// Every start-up picture, generated from the fixed list.
+std::vector<bank::Slot> generate_slots(unsigned threads) {
+    const std::vector<bank::Listed> list = bank::startup_list();
+    const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
+    return bank::run<bank::Slot>(jobs, threads);
+}
+
 }  // namespace
 
 Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) {
@@ -237,11 +244,7 @@ Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) 
 }
 
 PicturesAhead generate_pictures_ahead() {
-    auto slots = std::async(std::launch::async, [] {
-        const std::vector<bank::Listed> list = bank::startup_list();
-        const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
-        return bank::run<bank::Slot>(jobs, bank::default_threads());
-    });
+    auto slots = std::async(std::launch::async, [] { return generate_slots(bank::default_threads()); });
     return {std::make_shared<std::future<std::vector<bank::Slot>>>(std::move(slots))};
 }
 
@@ -258,9 +261,7 @@ void setup_on(engine::World& world, unsigned threads) {
     if (auto* ahead = world.get_resource<PicturesAhead>(); ahead && ahead->slots && ahead->slots->valid()) {
         slots = ahead->slots->get();
     } else {
-        const std::vector<bank::Listed> list = bank::startup_list();
-        const std::vector<bank::Job<bank::Slot>> jobs = bank::jobs_of(list);
-        slots = bank::run<bank::Slot>(jobs, threads == 0 ? bank::default_threads() : threads);
+        slots = generate_slots(threads == 0 ? bank::default_threads() : threads);
     }
     engine::launch_report::mark("pictures_ready");
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();

@@ -760,11 +760,7 @@ TEST(Play, FromSignInThroughAMatchAgainstTheComputerToItsReplay) {
 
     // The client finds the server through the environment, read when the plugin is built.
     const ScopedEnv server("ZORV_SERVER", served.server->base_url()), home("XDG_DATA_HOME", data.string()),
-        mute("ZORV_MUTE", "1");
-    const char* session = std::getenv("ZORV_SESSION");
-    const std::optional<std::string> session_was =
-        session ? std::optional<std::string>(session) : std::nullopt;
-    ::unsetenv("ZORV_SESSION");
+        mute("ZORV_MUTE", "1"), session("ZORV_SESSION", std::nullopt);
     int status = 0;
     {
         engine::App app;
@@ -783,7 +779,6 @@ TEST(Play, FromSignInThroughAMatchAgainstTheComputerToItsReplay) {
         status = app.run().status;
     }
     SDL_Quit();
-    if (session_was) ::setenv("ZORV_SESSION", session_was->c_str(), 1);
     served.server->stop();
 
     for (const auto& f : play.failures) ADD_FAILURE() << f;

@@ -1,6 +1,7 @@
 #pragma once
-// An environment variable set for the life of a test, and what was there put back after, so
-// a mode switched on by one test never leaks into the tests that run after it in one process.
+// An environment variable set or unset for the life of a test, and what was there put back
+// after, so a mode switched on by one test never leaks into the tests that run after it in one
+// process.
 
 #include <cstdlib>
 #include <optional>
@@ -10,9 +11,13 @@ namespace zorv_game::test {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    // No value: the variable is unset for the test.
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* was = std::getenv(name)) before_ = was;
-        ::setenv(name, value.c_str(), 1);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
         if (before_)

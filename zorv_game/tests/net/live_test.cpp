@@ -36,7 +36,8 @@ using client::test::eventually;
 
 constexpr const char* kEmail = "ann@example.com";
 constexpr std::string_view kLobby = "/v1/app/lobbies/L1/live";
-constexpr auto kGuard = 5s;
+// Bounds stop_and_end(), whose close handshake may take up to 10 s; only a hang guard.
+constexpr auto kGuard = 60s;
 
 // Quick intervals; the back-off stays long enough for a poll to see Reconnecting.
 constexpr LiveTiming kQuick{.ping = 100ms, .stall = 300ms, .backoff_step = 200ms, .backoff_cap = 400ms,
@@ -577,12 +578,12 @@ TEST(EventQueue, AWaitingPushEndsWhenADrainMakesRoomOrTheQueueCloses) {
     };
     auto second = waiting(2);
     EXPECT_EQ(listed(queue.drain()), "match_command/1");
-    ASSERT_EQ(second.wait_for(kGuard * 5), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(kGuard), std::future_status::ready);
     EXPECT_EQ(second.get(), Push::Queued);
 
     auto third = waiting(3);
     queue.close();
-    ASSERT_EQ(third.wait_for(kGuard * 5), std::future_status::ready);
+    ASSERT_EQ(third.wait_for(kGuard), std::future_status::ready);
     EXPECT_EQ(third.get(), Push::Closed);
     EXPECT_TRUE(queue.drain().empty());  // what was held went with the close
 }
@@ -623,7 +624,7 @@ TEST_F(LiveTest, AFloodStopsTheReadsAtTheBoundAndLosesNoCommand) {
             }
         }
         return last_lobby == kRounds;
-    }, 30s));
+    }));
     EXPECT_TRUE(r.stop_and_end());
     std::vector<std::int64_t> every(kRounds);
     std::iota(every.begin(), every.end(), 1);
@@ -639,7 +640,7 @@ TEST_F(LiveTest, AFloodOfLobbiesLeavesOnlyTheNewest) {
     for (std::int64_t v = 1; v <= 3000; ++v) flood.push_back(text_of(event_of("lobby", v)));
     flood.push_back(text_of(event_of("lobby_closed", 0)));
     server.push_all(kLobby, std::move(flood));
-    ASSERT_TRUE(eventually([&] { return r.events->size() == 2; }, 30s));
+    ASSERT_TRUE(eventually([&] { return r.events->size() == 2; }));
     EXPECT_TRUE(r.stop_and_end());
     EXPECT_EQ(listed(r.events->drain()), "lobby/3000 lobby_closed/0");
     EXPECT_EQ(r.events->most_held(), 2u);
@@ -659,7 +660,7 @@ TEST_F(LiveTest, ALinkHandsOverItsEventsAFewAtATimeInOrder) {
         EXPECT_LE(got.size(), kMostPerDrain);
         for (const auto& e : got) versions.push_back(e.version.value_or(-1));
         return versions.size() >= kCommands;
-    }, 30s));
+    }));
     std::vector<std::int64_t> every(kCommands);
     std::iota(every.begin(), every.end(), 1);
     EXPECT_EQ(versions, every);
