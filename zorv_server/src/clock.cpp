@@ -10,6 +10,10 @@ std::int64_t unix_seconds(Time t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
+std::int64_t unix_ms(Time t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
 std::string rfc3339(Time t) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
     auto seconds = static_cast<std::time_t>(ms / 1000);

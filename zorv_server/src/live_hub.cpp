@@ -11,11 +11,6 @@ namespace zorv_server::live {
 namespace {
 
 constexpr std::string_view kEventPrefix = "live ";
-constexpr int kBusyRetries = 3;
-
-std::int64_t unix_ms(Time t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -92,16 +87,7 @@ void Relay::emit(store::Tx& tx, std::string_view channel, std::string_view text)
 }
 
 void Relay::send(std::string_view channel, std::string_view text) const {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            auto tx = store_.begin(store::Mode::Write);
-            emit(*tx, channel, text);
-            tx->commit();
-            return;
-        } catch (const store::Busy&) {
-            if (attempt >= kBusyRetries) throw;
-        }
-    }
+    store::with_write(store_, [&](store::Tx& tx) { emit(tx, channel, text); });
 }
 
 void Relay::heard(std::string_view payload) {

@@ -42,6 +42,7 @@
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
+#include "listeners.hpp"
 #include "write_turns.hpp"
 
 namespace zorv_server::store {
@@ -550,11 +551,7 @@ private:
     }
     void add(const std::optional<std::int64_t>& value) {
         if (value) return add(*value);
-        types_[used_] = kInt8Oid;
-        values_[used_] = nullptr;
-        lengths_[used_] = 0;
-        formats_[used_] = 1;
-        ++used_;
+        put(kInt8Oid, nullptr, 0);
     }
 
     std::size_t used_ = 0;
@@ -843,6 +840,10 @@ zorv_server_api::Squad squad_from(const Rows& r, int row) {
     return s;
 }
 
+MatchRow match_from(const Rows& r) {
+    return {r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
+}
+
 LobbyRow lobby_from(const Rows& r) {
     return {r.text(0, 0), r.text(0, 1), r.text(0, 2), r.text(0, 3), r.integer(0, 4), r.text(0, 5)};
 }
@@ -1043,7 +1044,7 @@ public:
     std::optional<MatchRow> match(std::string_view id) override {
         auto r = reading(kMatch, id);
         if (r.empty()) return std::nullopt;
-        return MatchRow{r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
+        return match_from(r);
     }
     std::optional<std::string> initial_state(std::string_view match_id) override {
         auto r = reading(kInitialState, match_id);
@@ -1075,9 +1076,7 @@ public:
     }
     std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
                                     std::size_t limit) override {
-        // Held at the largest limit a BIGINT takes rather than left to wrap.
-        const auto most = static_cast<std::int64_t>(
-            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        const auto most = row_limit(limit);
         auto r = before ? reading(kHistoryBefore, profile_id, *before, most) : reading(kHistory, profile_id, most);
         std::vector<HistoryRow> out;
         for (int i = 0; i < r.size(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2)});
@@ -1125,7 +1124,7 @@ public:
     std::optional<MatchRow> lock_match(std::string_view id) override {
         auto r = writing(kLockMatch, id);
         if (r.empty()) return std::nullopt;
-        return MatchRow{r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
+        return match_from(r);
     }
     std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) override {
         return call(kNextSequence, [&](Connection& c) {
@@ -1150,15 +1149,12 @@ public:
     void cancel_timer(std::string_view name) override { writing(kCancelTimer, name); }
     std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                        std::size_t limit) override {
-        const auto most = static_cast<std::int64_t>(
-            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        const auto most = row_limit(limit);
         auto r = writing(kClaimTimers, owner, now, lease_until, most);
         std::vector<TimerRow> out;
         for (int i = 0; i < r.size(); ++i) out.push_back({r.text(i, 0), r.integer(i, 1), r.integer(i, 2)});
         // RETURNING keeps no order.
-        std::sort(out.begin(), out.end(), [](const TimerRow& a, const TimerRow& b) {
-            return std::tie(a.due_at, a.name) < std::tie(b.due_at, b.name);
-        });
+        sort_soonest_first(out);
         return out;
     }
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {
@@ -1267,18 +1263,9 @@ public:
                 thread_ = std::thread([this, c = std::move(connection)]() mutable { run(std::move(c)); });
             }
         }
-        std::lock_guard lock(mutex_);
-        const std::uint64_t handle = next_++;
-        listeners_.emplace(handle, std::move(listener));
-        return handle;
+        return set_.add(std::move(listener));
     }
-    void remove(std::uint64_t handle) {
-        // Taken whole, so a delivery under way ends first; recursive for a listener that
-        // unlistens itself.
-        std::lock_guard deliveries(delivering_);
-        std::lock_guard lock(mutex_);
-        listeners_.erase(handle);
-    }
+    void remove(std::uint64_t handle) { set_.remove(handle); }
 
 private:
     std::unique_ptr<Connection> listening_connection() {
@@ -1306,7 +1293,7 @@ private:
             }
             // Bounded, so a stopping Store is seen within a fifth of a second.
             const bool alive = connection->wait_for_notifications(200, payloads);
-            deliver(payloads);
+            set_.deliver(payloads);
             payloads.clear();
             if (!alive) {
                 engine::log::error("zorv_server::store",
@@ -1316,33 +1303,11 @@ private:
         }
     }
 
-    void deliver(const std::vector<std::string>& payloads) {
-        if (payloads.empty()) return;
-        std::lock_guard deliveries(delivering_);
-        for (const auto& payload : payloads) {
-            std::vector<std::function<void(std::string_view)>*> targets;
-            {
-                std::lock_guard lock(mutex_);
-                for (auto& [handle, listener] : listeners_) targets.push_back(&listener);
-            }
-            for (auto* listener : targets) {
-                try {
-                    (*listener)(payload);
-                } catch (const std::exception& e) {
-                    engine::log::error("zorv_server::store", "a listener failed: {}", e.what());
-                }
-            }
-        }
-    }
-
     std::string url_;
     std::atomic<bool> stop_ = false;
     std::mutex starting_;
     std::thread thread_;
-    std::recursive_mutex delivering_;
-    std::mutex mutex_;
-    std::uint64_t next_ = 1;
-    std::map<std::uint64_t, std::function<void(std::string_view)>> listeners_;
+    ListenerSet set_;
 };
 
 class PostgresStore final : public Store {

@@ -35,7 +35,6 @@ using rules::Phase;
 namespace {
 
 constexpr std::string_view kLogTarget = "zorv_server::matches";
-constexpr int kBusyRetries = 3;
 // Steps a worker takes in one match before that match goes to the back of the line.
 constexpr int kStepsPerTurn = 4;
 constexpr std::string_view kDifficulties[] = {"novice", "intermediate", "expert"};
@@ -113,9 +112,6 @@ namespace {
 bool read_json(json::Reader& in, SeatRuntime& out) { return json::read_record(in, out, kSeatRuntime); }
 bool read_json(json::Reader& in, Runtime& out) { return json::read_record(in, out, kRuntime); }
 
-std::int64_t unix_ms(Time t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
 Time from_ms(std::int64_t ms) { return Time(std::chrono::milliseconds(ms)); }
 
 std::string_view controller_name(Controller c) {
@@ -361,16 +357,7 @@ struct Runner::Impl {
 
     template <class F>
     void with_write(F&& work) {
-        for (int attempt = 0;; ++attempt) {
-            try {
-                auto tx = store->begin(store::Mode::Write);
-                work(*tx);
-                tx->commit();
-                return;
-            } catch (const store::Busy&) {
-                if (attempt >= kBusyRetries) throw;
-            }
-        }
+        store::with_write(*store, std::forward<F>(work));
     }
 
     store::MatchRow row_of(const Live& l) const {
@@ -755,7 +742,8 @@ struct Runner::Impl {
                 claim();
                 lock.lock();
                 claiming = false;
-                work_changed.notify_all();
+                // Only work is worth waking the others for: an empty claim woke one to claim again.
+                if (!queue.empty()) work_changed.notify_all();
             }
             if (queue.empty()) {
                 auto wait = std::chrono::milliseconds(1000);
@@ -782,7 +770,7 @@ struct Runner::Impl {
                 queued.erase(timer.name);
             }
             --busy;
-            work_changed.notify_all();
+            if (!queue.empty()) work_changed.notify_all();
         }
     }
 
@@ -849,7 +837,7 @@ struct Runner::Impl {
         while (!stopping) {
             work_changed.wait_for(lock, std::chrono::milliseconds(250));
             if (stopping) break;
-            // Woken by every claim and fire: a renewal a second is plenty against the lease.
+            // Woken by pokes and new work too: a renewal a second is plenty against the lease.
             if (std::chrono::steady_clock::now() - renewed < std::chrono::seconds(1)) continue;
             renewed = std::chrono::steady_clock::now();
             lock.unlock();

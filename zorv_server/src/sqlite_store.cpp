@@ -32,6 +32,7 @@
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
+#include "listeners.hpp"
 #include "write_turns.hpp"
 
 namespace zorv_server::store {
@@ -580,47 +581,10 @@ private:
 };
 
 // Who hears the notifications committed through this Store. A single server process is the
-// supported SQLite set-up, so the listeners of this one object are every listener there is.
-class Listeners {
-public:
-    std::uint64_t add(std::function<void(std::string_view)> listener) {
-        std::lock_guard lock(mutex_);
-        const std::uint64_t handle = next_++;
-        listeners_.emplace(handle, std::move(listener));
-        return handle;
-    }
-    void remove(std::uint64_t handle) {
-        // Taken whole, so a delivery under way ends first.
-        std::lock_guard deliveries(delivering_);
-        std::lock_guard lock(mutex_);
-        listeners_.erase(handle);
-    }
-    // Called by the committer while it still holds the write gate, so deliveries keep commit
-    // order and never overlap.
-    void deliver(const std::vector<std::string>& payloads) {
-        if (payloads.empty()) return;
-        std::lock_guard deliveries(delivering_);
-        std::vector<std::function<void(std::string_view)>*> targets;
-        {
-            std::lock_guard lock(mutex_);
-            for (auto& [handle, listener] : listeners_) targets.push_back(&listener);
-        }
-        for (const auto& payload : payloads)
-            for (auto* listener : targets) {
-                try {
-                    (*listener)(payload);
-                } catch (const std::exception& e) {
-                    engine::log::error("zorv_server::store", "a listener failed: {}", e.what());
-                }
-            }
-    }
-
-private:
-    std::recursive_mutex delivering_;
-    std::mutex mutex_;
-    std::uint64_t next_ = 1;
-    std::map<std::uint64_t, std::function<void(std::string_view)>> listeners_;
-};
+// supported SQLite set-up, so the listeners of this one object are every listener there is. The
+// committer delivers while it still holds the write gate, so deliveries keep commit order and
+// never overlap.
+using Listeners = ListenerSet;
 
 // The file and its idle connections. Transactions hold it too, so one that outlives the
 // Store still has somewhere to return its connection.
@@ -972,9 +936,7 @@ public:
     }
     std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
                                     std::size_t limit) override {
-        // Held at the largest limit SQLite takes rather than left to wrap.
-        const auto most = static_cast<std::int64_t>(
-            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        const auto most = row_limit(limit);
         std::vector<HistoryRow> out;
         auto read = [&out](Query&& q) {
             while (q.step()) out.push_back({q.integer(0), q.text(1), q.text(2)});
@@ -1059,14 +1021,11 @@ public:
     void cancel_timer(std::string_view name) override { query(kCancelTimer, name).run(); }
     std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                        std::size_t limit) override {
-        const auto most = static_cast<std::int64_t>(
-            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+        const auto most = row_limit(limit);
         std::vector<TimerRow> out;
         auto q = query(kClaimTimers, owner, now, lease_until, most);
         while (q.step()) out.push_back({q.text(0), q.integer(1), q.integer(2)});
-        std::sort(out.begin(), out.end(), [](const TimerRow& a, const TimerRow& b) {
-            return std::tie(a.due_at, a.name) < std::tie(b.due_at, b.name);
-        });
+        sort_soonest_first(out);
         return out;
     }
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {

@@ -14,6 +14,8 @@
 #include "../src/match_play.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
+#include "heard.hpp"
+#include "served.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
@@ -45,29 +47,16 @@ struct Player {
 class Cluster : public ::testing::TestWithParam<test_support::Backend> {
 protected:
     void SetUp() override {
-        std::string url;
-        if (GetParam() == test_support::Backend::Sqlite) {
-            store = test_support::fresh_store(GetParam(), folder.path());
-        } else {
-            auto made = test_support::fresh_postgres_database();
-            ASSERT_TRUE(made.has_value()) << made.error();
-            url = *made;
-            auto opened = store::open_postgresql(url);
-            ASSERT_TRUE(opened.has_value()) << opened.error();
-            store = std::move(*opened);
-        }
+        const std::string where = test_support::fresh_place(GetParam(), folder.path());
+        store = test_support::opened_store(GetParam(), where);
         for (auto& server : servers) {
             ServerOptions o;
             o.port = 0;
             o.threads = 2;
             o.hashing_threads = 1;
             o.matches.workers = 2;
-            std::shared_ptr<store::Store> own = store;
-            if (!url.empty()) {
-                auto opened = store::open_postgresql(url);
-                ASSERT_TRUE(opened.has_value()) << opened.error();
-                own = std::move(*opened);
-            }
+            const auto own =
+                GetParam() == test_support::Backend::Sqlite ? store : test_support::opened_store(GetParam(), where);
             server = std::make_unique<Server>(o, own, clock);
             ASSERT_TRUE(server->start().has_value());
         }
@@ -79,26 +68,11 @@ protected:
 
     WireReply call(Server& through, std::string_view method, const std::string& target, const Player& who,
                    std::string_view body = {}) {
-        Client client(through.port());
-        const std::string headers = who.header + (body.empty() ? "" : "Content-Type: application/json\r\n");
-        const std::string request = method == "GET" ? front_test::get(target, who.header)
-                                                    : front_test::with_body(method, target, headers, body);
-        EXPECT_TRUE(client.connected() && client.send(request)) << method << " " << target;
-        auto reply = client.reply();
-        EXPECT_TRUE(reply.has_value()) << method << " " << target;
-        return reply ? std::move(*reply) : WireReply{};
+        return front_test::call(through.port(), method, target, who.header, body);
     }
 
     Player player(const std::string& id) {
-        const auto token = random_token();
-        const auto at = unix_seconds(clock->now());
-        {
-            auto tx = store->begin(store::Mode::Write);
-            EXPECT_TRUE(tx->insert_account({id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
-            tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
-            tx->insert_access_token({token_hash(token), "s-" + id, id, at + 3600});
-            tx->commit();
-        }
+        const auto token = test_support::sign_in(*store, *clock, id);
         Player p;
         p.bearer = "Bearer " + token;
         p.header = "authorization: " + p.bearer + "\r\n";
@@ -116,7 +90,7 @@ protected:
         for (int round = 0; round < 500; ++round) {
             std::uint64_t made = 0;
             for (auto& server : servers) {
-                ASSERT_TRUE(server->runner().settle());
+                ASSERT_TRUE(server->runner().settle(10min));
                 made += server->runner().counts().commands;
             }
             const auto now = std::make_pair(made, store->begin(store::Mode::Read)->next_timer_at());
@@ -136,28 +110,9 @@ protected:
     std::unique_ptr<Server> servers[2];
 };
 
-// The match command versions a link hears until it has heard `last`, and whether anything of a
-// match came twice or out of order; bounded by a few hundred frames.
-struct Heard {
-    std::vector<std::int64_t> versions;
-    bool finished = false;
-};
-void hear_until(LiveClient& link, Heard& heard, std::int64_t last, bool finish = false) {
-    for (int frame = 0; frame < 600; ++frame) {
-        if ((heard.versions.empty() ? 0 : heard.versions.back()) >= last && (!finish || heard.finished)) return;
-        const auto text = link.next_text();
-        if (!text) return;
-        const auto event = api::read_live_event_json(*text);
-        ASSERT_TRUE(event.has_value()) << *text;
-        if (event->type == "match_command") heard.versions.push_back(*event->version);
-        if (event->type == "match_finished") heard.finished = true;
-    }
-}
-void expect_each_once(const Heard& heard, std::int64_t last, const char* who) {
-    std::vector<std::int64_t> expected;
-    for (std::int64_t v = 1; v <= last; ++v) expected.push_back(v);
-    EXPECT_EQ(heard.versions, expected) << who << ": every command once, in order";
-}
+using front_test::expect_each_once;
+using front_test::Heard;
+using front_test::hear_until;
 
 TEST_P(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
     Server& a = *servers[0];
@@ -177,7 +132,7 @@ TEST_P(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
     // A change made on one instance is heard on the other's link.
     bool heard_change = false;
     for (int frame = 0; frame < 20 && !heard_change; ++frame) {
-        const auto text = bo_link.next_text();
+        const auto text = bo_link.next_text(front_test::kHearBound);
         if (!text) break;
         const auto event = api::read_live_event_json(*text);
         heard_change = event && event->lobby && event->lobby->turnSeconds == 30;
@@ -277,7 +232,7 @@ TEST_P(Cluster, ALobbysMatchPlaysThroughBothInstancesAndOneFinishesItAlone) {
     EXPECT_TRUE(bo_heard.finished);
     bool reopened = false;
     for (int frame = 0; frame < 20 && !reopened; ++frame) {
-        const auto text = bo_link.next_text();
+        const auto text = bo_link.next_text(front_test::kHearBound);
         if (!text) break;
         const auto event = api::read_live_event_json(*text);
         reopened = event && event->lobby && event->lobby->status == "open";

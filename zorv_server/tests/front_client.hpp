@@ -5,6 +5,8 @@
 
 #include <utility>  // Boost 1.74's coroutine support needs std::exchange declared first
 
+#include <gtest/gtest.h>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -267,5 +269,19 @@ private:
 
 using LiveClient = BasicLiveClient<tcp::socket>;
 using SecureLiveClient = BasicLiveClient<asio::ssl::stream<tcp::socket>>;
+
+// One request on a connection of its own, `headers` (each ending in CRLF) sent with it and a
+// JSON body when there is one; the reply, or an empty one after a failed expectation.
+inline WireReply call(std::uint16_t port, std::string_view method, const std::string& target,
+                      const std::string& headers, std::string_view body = {}) {
+    Client client(port);
+    const std::string all = headers + (body.empty() ? "" : "Content-Type: application/json\r\n");
+    const std::string request =
+        method == "GET" ? get(target, headers) : with_body(method, target, all, body);
+    EXPECT_TRUE(client.connected() && client.send(request)) << method << " " << target;
+    auto reply = client.reply();
+    EXPECT_TRUE(reply.has_value()) << method << " " << target;
+    return reply ? std::move(*reply) : WireReply{};
+}
 
 }  // namespace zorv_server::front_test

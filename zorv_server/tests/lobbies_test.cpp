@@ -42,14 +42,7 @@ protected:
 
     WireReply call(std::string_view method, const std::string& target, const Player& who,
                    std::string_view body = {}) {
-        Client client(server->port());
-        const std::string headers = who.header + (body.empty() ? "" : std::string(kJson));
-        const std::string request = method == "GET" ? front_test::get(target, who.header)
-                                                    : front_test::with_body(method, target, headers, body);
-        EXPECT_TRUE(client.connected() && client.send(request)) << method << " " << target;
-        auto reply = client.reply();
-        EXPECT_TRUE(reply.has_value()) << method << " " << target;
-        return reply ? std::move(*reply) : WireReply{};
+        return front_test::call(server->port(), method, target, who.header, body);
     }
 
     Player player(const std::string& id) {

@@ -143,7 +143,7 @@ TEST_P(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
             ASSERT_TRUE(made.has_value());
             ids.push_back(made->id);
         }
-    ASSERT_TRUE(f.runner->settle());
+    ASSERT_TRUE(f.runner->settle(10min));
     for (const auto& id : ids) {
         const auto row = f.row(id);
         ASSERT_TRUE(row && row->finished) << id;
@@ -167,7 +167,7 @@ TEST_P(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
     plan.lobby_id = "L1";
     const auto made = f.runner->create(std::move(plan));
     ASSERT_TRUE(made.has_value());
-    ASSERT_TRUE(f.runner->settle());
+    ASSERT_TRUE(f.runner->settle(10min));
     f.hub.unsubscribe(handle);
     std::int64_t commands = 0;
     bool finished = false;

@@ -3,6 +3,7 @@
 // its folder, so no run leaves a server behind.
 
 #include "postgres_cluster.hpp"
+#include "loopback_port.hpp"
 
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -74,20 +75,6 @@ std::optional<fs::path> server_programs() {
         if (::access((bin / "initdb").c_str(), X_OK) == 0 && ::access((bin / "pg_ctl").c_str(), X_OK) == 0)
             return bin;
     return std::nullopt;
-}
-
-std::uint16_t free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    std::uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
 }
 
 std::string random_password() {

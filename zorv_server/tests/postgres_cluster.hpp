@@ -13,6 +13,12 @@ namespace zorv_server::test_support {
 // be had, naming scripts/setup when its programs are missing.
 std::expected<std::string, std::string> fresh_postgres_database();
 
+// The password in one of those URLs, postgresql://USER:PASSWORD@HOST:PORT/NAME.
+inline std::string postgres_password(const std::string& url) {
+    const auto from = url.find(':', url.find("://") + 3) + 1;
+    return url.substr(from, url.find('@') - from);
+}
+
 // Ends every connection to the test server's databases but the asking one, as a restart of
 // the server would.
 void drop_postgres_connections();

@@ -34,6 +34,8 @@
 #include "account_records/session.hpp"
 #include "account_records/replay.hpp"
 #include "front_client.hpp"
+#include "heard.hpp"
+#include "loopback_port.hpp"
 #include "../src/match_play.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
@@ -59,21 +61,9 @@ using zorv_server::parse_command_line;
 using zorv_server::Usage;
 
 constexpr auto kStartWait = 60s;  // a hang guard: a loaded machine under the sanitizers starts slowly
-constexpr auto kExitWait = 20s;  // the drain time and then some
+constexpr auto kExitWait = 60s;  // a hang guard: the drain time and then some
 
-// A port nobody listens on right now: the kernel's pick for port 0, released at once.
-std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using zorv_server::test_support::free_loopback_port;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -424,7 +414,7 @@ TEST(Program, StartFaultEndsWithOneSentence) {
     };
     for (const auto& c : cases) {
         auto args = c.args;
-        args.insert(args.begin(), {"--listen", fmt::format("127.0.0.1:{}", free_port())});
+        args.insert(args.begin(), {"--listen", fmt::format("127.0.0.1:{}", free_loopback_port())});
         const auto exit = run_to_end(folder.path(), args);
         EXPECT_EQ(exit.status, 1) << c.why;
         EXPECT_EQ(exit.out, "") << c.why;
@@ -436,7 +426,7 @@ TEST(Program, StartFaultEndsWithOneSentence) {
 TEST(Program, StopSignalEndsWithStatusZero) {
     for (const int number : {SIGTERM, SIGINT}) {
         TempFolder folder{"zorv-program"};
-        const auto port = free_port();
+        const auto port = free_loopback_port();
         Program program(folder.path(),
                         {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
         const auto line = program.start_line();
@@ -456,13 +446,12 @@ TEST(Program, StopSignalEndsWithStatusZero) {
 TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
     const auto url = zorv_server::test_support::fresh_postgres_database();
     ASSERT_TRUE(url.has_value()) << url.error();
-    const auto from = url->find(':', 13) + 1;
-    const auto password = url->substr(from, url->find('@') - from);
+    const auto password = zorv_server::test_support::postgres_password(*url);
     const auto shown = zorv_server::store::postgresql_name(*url);
     ASSERT_TRUE(shown.has_value());
     TempFolder folder{"zorv-program"};
     for (const int expected : {201, 409}) {
-        const auto port = free_port();
+        const auto port = free_loopback_port();
         Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", *url});
         const auto line = program.start_line();
         ASSERT_TRUE(line.has_value()) << program.log();
@@ -478,7 +467,7 @@ TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
 
 TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {
     TempFolder folder{"zorv-program"};
-    const auto port = free_port();
+    const auto port = free_loopback_port();
     Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port)});
     const auto line = program.start_line();
     ASSERT_TRUE(line.has_value());
@@ -501,7 +490,7 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
     constexpr int kPlayers = 20;
     TempFolder folder{"zorv-program"};
     {
-        const auto port = free_port();
+        const auto port = free_loopback_port();
         Program program(folder.path(),
                         {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
         ASSERT_TRUE(program.start_line().has_value());
@@ -514,7 +503,7 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
         ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
     }
 
-    const auto port = free_port();
+    const auto port = free_loopback_port();
     Program program(folder.path(),
                     {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
     ASSERT_TRUE(program.start_line().has_value());
@@ -588,7 +577,7 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
     std::string token, id;
     api::Match before;
     {
-        const auto port = free_port();
+        const auto port = free_loopback_port();
         Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
         ASSERT_TRUE(program.start_line().has_value());
         ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(1)).status, 201);
@@ -609,7 +598,7 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
         program.signal(SIGKILL);
         ASSERT_EQ(program.finish().status, 128 + SIGKILL);
     }
-    const auto port = free_port();
+    const auto port = free_loopback_port();
     Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
     ASSERT_TRUE(program.start_line().has_value());
     const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
@@ -640,7 +629,7 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     std::uint16_t ports[2] = {};
     std::optional<Program> programs[2];
     for (int i = 0; i < 2; ++i) {
-        ports[i] = free_port();  // each just before its program binds it
+        ports[i] = free_loopback_port();  // each just before its program binds it
         programs[i].emplace(folder.path(), std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]),
                                                                     "--database", *url});
         ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
@@ -697,24 +686,10 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     ASSERT_GE(m.version, 4) << "the match moved on through both programs";
 
     // Every command on both links, once and in order; a bounded read.
-    const auto hear = [](zorv_server::front_test::LiveClient& link, std::vector<std::int64_t>& versions,
-                         bool& finished, std::int64_t last, bool until_finished) {
-        for (int frame = 0; frame < 600; ++frame) {
-            if ((versions.empty() ? 0 : versions.back()) >= last && (!until_finished || finished)) return;
-            const auto text = link.next_text();
-            if (!text) return;
-            const auto event = api::read_live_event_json(*text);
-            if (event && event->type == "match_command") versions.push_back(*event->version);
-            if (event && event->type == "match_finished") finished = true;
-        }
-    };
-    std::vector<std::int64_t> heard[2];
-    bool finished[2] = {false, false};
+    zorv_server::front_test::Heard heard[2];
     for (int i = 0; i < 2; ++i) {
-        hear(*links[i], heard[i], finished[i], m.version, false);
-        std::vector<std::int64_t> expected;
-        for (std::int64_t v = 1; v <= m.version; ++v) expected.push_back(v);
-        EXPECT_EQ(heard[i], expected) << "link " << i;
+        zorv_server::front_test::hear_until(*links[i], heard[i], m.version);
+        zorv_server::front_test::expect_each_once(heard[i], m.version, fmt::format("link {}", i));
     }
 
     programs[0]->signal(SIGKILL);
@@ -731,11 +706,9 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     ASSERT_EQ(steps.size(), static_cast<std::size_t>(after.version));
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].command.sequence, static_cast<std::int64_t>(i + 1)) << "gap-free, nothing doubled";
-    hear(*links[1], heard[1], finished[1], after.version, true);
-    std::vector<std::int64_t> expected;
-    for (std::int64_t v = 1; v <= after.version; ++v) expected.push_back(v);
-    EXPECT_EQ(heard[1], expected) << "the survivor's link hears every command once";
-    EXPECT_TRUE(finished[1]);
+    zorv_server::front_test::hear_until(*links[1], heard[1], after.version, true);
+    zorv_server::front_test::expect_each_once(heard[1], after.version, "the survivor's link");
+    EXPECT_TRUE(heard[1].finished);
     programs[1]->signal(SIGTERM);
     EXPECT_EQ(programs[1]->finish().status, 0);
 }

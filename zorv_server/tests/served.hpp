@@ -20,6 +20,20 @@ namespace zorv_server::test_support {
 
 inline constexpr std::string_view kJson = "Content-Type: application/json\r\n";
 
+// A signed-in account `id` made in `store`, its access token valid for `lifetime` seconds from
+// the clock's now; the token.
+inline std::string sign_in(store::Store& store, const Clock& clock, const std::string& id,
+                           std::int64_t lifetime = 3600) {
+    const auto token = random_token();
+    const auto at = unix_seconds(clock.now());
+    auto tx = store.begin(store::Mode::Write);
+    EXPECT_TRUE(tx->insert_account({id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
+    tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
+    tx->insert_access_token({token_hash(token), "s-" + id, id, at + lifetime});
+    tx->commit();
+    return token;
+}
+
 class Served : public ::testing::Test {
 protected:
     explicit Served(std::string_view folder_prefix) : folder(folder_prefix) {}
@@ -53,14 +67,7 @@ protected:
     // A signed-in account `id` made in the database, its access token valid for `lifetime`
     // seconds; the token.
     std::string sign_in(const std::string& id, std::int64_t lifetime = 3600) {
-        const auto token = random_token();
-        const auto at = unix_seconds(clock->now());
-        auto tx = store->begin(store::Mode::Write);
-        EXPECT_TRUE(tx->insert_account({id, id + "@example.com", id + "@example.com", "-", "2027-01-15T08:00:00.000Z"}));
-        tx->insert_sign_in({"s-" + id, id, at, std::nullopt});
-        tx->insert_access_token({token_hash(token), "s-" + id, id, at + lifetime});
-        tx->commit();
-        return token;
+        return test_support::sign_in(*store, *clock, id, lifetime);
     }
     static std::string header_of(const std::string& token) { return "authorization: Bearer " + token + "\r\n"; }
 

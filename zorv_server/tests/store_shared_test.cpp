@@ -16,44 +16,23 @@
 #include <thread>
 #include <vector>
 
-#include "postgres_cluster.hpp"
+#include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/store.hpp"
 
 namespace zorv_server::store {
 namespace {
 
-struct Backend {
-    const char* name;
-    // Where a new store lives; every open of it is another instance on the same database.
-    std::string (*place)(const std::filesystem::path& folder);
-    std::expected<std::unique_ptr<Store>, std::string> (*open)(const std::string& where);
-};
+using test_support::Backend;
 
-const Backend kBackends[] = {
-    {"sqlite", [](const std::filesystem::path& folder) { return (folder / "zorv.db").string(); },
-     [](const std::string& where) { return open_sqlite(where); }},
-    {"postgresql",
-     [](const std::filesystem::path&) {
-         auto made = test_support::fresh_postgres_database();
-         if (!made) throw std::runtime_error(made.error());
-         return *made;
-     },
-     [](const std::string& where) { return open_postgresql(where); }},
-};
-
-void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
-
-std::shared_ptr<Store> opened(const Backend& backend, const std::string& where) {
-    auto store = backend.open(where);
-    if (!store) throw std::runtime_error(store.error());
-    return std::shared_ptr<Store>(std::move(*store));
+std::shared_ptr<Store> opened(Backend backend, const std::string& where) {
+    return test_support::opened_store(backend, where);
 }
 
 class SharedStore : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        where = GetParam().place(folder.path());
+        where = test_support::fresh_place(GetParam(), folder.path());
         store = opened(GetParam(), where);
     }
 
@@ -124,7 +103,7 @@ TEST_P(SharedStore, NotificationsReachEveryListenerOnlyOnCommitInOrder) {
 }
 
 TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
-    if (std::string_view(GetParam().name) == "sqlite") GTEST_SKIP() << "one Store per file is SQLite's set-up";
+    if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "one Store per file is SQLite's set-up";
     const auto other = opened(GetParam(), where);
     Heard here, there;
     const auto a = store->listen([&](std::string_view p) { here.add(p); });
@@ -145,7 +124,7 @@ TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
 
 // A dropped listening connection is opened again; what was sent while it was down is lost.
 TEST_P(SharedStore, ListeningResumesAfterTheConnectionIsLost) {
-    if (std::string_view(GetParam().name) != "postgresql") GTEST_SKIP() << "a file has no connection to lose";
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "a file has no connection to lose";
     Heard heard;
     const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
     test_support::drop_postgres_connections();
@@ -277,8 +256,7 @@ TEST_P(SharedStore, ALockedMatchReadsAsStored) {
     EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m2"); }), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SharedStore, ::testing::ValuesIn(kBackends),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_BACKENDS(SharedStore);
 
 }  // namespace
 }  // namespace zorv_server::store

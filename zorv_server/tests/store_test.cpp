@@ -96,24 +96,15 @@ std::string bytes_of(const fs::path& file) {
     return out.str();
 }
 
-std::expected<std::unique_ptr<Store>, std::string> open_at(Backend backend, const std::string& where) {
-    return backend == Backend::Sqlite ? open_sqlite(where) : open_postgresql(where);
-}
-
 // A fresh database per case: a file in a new folder, or a new database on the test server.
 class StoreFolder : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override {
-        if (GetParam() == Backend::Sqlite) return;
-        auto made = test_support::fresh_postgres_database();
-        ASSERT_TRUE(made.has_value()) << made.error();
-        where = *made;
-    }
+    void SetUp() override { where = test_support::fresh_place(GetParam(), folder); }
     void TearDown() override { store.reset(); }
 
     Store& open() {
         store.reset();
-        auto opened = open_at(GetParam(), where);
+        auto opened = test_support::open_store(GetParam(), where);
         EXPECT_TRUE(opened.has_value()) << opened.error();
         if (!opened) throw std::runtime_error(opened.error());
         store = std::move(*opened);
@@ -963,11 +954,7 @@ protected:
         if (!opened) throw std::runtime_error(opened.error());
         return std::move(*opened);
     }
-    // The pieces of the test server's URL, postgresql://USER:PASSWORD@HOST:PORT/NAME.
-    std::string password() const {
-        const auto from = url.find(':', 13) + 1;
-        return url.substr(from, url.find('@') - from);
-    }
+    // The test server's URL, postgresql://USER:PASSWORD@HOST:PORT/NAME, without its password.
     std::string without_password() const {
         return "postgresql://zorv_test" + url.substr(url.find('@'));
     }
@@ -1132,7 +1119,8 @@ const PostgresRefusal kPostgresRefusals[] = {
     {"a wrong password",
      [](const std::string& url) {
          const auto at = url.find('@');
-         return url.substr(0, url.find(':', 13) + 1) + "not-the-password-4471" + url.substr(at);
+         return url.substr(0, at - test_support::postgres_password(url).size()) + "not-the-password-4471" +
+                url.substr(at);
      },
      "{name} cannot be opened: "},
     {"a database that does not exist",
@@ -1165,7 +1153,7 @@ TEST_F(StorePostgres, RefusesDatabasesItCannotUseAndNeverShowsThePassword) {
         } else {
             EXPECT_EQ(opened.error(), expected);
         }
-        const auto password = target.substr(target.find(':', 13) + 1, target.find('@') - target.find(':', 13) - 1);
+        const auto password = test_support::postgres_password(target);
         EXPECT_EQ(name->find(password), std::string::npos) << *name;
         EXPECT_EQ(opened.error().find(password), std::string::npos) << opened.error();
     }

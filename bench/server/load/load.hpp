@@ -31,6 +31,8 @@ inline constexpr unsigned kMostProcesses = 8;
 inline constexpr std::chrono::seconds kLongestDuration{900};
 inline constexpr std::chrono::seconds kLongestGrace{600};
 inline constexpr std::chrono::milliseconds kLongestThink{10'000};
+inline constexpr std::chrono::seconds kLongestRequestTimeout{600};
+inline constexpr std::chrono::seconds kLongestStartTimeout{900};
 
 enum class Mix { Computer, Lobby };
 
@@ -50,6 +52,8 @@ struct Options {
     unsigned sign_ups = 4;                   // players signing up at once
     std::chrono::milliseconds think{1'000};  // a player's pause before each move, on average
     unsigned threads = 2;
+    std::chrono::seconds request_timeout{10};  // a request not answered this long failed
+    std::chrono::seconds start_timeout{30};    // a started server not listening this long failed
     std::optional<std::filesystem::path> json;
     bool help = false;
 };

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <type_traits>
 
 #include "load.hpp"
 
@@ -13,7 +14,7 @@ constexpr std::string_view kHelp =
     "                 [--database TEXT] [--server-arg ARG...] [--server-log FILE])\n"
     "                 [--players N] [--matches N] [--duration SECONDS] [--grace SECONDS]\n"
     "                 [--mix computer|lobby] [--sign-ups N] [--think MS] [--threads N]\n"
-    "                 [--json FILE]\n"
+    "                 [--request-timeout SECONDS] [--start-timeout SECONDS] [--json FILE]\n"
     "\n"
     "Simulated players against game servers on this computer: each signs up, makes a profile and\n"
     "plays matches through HTTP and live links as the game does; then every match's commands are\n"
@@ -45,6 +46,12 @@ constexpr std::string_view kHelp =
     "  --think MS          a player's pause before each command, on average (uniform from half\n"
     "                      to one and a half of it), 0 to 10000 (default 1000); 0: flat out\n"
     "  --threads N         the load generator's threads, 1 to 16 (default 2)\n"
+    "  --request-timeout SECONDS\n"
+    "                      a request or link unanswered this long fails, 1 to 600 (default 10);\n"
+    "                      a match standing still for 60 s, or twice this when longer, is left\n"
+    "                      and counted\n"
+    "  --start-timeout SECONDS\n"
+    "                      a started server not listening this long fails, 1 to 900 (default 30)\n"
     "  --json FILE         also write the figures as JSON\n"
     "  --help              print this text and exit\n";
 
@@ -103,6 +110,12 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
         if (i + 1 >= args.size()) return std::unexpected(fmt::format("{} needs a value", option));
         const std::string_view value = args[++i];
         const auto bad = [&] { return std::unexpected(fmt::format("{} {} is out of range", option, value)); };
+        // The value as a number from `least` to `most`, into `to`; false when it is not one.
+        const auto count = [&](auto& to, unsigned least, unsigned most) {
+            const auto n = number<unsigned>(value, least, most);
+            if (n) to = std::remove_reference_t<decltype(to)>(*n);
+            return n.has_value();
+        };
         if (option == "--server") {
             if (auto checked = loopback_endpoint(value); !checked) return std::unexpected(checked.error());
             o.servers.emplace_back(value);
@@ -113,9 +126,7 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
         } else if (option == "--spawn") {
             o.spawn = std::filesystem::path(value);
         } else if (option == "--processes") {
-            const auto n = number<unsigned>(value, 1, kMostProcesses);
-            if (!n) return bad();
-            o.processes = *n;
+            if (!count(o.processes, 1, kMostProcesses)) return bad();
         } else if (option == "--database") {
             o.database = std::string(value);
         } else if (option == "--server-arg") {
@@ -123,21 +134,13 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
         } else if (option == "--server-log") {
             o.server_log = std::filesystem::path(value);
         } else if (option == "--players") {
-            const auto n = number<unsigned>(value, 1, kMostPlayers);
-            if (!n) return bad();
-            o.players = *n;
+            if (!count(o.players, 1, kMostPlayers)) return bad();
         } else if (option == "--matches") {
-            const auto n = number<unsigned>(value, 1, kMostMatches);
-            if (!n) return bad();
-            o.matches = *n;
+            if (!count(o.matches, 1, kMostMatches)) return bad();
         } else if (option == "--duration") {
-            const auto n = number<unsigned>(value, 1, static_cast<unsigned>(kLongestDuration.count()));
-            if (!n) return bad();
-            o.duration = std::chrono::seconds(*n);
+            if (!count(o.duration, 1, static_cast<unsigned>(kLongestDuration.count()))) return bad();
         } else if (option == "--grace") {
-            const auto n = number<unsigned>(value, 1, static_cast<unsigned>(kLongestGrace.count()));
-            if (!n) return bad();
-            o.grace = std::chrono::seconds(*n);
+            if (!count(o.grace, 1, static_cast<unsigned>(kLongestGrace.count()))) return bad();
         } else if (option == "--mix") {
             if (value == "computer") {
                 o.mix = Mix::Computer;
@@ -147,17 +150,15 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 return std::unexpected(fmt::format("--mix is computer or lobby, not {}", value));
             }
         } else if (option == "--sign-ups") {
-            const auto n = number<unsigned>(value, 1, kMostPlayers);
-            if (!n) return bad();
-            o.sign_ups = *n;
+            if (!count(o.sign_ups, 1, kMostPlayers)) return bad();
         } else if (option == "--think") {
-            const auto n = number<unsigned>(value, 0, static_cast<unsigned>(kLongestThink.count()));
-            if (!n) return bad();
-            o.think = std::chrono::milliseconds(*n);
+            if (!count(o.think, 0, static_cast<unsigned>(kLongestThink.count()))) return bad();
         } else if (option == "--threads") {
-            const auto n = number<unsigned>(value, 1, 16);
-            if (!n) return bad();
-            o.threads = *n;
+            if (!count(o.threads, 1, 16)) return bad();
+        } else if (option == "--request-timeout") {
+            if (!count(o.request_timeout, 1, static_cast<unsigned>(kLongestRequestTimeout.count()))) return bad();
+        } else if (option == "--start-timeout") {
+            if (!count(o.start_timeout, 1, static_cast<unsigned>(kLongestStartTimeout.count()))) return bad();
         } else if (option == "--json") {
             o.json = std::filesystem::path(value);
         } else {

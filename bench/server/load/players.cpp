@@ -47,10 +47,9 @@ using asio::awaitable;
 using asio::use_awaitable;
 using namespace std::chrono_literals;
 
-constexpr auto kRequestBound = 10s;
 constexpr auto kPing = 2s;        // as the game's live link pings
 constexpr auto kQuiet = 15s;      // nothing heard in a match this long: read it again
-constexpr auto kStuck = 60s;      // no progress this long: the match is left and counted
+constexpr auto kStuck = 60s;      // no progress this long (or two request bounds): the match is left and counted
 constexpr auto kPairWait = 120s;  // a lobby partner's step
 constexpr auto kSignUpBound = 900s;
 constexpr auto kCheckBound = 600s;
@@ -65,6 +64,8 @@ struct Context {
     std::string password;  // drawn for the run, never written anywhere
     Clock::time_point soft{}, hard{};
     std::chrono::milliseconds think{};
+    std::chrono::seconds request_bound{};
+    Clock::duration stuck{};  // kStuck, or longer when a request may take longer
     Stats* stats = nullptr;  // the current phase's
 };
 
@@ -118,7 +119,7 @@ awaitable<Reply> call(Context& c, Player& p, http::verb verb, const std::string&
         zorv_server::bench::request(verb, target, std::move(body), authorized ? p.bearer : std::string());
     http::response<http::string_body> response;
     const auto sent = Clock::now();
-    const auto ec = co_await p.http->send(request, response, kRequestBound);
+    const auto ec = co_await p.http->send(request, response, c.request_bound);
     const auto took = Clock::now() - sent;
     if (ec) {
         const bool timeout = ec == beast::error::timeout;
@@ -158,7 +159,7 @@ public:
         auto& layer = beast::get_lowest_layer(ws_);
         layer.socket().open(p.server.protocol(), ec);
         if (!ec) layer.socket().bind(tcp::endpoint(p.source, 0), ec);
-        layer.expires_after(kRequestBound);
+        layer.expires_after(c.request_bound);
         const auto sent = Clock::now();
         if (!ec) co_await layer.async_connect(p.server, ec_token(ec));
         if (!ec) {
@@ -178,7 +179,7 @@ public:
         stats_ = c.stats;
         layer.expires_never();
         websocket::stream_base::timeout t{};
-        t.handshake_timeout = kRequestBound;
+        t.handshake_timeout = c.request_bound;
         t.idle_timeout = websocket::stream_base::none();
         t.keep_alive_pings = false;
         ws_.set_option(t);
@@ -462,7 +463,7 @@ awaitable<bool> play(Context& c, Player& p, Link& link, const api::Match& start)
             co_return false;
         }
         const auto quiet = Clock::now() - v.moved;
-        if (quiet > kStuck) {
+        if (quiet > c.stuck) {
             c.stats->failure("a match stood still",
                              fmt::format("player {}: match {} at version {}, phase {}", p.index, v.id,
                                          v.version, static_cast<int>(v.match.phase)));
@@ -766,6 +767,8 @@ void run_players(Run& run, const std::vector<int>& pids) {
     Context c;
     c.tag = random_text(4, "abcdefghjkmnpqrstuvwxyz23456789");
     c.think = o.think;
+    c.request_bound = o.request_timeout;
+    c.stuck = std::max<Clock::duration>(kStuck, 2 * o.request_timeout);
     c.password = random_text(24, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     std::vector<Player> players(o.players);
     for (std::size_t i = 0; i < players.size(); ++i) {

@@ -50,8 +50,8 @@ std::vector<Row> rows_of(const Phase& phase, bool with_commands) {
     return rows;
 }
 
-std::optional<Row> commands_row(const Phase& phase) {
-    for (auto& row : rows_of(phase, true))
+std::optional<Row> commands_row(const std::vector<Row>& rows) {
+    for (const auto& row : rows)
         if (row.route == kCommandsRow) return row;
     return std::nullopt;
 }
@@ -61,16 +61,10 @@ std::uint64_t total_failures(const Run& run) {
            run.check.stats.failure_count();
 }
 
-std::string load_line() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return in ? a + " " + b + " " + c : std::string("-");
-}
-
 double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024.0; }
 
-void print_phase(const Phase& phase, std::size_t players) {
+// The phase's rows as printed.
+std::vector<Row> print_phase(const Phase& phase, std::size_t players) {
     fmt::print("\n{}: {} players, {:.1f} s{}\n", phase.name, players, phase.seconds,
                phase.finished ? "" : " (STOPPED at its bound)");
     const auto rows = rows_of(phase, phase.name == "play");
@@ -108,6 +102,7 @@ void print_phase(const Phase& phase, std::size_t players) {
             line += fmt::format("{}{} {}", line.empty() ? "" : "; ", what, n);
         fmt::print("  {}\n", line);
     }
+    return rows;
 }
 
 void print_failures(const Phase& phase) {
@@ -265,7 +260,7 @@ void print_report(const Run& run) {
                run.loads.empty() ? "-" : run.loads.front(), run.loads.size() < 2 ? "-" : run.loads.back(),
                ::sysconf(_SC_NPROCESSORS_ONLN));
     print_phase(run.sign_up, o.players);
-    print_phase(run.play, o.players);
+    const auto play_rows = print_phase(run.play, o.players);
     print_phase(run.check, o.players);
     const auto& v = run.verdict;
     fmt::print("\nmatches checked {}, gap-free {}, finished {}\n", v.matches_checked, v.gap_free, v.finished);
@@ -278,7 +273,7 @@ void print_report(const Run& run) {
         print_failures(run.play);
         print_failures(run.check);
     }
-    if (const auto c = commands_row(run.play))
+    if (const auto c = commands_row(play_rows))
         fmt::print("command latency p99 {:.2f} ms: {} the target of {:.0f} ms\n", c->p99,
                    c->p99 <= kCommandTargetMs ? "within" : "PAST", kCommandTargetMs);
     fmt::print("{}\n", passed(run) ? "PASS: no failure, every match gap-free" : "FAIL");
@@ -311,6 +306,11 @@ std::expected<void, std::string> write_json(const Run& run, const std::filesyste
     return {};
 }
 
-std::string current_load() { return load_line(); }
+std::string current_load() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return in ? a + " " + b + " " + c : std::string("-");
+}
 
 }  // namespace zorv_load

@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartBound = 30s;
 constexpr auto kStopBound = 20s;
 
 // A port no one listens on now; the server binds it a moment later.
@@ -81,7 +80,7 @@ std::expected<Spawned, std::string> Spawned::start(const Options& options) {
         if (fault != 0)
             return std::unexpected(fmt::format("{} did not start: {}", args[0], std::strerror(fault)));
         s.pids_.push_back(pid);
-        const auto until = Clock::now() + kStartBound;
+        const auto until = Clock::now() + options.start_timeout;
         for (;;) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -92,7 +91,7 @@ std::expected<Spawned, std::string> Spawned::start(const Options& options) {
             if (accepts(*port)) break;
             if (Clock::now() > until)
                 return std::unexpected(fmt::format("{} did not listen on port {} within {} s", args[0], *port,
-                                                   kStartBound.count()));
+                                                   options.start_timeout.count()));
             std::this_thread::sleep_for(50ms);
         }
         s.urls_.push_back(fmt::format("http://127.0.0.1:{}", *port));

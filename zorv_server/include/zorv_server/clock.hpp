@@ -35,6 +35,8 @@ private:
 
 // Whole seconds since 1970.
 std::int64_t unix_seconds(Time t);
+// Milliseconds since 1970.
+std::int64_t unix_ms(Time t);
 // RFC 3339 in UTC with milliseconds: "2026-12-16T22:59:30.123Z".
 std::string rfc3339(Time t);
 

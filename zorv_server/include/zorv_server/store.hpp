@@ -314,6 +314,23 @@ public:
     virtual void unlisten(std::uint64_t handle) = 0;
 };
 
+// Runs `work` on a write transaction and commits it, beginning again while another writer holds
+// the database (Busy), up to a few times; Busy after that.
+template <class F>
+void with_write(Store& store, F&& work) {
+    constexpr int kBusyRetries = 3;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto tx = store.begin(Mode::Write);
+            work(*tx);
+            tx->commit();
+            return;
+        } catch (const Busy&) {
+            if (attempt >= kBusyRetries) throw;
+        }
+    }
+}
+
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
 inline constexpr int kSchemaSteps = 5;
 
