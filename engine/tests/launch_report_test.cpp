@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -39,7 +40,9 @@ TEST(LaunchReport, MarksInOrderWithTheFirstSwapOnceAndAskedMarksAfterTheirSwap) 
     report::swapped();
     report::swapped();
     const std::vector<Line> got = lines(path);
-    std::filesystem::remove(path);
+    // The report keeps its file open, which Windows will not remove.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     std::vector<std::string> names;
     for (const Line& l : got) names.push_back(l.name);
     EXPECT_EQ(names, (std::vector<std::string>{"main", "first_swap", "board", "frame", "frame"}));

@@ -6,7 +6,7 @@
 #include <array>
 #include <variant>
 
-#include "digest.hpp"
+#include "slot_digest.hpp"
 #include "zorv_art/bank.hpp"
 
 using namespace zorv_art;
@@ -57,44 +57,6 @@ TEST(StartupList, StreamSlotsByBiome) {
     EXPECT_TRUE(bank::has_sources(2));
 }
 
-void fold(std::uint64_t& h, std::uint64_t v) {
-    for (int k = 0; k < 8; ++k) {
-        h ^= static_cast<std::uint8_t>(v >> (8 * k));
-        h *= 1099511628211ull;
-    }
-}
-
-void fold(std::uint64_t& h, const Image& image) {
-    fold(h, digest(image));
-    fold(h, image.wrap ? 1 : 0);
-}
-
-// One digest over every result, in list order.
-std::uint64_t digest_of(const std::vector<bank::Slot>& slots) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const bank::Slot& slot : slots) {
-        fold(h, slot.index());
-        std::visit(
-            [&](const auto& value) {
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, Image>) {
-                    fold(h, value);
-                } else if constexpr (std::is_same_v<T, Layers>) {
-                    fold(h, value.body), fold(h, value.accent);
-                } else if constexpr (std::is_same_v<T, std::vector<Image>>) {
-                    for (const Image& i : value) fold(h, i);
-                } else if constexpr (std::is_same_v<T, std::vector<Layers>>) {
-                    for (const Layers& l : value) fold(h, l.body), fold(h, l.accent);
-                } else {
-                    fold(h, value.body), fold(h, value.accent), fold(h, value.silhouette);
-                    for (const Image& i : value.angry_aura) fold(h, i);
-                }
-            },
-            slot);
-    }
-    return h;
-}
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr unsigned kThreadCounts[] = {1, 2};
 #else
@@ -106,9 +68,9 @@ TEST(StartupList, SameBytesOnAnyThreadCount) {
     std::vector<bank::Slot> plain;
     plain.reserve(jobs.size());
     for (const bank::Job<bank::Slot>& job : jobs) plain.push_back(job.make());
-    const std::uint64_t expected = digest_of(plain);
+    const std::uint64_t expected = slot_digest::of(plain);
     plain.clear();
-    for (const unsigned threads : kThreadCounts) EXPECT_EQ(digest_of(bank::run<bank::Slot>(jobs, threads)), expected) << threads;
+    for (const unsigned threads : kThreadCounts) EXPECT_EQ(slot_digest::of(bank::run<bank::Slot>(jobs, threads)), expected) << threads;
 }
 
 TEST(StartupListDeath, MapArtOfAnUnknownBiomeStops) { EXPECT_DEATH((void)bank::map_pictures(4), "biome 4"); }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <variant>
 
+#include "engine/overload.hpp"
+
 namespace zorv_rules::tutorial {
 
 using rules::Ability;
@@ -50,15 +52,10 @@ constexpr std::array<Step, kSteps> kScript = {{
     {Act{}, 13},
 }};
 
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-
 }  // namespace
 
 bool Step::apply(Match& m) const {
-    return std::visit(Overload{
+    return std::visit(engine::Overload{
                           [&](const Place& p) { return ai::Move{p}.apply(m); },
                           [&](const Order& o) { return ai::Move{o}.apply(m); },
                           [&](const Pass& p) { return ai::Move{p}.apply(m); },

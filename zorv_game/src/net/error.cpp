@@ -1,18 +1,12 @@
 #include "zorv_game/net/error.hpp"
 
+#include "engine/overload.hpp"
+
 namespace zorv_game::net::client {
-namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 std::string NetError::message() const {
     return std::visit(
-        Overload{
+        engine::Overload{
             [](const Offline&) -> std::string { return "Can't reach the game server."; },
             [](const Server& e) -> std::string { return e.message; },
             [](const SignedOut&) -> std::string { return "Sign in again."; },
@@ -33,7 +27,7 @@ std::string NetError::message() const {
 
 std::string NetError::log_text() const {
     return std::visit(
-        Overload{
+        engine::Overload{
             [](const Offline& e) { return fmt::format("offline: {}", e.description); },
             [](const Server& e) { return fmt::format("{} {}: {}", e.status, e.code, e.message); },
             [](const SignedOut&) -> std::string { return "signed out"; },

@@ -6,22 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/overload.hpp"
 #include "zorv_rules/ai.hpp"
 
 namespace zorv_rules::ai {
 
-namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-
-}  // namespace
-
 bool Move::apply(rules::Match& m) const {
     return std::visit(
-        Overload{
+        engine::Overload{
             [&](const Place& p) { return m.place(p.robot, p.x, p.y); },
             [&](const Order& o) {
                 return m.phase == rules::Phase::Command &&

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/overload.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/blockers.hpp"
 #include "zorv_game/screen/kit.hpp"
@@ -17,11 +18,6 @@ namespace ui = engine::ui;
 using engine::layout::px;
 using rules::Pos;
 namespace script = zorv_rules::tutorial;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 struct Words {
     std::string_view title, body;
@@ -159,7 +155,7 @@ std::pair<std::string_view, std::string_view> card_words(std::uint8_t card, std:
 
 std::optional<Hint> next_use(const State& s, const script::Step& step) {
     return std::visit(
-        Overloaded{
+        engine::Overload{
             [&](const script::Act&) { return readied(s) ? std::nullopt : std::optional{hint(Control::ready(), "Click Ready.")}; },
             [&](const script::NextRound&) {
                 return readied(s) ? std::nullopt : std::optional{hint(Control::ready(), "Click Ready.")};
