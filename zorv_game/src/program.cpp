@@ -4,6 +4,7 @@
 
 #include "engine/launch_report.hpp"
 #include "engine/stop_signals.hpp"
+#include "engine/window.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
 #include "zorv_game/screen/audio.hpp"
@@ -49,6 +50,7 @@ int run_windowed() {
     crash_log::install();
     // From here on SIGINT and SIGTERM close the window, at any stage of start-up.
     engine::catch_stop_signals();
+    engine::window::start_core();  // after the signals (SDL leaves them alone), before any thread starts
     engine::App app;
     build(app);
     // The loop's own status: a window that cannot open is a failure, not a success.

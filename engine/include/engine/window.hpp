@@ -57,6 +57,12 @@ struct FramePacing {
 // it never passes the wait, and never negative.
 std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait);
 
+// Starts SDL with its audio subsystem before the program starts its threads, and keeps it up
+// for the run: SDL's first start may fork a session-bus helper, which is cheap only while the
+// process is small, and a device that fails to open then quits without waiting on SDL's
+// device-watch thread.
+void start_core();
+
 class Window {
 public:
     static std::expected<std::unique_ptr<Window>, std::string> open(const WindowSettings& settings);

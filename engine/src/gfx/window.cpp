@@ -13,6 +13,10 @@
 
 namespace engine::window {
 
+void start_core() {
+    if (SDL_Init(SDL_INIT_AUDIO) != 0) log::warn("audio", "SDL's audio does not start: {}", SDL_GetError());
+}
+
 std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSettings& s) {
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::unexpected(fmt::format("the video system could not start: {}", SDL_GetError()));
