@@ -49,7 +49,8 @@ void ImageMemory(benchmark::State& state) {
         engine::World world;
         setup_on(world, 0);
         bytes = 0;
-        world.resource<engine::Assets<engine::Image>>().for_each([&](auto, const engine::Image& image) { bytes += image.rgba.size(); });
+        world.resource<engine::Assets<engine::Image>>().for_each(
+            [&](auto, const engine::Image& image) { bytes += image.rgba.size() + image.runs.size(); });
         assets = world.resource<engine::Assets<engine::Image>>().size();
     }
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "engine/app.hpp"
 
 namespace {
@@ -29,6 +32,68 @@ TEST(Assets, HandlesNameTheirAssetAndOnlyGetMutCountsAsAChange) {
     EXPECT_EQ(images.version(blue), 1u);
     EXPECT_GT(images.revision(), revision);
     EXPECT_EQ(images.get(copy)->rgba[0], 9);
+}
+
+// A w by h picture, transparent black but for the listed pixels.
+Image sparse(std::uint32_t w, std::uint32_t h, std::vector<std::array<std::uint32_t, 3>> shown) {
+    Image image = Image::filled(w, h, 0, 0, 0, 0);
+    for (const auto& [x, y, v] : shown) {
+        std::uint8_t* px = &image.rgba[(std::size_t{y} * w + x) * 4];
+        px[0] = static_cast<std::uint8_t>(v);
+        px[1] = static_cast<std::uint8_t>(v >> 8);
+        px[2] = 7;
+        px[3] = static_cast<std::uint8_t>(v >> 16);
+    }
+    return image;
+}
+
+TEST(Image, PackingKeepsEveryByteAndTheBoundsOfWhatShows) {
+    struct Case {
+        const char* name;
+        Image image;
+        bool packs;
+        Image::Bounds bounds;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one pixel", sparse(40, 30, {{{5, 7, 0xff0102}}}), true, {5, 7, 6, 8}});
+    cases.push_back({"corners", sparse(300, 200, {{{0, 0, 0x010101}, {299, 199, 0xff0000}}}), true, {0, 0, 300, 200}});
+    // Colour under zero alpha is kept: only all four bytes zero count as empty.
+    cases.push_back({"hidden colour", sparse(64, 64, {{{10, 3, 0x000500}, {11, 3, 0x000600}, {30, 40, 0}}}), true, {10, 3, 31, 41}});
+    cases.push_back({"row ends", sparse(200, 3, {{{199, 0, 0x20ffff}, {0, 1, 0x20ffff}, {1, 1, 0x20ffff}}}), true, {0, 0, 200, 2}});
+    cases.push_back({"all clear", Image::filled(129, 130, 0, 0, 0, 0), true, {}});
+    cases.push_back({"opaque", Image::filled(16, 16, 1, 2, 3, 255), false, {0, 0, 16, 16}});
+    cases.push_back({"empty", Image{}, false, {}});
+    for (Case& c : cases) {
+        const Image plain = c.image;
+        EXPECT_EQ(plain.bounds(), c.bounds) << c.name;
+        c.image.pack();
+        EXPECT_EQ(c.image.is_packed(), c.packs) << c.name;
+        EXPECT_TRUE(c.image.is_consistent()) << c.name;
+        EXPECT_EQ(c.image.pixels(), plain.rgba) << c.name;
+        EXPECT_EQ(c.image.bounds(), c.bounds) << c.name;
+        EXPECT_EQ(c.image, plain) << c.name;
+        if (c.packs) {
+            EXPECT_LE(c.image.runs.size() * 2, plain.rgba.size()) << c.name;
+        }
+    }
+    Image other = sparse(40, 30, {{{5, 7, 0xff0103}}});
+    other.pack();
+    EXPECT_NE(other, cases[0].image);
+}
+
+TEST(Image, DamagedRunsAreNotConsistent) {
+    Image image = sparse(50, 50, {{{20, 20, 0xff0000}}});
+    image.pack();
+    ASSERT_TRUE(image.is_packed());
+    Image short_runs = image;
+    short_runs.runs.pop_back();
+    EXPECT_FALSE(short_runs.is_consistent());
+    Image long_runs = image;
+    long_runs.runs.insert(long_runs.runs.end(), {1, 0});
+    EXPECT_FALSE(long_runs.is_consistent());
+    Image other_size = image;
+    other_size.height = 49;
+    EXPECT_FALSE(other_size.is_consistent());
 }
 
 TEST(Assets, ARemovedHandleMissesAndIdsAreNotReused) {

@@ -38,23 +38,30 @@ TEST(Art, MovesPixelsInAndAddressesByTheWrapFlag) {
     Store s;
     zorv_art::Image wrapped = picture(3, 2, 200, true);
     const std::vector<std::uint8_t> bytes = wrapped.pixels;
-    const std::uint8_t* data = wrapped.pixels.data();
     const ImageHandle a = s.add.art(std::move(wrapped));
     const ImageHandle b = s.add.art(picture(2, 2, 0));
     const engine::Image* asset = s.images.get(a);
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->width, 3u);
     EXPECT_EQ(asset->height, 2u);
-    EXPECT_EQ(asset->rgba, bytes);
-    EXPECT_EQ(asset->rgba.data(), data);  // moved, not copied
+    EXPECT_EQ(asset->pixels(), bytes);
+    EXPECT_TRUE(asset->is_packed());  // mostly transparent: held packed
+    // A picture that packing does not shrink keeps its buffer, moved, not copied.
+    zorv_art::Image opaque = zorv_art::Image::blank(4, 4);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) opaque.set(x, y, {1, 2, 3, 255});
+    const std::uint8_t* data = opaque.pixels.data();
+    const engine::Image* kept = s.images.get(s.add.art(std::move(opaque)));
+    EXPECT_FALSE(kept->is_packed());
+    EXPECT_EQ(kept->rgba.data(), data);
     EXPECT_EQ(s.settings.get(a).address, Address::Repeat);
     EXPECT_EQ(s.settings.get(b).address, Address::Clamp);
     EXPECT_TRUE(s.settings.by_id.contains(b.id));
     const std::vector<ImageHandle> list = s.add.art(std::vector{picture(1, 1, 1), picture(1, 1, 2), picture(1, 1, 3)});
     ASSERT_EQ(list.size(), 3u);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].id, b.id + 1 + i);
-        EXPECT_EQ(s.images.get(list[i])->rgba[3], i + 1);
+        EXPECT_EQ(list[i].id, b.id + 2 + i);
+        EXPECT_EQ(s.images.get(list[i])->pixels()[3], i + 1);
     }
 }
 
@@ -73,8 +80,8 @@ TEST(LayeredFlipbook, ALayerIsWholeOrEmpty) {
     const combat::Flipbook partly = layered_flipbook(s.add, frames(8, {0, 9, 0, 0}));
     EXPECT_EQ(partly.frames.size(), 4u);
     ASSERT_EQ(partly.accents.size(), 4u);  // the blank frames too
-    EXPECT_TRUE(s.images.get(partly.accents[0])->rgba[3] == 0);
-    EXPECT_EQ(s.images.get(partly.accents[1])->rgba[3], 9);
+    EXPECT_TRUE(s.images.get(partly.accents[0])->pixels()[3] == 0);
+    EXPECT_EQ(s.images.get(partly.accents[1])->pixels()[3], 9);
     EXPECT_EQ(layered_flipbook(s.add, frames(96, {1})).size, 96.0f);
     // Body layers blank throughout go too.
     std::vector<zorv_art::Layers> ghost{{picture(4, 4, 0), picture(4, 4, 5)}};

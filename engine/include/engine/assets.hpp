@@ -102,20 +102,39 @@ private:
     std::uint64_t revision_ = 0;
 };
 
-// An RGBA8 picture made in memory: rows top to bottom, four bytes per pixel.
+// An RGBA8 picture made in memory: rows top to bottom, four bytes per pixel. A picture that
+// is mostly transparent black may be held packed instead (`pack`): `rgba` is then empty and
+// `runs` holds the same pixels as runs of transparent black and runs of pixels in full.
+// Readers that may meet a packed picture take its bytes through `pixels`.
 struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> runs{};
+
+    // The texels that are not transparent black lie in [x0, x1) by [y0, y1); empty when none.
+    struct Bounds {
+        std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool is_empty() const { return x1 <= x0 || y1 <= y0; }
+        friend bool operator==(const Bounds&, const Bounds&) = default;
+    };
 
     // A picture of one colour; stops the program when the size does not fit in memory.
     static Image filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
                         std::uint8_t b, std::uint8_t a);
+    // Packs a consistent plain picture when that takes at most half its bytes; else leaves it
+    // plain, its buffer untouched.
+    void pack();
+    bool is_packed() const { return rgba.empty() && !runs.empty(); }
+    // The plain bytes: `rgba` itself, or a packed picture expanded into `scratch`.
+    std::span<const std::uint8_t> pixels(std::vector<std::uint8_t>& scratch) const;
+    std::vector<std::uint8_t> pixels() const;
+    // Where the texels other than transparent black lie. A packed picture reads this off its runs.
+    Bounds bounds() const;
     // True when the pixel bytes match the size.
-    bool is_consistent() const {
-        return rgba.size() == std::size_t{width} * std::size_t{height} * 4;
-    }
-    friend bool operator==(const Image&, const Image&) = default;
+    bool is_consistent() const;
+    // The same size and pixels, whether packed or plain.
+    friend bool operator==(const Image& a, const Image& b);
 };
 
 // A font file held in memory (TrueType or OpenType bytes), read by the text layer.

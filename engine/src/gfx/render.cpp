@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -55,8 +56,9 @@ struct Instance {
     float clip[4];     // min x, min y, max x, max y (target px)
     float fill[4];     // premultiplied linear colour / image tint (straight)
     float p0[4];       // box: border left, top, right, bottom | image: texel rect | shadow: shape centre, half size
-    float radii[4];    // top left, top right, bottom right, bottom left
-    float top[4], right[4], bottom[4], left[4];  // box border colours, premultiplied linear
+    float radii[4];    // top left, top right, bottom right, bottom left | atlas image: stored texels, min x, y, max x, y
+    float top[4], right[4], bottom[4], left[4];  // box border colours, premultiplied linear | atlas image: top.xy the
+                                                 // shift from the room to where its texels are stored
     float p1[4];       // image: tile size x, y, tiled x, tiled y | shadow: blur
 };
 constexpr int kAttributes = static_cast<int>(sizeof(Instance) / (4 * sizeof(float)));
@@ -124,7 +126,10 @@ void main() {
         if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
         if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
         ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
-        vec4 s = texelFetch(u_atlas, ivec3(tc, int(v_kind_page.y)), 0);
+        // The texel is picked in the picture's room and read where its stored part lies; outside
+        // that part the picture is transparent black, which draws nothing.
+        if (any(lessThan(tc, ivec2(v_radii.xy))) || any(greaterThanEqual(tc, ivec2(v_radii.zw)))) discard;
+        vec4 s = texelFetch(u_atlas, ivec3(tc + ivec2(v_top.xy), int(v_kind_page.y)), 0);
         vec4 c = s * v_fill;
         if (c.a <= 0.0) discard;
         o_color = vec4(c.rgb * c.a, c.a);
@@ -278,8 +283,19 @@ struct Slot {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// An atlas picture has a room and a store. The room is where the shaders pick its texels,
+// placed exactly as rooms always were (the float sums that pick a texel depend on the place);
+// the store is where the texels that are not transparent black really lie in the atlas, packed
+// tighter. The texels outside the store draw nothing.
+struct Store {
+    int layer = 0;
+    int dx = 0, dy = 0;              // from room to store
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the stored texels, in room coordinates of its page
+};
+
 struct GpuImage {
     Slot slot;
+    Store store;
     GLuint texture = 0;  // standalone images and render targets
     GLuint framebuffer = 0;
     bool target = false;
@@ -289,6 +305,7 @@ struct GpuImage {
 
 struct GlyphSlot {
     Slot slot;
+    Store store;
     int left = 0, top = 0;
 };
 
@@ -309,6 +326,12 @@ void put(float (&dst)[4], float a, float b, float c, float d) {
     dst[3] = d;
 }
 
+void put_store(Instance& q, const Store& store) {
+    put(q.radii, static_cast<float>(store.x0), static_cast<float>(store.y0), static_cast<float>(store.x1),
+        static_cast<float>(store.y1));
+    put(q.top, static_cast<float>(store.dx), static_cast<float>(store.dy), 0, 0);
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -318,7 +341,9 @@ struct Renderer::Impl {
     GLuint vao = 0, vbo = 0;
     GLuint atlas = 0;
     int atlas_layers = 0;
-    std::vector<Page> pages;  // may run ahead of atlas_layers until ensure_layers()
+    bool atlas_used = false;  // texels were uploaded into the atlas
+    std::vector<Page> pages;   // where rooms are placed; bookkeeping only
+    std::vector<Page> layers;  // where stores are placed; may run ahead of atlas_layers until ensure_layers()
     std::vector<GpuImage> images{1};  // by handle id; 0 is no image
     std::uint64_t revision = 0;
     std::size_t settings_count = 0, asset_count = 0;
@@ -653,19 +678,22 @@ struct Renderer::Impl {
     // Makes the atlas texture as deep as the pages handed out. The old layers are copied over
     // on the GPU; the rooms already used keep their place.
     void ensure_layers() {
-        const int needed = std::max<int>(1, static_cast<int>(pages.size()));
+        const int needed = std::max<int>(1, static_cast<int>(layers.size()));
         if (atlas && needed <= atlas_layers) return;
         // Past the first pictures one page to spare, for what the screens add later (board
-        // caches, glyphs): growing copies every layer and holds both textures meanwhile.
-        const int layers = atlas ? needed + 1 : needed;
+        // caches, glyphs): growing copies every layer and holds both textures meanwhile. The
+        // first pictures leave room on their last layer, and an atlas that holds nothing yet
+        // has nothing to copy.
+        const bool held = atlas && atlas_used;
+        const int depth = held ? needed + 1 : needed;
         GLuint next = 0;
         glGenTextures(1, &next);
         glBindTexture(GL_TEXTURE_2D_ARRAY, next);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, kPage, kPage, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, kPage, kPage, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-        if (atlas) {
+        if (held) {
             if (copy_image) {
                 // A plain copy of the texels; a software rasteriser does it as a memory copy.
                 glCopyImageSubData(atlas, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, next, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kPage,
@@ -681,14 +709,16 @@ struct Renderer::Impl {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
                 glDeleteFramebuffers(1, &fb);
             }
-            glDeleteTextures(1, &atlas);
         }
+        if (atlas) glDeleteTextures(1, &atlas);
         atlas = next;
-        atlas_layers = layers;
+        atlas_layers = depth;
+        log::debug("render", "atlas of {} layers, {} in use", depth, needed);
     }
 
-    // Room on a page; a new page when none has it (the texture follows in ensure_layers()).
-    Slot allocate(int w, int h) {
+    // Room on a page of `in`; a new page when none has it (for stores, the texture follows in
+    // ensure_layers()).
+    static Slot allocate(std::vector<Page>& pages, int w, int h) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             for (std::size_t p = 0; p < pages.size(); ++p) {
                 Page& page = pages[p];
@@ -711,10 +741,39 @@ struct Renderer::Impl {
         fail("atlas allocation fits a new page");
     }
 
-    void upload(const Slot& s, std::span<const std::uint8_t> rgba) {
+    // A store of that many texels for a room: kept from before when it has the same size.
+    void place_store(const Slot& room, Store& store, bool stored_before, Image::Bounds keep) {
+        const int w = static_cast<int>(keep.x1 - keep.x0), h = static_cast<int>(keep.y1 - keep.y0);
+        const int x0 = room.x + static_cast<int>(keep.x0), y0 = room.y + static_cast<int>(keep.y0);
+        if (w <= 0 || h <= 0) {
+            store = {};
+            return;
+        }
+        const bool same = stored_before && store.x1 - store.x0 == w && store.y1 - store.y0 == h;
+        const int sx = same ? store.x0 + store.dx : 0, sy = same ? store.y0 + store.dy : 0;
+        Store next{store.layer, sx - x0, sy - y0, x0, y0, x0 + w, y0 + h};
+        if (!same) {
+            const Slot at = allocate(layers, w, h);
+            next.layer = at.page;
+            next.dx = at.x - x0;
+            next.dy = at.y - y0;
+        }
+        store = next;
+    }
+
+    // The stored texels of a picture whose plain bytes, `width` texels a row, start at its room's corner.
+    void upload(const Slot& room, const Store& store, std::span<const std::uint8_t> rgba, int width) {
+        const int w = store.x1 - store.x0, h = store.y1 - store.y0;
+        if (w <= 0 || h <= 0) return;
+        const std::size_t first = (static_cast<std::size_t>(store.y0 - room.y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(store.x0 - room.x)) * 4;
+        atlas_used = true;
         glBindTexture(GL_TEXTURE_2D_ARRAY, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, s.x, s.y, s.page, s.w, s.h, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, store.x0 + store.dx, store.y0 + store.dy, store.layer, w, h, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba.data() + first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
     GLuint make_texture(int w, int h, const std::uint8_t* rgba, Address address) {
@@ -758,22 +817,24 @@ struct Renderer::Impl {
             attach(img);
             return false;
         }
-        ensure(value.rgba.size() == std::size_t{value.width} * value.height * 4, "image bytes match its size");
+        ensure(value.is_consistent(), "image bytes match its size");
         img.target = false;
         if (w == 0 || h == 0) {
             img.slot = {-1, 0, 0, 0, 0};
             return false;
         }
         if (settings.standalone || w > kPage || h > kPage || img.texture) {
-            if (!img.texture) img.texture = make_texture(w, h, value.rgba.data(), settings.address);
+            std::vector<std::uint8_t> scratch;
+            const std::uint8_t* bytes = value.pixels(scratch).data();
+            if (!img.texture) img.texture = make_texture(w, h, bytes, settings.address);
             glBindTexture(GL_TEXTURE_2D, img.texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, value.rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
             img.slot = {-1, 0, 0, w, h};
             return false;
         }
         // A new size takes new room in the atlas; the old room stays unused.
-        if (img.slot.page < 0 || img.slot.w != w || img.slot.h != h) img.slot = allocate(w, h);
+        if (img.slot.page < 0 || img.slot.w != w || img.slot.h != h) img.slot = allocate(pages, w, h);
         return true;
     }
 
@@ -786,11 +847,12 @@ struct Renderer::Impl {
         g.left = bm.left;
         g.top = bm.top;
         if (bm.width > 0 && bm.height > 0) {
-            g.slot = allocate(bm.width, bm.height);
+            g.slot = allocate(pages, bm.width, bm.height);
+            place_store(g.slot, g.store, false, {0, 0, static_cast<std::uint32_t>(bm.width), static_cast<std::uint32_t>(bm.height)});
             ensure_layers();
             std::vector<std::uint8_t> rgba(bm.alpha.size() * 4, 255);
             for (std::size_t i = 0; i < bm.alpha.size(); ++i) rgba[i * 4 + 3] = bm.alpha[i];
-            upload(g.slot, rgba);
+            upload(g.slot, g.store, rgba, bm.width);
         }
         return glyphs.emplace(key, g).first->second;
     }
@@ -887,7 +949,13 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     m.revision = assets.revision();
     // Rooms first, then one texture deep enough for all of them, then the pixels: a start-up
     // full of pictures sizes the atlas once instead of growing it page by page.
-    std::vector<std::pair<std::uint32_t, const Image*>> uploads;
+    struct Upload {
+        std::uint32_t id = 0;
+        const Image* value = nullptr;
+        Image::Bounds keep;
+        bool stored_before = false;
+    };
+    std::vector<Upload> uploads;
     assets.for_each([&](ImageHandle handle, const Image& value) {
         if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
         GpuImage& img = m.images[handle.id];
@@ -896,10 +964,22 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         img.version = version;
         // New texels where an earlier frame may have read the old ones.
         if (img.live) ++m.generation;
-        if (m.place_image(img, value, settings.get(handle))) uploads.emplace_back(handle.id, &value);
+        const Slot before = img.slot;
+        if (m.place_image(img, value, settings.get(handle))) {
+            const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
+                                   before.page == img.slot.page;
+            uploads.push_back({handle.id, &value, value.bounds(), same_room});
+        }
     });
+    // Tall stores first: the shelves of the layers then waste little.
+    std::ranges::stable_sort(uploads, std::greater<>{}, [](const Upload& u) { return u.keep.y1 - u.keep.y0; });
+    for (const Upload& u : uploads) m.place_store(m.images[u.id].slot, m.images[u.id].store, u.stored_before, u.keep);
     m.ensure_layers();
-    for (const auto& [id, value] : uploads) m.upload(m.images[id].slot, value->rgba);
+    std::vector<std::uint8_t> scratch;  // a packed picture's bytes, one at a time
+    for (const Upload& u : uploads) {
+        const GpuImage& img = m.images[u.id];
+        m.upload(img.slot, img.store, u.value->pixels(scratch), static_cast<int>(u.value->width));
+    }
 }
 
 bool Renderer::is_target(ImageHandle id) const {
@@ -1143,7 +1223,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 }
                 Instance q = base;
                 put(q.rect, -hw, -hh, c.size.x, c.size.y);
-                put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(img.slot.page));
+                put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(single ? -1 : img.store.layer));
+                if (!single) put_store(q, img.store);
                 put(q.fill, linear(e.image->tint, false));
                 if (const auto& src = e.image->source) {
                     // Clamped to the image, so a crop never reads a neighbour in the atlas.
@@ -1193,7 +1274,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     const float gx = px + static_cast<float>(gs.left);
                     const float gy = py - static_cast<float>(gs.top);
                     put(q.rect, gx, gy, static_cast<float>(gs.slot.w), static_cast<float>(gs.slot.h));
-                    put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(gs.slot.page));
+                    put(q.xt, p.global.tx, p.global.ty, KindImage, static_cast<float>(gs.store.layer));
+                    put_store(q, gs.store);
                     put(q.fill, linear(color, false));
                     put(q.p0, static_cast<float>(gs.slot.x), static_cast<float>(gs.slot.y), static_cast<float>(gs.slot.w),
                         static_cast<float>(gs.slot.h));

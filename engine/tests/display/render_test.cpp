@@ -369,6 +369,68 @@ TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
             << i;
 }
 
+// The atlas stores only the texels that are not transparent black; every picture still draws
+// texel for texel, packed or plain, its visible texels at the room's edges or inside, and a
+// picture redrawn with other texels takes them.
+TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
+    struct Shown {
+        std::uint32_t x, y;
+        std::uint8_t r, g, b;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        std::vector<Shown> shown;
+        bool pack;
+    };
+    const Case cases[] = {
+        {"inside", 9, 7, {{3, 2, 200, 10, 30}, {5, 4, 20, 220, 40}}, true},
+        {"corners", 12, 5, {{0, 0, 255, 0, 0}, {11, 4, 0, 0, 255}}, true},
+        {"one row", 16, 3, {{2, 1, 90, 90, 9}, {13, 1, 9, 90, 90}}, false},
+        {"nothing", 6, 6, {}, true},
+    };
+    const auto make = [](const Case& c) {
+        Image img = Image::filled(c.w, c.h, 0, 0, 0, 0);
+        for (const Shown& s : c.shown) {
+            std::uint8_t* px = &img.rgba[(std::size_t{s.y} * c.w + s.x) * 4];
+            px[0] = s.r;
+            px[1] = s.g;
+            px[2] = s.b;
+            px[3] = 255;
+        }
+        if (c.pack) img.pack();
+        return img;
+    };
+    const auto drawn = [&](render::ImageHandle handle, const Case& c) {
+        ui::Node n;
+        n.width = px(static_cast<float>(c.w));
+        n.height = px(static_cast<float>(c.h));
+        const ui::ImageNode shown{handle, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].image = &shown;
+        const ui::Vec2 size{static_cast<float>(c.w), static_cast<float>(c.h)};
+        const auto f = lay_out(e, {{size, 1.0f}});
+        renderer_->draw(f, e, 0, std::nullopt, size, ui::kTransparent);
+        return renderer_->read_pixels(std::nullopt);
+    };
+    std::vector<render::ImageHandle> handles;
+    for (const Case& c : cases) handles.push_back(images_->add(make(c)));
+    renderer_->sync(*images_, *settings_);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::vector<std::uint8_t> expected = make(c).pixels();
+        EXPECT_EQ(drawn(handles[i], c), expected) << c.name;
+    }
+    // New texels, elsewhere in the same picture.
+    Case moved = cases[0];
+    moved.shown = {{0, 6, 1, 2, 3}, {8, 0, 250, 251, 252}, {4, 3, 60, 70, 80}};
+    images_->set(handles[0], make(moved));
+    renderer_->sync(*images_, *settings_);
+    EXPECT_EQ(drawn(handles[0], moved), make(moved).pixels());
+    EXPECT_EQ(drawn(handles[1], cases[1]), make(cases[1]).pixels());
+}
+
 TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {
     // A 20 by 4 bar turned a quarter about its centre stands upright; an outline 2 px wide,
     // 1 px out, rings a square.

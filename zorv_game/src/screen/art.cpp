@@ -18,11 +18,14 @@ namespace art {
 
 namespace {
 
+// Most pictures are largely transparent: they stay in main memory packed, and the renderer
+// expands each one only while it uploads it.
 engine::Image asset_of(zorv_art::Image image) {
     engine::Image asset;
     asset.width = image.width;
     asset.height = image.height;
     asset.rgba = std::move(image.pixels);
+    asset.pack();
     return asset;
 }
 
