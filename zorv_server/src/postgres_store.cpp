@@ -226,9 +226,15 @@ struct Sql {
 constexpr std::string_view kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
 // Every writer of every server on the database queues on this one lock before it reads, so
 // each statement of a write sees everything committed before it began. The key is this
-// program's own constant.
+// program's own constant. Its COMMIT does not wait for the disk, so the lock goes to the next
+// writer at once; commit() then waits with kFlushCommits.
 constexpr std::string_view kBeginWrite =
-    "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(7301652249177047297)";
+    "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL synchronous_commit = off; "
+    "SELECT pg_advisory_xact_lock(7301652249177047297)";
+// A transaction with an id of its own commits only once its commit record is on disk, and that
+// record follows every commit before it in the log: when it returns, they are on disk too.
+// Writers waiting together share one flush.
+constexpr std::string_view kFlushCommits = "BEGIN; SELECT pg_current_xact_id(); COMMIT";
 constexpr std::string_view kSavepoint = "SAVEPOINT zorv_call";
 constexpr std::string_view kReleaseSavepoint = "RELEASE SAVEPOINT zorv_call";
 constexpr std::string_view kUndoCall = "ROLLBACK TO SAVEPOINT zorv_call; RELEASE SAVEPOINT zorv_call";
@@ -886,6 +892,7 @@ public:
         // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
         if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
             throw Failure("the database could not commit a transaction: a statement in it had failed");
+        if (mode_ == Mode::Write) (**lease_).exec(kFlushCommits, "wait for a commit to reach the disk");
     }
 
     bool insert_account(const Account& a) override {

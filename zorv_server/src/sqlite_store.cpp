@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -460,9 +461,12 @@ public:
         if (rc != SQLITE_OK) fail(db, rc, "open the database");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyMilliseconds);
-        // A reply the server sent must survive a crash or a power cut: FULL syncs the WAL on
-        // every commit. Foreign keys are per connection, so every connection turns them on.
-        connection->exec_all("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", "set up the connection");
+        // A reply the server sent must survive a crash or a power cut, yet an fsync per commit
+        // under the write lock holds up every other writer: NORMAL leaves the WAL unsynced at
+        // COMMIT, and each commit then syncs it itself (sync_wal, through GroupSync) before it
+        // returns, one sync for every commit made meanwhile. Foreign keys are per connection,
+        // so every connection turns them on.
+        connection->exec_all("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", "set up the connection");
         return connection;
     }
 
@@ -580,10 +584,110 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// Syncs the WAL through the connection's own handle on it, as SQLite does at COMMIT with
+// synchronous = FULL; it holds every frame written to the file so far, by any connection.
+void sync_wal(Connection& connection) {
+    sqlite3_file* wal = nullptr;
+    int rc = sqlite3_file_control(connection.db(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
+    if (rc == SQLITE_OK && (wal == nullptr || wal->pMethods == nullptr)) rc = SQLITE_IOERR_FSYNC;
+    if (rc == SQLITE_OK) rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) fail(connection.db(), rc, "sync the write-ahead log");
+}
+
+// Group commit. Writers commit in turn, and each then waits until the WAL holds its commit on
+// disk: one waiter syncs while the others wait for that sync, or the next one, which covers
+// every commit made before it began. Another transaction may read a commit before its sync
+// ends; anything that depends on it is written after it and synced with it. The
+// notifications of each commit go out once it is on disk, in commit order, one batch at a
+// time.
+class GroupSync {
+public:
+    using Deliver = std::function<void(const std::vector<std::string>&)>;
+
+    // Under the write turn, just before COMMIT.
+    std::uint64_t issue() {
+        std::lock_guard lock(mutex_);
+        in_flight_.insert(++issued_);
+        return issued_;
+    }
+    // The COMMIT of `ticket` ended, still under the write turn; `payloads` go out once it is
+    // on disk (none when it failed).
+    void made(std::uint64_t ticket, std::vector<std::string> payloads) {
+        {
+            std::lock_guard lock(mutex_);
+            in_flight_.erase(ticket);
+            if (!payloads.empty()) pending_.emplace(ticket, std::move(payloads));
+        }
+        changed_.notify_all();
+    }
+    // Returns once the commit of `ticket` is on disk, syncing through `connection` when no
+    // other thread is syncing; the thread that syncs then delivers the notifications of the
+    // commits its sync covered. A failed sync leaves no way to know what reached the disk, so
+    // from then on every commit not synced before fails.
+    void wait(std::uint64_t ticket, Connection& connection, const Deliver& deliver) {
+        std::unique_lock lock(mutex_);
+        while (synced_ < ticket) {
+            if (broken_) throw Failure("the database could not sync the write-ahead log earlier");
+            if (syncing_ || made_upto() <= synced_) {
+                changed_.wait(lock);
+                continue;
+            }
+            syncing_ = true;
+            const std::uint64_t target = made_upto();
+            lock.unlock();
+            std::exception_ptr fault;
+            try {
+                sync_wal(connection);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            lock.lock();
+            syncing_ = false;
+            if (fault) {
+                broken_ = true;
+                pending_.clear();
+                changed_.notify_all();
+                std::rethrow_exception(fault);
+            }
+            synced_ = target;
+            std::vector<std::string> batch;
+            for (auto it = pending_.begin(); it != pending_.end() && it->first <= target; it = pending_.erase(it))
+                std::move(it->second.begin(), it->second.end(), std::back_inserter(batch));
+            const std::uint64_t turn = ++batches_;
+            changed_.notify_all();
+            // The batches go out in the order their syncs ended, each whole before the next.
+            changed_.wait(lock, [&] { return delivered_ + 1 == turn; });
+            lock.unlock();
+            std::exception_ptr fault_of_listener;
+            try {
+                deliver(batch);
+            } catch (...) {
+                fault_of_listener = std::current_exception();
+            }
+            lock.lock();
+            ++delivered_;
+            changed_.notify_all();
+            if (fault_of_listener) std::rethrow_exception(fault_of_listener);
+        }
+    }
+
+private:
+    // Every ticket up to this one has ended its COMMIT.
+    std::uint64_t made_upto() const { return in_flight_.empty() ? issued_ : *in_flight_.begin() - 1; }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t issued_ = 0, synced_ = 0;
+    std::uint64_t batches_ = 0, delivered_ = 0;
+    bool syncing_ = false, broken_ = false;
+    std::set<std::uint64_t> in_flight_;
+    std::map<std::uint64_t, std::vector<std::string>> pending_;
+};
+
 // Who hears the notifications committed through this Store. A single server process is the
 // supported SQLite set-up, so the listeners of this one object are every listener there is. The
-// committer delivers while it still holds the write gate, so deliveries keep commit order and
-// never overlap.
+// thread whose sync covered a batch of commits delivers their notifications (GroupSync), so
+// deliveries keep commit order and never overlap.
 using Listeners = ListenerSet;
 
 // The file and its idle connections. Transactions hold it too, so one that outlives the
@@ -592,6 +696,7 @@ class Pool {
 public:
     WriteTurns& gate() { return gate_; }
     Listeners& listeners() { return listeners_; }
+    GroupSync& syncs() { return syncs_; }
 
     explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -619,6 +724,7 @@ private:
     // up to 100 ms between tries; other processes on the same file still meet that wait.
     WriteTurns gate_;
     Listeners listeners_;
+    GroupSync syncs_;
 };
 
 // A connection out of the pool, given back when this ends unless it is left broken.
@@ -686,7 +792,7 @@ zorv_server_api::Squad squad_from(const Query& row) {
 class SqliteTx final : public Tx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : gate_(mode == Mode::Write ? &pool->gate() : nullptr),
-                                                      listeners_(pool->listeners()),
+                                                      listeners_(pool->listeners()), syncs_(pool->syncs()),
                                                       lease_(std::move(pool)), mode_(mode) {
         if (gate_ && !gate_->enter(writes_in_background())) gate_ = nullptr;
         try {
@@ -719,17 +825,25 @@ public:
 
     void commit() override {
         if (!open_) throw Failure("cannot commit a transaction that has ended");
-        Query(*lease_, kCommit).run();
-        open_ = false;
-        const auto payloads = std::move(notifications_);
-        notifications_.clear();
+        if (mode_ == Mode::Read) {
+            Query(*lease_, kCommit).run();
+            open_ = false;
+            return;
+        }
+        // The next writer may begin as soon as this COMMIT is made; the reply waits for the sync.
+        const std::uint64_t ticket = syncs_.issue();
         try {
-            listeners_.deliver(payloads);
+            Query(*lease_, kCommit).run();
         } catch (...) {
-            leave_gate();
+            syncs_.made(ticket, {});
             throw;
         }
+        open_ = false;
+        auto payloads = std::move(notifications_);
+        notifications_.clear();
+        syncs_.made(ticket, std::move(payloads));
         leave_gate();
+        syncs_.wait(ticket, *lease_, [this](const std::vector<std::string>& batch) { listeners_.deliver(batch); });
     }
     void leave_gate() {
         if (gate_) gate_->leave();
@@ -1071,7 +1185,8 @@ private:
 
     WriteTurns* gate_;  // held from the start of a write until it ends
     Listeners& listeners_;
-    std::vector<std::string> notifications_;  // sent once the commit is made
+    GroupSync& syncs_;
+    std::vector<std::string> notifications_;  // sent once the commit is on disk
     Lease lease_;
     Mode mode_;
     bool open_ = false;
@@ -1114,6 +1229,7 @@ std::expected<void, std::string> migrate(Connection& connection, const std::stri
         Query(connection, kStepsTable).run();
         const auto last = single_integer(connection, kLastStep);
         Query(connection, kCommit).run();
+        sync_wal(connection);
         if (last > kSchemaSteps)
             return std::unexpected(fmt::format(
                 "{} was made by a newer zorv-server (schema step {}; this one knows steps up to {})", name,
@@ -1127,6 +1243,7 @@ std::expected<void, std::string> migrate(Connection& connection, const std::stri
                 Query(connection, kRecordStep, step).run();
             }
             Query(connection, kCommit).run();
+            sync_wal(connection);
         } catch (...) {
             if (connection.in_transaction())
                 sqlite3_exec(connection.db(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -102,6 +102,25 @@ TEST_P(SharedStore, NotificationsReachEveryListenerOnlyOnCommitInOrder) {
     EXPECT_THROW(store->begin(Mode::Read)->notify("x"), Failure);
 }
 
+// Writers committing at once, whose commits may share one sync: each is heard once, in the
+// order the commits were made, which the channel's sequence numbers show.
+TEST_P(SharedStore, WritersAtOnceAreHeardInCommitOrder) {
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    constexpr int kWriters = 8, kEach = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i)
+                with_write(*store, [](Tx& tx) { tx.notify(std::to_string(tx.append_event("order", "e", 1))); });
+        });
+    for (auto& writer : writers) writer.join();
+    std::vector<std::string> expected;
+    for (int n = 1; n <= kWriters * kEach; ++n) expected.push_back(std::to_string(n));
+    EXPECT_EQ(heard.wait_for(expected.size()), expected);
+    store->unlisten(handle);
+}
+
 TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
     if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "one Store per file is SQLite's set-up";
     const auto other = opened(GetParam(), where);

@@ -20,6 +20,8 @@ constexpr double kCommandTargetMs = 50.0;
 // Every match command verb is one route to the server; this row takes them together.
 constexpr std::string_view kCommandPrefix = "POST /v1/api/matches/{}:";
 constexpr std::string_view kCommandsRow = "POST /v1/api/matches/{}:* (every command)";
+// Every HTTP request of the phase together, link upgrades included; live pings are not requests.
+constexpr std::string_view kAllRow = "all HTTP requests";
 
 double percentile(const std::vector<double>& sorted, double fraction) {
     if (sorted.empty()) return 0.0;
@@ -35,18 +37,20 @@ struct Row {
 
 std::vector<Row> rows_of(const Phase& phase, bool with_commands) {
     std::vector<Row> rows;
-    std::vector<double> commands;
+    std::vector<double> commands, all;
     for (auto& [route, ms] : phase.stats.latencies()) {
         std::sort(ms.begin(), ms.end());
         rows.push_back(
             {route, ms.size(), percentile(ms, 0.50), percentile(ms, 0.99), ms.empty() ? 0.0 : ms.back()});
         if (route.starts_with(kCommandPrefix)) commands.insert(commands.end(), ms.begin(), ms.end());
+        if (!route.starts_with("live ")) all.insert(all.end(), ms.begin(), ms.end());
     }
-    if (with_commands && !commands.empty()) {
-        std::sort(commands.begin(), commands.end());
-        rows.push_back({std::string(kCommandsRow), commands.size(), percentile(commands, 0.50),
-                        percentile(commands, 0.99), commands.back()});
-    }
+    const auto together = [&](std::string_view name, std::vector<double>& ms) {
+        std::sort(ms.begin(), ms.end());
+        rows.push_back({std::string(name), ms.size(), percentile(ms, 0.50), percentile(ms, 0.99), ms.back()});
+    };
+    if (with_commands && !commands.empty()) together(kCommandsRow, commands);
+    if (!all.empty()) together(kAllRow, all);
     return rows;
 }
 
@@ -71,15 +75,11 @@ std::vector<Row> print_phase(const Phase& phase, std::size_t players) {
     if (!rows.empty()) {
         fmt::print("  {:<52} {:>8} {:>9} {:>9} {:>9} {:>9}\n", "route", "count", "req/s", "p50 ms", "p99 ms",
                    "max ms");
-        std::size_t all = 0;
         for (const auto& r : rows) {
             fmt::print("  {:<52} {:>8} {:>9.1f} {:>9.2f} {:>9.2f} {:>9.2f}\n", r.route, r.count,
                        phase.seconds > 0 ? static_cast<double>(r.count) / phase.seconds : 0.0, r.p50, r.p99,
                        r.max);
-            if (r.route != kCommandsRow && !r.route.starts_with("live ")) all += r.count;
         }
-        fmt::print("  {:<52} {:>8} {:>9.1f}\n", "all HTTP requests", all,
-                   phase.seconds > 0 ? static_cast<double>(all) / phase.seconds : 0.0);
     }
     for (std::size_t i = 0; i < phase.after.size(); ++i) {
         const auto& b = phase.before[i];
