@@ -462,6 +462,11 @@ Outcome Matchmaker::search(const playlists::Row& playlist, Seeker seeker) {
 
 void Matchmaker::cancel(std::string_view account_id) {
     Impl& s = *impl_;
+    {
+        // Most players who start a match against the computer never searched: no write then.
+        auto tx = s.store->begin(store::Mode::Read);
+        if (!tx->search(account_id) && !tx->announcement(account_id, s.ms(s.clock->now()))) return;
+    }
     store::with_write(*s.store, [&](store::Tx& tx) {
         const Time now = s.clock->now();
         tx.take_announcement(account_id, s.ms(now));

@@ -316,7 +316,7 @@ TEST_P(PinnedComputerSeed, EveryMatchAgainstTheComputerGetsThatSeedAndItsBoard) 
     }
 }
 
-// After a restart, say, the client's link finds no search of its player: it is told so.
+// A link that finds no search of its player (cancelled through another client, say) is told so.
 TEST_P(Matchmaking, ALinkWithoutASearchHearsThereIsNone) {
     const auto ann = player("ann");
     const auto live = link(ann);
