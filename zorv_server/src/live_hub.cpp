@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "engine/log.hpp"
 
@@ -81,9 +83,27 @@ Relay::Relay(store::Store& store, Hub& hub, std::shared_ptr<const Clock> clock)
 Relay::~Relay() { store_.unlisten(listening_); }
 
 // The notification is "live <sequence> <channel>": the channel last, as it may hold anything.
-void Relay::emit(store::Tx& tx, std::string_view channel, std::string_view text) const {
+std::int64_t Relay::emit(store::Tx& tx, std::string_view channel, std::string_view text) const {
     const std::int64_t sequence = tx.append_event(channel, text, unix_ms(clock_->now()));
     tx.notify(fmt::format("{}{} {}", kEventPrefix, sequence, channel));
+    return sequence;
+}
+
+void Relay::catch_up(std::string_view channel, std::int64_t after) {
+    const std::string name(channel);
+    std::lock_guard lock(mutex_);
+    const auto known = sent_.find(name);
+    if (known != sent_.end()) after = std::max(after, known->second);
+    std::vector<store::EventRow> rows;
+    try {
+        auto tx = store_.begin(store::Mode::Read);
+        rows = tx->events(channel, after, std::numeric_limits<std::int64_t>::max());
+    } catch (const std::exception& e) {
+        engine::log::error("zorv_server::live", "live events of {} could not be read: {}", channel, e.what());
+        return;
+    }
+    for (const auto& row : rows) hub_.publish(channel, row.text);
+    if (!rows.empty()) sent_[name] = rows.back().sequence;
 }
 
 void Relay::send(std::string_view channel, std::string_view text) const {

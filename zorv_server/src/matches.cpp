@@ -151,10 +151,7 @@ Reply create(Call& call) {
     if (!made) return std::unexpected(made.error());
     // A player who gives up waiting and plays the computer leaves the line: the client ends
     // its search without a word, and the line must not seat the player in a second match.
-    if (made->kind == "matchmaking" && call.matchmaker) {
-        auto left = call.matchmaker->cancel(call.caller->account_id);
-        for (auto& event : left.events) call.publish_after_commit(std::move(event.channel), std::move(event.text));
-    }
+    if (made->kind == "matchmaking" && call.matchmaker) call.matchmaker->cancel(call.caller->account_id);
     return Response::json(json::write(*made), 201);
 }
 

@@ -1,18 +1,14 @@
 #include "matchmaking.hpp"
 
 #include <fmt/format.h>
-#include <sodium.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
-#include <thread>
-#include <tuple>
 
 #include "engine/log.hpp"
 #include "lobbies.hpp"
@@ -20,6 +16,7 @@
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"
 #include "server_records/requests.hpp"
+#include "zorv_rules/rules.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_server::matchmaking {
@@ -27,12 +24,12 @@ namespace zorv_server::matchmaking {
 namespace api = zorv_server_api;
 namespace json = zorv_server_api::json;
 namespace rules = zorv_rules::rules;
-namespace wire = zorv_rules::wire;
 
 namespace {
 
 constexpr std::string_view kLogTarget = "zorv_server::matchmaking";
 constexpr std::string_view kPrefix = "matchmaking/";
+constexpr std::string_view kTimerPrefix = "matchmaking ";
 
 // Two players meet when their ratings differ by no more than both windows allow; a window opens
 // at the base and widens every second of the wait.
@@ -42,6 +39,10 @@ constexpr std::int64_t kWindowPerSecond = 25;
 constexpr std::chrono::seconds kAnnounceFor{60};
 // Computer seats play at this level in matchmaking.
 constexpr std::uint8_t kComputerDifficulty = 1;
+// Matches one look at a line makes at most, and the tries of one match whose players another
+// instance took meanwhile.
+constexpr int kMostMatchesAtOnce = 64;
+constexpr int kTakenTries = 4;
 
 const ApiError kNoProfile{404, "no_profile", "Create a profile first."};
 const ApiError kNoSquad{409, "no_squad", "Make a squad in the hangar first."};
@@ -51,50 +52,106 @@ const ApiError kBusy{503, "server_busy", "The server is busy; try again in a mom
 const ApiError kInLobby{409, "already_in_lobby",
                         "You have a seat in a lobby; leave it to search for a match."};
 
+// The player of a search as its row keeps them.
+struct Kept {
+    api::Profile profile;
+    std::int32_t rating = 0;
+    std::vector<std::string> robots;
+    std::string squadId;
+    void serialize(std::string& out) const;
+};
+
+constexpr auto kKept =
+    json::record<Kept>("Seeker", json::required("profile", &Kept::profile), json::required("rating", &Kept::rating),
+                       json::required("robots", &Kept::robots), json::required("squadId", &Kept::squadId));
+
+void Kept::serialize(std::string& out) const { json::write_record(out, *this, kKept); }
+bool read_json(json::Reader& in, Kept& out) { return json::read_record(in, out, kKept); }
+
+std::string kept_text(const Seeker& s) { return json::write(Kept{s.profile, s.rating, s.robots, s.squad_id}); }
+
+// One search of a line, read back.
 struct Waiting {
+    store::SearchRow row;
     Seeker seeker;
+    std::array<rules::Kind, 3> kinds{};
     Time since;
-    std::string started_at;
 };
 
-struct Line {
-    const playlists::Row* playlist = nullptr;
-    std::vector<Waiting> waiting;  // in the order they came
-};
+Time from_ms(std::int64_t ms) { return Time(std::chrono::milliseconds(ms)); }
 
-// A match to make: the players taken from a line, the seats past them go to the computer.
-struct Group {
-    const playlists::Row* playlist = nullptr;
-    std::vector<Waiting> players;
-};
+Waiting waiting_of(store::SearchRow row) {
+    auto kept = json::read<Kept>(row.seeker);
+    if (!kept) throw store::Failure(fmt::format("a matchmaking search does not read back: {}", kept.error()));
+    const auto kinds = play::squad_kinds(kept->robots);
+    if (!kinds) throw store::Failure("a matchmaking search names no robot the catalogue knows");
+    Waiting w;
+    w.seeker = {row.account_id, std::move(kept->profile), std::move(kept->squadId), std::move(kept->robots),
+                kept->rating};
+    w.kinds = *kinds;
+    w.since = from_ms(row.since);
+    w.row = std::move(row);
+    return w;
+}
+
+std::vector<Waiting> line_of(store::Tx& tx, std::string_view playlist_id) {
+    std::vector<Waiting> out;
+    for (auto& row : tx.searches(playlist_id)) out.push_back(waiting_of(std::move(row)));
+    return out;
+}
 
 std::int64_t window(const Waiting& w, Time now) {
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - w.since).count();
     return kWindowBase + kWindowPerSecond * std::max<std::int64_t>(waited, 0);
 }
 
-bool meet(const Waiting& a, const Waiting& b, Time now) {
-    const std::int64_t apart = std::abs(static_cast<std::int64_t>(a.seeker.rating) - b.seeker.rating);
-    return apart <= std::min(window(a, now), window(b, now));
+std::int64_t apart(const Waiting& a, const Waiting& b) {
+    return std::abs(static_cast<std::int64_t>(a.seeker.rating) - b.seeker.rating);
 }
+
+bool meet(const Waiting& a, const Waiting& b, Time now) {
+    return apart(a, b) <= std::min(window(a, now), window(b, now));
+}
+
+std::size_t wanted(const playlists::Row& playlist) { return static_cast<std::size_t>(std::max(playlist.players, 1)); }
 
 // The players of the line's next match, by place in line: the first whose group fills, or else
 // the first whose wait is over, with whoever meets them. None when no match is due.
-std::optional<std::vector<std::size_t>> next_group(const Line& line, Time now, std::chrono::seconds wait) {
-    const auto& w = line.waiting;
-    const auto wanted = static_cast<std::size_t>(std::max(line.playlist->players, 1));
+std::optional<std::vector<std::size_t>> next_group(const std::vector<Waiting>& w, std::size_t want, Time now,
+                                                   std::chrono::seconds wait) {
     std::optional<std::vector<std::size_t>> overdue;
     for (std::size_t anchor = 0; anchor < w.size(); ++anchor) {
         std::vector<std::size_t> group{anchor};
-        for (std::size_t j = 0; j < w.size() && group.size() < wanted; ++j) {
+        for (std::size_t j = 0; j < w.size() && group.size() < want; ++j) {
             if (j == anchor) continue;
             if (std::all_of(group.begin(), group.end(), [&](std::size_t g) { return meet(w[g], w[j], now); }))
                 group.push_back(j);
         }
-        if (group.size() == wanted) return group;
+        if (group.size() == want) return group;
         if (!overdue && w[anchor].since + wait <= now) overdue = std::move(group);
     }
     return overdue;
+}
+
+// When the line next needs a look: now when a match is due, else the first time a wait ends
+// or two more players come to meet as their windows widen; none for an empty line.
+std::optional<Time> next_look(const std::vector<Waiting>& w, std::size_t want, Time now, std::chrono::seconds wait) {
+    if (w.empty()) return std::nullopt;
+    if (next_group(w, want, now, wait)) return now;
+    std::optional<Time> next;
+    const auto consider = [&](Time t) {
+        if (t > now && (!next || t < *next)) next = t;
+    };
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        consider(w[i].since + wait);
+        for (std::size_t j = i + 1; j < w.size(); ++j) {
+            const std::int64_t beyond = apart(w[i], w[j]) - kWindowBase;
+            const std::int64_t seconds = beyond <= 0 ? 0 : (beyond + kWindowPerSecond - 1) / kWindowPerSecond;
+            consider(std::max(w[i].since, w[j].since) + std::chrono::seconds(seconds));
+        }
+    }
+    // Every wait ends after now, or a match would be due.
+    return next ? next : std::optional<Time>(now);
 }
 
 // A "matchmaking" event; without a search it tells the player there is none.
@@ -116,8 +173,7 @@ std::string started_text(const api::Match& match) {
     return out;
 }
 
-matches::NewMatch new_match(const Group& group) {
-    const playlists::Row& row = *group.playlist;
+matches::NewMatch new_match(const playlists::Row& row, const std::vector<Waiting>& players) {
     const auto rules = playlists::rules_of(playlists::record(row));
     // The playlists' own test holds every row to the client's preview; a miss is a fault here.
     if (!rules) throw std::logic_error(fmt::format("playlist {} does not read: {}", row.id, rules.error()));
@@ -126,12 +182,15 @@ matches::NewMatch new_match(const Group& group) {
     plan.playlist_id = std::string(row.id);
     plan.seed = play::fresh_seed();
     std::vector<std::array<rules::Kind, 3>> kinds;
-    for (const auto& w : group.players) {
+    for (const auto& w : players) {
         auto seat = play::player_seat(w.seeker.profile, static_cast<std::int32_t>(plan.seats.size()), plan.seats);
         seat.record.squadId = w.seeker.squad_id;
-        seat.account_id = w.seeker.account_id;
+        // The matchmaker tells its players of the match itself, in the transaction that makes
+        // it, and keeps the event for a link that joins later; the runner tells seats with an
+        // account.
+        seat.account_id.reset();
         plan.seats.push_back(std::move(seat));
-        kinds.push_back(w.seeker.kinds);
+        kinds.push_back(w.kinds);
     }
     for (std::size_t number = 1; plan.seats.size() < rules->squads; ++number) {
         const std::size_t team = plan.seats.size();
@@ -149,182 +208,199 @@ matches::NewMatch new_match(const Group& group) {
     return plan;
 }
 
+// One of a group's players left the line, or changed, after the group was read: another
+// instance took them, or they searched again.
+struct Taken : std::runtime_error {
+    Taken() : std::runtime_error("a player of the match left the line meanwhile") {}
+};
+
 }  // namespace
 
 struct Matchmaker::Impl {
-    Impl(std::shared_ptr<const Clock> clock_, live::Hub& hub_, matches::Runner& runner_,
-         std::chrono::seconds wait_)
-        : clock(std::move(clock_)), hub(hub_), runner(runner_), wait(wait_) {}
+    Impl(std::shared_ptr<store::Store> store_, std::shared_ptr<const Clock> clock_, live::Hub& hub_,
+         matches::Runner& runner_, std::chrono::seconds wait_)
+        : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), runner(runner_), wait(wait_) {}
 
+    std::shared_ptr<store::Store> store;
     std::shared_ptr<const Clock> clock;
     live::Hub& hub;
     matches::Runner& runner;
     std::chrono::seconds wait;
+    std::atomic<bool> running{false};
 
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::string, Line, std::less<>> lines;  // by playlist id
-    // Made matches not yet told to a player whose link was not there: the event and until when.
-    std::map<std::string, std::pair<std::string, Time>, std::less<>> announcements;  // by account
-    // Players whose match is being made, and those of them whose link joined meanwhile.
-    std::set<std::string, std::less<>> making, joined_while_making;
-    unsigned busy = 0;
-    bool stopping = false;
-    std::thread thread;
+    std::int64_t ms(Time t) const { return unix_ms(t); }
 
-    // The counts every player still in the line hears.
-    std::vector<Event> counts(const Line& line) const {
-        std::vector<Event> out;
-        for (const auto& w : line.waiting) {
-            const api::MatchmakingSearch s{std::nullopt, std::string(line.playlist->id),
-                                           static_cast<std::int32_t>(line.waiting.size()), w.started_at};
-            out.push_back({channel(w.seeker.account_id), search_text(s)});
-        }
-        return out;
+    // Kept in `tx`, for the links of every instance once it commits.
+    std::int64_t tell(store::Tx& tx, std::string_view account, std::string_view text) {
+        return runner.relay().emit(tx, channel(account), text);
     }
 
-    // Takes the account out of every line; the lines it left, with their counts, go to `events`.
-    std::optional<Waiting> take_out(std::string_view account, std::vector<Event>& events) {
-        std::optional<Waiting> was;
-        for (auto it = lines.begin(); it != lines.end();) {
-            auto& w = it->second.waiting;
-            const auto found = std::find_if(w.begin(), w.end(),
-                                            [&](const Waiting& x) { return x.seeker.account_id == account; });
-            if (found != w.end()) {
-                was = std::move(*found);
-                w.erase(found);
-                auto more = counts(it->second);
-                events.insert(events.end(), std::make_move_iterator(more.begin()),
-                              std::make_move_iterator(more.end()));
+    // The count every player in the line hears, but `except`.
+    void tell_counts(store::Tx& tx, const playlists::Row& playlist, const std::vector<Waiting>& line,
+                     std::string_view except = {}) {
+        for (const auto& w : line) {
+            if (w.row.account_id == except) continue;
+            const api::MatchmakingSearch s{std::nullopt, std::string(playlist.id),
+                                           static_cast<std::int32_t>(line.size()), w.row.started_at};
+            tell(tx, w.row.account_id, search_text(s));
+        }
+    }
+
+    // The line's timer at its next look, or gone with the line.
+    void schedule(store::Tx& tx, const playlists::Row& playlist, const std::vector<Waiting>& line, Time now) {
+        const auto next = next_look(line, wanted(playlist), now, wait);
+        if (next)
+            tx.schedule_timer(timer_name(playlist.id), ms(*next));
+        else
+            tx.cancel_timer(timer_name(playlist.id));
+    }
+
+    // Takes the account out of its line, in `tx`; the players left hear the new count.
+    std::optional<store::SearchRow> take_out(store::Tx& tx, std::string_view account, Time now) {
+        auto mine = tx.search(account);
+        if (!mine) return std::nullopt;
+        tx.delete_search(account);
+        if (const playlists::Row* was = playlists::find(mine->playlist_id)) {
+            const auto rest = line_of(tx, was->id);
+            tell_counts(tx, *was, rest);
+            schedule(tx, *was, rest, now);
+        } else {
+            tx.cancel_timer(timer_name(mine->playlist_id));
+        }
+        return mine;
+    }
+
+    // What one look at a line did for `caller`: the match made for them, or that it failed.
+    struct Made {
+        std::optional<std::string> match_id;
+        bool failed = false;
+    };
+
+    // Makes every match of the line due now, each in the transaction that stores it: its players
+    // leave the line there, and only while each is still in it as read, so a player another
+    // instance took is never matched twice.
+    Made make_due(const playlists::Row& playlist, std::string_view caller) {
+        Made out;
+        int taken = 0;
+        for (int round = 0; round < kMostMatchesAtOnce; ++round) {
+            std::vector<Waiting> line;
+            {
+                auto tx = store->begin(store::Mode::Read);
+                line = line_of(*tx, playlist.id);
             }
-            it = w.empty() ? lines.erase(it) : std::next(it);
-        }
-        return was;
-    }
-
-    // Every match due now, its players taken out of their lines; the counts of what is left go
-    // to `events`.
-    std::vector<Group> due(Time now, std::vector<Event>& events) {
-        std::vector<Group> out;
-        for (auto it = lines.begin(); it != lines.end();) {
-            Line& line = it->second;
-            bool took = false;
-            while (const auto group = next_group(line, now, wait)) {
-                Group g{line.playlist, {}};
-                for (const std::size_t i : *group) {
-                    making.insert(line.waiting[i].seeker.account_id);
-                    g.players.push_back(std::move(line.waiting[i]));
+            const Time now = clock->now();
+            const auto group = next_group(line, wanted(playlist), now, wait);
+            if (!group) break;
+            std::vector<Waiting> players;
+            for (const std::size_t i : *group) players.push_back(line[i]);
+            const bool mine = std::any_of(players.begin(), players.end(),
+                                          [&](const Waiting& w) { return w.row.account_id == caller; });
+            auto plan = new_match(playlist, players);
+            plan.in_same_write = [&](store::Tx& tx, const api::Match& match) {
+                const auto current = line_of(tx, playlist.id);
+                std::vector<Waiting> rest;
+                for (const auto& w : current) {
+                    const bool chosen = std::any_of(players.begin(), players.end(), [&](const Waiting& p) {
+                        return p.row.account_id == w.row.account_id;
+                    });
+                    if (!chosen) rest.push_back(w);
                 }
-                auto sorted = *group;
-                std::sort(sorted.rbegin(), sorted.rend());
-                for (const std::size_t i : sorted)
-                    line.waiting.erase(line.waiting.begin() + static_cast<std::ptrdiff_t>(i));
-                out.push_back(std::move(g));
-                took = true;
+                for (const auto& p : players) {
+                    const auto still = std::find_if(current.begin(), current.end(),
+                                                    [&](const Waiting& w) { return w.row == p.row; });
+                    if (still == current.end()) throw Taken();
+                }
+                tx.delete_announcements_before(ms(now));
+                const std::string text = started_text(match);
+                for (const auto& p : players) {
+                    tx.delete_search(p.row.account_id);
+                    const std::int64_t sequence = tell(tx, p.row.account_id, text);
+                    tx.put_announcement(p.row.account_id, {match.id, sequence, ms(now + kAnnounceFor)});
+                }
+                tell_counts(tx, playlist, rest);
+                schedule(tx, playlist, rest, now);
+            };
+            try {
+                auto made = runner.create(std::move(plan));
+                if (!made) throw std::runtime_error(made.error().message);
+                if (mine) out.match_id = made->id;
+                taken = 0;
+            } catch (const Taken&) {
+                if (++taken >= kTakenTries) break;
+            } catch (const std::exception& e) {
+                engine::log::error(kLogTarget, "a match of playlist {} could not be made: {}", playlist.id, e.what());
+                if (mine) out.failed = true;
+                end_searches(playlist, players);
             }
-            if (took) {
-                auto more = counts(line);
-                events.insert(events.end(), std::make_move_iterator(more.begin()),
-                              std::make_move_iterator(more.end()));
-            }
-            it = line.waiting.empty() ? lines.erase(it) : std::next(it);
         }
         return out;
     }
 
-    bool any_due(Time now) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& entry) {
-            return next_group(entry.second, now, wait).has_value();
-        });
-    }
-
-    // Makes the group's match. A failure ends the players' searches and tells them so, rather
+    // A match that could not be made ends its players' searches and tells them so, rather
     // than trying again at once for as long as storage fails.
-    std::optional<api::Match> make(Group& group) {
+    void end_searches(const playlists::Row& playlist, const std::vector<Waiting>& players) {
         try {
-            auto made = runner.create(new_match(group));
-            if (!made) throw std::runtime_error(made.error().message);
-            const std::string text = started_text(*made);
-            std::vector<std::string> late;
-            {
-                std::lock_guard lock(mutex);
-                for (const auto& w : group.players) {
-                    const std::string& account = w.seeker.account_id;
-                    making.erase(account);
-                    if (joined_while_making.erase(account)) {
-                        late.push_back(account);
-                    } else {
-                        announcements[account] = {text, clock->now() + kAnnounceFor};
-                    }
+            store::with_write(*store, [&](store::Tx& tx) {
+                const Time now = clock->now();
+                bool any = false;
+                for (const auto& p : players) {
+                    const auto row = tx.search(p.row.account_id);
+                    if (!row || *row != p.row) continue;
+                    tx.delete_search(p.row.account_id);
+                    tell(tx, p.row.account_id, search_text(std::nullopt));
+                    any = true;
                 }
-            }
-            for (const auto& account : late) send(channel(account), text);
-            return *made;
+                if (!any) return;
+                const auto rest = line_of(tx, playlist.id);
+                tell_counts(tx, playlist, rest);
+                schedule(tx, playlist, rest, now);
+            });
         } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "a match of playlist {} could not be made: {}", group.playlist->id,
+            engine::log::error(kLogTarget, "the searches of a failed match of playlist {} stay: {}", playlist.id,
                                e.what());
-            {
-                std::lock_guard lock(mutex);
-                for (const auto& w : group.players) {
-                    making.erase(w.seeker.account_id);
-                    joined_while_making.erase(w.seeker.account_id);
+        }
+    }
+
+    // A line's timer, claimed by this instance's runner: the matches due, then the next look.
+    std::optional<std::int64_t> fire(const store::TimerRow& timer) {
+        const Time now = clock->now();
+        // Stopping: the timer goes to another instance, or to this one's next start.
+        if (!running) return ms(now) + 1000;
+        const std::string id = timer.name.substr(kTimerPrefix.size());
+        const playlists::Row* playlist = playlists::find(id);
+        if (!playlist) {
+            // A playlist this server no longer has: its searches are over.
+            store::with_write(*store, [&](store::Tx& tx) {
+                for (const auto& row : tx.searches(id)) {
+                    tx.delete_search(row.account_id);
+                    tell(tx, row.account_id, search_text(std::nullopt));
                 }
-            }
-            const std::string ended = search_text(std::nullopt);
-            for (const auto& w : group.players) send(channel(w.seeker.account_id), ended);
+            });
             return std::nullopt;
         }
-    }
-
-    // To the links of every instance; a fault costs the event, never the line.
-    void send(std::string_view to, std::string_view text) {
-        try {
-            runner.relay().send(to, text);
-        } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "an event for {} was not sent: {}", to, e.what());
+        make_due(*playlist, {});
+        std::vector<Waiting> line;
+        {
+            auto tx = store->begin(store::Mode::Read);
+            line = line_of(*tx, id);
         }
-    }
-
-    void publish(const std::vector<Event>& events) {
-        for (const auto& e : events) send(e.channel, e.text);
-    }
-
-    void work() {
-        std::unique_lock lock(mutex);
-        while (!stopping) {
-            const Time now = clock->now();
-            std::erase_if(announcements, [&](const auto& entry) { return entry.second.second <= now; });
-            std::vector<Event> events;
-            auto groups = due(now, events);
-            if (groups.empty()) {
-                // A line of two or more looks again each second, as the windows widen.
-                changed.wait_for(lock, next_wake(now));
-                continue;
-            }
-            ++busy;
-            lock.unlock();
-            for (auto& g : groups) make(g);
-            publish(events);
-            lock.lock();
-            --busy;
-            changed.notify_all();
-        }
-    }
-
-    std::chrono::milliseconds next_wake(Time now) const {
-        auto wake = std::chrono::milliseconds(1000);
-        for (const auto& [id, line] : lines)
-            for (const auto& w : line.waiting) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.since + wait - now);
-                wake = std::min(wake, std::max(left, std::chrono::milliseconds(1)));
-            }
-        return wake;
+        const auto next = next_look(line, wanted(*playlist), clock->now(), wait);
+        if (!next) return std::nullopt;
+        return ms(*next);
     }
 };
 
-Matchmaker::Matchmaker(std::shared_ptr<const Clock> clock, live::Hub& hub, matches::Runner& runner,
-                       std::chrono::seconds wait)
-    : impl_(std::make_unique<Impl>(std::move(clock), hub, runner, wait)) {}
+Matchmaker::Matchmaker(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
+                       matches::Runner& runner, std::chrono::seconds wait)
+    : impl_(std::make_shared<Impl>(std::move(store), std::move(clock), hub, runner, wait)) {
+    // The runner outlives no call into a matchmaker that is gone.
+    std::weak_ptr<Impl> weak = impl_;
+    runner.on_timer(std::string(kTimerPrefix), [weak](const store::TimerRow& timer) -> std::optional<std::int64_t> {
+        const auto s = weak.lock();
+        if (!s) return timer.due_at + 1000;
+        return s->fire(timer);
+    });
+}
 
 Matchmaker::~Matchmaker() { stop(); }
 
@@ -332,148 +408,110 @@ std::string Matchmaker::channel(std::string_view account_id) {
     return std::string(kPrefix) + std::string(account_id);
 }
 
-void Matchmaker::start() {
-    Impl& s = *impl_;
-    std::lock_guard lock(s.mutex);
-    if (s.thread.joinable()) return;
-    s.stopping = false;
-    s.thread = std::thread([&s] { s.work(); });
+std::string Matchmaker::timer_name(std::string_view playlist_id) {
+    return std::string(kTimerPrefix) + std::string(playlist_id);
 }
 
-void Matchmaker::stop() {
-    Impl& s = *impl_;
-    {
-        std::lock_guard lock(s.mutex);
-        s.stopping = true;
-    }
-    s.changed.notify_all();
-    if (s.thread.joinable()) s.thread.join();
-    std::lock_guard lock(s.mutex);
-    s.lines.clear();
-    s.announcements.clear();
-    s.making.clear();
-    s.joined_while_making.clear();
-}
+void Matchmaker::start() { impl_->running = true; }
+
+void Matchmaker::stop() { impl_->running = false; }
 
 Outcome Matchmaker::search(const playlists::Row& playlist, Seeker seeker) {
     Impl& s = *impl_;
     Outcome out;
-    std::vector<Group> groups;
     const std::string account = seeker.account_id;
-    {
-        std::lock_guard lock(s.mutex);
+    const std::string kept = kept_text(seeker);
+    bool due = false;
+    store::with_write(*s.store, [&](store::Tx& tx) {
         const Time now = s.clock->now();
-        s.announcements.erase(account);
-        std::optional<Waiting> was;
-        {
-            // The same playlist keeps its place in line; another starts at the back of its own.
-            auto it = s.lines.find(playlist.id);
-            if (it != s.lines.end()) {
-                auto& w = it->second.waiting;
-                const auto found = std::find_if(
-                    w.begin(), w.end(), [&](const Waiting& x) { return x.seeker.account_id == account; });
-                if (found != w.end()) {
-                    found->seeker = std::move(seeker);
-                    was = *found;
-                }
-            }
+        // A new search forgets the match made for the one before.
+        tx.take_announcement(account, s.ms(now));
+        std::string started_at = rfc3339(now);
+        const auto mine = tx.search(account);
+        if (mine && mine->playlist_id == playlist.id) {
+            // The same playlist keeps its place in line and its start.
+            tx.update_search(account, kept);
+            started_at = mine->started_at;
+        } else {
+            // Another starts at the back of its own.
+            s.take_out(tx, account, now);
+            tx.insert_search({account, std::string(playlist.id), kept, s.ms(now), started_at});
         }
-        if (!was) {
-            s.take_out(account, out.events);
-            Line& line = s.lines[std::string(playlist.id)];
-            line.playlist = &playlist;
-            line.waiting.push_back({std::move(seeker), now, rfc3339(now)});
-            was = line.waiting.back();
+        const auto line = line_of(tx, playlist.id);
+        out.search = {std::nullopt, std::string(playlist.id), static_cast<std::int32_t>(line.size()), started_at};
+        due = next_group(line, wanted(playlist), now, s.wait).has_value();
+        // A match due now tells the players left once it is made; the caller hears its own
+        // count in the reply.
+        if (!due) s.tell_counts(tx, playlist, line, account);
+        s.schedule(tx, playlist, line, now);
+    });
+    if (!due) return out;
+    const auto made = s.make_due(playlist, account);
+    out.search.matchId = made.match_id;
+    out.failed = made.failed;
+    if (!made.match_id && !made.failed) {
+        // Matched meanwhile by another instance, or by this one's timer.
+        auto tx = s.store->begin(store::Mode::Read);
+        if (!tx->search(account)) {
+            if (const auto told = tx->announcement(account, s.ms(s.clock->now())))
+                out.search.matchId = told->match_id;
         }
-        const Line& line = s.lines.at(std::string(playlist.id));
-        out.search = {std::nullopt, std::string(playlist.id), static_cast<std::int32_t>(line.waiting.size()),
-                      was->started_at};
-        std::vector<Event> heard;
-        groups = s.due(now, heard);
-        if (groups.empty()) heard = s.counts(s.lines.at(std::string(playlist.id)));
-        // The caller hears its own count in the reply.
-        std::erase_if(heard, [&](const Event& e) { return e.channel == channel(account); });
-        out.events.insert(out.events.end(), std::make_move_iterator(heard.begin()),
-                          std::make_move_iterator(heard.end()));
-        ++s.busy;
     }
-    for (auto& g : groups) {
-        const bool mine = std::any_of(g.players.begin(), g.players.end(),
-                                      [&](const Waiting& w) { return w.seeker.account_id == account; });
-        const auto made = s.make(g);
-        if (mine && made) out.search.matchId = made->id;
-        if (mine && !made) out.failed = true;
-    }
-    {
-        std::lock_guard lock(s.mutex);
-        --s.busy;
-    }
-    s.changed.notify_all();
     return out;
 }
 
-Outcome Matchmaker::cancel(std::string_view account_id) {
+void Matchmaker::cancel(std::string_view account_id) {
     Impl& s = *impl_;
-    Outcome out;
     {
-        std::lock_guard lock(s.mutex);
-        s.announcements.erase(std::string(account_id));
-        s.take_out(account_id, out.events);
+        // Most players who start a match against the computer never searched: no write then.
+        auto tx = s.store->begin(store::Mode::Read);
+        if (!tx->search(account_id) && !tx->announcement(account_id, s.ms(s.clock->now()))) return;
     }
-    s.changed.notify_all();
-    return out;
+    store::with_write(*s.store, [&](store::Tx& tx) {
+        const Time now = s.clock->now();
+        tx.take_announcement(account_id, s.ms(now));
+        s.take_out(tx, account_id, now);
+    });
 }
 
 void Matchmaker::joined(std::string_view channel_name) {
     Impl& s = *impl_;
     if (!channel_name.starts_with(kPrefix)) return;
     const std::string account(channel_name.substr(kPrefix.size()));
-    std::string text;
-    {
-        std::lock_guard lock(s.mutex);
-        // Its match is being made: the announcement follows once it is.
-        if (s.making.contains(account)) {
-            s.joined_while_making.insert(account);
-            return;
+    try {
+        bool told = false, waiting = false;
+        {
+            auto tx = s.store->begin(store::Mode::Read);
+            told = tx->announcement(account, s.ms(s.clock->now())).has_value();
+            waiting = tx->search(account).has_value();
         }
-        const auto found = s.announcements.find(account);
-        if (found != s.announcements.end() && found->second.second > s.clock->now()) {
-            text = std::move(found->second.first);
-            s.announcements.erase(found);
-        } else if (found != s.announcements.end()) {
-            s.announcements.erase(found);
+        if (told) {
+            // Its match was made before the link came: told once, through the relay, which
+            // sends it only if it has not sent it to this link already (another link of the
+            // player joining at the same time may take it first).
+            std::optional<store::AnnouncementRow> taken;
+            store::with_write(*s.store, [&](store::Tx& tx) {
+                taken = tx.take_announcement(account, s.ms(s.clock->now()));
+            });
+            if (taken) s.runner.relay().catch_up(channel_name, taken->sequence - 1);
+        } else if (!waiting) {
+            // A link that finds neither a search nor its match (the search was cancelled, say)
+            // is told the search is over, so the client does not wait on it.
+            s.hub.publish(channel_name, search_text(std::nullopt));
         }
-        // A link that finds neither a search nor its match (the server restarted, say) is told
-        // the search is over, so the client does not wait on it.
-        const bool waiting = std::any_of(s.lines.begin(), s.lines.end(), [&](const auto& entry) {
-            const auto& w = entry.second.waiting;
-            return std::any_of(w.begin(), w.end(),
-                               [&](const Waiting& x) { return x.seeker.account_id == account; });
-        });
-        if (text.empty() && !waiting) text = search_text(std::nullopt);
+    } catch (const std::exception& e) {
+        engine::log::error(kLogTarget, "the search of a joining link could not be read: {}", e.what());
     }
-    if (!text.empty()) s.hub.publish(channel_name, text);
 }
 
 std::size_t Matchmaker::searching(std::string_view playlist_id) const {
-    std::lock_guard lock(impl_->mutex);
-    const auto it = impl_->lines.find(playlist_id);
-    return it == impl_->lines.end() ? 0 : it->second.waiting.size();
+    auto tx = impl_->store->begin(store::Mode::Read);
+    return tx->searches(playlist_id).size();
 }
 
-void Matchmaker::poke() { impl_->changed.notify_all(); }
+void Matchmaker::poke() { impl_->runner.poke(); }
 
-bool Matchmaker::settle(std::chrono::milliseconds limit) {
-    Impl& s = *impl_;
-    const auto until = std::chrono::steady_clock::now() + limit;
-    std::unique_lock lock(s.mutex);
-    for (;;) {
-        if (s.busy == 0 && !s.any_due(s.clock->now())) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        s.changed.notify_all();
-        s.changed.wait_for(lock, std::chrono::milliseconds(5));
-    }
-}
+bool Matchmaker::settle(std::chrono::milliseconds limit) { return impl_->runner.settle(limit); }
 
 // ---- the routes ---------------------------------------------------------------------------
 
@@ -504,19 +542,17 @@ Reply search(Call& call) {
         if (auto left = lobbies::leave_current(call, profile->id); !left)
             return std::unexpected(left.error());
     }
-    Seeker seeker{call.caller->account_id, *profile, squad->id, *kinds, tx.rating(profile->id)};
-    // The runner takes its own write transactions to store a match made now.
+    Seeker seeker{call.caller->account_id, *profile, squad->id, squad->botDefinitionIds, tx.rating(profile->id)};
+    // The line and the runner take their own write transactions.
     call.commit();
     auto outcome = call.matchmaker->search(*playlist, std::move(seeker));
     if (outcome.failed) return std::unexpected(kBusy);
-    for (auto& e : outcome.events) call.publish_after_commit(std::move(e.channel), std::move(e.text));
     return Response::json(json::write(outcome.search));
 }
 
 Reply cancel(Call& call) {
     call.commit();
-    auto outcome = call.matchmaker->cancel(call.caller->account_id);
-    for (auto& e : outcome.events) call.publish_after_commit(std::move(e.channel), std::move(e.text));
+    call.matchmaker->cancel(call.caller->account_id);
     return Response::blank(204);
 }
 

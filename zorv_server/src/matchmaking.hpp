@@ -1,16 +1,21 @@
 #pragma once
-// Matchmaking: one line per playlist, held in memory, first come first served. A search joins
-// the line of its playlist; as soon as enough players whose ratings lie close enough wait, their
-// match is made; the rating window widens with the wait, and once a player has waited the
-// matchmaking wait, the seats still empty go to computer squads. Every player in a line hears
-// the count of searching players change on "matchmaking/{account}"; a made match is announced
-// there by the runner as "match_started", and again to a player whose link joins only after it.
-// Waits run on the injected clock, on the matchmaker's own thread.
+// Matchmaking: one line per playlist, kept in the database, first come first served, so every
+// server instance on the database serves the same lines. A search joins the line of its
+// playlist; as soon as enough players whose ratings lie close enough wait, their match is made
+// by whichever instance takes the search that fills the line, in the transaction that stores
+// the match, so no two instances make two matches of the same players. The rating window
+// widens with the wait, and once a player has waited the matchmaking wait, the seats still
+// empty go to computer squads: each line's next look is a stored timer, fired once by
+// whichever instance claims it (the runner's threads), and taken over when that one stops.
+// Every player in a line hears the count of searching players change on
+// "matchmaking/{account}", on the links of every instance, and a made match there as
+// "match_started", each kept with the change that makes it; a player whose link joins only
+// after the match was made hears of it then. Waits run on the injected clock.
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +23,12 @@
 #include "account_records/profile.hpp"
 #include "playlists.hpp"
 #include "server_records/matchmaking.hpp"
-#include "zorv_rules/rules.hpp"
 #include "zorv_server/clock.hpp"
 #include "zorv_server/live.hpp"
 #include "zorv_server/matches.hpp"
 #include "zorv_server/options.hpp"
 #include "zorv_server/routes.hpp"
+#include "zorv_server/store.hpp"
 
 namespace zorv_server::matchmaking {
 
@@ -32,40 +37,36 @@ struct Seeker {
     std::string account_id;
     zorv_server_api::Profile profile;
     std::string squad_id;
-    std::array<zorv_rules::rules::Kind, 3> kinds{};
+    std::vector<std::string> robots;  // the squad's robot definitions, in slot order
     std::int32_t rating = 0;
-};
-
-// A text for a live channel, sent once the request's transaction is kept.
-struct Event {
-    std::string channel;
-    std::string text;
 };
 
 struct Outcome {
     zorv_server_api::MatchmakingSearch search;
-    std::vector<Event> events;  // for the other players whose lines changed
-    bool failed = false;        // the search's match could not be made; the search is over
+    bool failed = false;  // the search's match could not be made; the search is over
 };
 
 class Matchmaker {
 public:
-    Matchmaker(std::shared_ptr<const Clock> clock, live::Hub& hub, matches::Runner& runner,
-               std::chrono::seconds wait = kDefaultMatchmakingWait);
+    Matchmaker(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
+               matches::Runner& runner, std::chrono::seconds wait = kDefaultMatchmakingWait);
     ~Matchmaker();  // stops
     Matchmaker(const Matchmaker&) = delete;
     Matchmaker& operator=(const Matchmaker&) = delete;
 
+    // Takes part in firing the lines' timers (through the runner, which must start too).
     void start();
-    // Joins the thread; the searches are dropped. Safe twice.
+    // Fires no more timers here: the ones due go to the other instances, or to this one's next
+    // start. The searches stay stored. Safe twice.
     void stop();
 
     // Puts the player in the playlist's line in place of any search of theirs (a search of the
     // same playlist keeps its place) and makes the match at once when the line fills. The
-    // search as it stands then, with `matchId` when its match was made.
+    // search as it stands then, with `matchId` when its match was made. The live events of the
+    // lines it changed are kept with each change.
     Outcome search(const playlists::Row& playlist, Seeker seeker);
     // Ends the account's search; nothing is left of it.
-    Outcome cancel(std::string_view account_id);
+    void cancel(std::string_view account_id);
     // A live link began to follow `channel` (the hub's hook).
     void joined(std::string_view channel);
 
@@ -77,10 +78,12 @@ public:
     bool settle(std::chrono::milliseconds limit = std::chrono::milliseconds(30'000));
 
     static std::string channel(std::string_view account_id);
+    // The stored timer of a playlist's line.
+    static std::string timer_name(std::string_view playlist_id);
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 Reply search(Call& call);  // PUT /v1/app/matchmaking

@@ -206,6 +206,26 @@ CREATE TABLE timers (
 CREATE INDEX timers_by_due ON timers (due_at);
 CREATE INDEX timers_by_owner ON timers (owner) WHERE owner IS NOT NULL;
 )sql",
+    // 6: matchmaking, which every instance shares: each playlist's line of searches in the
+    // order they came, and the matches made for players whose link was not there to hear.
+    R"sql(
+CREATE TABLE matchmaking_searches (
+    place BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    account_id BYTEA NOT NULL UNIQUE REFERENCES accounts (id) ON DELETE CASCADE,
+    playlist_id BYTEA NOT NULL,
+    seeker BYTEA NOT NULL,
+    since BIGINT NOT NULL,
+    started_at BYTEA NOT NULL
+);
+CREATE INDEX matchmaking_searches_by_line ON matchmaking_searches (playlist_id, place);
+CREATE TABLE matchmaking_announcements (
+    account_id BYTEA PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+    match_id BYTEA NOT NULL,
+    sequence BIGINT NOT NULL,
+    ends_at BIGINT NOT NULL
+);
+CREATE INDEX matchmaking_announcements_by_end ON matchmaking_announcements (ends_at);
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -474,6 +494,35 @@ constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL
 constexpr Sql kNextTimerAt{
     "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE greatest(due_at, lease_until) END) FROM timers",
     "read the timers"};
+
+constexpr Sql kInsertSearch{
+    "INSERT INTO matchmaking_searches (account_id, playlist_id, seeker, since, started_at) "
+    "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (account_id) DO NOTHING",
+    "insert a matchmaking search", true};
+constexpr Sql kUpdateSearch{"UPDATE matchmaking_searches SET seeker = $2 WHERE account_id = $1",
+                            "change a matchmaking search", true};
+constexpr Sql kDeleteSearch{"DELETE FROM matchmaking_searches WHERE account_id = $1",
+                            "end a matchmaking search", true};
+constexpr Sql kSearch{
+    "SELECT account_id, playlist_id, seeker, since, started_at FROM matchmaking_searches WHERE account_id = $1",
+    "read a matchmaking search"};
+constexpr Sql kSearches{
+    "SELECT account_id, playlist_id, seeker, since, started_at FROM matchmaking_searches "
+    "WHERE playlist_id = $1 ORDER BY place",
+    "read a matchmaking line"};
+constexpr Sql kPutAnnouncement{
+    "INSERT INTO matchmaking_announcements (account_id, match_id, sequence, ends_at) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (account_id) DO UPDATE SET match_id = EXCLUDED.match_id, sequence = EXCLUDED.sequence, "
+    "ends_at = EXCLUDED.ends_at",
+    "keep a matchmaking announcement", true};
+constexpr Sql kTakeAnnouncement{
+    "DELETE FROM matchmaking_announcements WHERE account_id = $1 RETURNING match_id, sequence, ends_at",
+    "take a matchmaking announcement", true};
+constexpr Sql kAnnouncement{
+    "SELECT match_id, sequence, ends_at FROM matchmaking_announcements WHERE account_id = $1 AND ends_at > $2",
+    "read a matchmaking announcement"};
+constexpr Sql kDeleteAnnouncements{"DELETE FROM matchmaking_announcements WHERE ends_at <= $1",
+                                   "delete old matchmaking announcements", true};
 
 // ---- errors -------------------------------------------------------------------------------
 
@@ -850,6 +899,10 @@ MatchRow match_from(const Rows& r) {
     return {r.text(0, 0), r.boolean(0, 1), r.integer(0, 2), r.text(0, 3), r.text(0, 4)};
 }
 
+SearchRow search_from(const Rows& r, int row) {
+    return {r.text(row, 0), r.text(row, 1), r.text(row, 2), r.integer(row, 3), r.text(row, 4)};
+}
+
 LobbyRow lobby_from(const Rows& r) {
     return {r.text(0, 0), r.text(0, 1), r.text(0, 2), r.text(0, 3), r.integer(0, 4), r.text(0, 5)};
 }
@@ -1125,6 +1178,42 @@ public:
         if (r.empty()) return std::nullopt;
         return r.text(0, 0);
     }
+
+    bool insert_search(const SearchRow& row) override {
+        return writing(kInsertSearch, row.account_id, row.playlist_id, row.seeker, row.since, row.started_at)
+                   .changes() == 1;
+    }
+    bool update_search(std::string_view account_id, std::string_view seeker) override {
+        return writing(kUpdateSearch, account_id, seeker).changes() == 1;
+    }
+    bool delete_search(std::string_view account_id) override {
+        return writing(kDeleteSearch, account_id).changes() == 1;
+    }
+    std::optional<SearchRow> search(std::string_view account_id) override {
+        auto r = reading(kSearch, account_id);
+        if (r.empty()) return std::nullopt;
+        return search_from(r, 0);
+    }
+    std::vector<SearchRow> searches(std::string_view playlist_id) override {
+        auto r = reading(kSearches, playlist_id);
+        std::vector<SearchRow> out;
+        for (int i = 0; i < r.size(); ++i) out.push_back(search_from(r, i));
+        return out;
+    }
+    void put_announcement(std::string_view account_id, const AnnouncementRow& row) override {
+        writing(kPutAnnouncement, account_id, row.match_id, row.sequence, row.ends_at);
+    }
+    std::optional<AnnouncementRow> take_announcement(std::string_view account_id, std::int64_t now) override {
+        auto r = writing(kTakeAnnouncement, account_id);
+        if (r.empty() || r.integer(0, 2) <= now) return std::nullopt;
+        return AnnouncementRow{r.text(0, 0), r.integer(0, 1), r.integer(0, 2)};
+    }
+    std::optional<AnnouncementRow> announcement(std::string_view account_id, std::int64_t now) override {
+        auto r = reading(kAnnouncement, account_id, now);
+        if (r.empty()) return std::nullopt;
+        return AnnouncementRow{r.text(0, 0), r.integer(0, 1), r.integer(0, 2)};
+    }
+    void delete_announcements_before(std::int64_t now) override { writing(kDeleteAnnouncements, now); }
 
     // PostgreSQL holds the notification until COMMIT and drops it on rollback.
     void notify(std::string_view payload) override { writing(kNotify, payload); }

@@ -235,6 +235,7 @@ struct Runner::Impl {
 
     std::mutex hook_mutex;
     std::vector<std::function<void(const api::Match&)>> finished_hooks;
+    std::vector<std::pair<std::string, TimerHook>> timer_hooks;  // by name prefix
     // Matches that ended while a lock was held; told to the hook once it is let go.
     std::mutex ended_mutex;
     std::vector<api::Match> ended;
@@ -774,9 +775,38 @@ struct Runner::Impl {
         }
     }
 
+    TimerHook timer_hook(std::string_view name) {
+        std::lock_guard lock(hook_mutex);
+        for (const auto& [prefix, hook] : timer_hooks)
+            if (name.starts_with(prefix)) return hook;
+        return {};
+    }
+
+    // Another part's timer: fired by its hook, then handed back with its next due time.
+    void fire_hooked(const store::TimerRow& timer, const TimerHook& hook) {
+        std::optional<std::int64_t> next;
+        try {
+            next = hook(timer);
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "the timer {} could not be fired: {}", timer.name, e.what());
+            next = now_ms() + 1000;
+        }
+        try {
+            with_write([&](store::Tx& tx) { tx.finish_timer(timer.name, instance, timer.generation, next); });
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
+        }
+    }
+
     // Moves a match on under its timer's claim, then hands the timer back with the match's
     // next due time; true, and the timer kept, when the match has more to do at once.
     bool fire(const store::TimerRow& timer) {
+        if (!timer.name.starts_with(kTimerPrefix)) {
+            if (const auto hook = timer_hook(timer.name)) {
+                fire_hooked(timer, hook);
+                return false;
+            }
+        }
         std::optional<std::int64_t> next;
         bool done = true;
         std::string id;
@@ -1028,6 +1058,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
         // has not been told of; a lobby's players hear it on the lobby's link.
         const std::string started = event_text(api::live_type::match_started, reply);
         s.with_write([&](store::Tx& tx) {
+            if (plan.in_same_write) plan.in_same_write(tx, reply);
             if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
             s.tell(tx, *l, started);
             for (const auto& seat : l->rt.seats)
@@ -1242,6 +1273,11 @@ void Runner::joined(std::string_view channel_name) {
 void Runner::on_finished(std::function<void(const api::Match&)> hook) {
     std::lock_guard lock(impl_->hook_mutex);
     impl_->finished_hooks.push_back(std::move(hook));
+}
+
+void Runner::on_timer(std::string prefix, TimerHook fire) {
+    std::lock_guard lock(impl_->hook_mutex);
+    impl_->timer_hooks.emplace_back(std::move(prefix), std::move(fire));
 }
 
 void Runner::poke() { impl_->work_changed.notify_all(); }

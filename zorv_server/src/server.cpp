@@ -264,7 +264,7 @@ struct Server::Impl {
          std::span<const Route> routes, std::span<const live::LiveRoute> live_routes)
         : front(std::move(options), std::move(store), std::move(clock), routes, live_routes),
           runner(front.store, front.clock, front.hub, front.options.matches),
-          matchmaker(front.clock, front.hub, runner, front.options.matchmaking_wait) {
+          matchmaker(front.store, front.clock, front.hub, runner, front.options.matchmaking_wait) {
         front.runner = &runner;
         front.matchmaker = &matchmaker;
         front.hub.on_subscribe([this](std::string_view channel) {
@@ -362,8 +362,9 @@ std::expected<void, std::string> Server::start() {
     s.port = s.acceptor->local_endpoint().port();
 
     try {
-        s.runner.start();
+        // The lines' timers are fired by the runner's threads.
         s.matchmaker.start();
+        s.runner.start();
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
@@ -436,7 +437,8 @@ void Server::stop() {
         f.changed.wait_for(lock, kCutWait, drained);
     }
     // No request is in flight now: the matches' own threads finish their step and stop.
-    // The matchmaker makes matches through the runner: it stops first.
+    // The matchmaker makes matches through the runner: it stops first, and the lines it held
+    // go to the other instances.
     s.matchmaker.stop();
     s.runner.stop();
     s.io->stop();

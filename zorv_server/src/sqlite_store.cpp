@@ -193,6 +193,26 @@ CREATE TABLE timers (
 CREATE INDEX timers_by_due ON timers (due_at);
 CREATE INDEX timers_by_owner ON timers (owner) WHERE owner IS NOT NULL;
 )sql",
+    // 6: matchmaking, which every instance shares: each playlist's line of searches in the
+    // order they came, and the matches made for players whose link was not there to hear.
+    R"sql(
+CREATE TABLE matchmaking_searches (
+    place INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id TEXT NOT NULL UNIQUE REFERENCES accounts (id) ON DELETE CASCADE,
+    playlist_id TEXT NOT NULL,
+    seeker TEXT NOT NULL,
+    since INTEGER NOT NULL,
+    started_at TEXT NOT NULL
+) STRICT;
+CREATE INDEX matchmaking_searches_by_line ON matchmaking_searches (playlist_id, place);
+CREATE TABLE matchmaking_announcements (
+    account_id TEXT PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+    match_id TEXT NOT NULL,
+    sequence INTEGER NOT NULL,
+    ends_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX matchmaking_announcements_by_end ON matchmaking_announcements (ends_at);
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -447,6 +467,35 @@ constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL
 constexpr Sql kNextTimerAt{
     "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE max(due_at, lease_until) END) FROM timers",
     "read the timers"};
+
+constexpr Sql kInsertSearch{
+    "INSERT INTO matchmaking_searches (account_id, playlist_id, seeker, since, started_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (account_id) DO NOTHING",
+    "insert a matchmaking search", true};
+constexpr Sql kUpdateSearch{"UPDATE matchmaking_searches SET seeker = ?2 WHERE account_id = ?1",
+                            "change a matchmaking search", true};
+constexpr Sql kDeleteSearch{"DELETE FROM matchmaking_searches WHERE account_id = ?1",
+                            "end a matchmaking search", true};
+constexpr Sql kSearch{
+    "SELECT account_id, playlist_id, seeker, since, started_at FROM matchmaking_searches WHERE account_id = ?1",
+    "read a matchmaking search"};
+constexpr Sql kSearches{
+    "SELECT account_id, playlist_id, seeker, since, started_at FROM matchmaking_searches "
+    "WHERE playlist_id = ?1 ORDER BY place",
+    "read a matchmaking line"};
+constexpr Sql kPutAnnouncement{
+    "INSERT INTO matchmaking_announcements (account_id, match_id, sequence, ends_at) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (account_id) DO UPDATE SET match_id = excluded.match_id, sequence = excluded.sequence, "
+    "ends_at = excluded.ends_at",
+    "keep a matchmaking announcement", true};
+constexpr Sql kTakeAnnouncement{
+    "DELETE FROM matchmaking_announcements WHERE account_id = ?1 RETURNING match_id, sequence, ends_at",
+    "take a matchmaking announcement", true};
+constexpr Sql kAnnouncement{
+    "SELECT match_id, sequence, ends_at FROM matchmaking_announcements WHERE account_id = ?1 AND ends_at > ?2",
+    "read a matchmaking announcement"};
+constexpr Sql kDeleteAnnouncements{"DELETE FROM matchmaking_announcements WHERE ends_at <= ?1",
+                                   "delete old matchmaking announcements", true};
 
 // ---- connections --------------------------------------------------------------------------
 
@@ -1100,6 +1149,49 @@ public:
         return q.text(0);
     }
 
+    bool insert_search(const SearchRow& row) override {
+        auto q = query(kInsertSearch, row.account_id, row.playlist_id, row.seeker, row.since, row.started_at);
+        q.run();
+        return q.changes() == 1;
+    }
+    bool update_search(std::string_view account_id, std::string_view seeker) override {
+        auto q = query(kUpdateSearch, account_id, seeker);
+        q.run();
+        return q.changes() == 1;
+    }
+    bool delete_search(std::string_view account_id) override {
+        auto q = query(kDeleteSearch, account_id);
+        q.run();
+        return q.changes() == 1;
+    }
+    std::optional<SearchRow> search(std::string_view account_id) override {
+        auto q = query(kSearch, account_id);
+        if (!q.step()) return std::nullopt;
+        return search_from(q);
+    }
+    std::vector<SearchRow> searches(std::string_view playlist_id) override {
+        std::vector<SearchRow> out;
+        auto q = query(kSearches, playlist_id);
+        while (q.step()) out.push_back(search_from(q));
+        return out;
+    }
+    void put_announcement(std::string_view account_id, const AnnouncementRow& row) override {
+        query(kPutAnnouncement, account_id, row.match_id, row.sequence, row.ends_at).run();
+    }
+    std::optional<AnnouncementRow> take_announcement(std::string_view account_id, std::int64_t now) override {
+        std::optional<AnnouncementRow> out;
+        auto q = query(kTakeAnnouncement, account_id);
+        if (q.step() && q.integer(2) > now) out = AnnouncementRow{q.text(0), q.integer(1), q.integer(2)};
+        q.run();
+        return out;
+    }
+    std::optional<AnnouncementRow> announcement(std::string_view account_id, std::int64_t now) override {
+        auto q = query(kAnnouncement, account_id, now);
+        if (!q.step()) return std::nullopt;
+        return AnnouncementRow{q.text(0), q.integer(1), q.integer(2)};
+    }
+    void delete_announcements_before(std::int64_t now) override { query(kDeleteAnnouncements, now).run(); }
+
     void notify(std::string_view payload) override {
         if (!open_) throw Failure("cannot notify in a transaction that has ended");
         if (mode_ == Mode::Read) throw Failure("a read transaction cannot notify");
@@ -1171,6 +1263,9 @@ public:
     }
 
 private:
+    static SearchRow search_from(const Query& q) {
+        return {q.text(0), q.text(1), q.text(2), q.integer(3), q.text(4)};
+    }
     static LobbyRow lobby_from(const Query& q) {
         return {q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.text(5)};
     }

@@ -1,7 +1,8 @@
 // Two server instances on one database, each on its own loopback port: a lobby made on one and
 // joined on the other, its match played through both, every live event reaching the links of
 // both once and in order, and the match finished by one instance once the other stops, its
-// timers taken over when their lease runs out.
+// timers taken over when their lease runs out; players searching through both instances meet,
+// each in one match, and a matchmaking wait outlives the instance that held it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "../src/match_play.hpp"
+#include "../src/matchmaking.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
 #include "heard.hpp"
@@ -19,6 +21,7 @@
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
+#include "server_records/matchmaking.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
@@ -348,6 +351,128 @@ TEST_P(Cluster, ComputerMatchesPlayOutWithEveryTimerFiredOnce) {
     EXPECT_EQ(servers[0]->runner().counts().finished + servers[1]->runner().counts().finished, ids.size())
         << "each match settled once";
     EXPECT_FALSE(store->begin(store::Mode::Read)->next_timer_at().has_value()) << "no timer left behind";
+}
+
+// A matchmaking link, read until an event of the type; the events before it passed over.
+std::optional<api::LiveEvent> next_of(LiveClient& link, std::string_view type) {
+    for (int frame = 0; frame < 20; ++frame) {
+        const auto text = link.next_text(front_test::kHearBound);
+        if (!text) return std::nullopt;
+        auto event = api::read_live_event_json(*text);
+        if (event && event->type == type) return std::move(*event);
+    }
+    return std::nullopt;
+}
+
+// The profiles seated in each unfinished match.
+std::vector<std::vector<std::string>> seated_players(store::Store& store) {
+    auto tx = store.begin(store::Mode::Read);
+    std::vector<std::vector<std::string>> out;
+    for (const auto& id : tx->unfinished_matches()) {
+        const auto m = api::read_match_json(tx->match(id)->record);
+        out.emplace_back();
+        for (const auto& seat : m->seats)
+            if (!seat.ai) out.back().push_back(seat.controllerProfileId);
+    }
+    return out;
+}
+
+// Six players search one playlist at once, through both instances: three matches, each player
+// seated in exactly one of them, whichever instance took the search that filled it; a link held
+// by the other instance hears its player's match.
+TEST_P(Cluster, PlayersSearchingThroughBothInstancesMeetEachInOneMatch) {
+    std::vector<Player> players;
+    for (int i = 0; i < 6; ++i) players.push_back(player("p" + std::to_string(i)));
+    // p0 searches through A and follows through B; p1 the other way round.
+    LiveClient p0_link(servers[1]->port(), "/v1/app/matchmaking/live", players[0].bearer);
+    LiveClient p1_link(servers[0]->port(), "/v1/app/matchmaking/live", players[1].bearer);
+    ASSERT_EQ(p0_link.status(), 101);
+    ASSERT_EQ(p1_link.status(), 101);
+    for (auto* link : {&p0_link, &p1_link}) {
+        const auto none = next_of(*link, "matchmaking");
+        ASSERT_TRUE(none.has_value());
+        EXPECT_FALSE(none->search.has_value()) << "no search yet, so told there is none";
+    }
+
+    std::vector<WireReply> replies(players.size());
+    {
+        std::vector<std::jthread> searching;
+        for (std::size_t i = 0; i < players.size(); ++i)
+            searching.emplace_back([&, i] {
+                replies[i] = call(*servers[i % 2], "PUT", "/v1/app/matchmaking", players[i],
+                                  R"({"leaveCurrentLobby":false,"playlistId":"duel"})");
+            });
+    }
+    std::set<std::string> replied;
+    for (const auto& reply : replies) {
+        ASSERT_EQ(reply.result_int(), 200) << reply.body();
+        const auto search = api::read_matchmaking_search_json(reply.body());
+        ASSERT_TRUE(search.has_value()) << reply.body();
+        if (search->matchId) replied.insert(*search->matchId);
+    }
+    settle();
+    EXPECT_EQ(servers[0]->matchmaker().searching("duel") + servers[1]->matchmaker().searching("duel"), 0u);
+    const auto matches = seated_players(*store);
+    ASSERT_EQ(matches.size(), 3u) << "one match per pair";
+    std::multiset<std::string> seated;
+    for (const auto& m : matches) {
+        EXPECT_EQ(m.size(), 2u) << "two players, no computer";
+        seated.insert(m.begin(), m.end());
+    }
+    std::multiset<std::string> everyone;
+    for (const auto& p : players) everyone.insert(p.profile.id);
+    EXPECT_EQ(seated, everyone) << "each player in exactly one match";
+    EXPECT_FALSE(replied.empty()) << "the search that filled a line got its match in the reply";
+
+    for (auto* link : {&p0_link, &p1_link}) {
+        const auto started = next_of(*link, "match_started");
+        ASSERT_TRUE(started && started->match) << "heard on the link the other instance holds";
+        EXPECT_EQ(started->match->playlistId, std::optional<std::string>("duel"));
+    }
+}
+
+// A waits on a lone player's search and stops while holding its timer; B fills the seats with
+// computer squads once the wait ends and A's lease has run out, and the player's link on B
+// hears the match.
+TEST_P(Cluster, AMatchmakingWaitHeldByAStoppedInstanceEndsOnTheOther) {
+    Server& a = *servers[0];
+    Server& b = *servers[1];
+    const auto ann = player("ann");
+    const auto searched = call(a, "PUT", "/v1/app/matchmaking", ann, R"({"leaveCurrentLobby":false,"playlistId":"brawl"})");
+    ASSERT_EQ(searched.result_int(), 200) << searched.body();
+    EXPECT_FALSE(api::read_matchmaking_search_json(searched.body())->matchId.has_value());
+    LiveClient link(b.port(), "/v1/app/matchmaking/live", ann.bearer);
+    ASSERT_EQ(link.status(), 101);
+
+    servers[0]->stop();
+    EXPECT_EQ(b.matchmaker().searching("brawl"), 1u) << "the search outlives the instance that took it";
+    // As if A had died while firing the wait: claimed for A as of its end, before the clock
+    // gets there, so B never had it; held until A's lease runs out.
+    const auto ends = unix_ms(clock->now() + kDefaultMatchmakingWait);
+    {
+        auto tx = store->begin(store::Mode::Write);
+        const auto claimed = tx->claim_timers(a.runner().instance(), ends, ends + 5'000, 10);
+        ASSERT_EQ(claimed.size(), 1u);
+        EXPECT_EQ(claimed[0].name, matchmaking::Matchmaker::timer_name("brawl"));
+        tx->commit();
+    }
+    clock->advance(kDefaultMatchmakingWait);
+    b.runner().poke();
+    settle();
+    EXPECT_EQ(b.matchmaker().searching("brawl"), 1u) << "held by A's lease";
+    EXPECT_TRUE(seated_players(*store).empty());
+
+    clock->advance(6s);
+    b.runner().poke();
+    settle();
+    EXPECT_EQ(b.matchmaker().searching("brawl"), 0u);
+    const auto matches = seated_players(*store);
+    ASSERT_EQ(matches.size(), 1u) << "B made the match once A's lease was over";
+    EXPECT_EQ(matches[0], std::vector<std::string>{ann.profile.id});
+    const auto started = next_of(link, "match_started");
+    ASSERT_TRUE(started && started->match);
+    EXPECT_EQ(started->match->seats.size(), 4u) << "three computer squads beside the player";
+    EXPECT_EQ(started->match->playlistId, std::optional<std::string>("brawl"));
 }
 
 ON_BOTH_BACKENDS(Cluster);

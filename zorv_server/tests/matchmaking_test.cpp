@@ -1,6 +1,7 @@
-// Matchmaking through the real front on a loopback port, the clock moved by hand: players of a
-// playlist are paired, the wait fills a lone player's match with computer squads, a cancelled
-// search leaves nothing behind, and the searches the server refuses change nothing.
+// Matchmaking through the real front on a loopback port, the clock moved by hand, on SQLite and
+// on PostgreSQL: players of a playlist are paired, the wait fills a lone player's match with
+// computer squads, a cancelled search leaves nothing behind, and the searches the server
+// refuses change nothing.
 
 #include "../src/matchmaking.hpp"
 
@@ -17,6 +18,7 @@
 #include "server_records/matchmaking.hpp"
 #include "server_records/playlist.hpp"
 #include "served.hpp"
+#include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"
@@ -93,9 +95,15 @@ struct Player {
     api::Profile profile;
 };
 
-class Matchmaking : public test_support::Served {
+class Matchmaking : public test_support::Served, public ::testing::WithParamInterface<test_support::Backend> {
 protected:
     Matchmaking() : Served("zorv-matchmaking") {}
+
+    void SetUp() override {
+        store = test_support::fresh_store(GetParam(), folder.path());
+        server = std::make_unique<Server>(options(), store, clock);
+        ASSERT_TRUE(server->start().has_value());
+    }
 
     ServerOptions options() const override {
         ServerOptions o = Served::options();
@@ -168,7 +176,7 @@ bool seated(const api::Match& m, const Player& p) {
                        [&](const api::MatchSeat& s) { return s.profileId == p.profile.id; });
 }
 
-TEST_F(Matchmaking, ThePlaylistsAreServedToASignedInPlayer) {
+TEST_P(Matchmaking, ThePlaylistsAreServedToASignedInPlayer) {
     const auto ann = player("ann");
     const auto reply = ask(front_test::get("/v1/api/playlists", ann.bearer));
     ASSERT_TRUE(reply.has_value());
@@ -184,7 +192,7 @@ TEST_F(Matchmaking, ThePlaylistsAreServedToASignedInPlayer) {
     EXPECT_EQ(anonymous->result_int(), 401);
 }
 
-TEST_F(Matchmaking, TwoPlayersOfAPlaylistArePairedAtOnce) {
+TEST_P(Matchmaking, TwoPlayersOfAPlaylistArePairedAtOnce) {
     const auto ann = player("ann"), bo = player("bo");
     // As the client does: the link once the search is taken.
     const auto first = searched(ann, "duel");
@@ -228,7 +236,7 @@ TEST_F(Matchmaking, TwoPlayersOfAPlaylistArePairedAtOnce) {
     }
 }
 
-TEST_F(Matchmaking, ALonePlayerGetsComputerSquadsOnceTheWaitIsOver) {
+TEST_P(Matchmaking, ALonePlayerGetsComputerSquadsOnceTheWaitIsOver) {
     const auto ann = player("ann");
     EXPECT_FALSE(searched(ann, "brawl").matchId.has_value());
     const auto live = link(ann);
@@ -252,7 +260,7 @@ TEST_F(Matchmaking, ALonePlayerGetsComputerSquadsOnceTheWaitIsOver) {
     EXPECT_EQ(matches_made(), 1u);
 }
 
-TEST_F(Matchmaking, CancellingMidWaitLeavesNothingBehind) {
+TEST_P(Matchmaking, CancellingMidWaitLeavesNothingBehind) {
     const auto ann = player("ann"), bo = player("bo");
     searched(ann, "duel");
     const auto live = link(ann);
@@ -270,7 +278,7 @@ TEST_F(Matchmaking, CancellingMidWaitLeavesNothingBehind) {
 }
 
 // The client ends its search without a word when its player plays the computer instead.
-TEST_F(Matchmaking, PlayingTheComputerMidWaitLeavesTheLine) {
+TEST_P(Matchmaking, PlayingTheComputerMidWaitLeavesTheLine) {
     const auto ann = player("ann");
     searched(ann, "duel");
     const auto made = ask(with_body("POST", "/v1/api/matches", ann.bearer + std::string(kJson), R"({"kind":"matchmaking"})"));
@@ -291,7 +299,7 @@ protected:
     }
 };
 
-TEST_F(PinnedComputerSeed, EveryMatchAgainstTheComputerGetsThatSeedAndItsBoard) {
+TEST_P(PinnedComputerSeed, EveryMatchAgainstTheComputerGetsThatSeedAndItsBoard) {
     for (const std::string name : {"ann", "bo"}) {
         const auto p = player(name);
         const auto made =
@@ -308,8 +316,8 @@ TEST_F(PinnedComputerSeed, EveryMatchAgainstTheComputerGetsThatSeedAndItsBoard) 
     }
 }
 
-// After a restart, say, the client's link finds no search of its player: it is told so.
-TEST_F(Matchmaking, ALinkWithoutASearchHearsThereIsNone) {
+// A link that finds no search of its player (cancelled through another client, say) is told so.
+TEST_P(Matchmaking, ALinkWithoutASearchHearsThereIsNone) {
     const auto ann = player("ann");
     const auto live = link(ann);
     const auto event = live->next_event();
@@ -322,7 +330,7 @@ TEST_F(Matchmaking, ALinkWithoutASearchHearsThereIsNone) {
     EXPECT_TRUE(again->quiet()) << "a link that finds the search hears nothing yet";
 }
 
-TEST_F(Matchmaking, TheCountOfSearchingPlayersIsTold) {
+TEST_P(Matchmaking, TheCountOfSearchingPlayersIsTold) {
     const auto ann = player("ann"), bo = player("bo");
     searched(ann, "brawl");
     const auto live = link(ann);
@@ -340,7 +348,7 @@ TEST_F(Matchmaking, TheCountOfSearchingPlayersIsTold) {
     EXPECT_EQ(event->search->searching, 1);
 }
 
-TEST_F(Matchmaking, ASecondSearchTakesThePlaceOfTheFirst) {
+TEST_P(Matchmaking, ASecondSearchTakesThePlaceOfTheFirst) {
     const auto ann = player("ann"), bo = player("bo");
     searched(ann, "duel");
     searched(ann, "flag_run");
@@ -356,7 +364,7 @@ TEST_F(Matchmaking, ASecondSearchTakesThePlaceOfTheFirst) {
     EXPECT_EQ(searching("flag_run"), 1u);
 }
 
-TEST_F(Matchmaking, PlayersFarApartMeetOnceTheWindowHasWidened) {
+TEST_P(Matchmaking, PlayersFarApartMeetOnceTheWindowHasWidened) {
     const auto ann = player("ann"), bo = player("bo");
     {
         auto tx = store->begin(store::Mode::Write);
@@ -376,7 +384,7 @@ TEST_F(Matchmaking, PlayersFarApartMeetOnceTheWindowHasWidened) {
     EXPECT_TRUE(seated(*event->match, bo));
 }
 
-TEST_F(Matchmaking, RefusedSearchesChangeNothing) {
+TEST_P(Matchmaking, RefusedSearchesChangeNothing) {
     const auto ann = player("ann"), bo = player("bo");
     const auto bos_squad = store->begin(store::Mode::Read)->squads(bo.profile.id).front().id;
     const auto own_squad = store->begin(store::Mode::Read)->squads(ann.profile.id).front().id;
@@ -419,7 +427,7 @@ TEST_F(Matchmaking, RefusedSearchesChangeNothing) {
     EXPECT_EQ(searching("duel"), 1u);
 }
 
-TEST_F(Matchmaking, APlayerInALobbyLeavesItOnlyWhenAsked) {
+TEST_P(Matchmaking, APlayerInALobbyLeavesItOnlyWhenAsked) {
     const auto ann = player("ann");
     const auto lobby = ask(with_body("POST", "/v1/api/lobbies", ann.bearer + std::string(kJson),
                                      R"({"leaveCurrentLobby":false})"));
@@ -439,6 +447,9 @@ TEST_F(Matchmaking, APlayerInALobbyLeavesItOnlyWhenAsked) {
     // Out of the lobby now: a search without the flag is taken too.
     EXPECT_EQ(searched(ann, "duel").searching, 1);
 }
+
+ON_BOTH_BACKENDS(Matchmaking);
+ON_BOTH_BACKENDS(PinnedComputerSeed);
 
 }  // namespace
 }  // namespace zorv_server

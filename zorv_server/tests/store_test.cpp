@@ -189,7 +189,7 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
         if (sqlite()) {
             EXPECT_EQ(r.text("PRAGMA journal_mode"), "wal");
         }
-        EXPECT_EQ(steps(), "1,2,3,4,5");
+        EXPECT_EQ(steps(), "1,2,3,4,5,6");
         applied_at = r.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(r.text(pick("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
@@ -197,7 +197,8 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
                               "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
                               "WHERE schemaname = current_schema()")),
                   fmt::format("access_tokens,accounts,bots,history,live_channels,live_events,lobbies,lobby_members,"
-                              "match_commands,match_seats,matches,profiles,refresh_tokens,schema_steps,sign_ins,"
+                              "match_commands,match_seats,matches,matchmaking_announcements,matchmaking_searches,profiles,"
+                              "refresh_tokens,schema_steps,sign_ins,"
                               "{}squads,timers",
                               sqlite() ? "sqlite_sequence," : ""));
     }
@@ -205,7 +206,7 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6");
     EXPECT_EQ(raw().text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -218,11 +219,11 @@ TEST_P(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
@@ -242,12 +243,12 @@ TEST_P(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(steps(), "1,2,3,4,5");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -287,7 +288,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 5)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 6)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -779,6 +780,42 @@ TEST_P(StoreLobbies, AProfileSitsInOneLobbyAtATime) {
 
 // ---- history ------------------------------------------------------------------------------
 
+using StoreMatchmaking = StoreFolder;
+ON_BOTH_BACKENDS(StoreMatchmaking);
+
+// A line keeps its searches in the order they came, one per account; an announcement is told
+// once, and not once it has ended.
+TEST_P(StoreMatchmaking, ALineKeepsItsOrderAndAnAnnouncementIsTakenOnce) {
+    auto tx = open().begin(Mode::Write);
+    for (int n = 1; n <= 3; ++n) insert_player(*tx, n);
+    const SearchRow first{"a1", "duel", R"({"x":1})", 1000, "t1"}, second{"a2", "duel", "{}", 900, "t2"},
+        other{"a3", "brawl", "{}", 800, "t3"};
+    for (const auto& row : {first, second, other}) ASSERT_TRUE(tx->insert_search(row));
+    EXPECT_FALSE(tx->insert_search({"a1", "brawl", "{}", 5, "t9"})) << "one search per account";
+    EXPECT_EQ(tx->searches("duel"), (std::vector<SearchRow>{first, second})) << "in the order they came";
+    ASSERT_TRUE(tx->update_search("a1", R"({"x":2})"));
+    EXPECT_EQ(tx->searches("duel").front().seeker, R"({"x":2})") << "its place and start kept";
+    EXPECT_EQ(tx->searches("duel").front().since, 1000);
+    EXPECT_TRUE(tx->delete_search("a1"));
+    EXPECT_FALSE(tx->delete_search("a1"));
+    EXPECT_FALSE(tx->update_search("a1", "{}"));
+    EXPECT_EQ(tx->search("a2"), second);
+    EXPECT_EQ(tx->search("a1"), std::nullopt);
+
+    tx->put_announcement("a1", {"m1", 4, 5000});
+    tx->put_announcement("a1", {"m2", 7, 6000});
+    tx->put_announcement("a2", {"m2", 3, 2000});
+    EXPECT_EQ(tx->announcement("a1", 5500), (AnnouncementRow{"m2", 7, 6000})) << "the last one kept";
+    EXPECT_EQ(tx->take_announcement("a2", 2000), std::nullopt) << "ended";
+    EXPECT_EQ(tx->take_announcement("a1", 5500), (AnnouncementRow{"m2", 7, 6000}));
+    EXPECT_EQ(tx->take_announcement("a1", 5500), std::nullopt) << "taken once";
+    tx->put_announcement("a3", {"m3", 1, 3000});
+    tx->delete_announcements_before(3000);
+    EXPECT_EQ(tx->announcement("a3", 0), std::nullopt);
+    tx->commit();
+    EXPECT_EQ(store->begin(Mode::Read)->searches("duel"), std::vector<SearchRow>{second});
+}
+
 using StoreHistory = StoreFolder;
 ON_BOTH_BACKENDS(StoreHistory);
 
@@ -1071,7 +1108,7 @@ TEST_F(StorePostgres, ServersStartingTogetherApplyEachStepOnce) {
     threads.clear();
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"),
-              "1,2,3,4,5");
+              "1,2,3,4,5,6");
 }
 
 // A restart of the database server drops every pooled connection; the next transaction finds
@@ -1115,7 +1152,7 @@ const PostgresRefusal kPostgresRefusals[] = {
          Raw(Backend::Postgres, url).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return url;
      },
-     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 5)"},
+     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 6)"},
     {"a wrong password",
      [](const std::string& url) {
          const auto at = url.find('@');

@@ -60,10 +60,15 @@ public:
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
 
-    // Keeps the event in `tx`, a write; it goes out once `tx` commits.
-    void emit(store::Tx& tx, std::string_view channel, std::string_view text) const;
+    // Keeps the event in `tx`, a write; it goes out once `tx` commits. Its sequence.
+    std::int64_t emit(store::Tx& tx, std::string_view channel, std::string_view text) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
+
+    // Sends this hub's links of the channel its kept events after `after` that the relay has
+    // not sent them yet, and goes on from there: for a link that joined after an event it must
+    // hear was made, which hears it once whether or not the relay was told of it yet.
+    void catch_up(std::string_view channel, std::int64_t after);
 
     // How long a kept event stays readable: far longer than any instance takes to read it.
     static constexpr std::chrono::minutes kKeepFor{10};

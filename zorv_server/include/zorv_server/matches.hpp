@@ -65,7 +65,15 @@ struct NewMatch {
     std::vector<NewSeat> seats;
     std::int32_t turn_seconds = 0, act_wait_seconds = 0, upgrade_wait_seconds = 0;  // 0: no clock
     std::uint64_t seed = 0;
+    // Runs in the write transaction that stores the match, with the match's record, before it
+    // is stored (matchmaking takes its players out of their line there); what it throws comes
+    // out of create, and nothing is stored then.
+    std::function<void(store::Tx&, const zorv_server_api::Match&)> in_same_write{};
 };
+
+// Fires a timer of another part of the server under the claim the runner took of it: when it
+// is next due (unix ms), none when it is done.
+using TimerHook = std::function<std::optional<std::int64_t>(const store::TimerRow&)>;
 
 // What the runner did, for the tests and the benchmark.
 struct Counts {
@@ -109,6 +117,10 @@ public:
     // Adds a hook called once per match that ends, after its last command is stored, with the
     // final record; on the runner's or a request's thread, with no lock of the runner held.
     void on_finished(std::function<void(const zorv_server_api::Match&)> hook);
+
+    // The stored timers whose names start with `prefix` (never "match ") are fired by `fire`
+    // on the runner's threads, by whichever instance claims them. Set before start().
+    void on_timer(std::string prefix, TimerHook fire);
 
     // A live link began to follow `channel` (the hub's hook).
     void joined(std::string_view channel);

@@ -126,6 +126,25 @@ struct TimerRow {
     friend bool operator==(const TimerRow&, const TimerRow&) = default;
 };
 
+// One player's matchmaking search as its playlist's line keeps it: one per account, the lines
+// in the order the searches came.
+struct SearchRow {
+    std::string account_id;
+    std::string playlist_id;
+    std::string seeker;      // the player as the matchmaker keeps them, its own JSON
+    std::int64_t since = 0;  // unix ms on the injected clock: when the wait began
+    std::string started_at;  // RFC 3339, as the search record says
+    friend bool operator==(const SearchRow&, const SearchRow&) = default;
+};
+
+// A match matchmaking made, kept for a player whose live link joins only after it was made.
+struct AnnouncementRow {
+    std::string match_id;
+    std::int64_t sequence = 0;  // of the live event that tells of it, in the player's channel
+    std::int64_t ends_at = 0;   // unix ms: told to no link that joins from then on
+    friend bool operator==(const AnnouncementRow&, const AnnouncementRow&) = default;
+};
+
 enum class Mode : std::uint8_t {
     Read,   // a snapshot; writes are refused
     Write,  // takes the write lock at once, so the transaction never fails half-way on it
@@ -236,6 +255,29 @@ public:
     virtual void empty_lobby(std::string_view lobby_id) = 0;
     virtual std::optional<std::string> lobby_of(std::string_view profile_id) = 0;
 
+    // ---- matchmaking ----------------------------------------------------------------------
+    // Puts the search at the back of its playlist's line; false, and nothing written, when the
+    // account has a search already.
+    virtual bool insert_search(const SearchRow& row) = 0;
+    // Stores a new seeker for the account's search, which keeps its place and its start; false
+    // when the account has none.
+    virtual bool update_search(std::string_view account_id, std::string_view seeker) = 0;
+    // False when the account had no search.
+    virtual bool delete_search(std::string_view account_id) = 0;
+    virtual std::optional<SearchRow> search(std::string_view account_id) = 0;
+    // The playlist's line, first come first. A write transaction holds the write lock, so the
+    // line it reads stays as read until it ends.
+    virtual std::vector<SearchRow> searches(std::string_view playlist_id) = 0;
+    // Keeps the account's announcement in place of any before it.
+    virtual void put_announcement(std::string_view account_id, const AnnouncementRow& row) = 0;
+    // The account's announcement, taken: none is left of it. None when there was none or it
+    // ended by `now` (unix ms).
+    virtual std::optional<AnnouncementRow> take_announcement(std::string_view account_id, std::int64_t now) = 0;
+    // The account's announcement as it stands at `now`, left in place.
+    virtual std::optional<AnnouncementRow> announcement(std::string_view account_id, std::int64_t now) = 0;
+    // Drops the announcements that ended by `now` (unix ms).
+    virtual void delete_announcements_before(std::int64_t now) = 0;
+
     // ---- several server instances on one database ---------------------------------------
     // Sends `payload` (short: well under 8000 bytes) to every listener of every instance on
     // the database, this one's included, once and only if this transaction commits; the
@@ -332,7 +374,7 @@ void with_write(Store& store, F&& work) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 5;
+inline constexpr int kSchemaSteps = 6;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;
