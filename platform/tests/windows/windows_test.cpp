@@ -1,9 +1,12 @@
 // The Windows paths: the data root and its fallback, bytes protected for this user, the lock
-// between processes, files read and written through handles, and the update shell's start.
+// between processes, files read and written through handles, the update shell's start, and
+// OpenSSL kept from configuration files.
 #include <gtest/gtest.h>
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <openssl/evp.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "platform/private_folder.hpp"
 #include "platform/protect.hpp"
 #include "platform/special_files.hpp"
+#include "platform/system_roots.hpp"
 
 namespace platform {
 namespace {
@@ -85,11 +89,11 @@ TEST(FileLock, Probe) {
     std::_Exit(lock ? kProbeLocked : lock.error() == LockRefusal::InUse ? kProbeInUse : kProbeUnavailable);
 }
 
-int probe_in_second_process(const fs::path& lock) {
-    const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
+// This program again, running only the test `filter`; its exit status.
+int second_copy(const wchar_t* filter) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=FileLock.Probe";
+    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + filter;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -101,6 +105,11 @@ int probe_in_second_process(const fs::path& lock) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(status);
+}
+
+int probe_in_second_process(const fs::path& lock) {
+    const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
+    return second_copy(L"FileLock.Probe");
 }
 
 TEST(FileLock, ASecondProcessSeesItHeldUntilItIsDropped) {
@@ -206,6 +215,34 @@ TEST(Installer, TheScriptLandsExactlyInTheTemporaryFolderAndTheShellStarts) {
         << paths[0];
     EXPECT_EQ(read_file(written, 64), script);
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path), fs::directory_iterator()), 1);
+}
+
+// Run by the configuration test in a second process, whose OpenSSL starts fresh: makes a key
+// after skipping the configuration, or not, and ends the process with what it found.
+constexpr int kProbeKeyMade = 50, kProbeNoKey = 51;
+TEST(OpenSslConfig, Probe) {
+    const char* skip = std::getenv("ZORV_OPENSSL_PROBE");
+    if (!skip) GTEST_SKIP() << "run by the configuration test in a second process";
+    if (std::string_view(skip) == "skip") skip_openssl_config();
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    EVP_PKEY_free(key);
+    std::_Exit(key ? kProbeKeyMade : kProbeNoKey);
+}
+
+// A configuration that leaves only the provider without algorithms stands for one planted where
+// OpenSSL would look: read, no key can be made.
+TEST(OpenSslConfig, NoConfigurationIsReadOnceSkipped) {
+    const TempFolder folder;
+    const auto config = folder.path / "openssl.cnf";
+    std::ofstream(config) << "openssl_conf = init\n[init]\nproviders = providers\n"
+                             "[providers]\nbase = base\n[base]\nactivate = 1\n";
+    const Variable planted(L"OPENSSL_CONF", config.c_str());
+    {
+        const Variable probe(L"ZORV_OPENSSL_PROBE", L"read");
+        EXPECT_EQ(second_copy(L"OpenSslConfig.Probe"), kProbeNoKey);
+    }
+    const Variable probe(L"ZORV_OPENSSL_PROBE", L"skip");
+    EXPECT_EQ(second_copy(L"OpenSslConfig.Probe"), kProbeKeyMade);
 }
 
 TEST(ExecutablePath, NamesThisProgram) {
