@@ -78,7 +78,7 @@ struct Text {
         char digits[24];
         int n = 0;
         do {
-            digits[n++] = static_cast<char>('0' + v % base);
+            digits[n++] = "0123456789abcdef"[v % base];
             v /= base;
         } while (v > 0);
         for (int i = n; i < width; ++i) put("0");
