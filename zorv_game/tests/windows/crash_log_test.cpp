@@ -33,7 +33,7 @@ MATCHER_P(FullyMatches, pattern, "matches " + std::string(pattern)) {
     return std::regex_match(std::string(arg), std::regex(pattern));
 }
 
-constexpr int kFailLine = __LINE__ + 12;
+constexpr int kFailLine = __LINE__ + 14;
 // Run in the second process: installs the log and crashes as ZORV_CRASH_PROBE says.
 TEST(CrashProbe, Crash) {
     const char* kind = std::getenv("ZORV_CRASH_PROBE");
@@ -45,6 +45,8 @@ TEST(CrashProbe, Crash) {
     const std::string_view crash = kind;
     if (crash == "throw") throw std::runtime_error("the probe threw");
     if (crash == "fault") RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    void (*volatile nowhere)() = nullptr;
+    if (crash == "null call") nowhere();
     engine::fail("the probe failed");
 }
 
@@ -119,6 +121,7 @@ const Case kCrashes[] = {
     {"fail", kAborted, "the probe failed", ".*crash_log_test\\.cpp:[0-9]+:[0-9]+"},
     {"throw", kAborted, "the probe threw", "\\(unknown\\)"},
     {"fault", EXCEPTION_ACCESS_VIOLATION, "\\(none\\)", "\\(unknown\\)"},
+    {"null call", EXCEPTION_ACCESS_VIOLATION, "\\(none\\)", "\\(unknown\\)"},
 };
 
 TEST(CrashLog, EachKindOfCrashLeavesOneReportInTheLogsFolder) {
@@ -144,7 +147,8 @@ TEST(CrashLog, EachKindOfCrashLeavesOneReportInTheLogsFolder) {
         EXPECT_EQ(lines[6], "");
         EXPECT_EQ(lines[7], "Backtrace:");
         for (std::size_t i = 8; i < lines.size(); ++i)
-            EXPECT_THAT(lines[i], FullyMatches("[^ ]+\\+0x[0-9a-f]+")) << c.kind << " line " << i + 1;
+            // Offsets within a module; a frame at address 0 is no module's.
+            EXPECT_THAT(lines[i], FullyMatches("[^ ]+\\+0x[0-9a-f]{1,8}")) << c.kind << " line " << i + 1;
         EXPECT_THAT(std::vector<std::string>(lines.begin() + 8, lines.end()),
                     ::testing::Contains(HasSubstr(ZORV_TEST_PROGRAM "+0x")))
             << c.kind;
