@@ -10,6 +10,25 @@
 
 namespace platform {
 
+std::string command_line_argument(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(argument);
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes are plain text unless a quote follows them.
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    out += '"';
+    return out;
+}
+
 #ifdef _WIN32
 
 bool launch_installer(std::string_view script, const InstallerArguments& arguments) {
@@ -38,10 +57,14 @@ bool launch_installer(std::string_view script, const InstallerArguments& argumen
     // first.
     wchar_t system[MAX_PATH];
     const UINT system_length = GetSystemDirectoryW(system, MAX_PATH);
-    if (system_length == 0 || system_length >= MAX_PATH) return false;
+    if (system_length == 0 || system_length >= MAX_PATH) {
+        DeleteFileW(path.c_str());
+        return false;
+    }
     const std::wstring shell = std::wstring(system) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
     std::wstring command = L"\"" + shell + L"\"";
-    for (const auto& argument : arguments(windows::narrow(path))) command += L" " + windows::wide(argument);
+    for (const auto& argument : arguments(windows::narrow(path)))
+        command += L" " + windows::wide(command_line_argument(argument));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <openssl/x509.h>
+#include <openssl/crypto.h>
 #endif
+
+#include <openssl/x509.h>
 
 namespace platform {
 
@@ -23,7 +25,14 @@ void add_system_roots(X509_STORE* store) {
     }
     CertCloseStore(roots, 0);
 #else
-    (void)store;
+    (void)X509_STORE_set_default_paths(store);  // a missing bundle leaves the store empty
+#endif
+}
+
+void skip_openssl_config() {
+#ifdef _WIN32
+    // The one configuration load of the process, done now as "none".
+    (void)OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
 #endif
 }
 

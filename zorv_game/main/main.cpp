@@ -14,6 +14,7 @@
 
 #include "engine/log.hpp"
 #include "platform/console.hpp"
+#include "platform/system_roots.hpp"
 #include "zorv_game/program.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
@@ -100,6 +101,7 @@ std::optional<std::uint64_t> seed_of(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::skip_openssl_config();
     if (argc == 1) return zorv_game::run_windowed();
     platform::use_parent_console();
     if (argc == 2 && std::string_view(argv[1]) == "--headless") return headless(std::nullopt);

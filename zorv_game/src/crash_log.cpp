@@ -78,7 +78,7 @@ struct Text {
         char digits[24];
         int n = 0;
         do {
-            digits[n++] = static_cast<char>('0' + v % base);
+            digits[n++] = "0123456789abcdef"[v % base];
             v /= base;
         } while (v > 0);
         for (int i = n; i < width; ++i) put("0");
@@ -280,7 +280,9 @@ void put_backtrace(Text& t) {
     for (USHORT i = 0; i < count; ++i) {
         HMODULE module = nullptr;
         char name[MAX_PATH] = "?";
-        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        // Asked about address 0, the system names the program itself.
+        if (frames[i] != nullptr &&
+            GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                static_cast<LPCSTR>(frames[i]), &module))
             GetModuleFileNameA(module, name, sizeof name);
         const char* base = std::strrchr(name, '\\');

@@ -1,20 +1,28 @@
 // The Windows paths: the data root and its fallback, bytes protected for this user, the lock
-// between processes, and files read and written through handles.
+// between processes, files read and written through handles, the update shell's start, and
+// OpenSSL kept from configuration files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <openssl/evp.h>
+#include <shellapi.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/files.hpp"
+#include "platform/installer.hpp"
 #include "platform/lock.hpp"
 #include "platform/paths.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/protect.hpp"
 #include "platform/special_files.hpp"
+#include "platform/system_roots.hpp"
 
 namespace platform {
 namespace {
@@ -81,11 +89,11 @@ TEST(FileLock, Probe) {
     std::_Exit(lock ? kProbeLocked : lock.error() == LockRefusal::InUse ? kProbeInUse : kProbeUnavailable);
 }
 
-int probe_in_second_process(const fs::path& lock) {
-    const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
+// This program again, running only the test `filter`; its exit status.
+int second_copy(const wchar_t* filter) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=FileLock.Probe";
+    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + filter;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -97,6 +105,11 @@ int probe_in_second_process(const fs::path& lock) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(status);
+}
+
+int probe_in_second_process(const fs::path& lock) {
+    const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
+    return second_copy(L"FileLock.Probe");
 }
 
 TEST(FileLock, ASecondProcessSeesItHeldUntilItIsDropped) {
@@ -158,6 +171,78 @@ TEST(PrivateFolder, MadeWithItsParentsAndRefusedWhenAFileIsInTheWay) {
     const auto refused = make_private_folder(blocked, root.path);
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().reason.empty());
+}
+
+std::wstring to_wide(std::string_view text) {
+    std::wstring out(text.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                      static_cast<int>(out.size()));
+    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return out;
+}
+
+TEST(CommandLineArgument, TheSystemsParserReadsEachArgumentBack) {
+    const std::vector<std::string> arguments = {
+        "-EncodedCommand", "", "two words", R"(C:\Program Files\ZORV\)", R"(say "hi")", R"(a\\"b c)",
+        R"(" & calc.exe & ")", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+    };
+    std::wstring line = L"program.exe";
+    for (const auto& argument : arguments) line += L" " + to_wide(command_line_argument(argument));
+    int count = 0;
+    wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::wstring> read(parsed + 1, parsed + count);
+    LocalFree(parsed);
+    ASSERT_EQ(read.size(), arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(read[i], to_wide(arguments[i])) << arguments[i];
+}
+
+// The shell is told to do nothing: the test checks the file and the start, never runs the script.
+TEST(Installer, TheScriptLandsExactlyInTheTemporaryFolderAndTheShellStarts) {
+    const TempFolder temp;
+    const Variable tmp(L"TMP", temp.path.c_str()), temp_too(L"TEMP", temp.path.c_str());
+    const std::string script = std::string("exit 0\r\n# \xc3\xa9") + '\0' + "\xff end";
+    std::vector<std::string> paths;
+    const bool started = launch_installer(script, [&](const std::string& path) {
+        paths.push_back(path);
+        return std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", "exit 0"};
+    });
+    EXPECT_TRUE(started) << "powershell.exe under the system folder did not start";
+    ASSERT_EQ(paths.size(), 1u);
+    const fs::path written(to_wide(paths[0]));
+    EXPECT_TRUE(fs::equivalent(written.parent_path(), temp.path)) << paths[0];
+    EXPECT_TRUE(std::regex_match(written.filename().string(), std::regex("zorv-install-[0-9a-f]{16}\\.ps1")))
+        << paths[0];
+    EXPECT_EQ(read_file(written, 64), script);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path), fs::directory_iterator()), 1);
+}
+
+// Run by the configuration test in a second process, whose OpenSSL starts fresh: makes a key
+// after skipping the configuration, or not, and ends the process with what it found.
+constexpr int kProbeKeyMade = 50, kProbeNoKey = 51;
+TEST(OpenSslConfig, Probe) {
+    const char* skip = std::getenv("ZORV_OPENSSL_PROBE");
+    if (!skip) GTEST_SKIP() << "run by the configuration test in a second process";
+    if (std::string_view(skip) == "skip") skip_openssl_config();
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    EVP_PKEY_free(key);
+    std::_Exit(key ? kProbeKeyMade : kProbeNoKey);
+}
+
+// A configuration that leaves only the provider without algorithms stands for one planted where
+// OpenSSL would look: read, no key can be made.
+TEST(OpenSslConfig, NoConfigurationIsReadOnceSkipped) {
+    const TempFolder folder;
+    const auto config = folder.path / "openssl.cnf";
+    std::ofstream(config) << "openssl_conf = init\n[init]\nproviders = providers\n"
+                             "[providers]\nbase = base\n[base]\nactivate = 1\n";
+    const Variable planted(L"OPENSSL_CONF", config.c_str());
+    {
+        const Variable probe(L"ZORV_OPENSSL_PROBE", L"read");
+        EXPECT_EQ(second_copy(L"OpenSslConfig.Probe"), kProbeNoKey);
+    }
+    const Variable probe(L"ZORV_OPENSSL_PROBE", L"skip");
+    EXPECT_EQ(second_copy(L"OpenSslConfig.Probe"), kProbeKeyMade);
 }
 
 TEST(ExecutablePath, NamesThisProgram) {

@@ -304,7 +304,6 @@ std::expected<Served, Failure> attempt(client::Client& client, const client::Res
         return serve_connection(io, ws, events, status, stop, timing);
     }
     asio::ssl::context tls(asio::ssl::context::tls_client);
-    tls.set_default_verify_paths();
     platform::add_system_roots(SSL_CTX_get_cert_store(tls.native_handle()));
     if (const auto& anchor = client.settings().trust_anchor) {
         beast::error_code ec;
