@@ -1081,7 +1081,11 @@ TEST_F(StorePostgres, AWriterHeldPastTheWaitIsBusyForAnotherServerWhileReadersRe
         EXPECT_TRUE(read->account_by_id("a1").has_value());
         EXPECT_FALSE(read->account_by_id("a2").has_value());
     }
-    EXPECT_THROW(second->begin(Mode::Write), Busy);
+    {
+        // The begin goes out with the first statement, which meets the held lock.
+        auto waiting = second->begin(Mode::Write);
+        EXPECT_THROW(waiting->account_by_id("a1"), Busy);
+    }
     held->commit();
     auto tx = second->begin(Mode::Write);
     EXPECT_TRUE(tx->account_by_id("a2").has_value());
