@@ -262,7 +262,8 @@ constexpr const char* kReleaseText = "RELEASE SAVEPOINT zorv_call";
 constexpr std::string_view kSavepoint = kSavepointText;
 constexpr std::string_view kReleaseSavepoint = kReleaseText;
 constexpr std::string_view kUndoCall = "ROLLBACK TO SAVEPOINT zorv_call; RELEASE SAVEPOINT zorv_call";
-constexpr std::string_view kCommit = "COMMIT";
+constexpr const char* kCommitText = "COMMIT";
+constexpr std::string_view kCommit = kCommitText;
 constexpr std::string_view kRollback = "ROLLBACK";
 // Servers starting on one database take turns at the schema; the wait is longer than a
 // writer's, since the other one may be applying every step.
@@ -729,6 +730,28 @@ public:
         return piped(sql, prepared(sql, params.count(), params.types()), params, true);
     }
 
+    // Sends the notifications, then COMMIT, in one round trip (after the waiting begin, for a
+    // transaction that did nothing else). PostgreSQL holds a notification until COMMIT anyway.
+    // Returns COMMIT's result: a transaction a statement broke answers with a rollback.
+    Result commit_with(std::span<const std::string> payloads, std::string_view doing) {
+        if (payloads.empty() && begin_.empty()) return exec(kCommit, doing);
+        using NotifyParams = Params<1>;
+        std::vector<NotifyParams> params;
+        params.reserve(payloads.size());
+        for (const auto& payload : payloads) params.emplace_back(std::string_view(payload));
+        const std::string* name = payloads.empty() ? nullptr : &prepared(kNotify, 1, params.front().types());
+        std::vector<Step> steps;
+        for (const char* text : begin_) steps.push_back({text});
+        begin_ = {};
+        for (const auto& p : params) steps.push_back(prepared_step(*name, p));
+        steps.push_back({kCommitText});
+        auto results = pipeline(steps, doing);
+        for (std::size_t i = 0; i + 1 < results.size(); ++i)
+            if (!succeeded(results[i])) fail(pg_, results[i].get(), kNotify.doing);
+        if (!succeeded(results.back())) fail(pg_, results.back().get(), doing);
+        return std::move(results.back());
+    }
+
     // Fit for the next caller: connected and outside any transaction.
     bool idle() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
     bool broken() const { return PQstatus(pg_) != CONNECTION_OK; }
@@ -756,27 +779,33 @@ private:
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     }
 
-    // The waiting begin, then the statement (in a savepoint of its own when `alone`), in one
-    // round trip through libpq's pipeline. Each result is followed by a null, and the sync ends
-    // the whole; a statement after a failed one comes back aborted.
+    // One statement of a pipeline: constant text, or a prepared statement with its values.
+    struct Step {
+        const char* text = nullptr;
+        const std::string* name = nullptr;
+        int count = 0;
+        const char* const* values = nullptr;
+        const int* lengths = nullptr;
+        const int* formats = nullptr;
+    };
     template <class P>
-    Rows piped(const Sql& sql, const std::string& name, const P& params, bool alone) {
-        std::vector<const char*> texts(begin_.begin(), begin_.end());
-        begin_ = {};
-        if (alone) texts.push_back(kSavepointText);
-        const std::size_t statement = texts.size();
-        if (PQenterPipelineMode(pg_) != 1) fail(pg_, nullptr, sql.doing);
+    static Step prepared_step(const std::string& name, const P& params) {
+        return {nullptr, &name, params.count(), params.values(), params.lengths(), params.formats()};
+    }
+
+    // Sends every step, then reads every result, in one round trip through libpq's pipeline:
+    // each result is followed by a null, and the sync ends the whole; a statement after a failed
+    // one comes back aborted. Fails only when the pipeline itself broke.
+    std::vector<Result> pipeline(std::span<const Step> steps, std::string_view doing) {
+        if (PQenterPipelineMode(pg_) != 1) fail(pg_, nullptr, doing);
         bool sent = true;
-        for (const char* text : texts)
-            sent = sent && PQsendQueryParams(pg_, text, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
-        sent = sent && PQsendQueryPrepared(pg_, name.c_str(), params.count(), params.values(), params.lengths(),
-                                           params.formats(), 1) == 1;
-        if (alone) {
-            texts.push_back(kReleaseText);
-            sent = sent && PQsendQueryParams(pg_, kReleaseText, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
-        }
+        for (const Step& step : steps)
+            sent = sent && (step.text != nullptr
+                                ? PQsendQueryParams(pg_, step.text, 0, nullptr, nullptr, nullptr, nullptr, 1)
+                                : PQsendQueryPrepared(pg_, step.name->c_str(), step.count, step.values,
+                                                      step.lengths, step.formats, 1)) == 1;
         sent = sent && PQpipelineSync(pg_) == 1;
-        std::vector<Result> results(texts.size() + 1);
+        std::vector<Result> results(steps.size());
         std::size_t at = 0;
         bool synced = false;
         while (sent && !synced) {
@@ -792,7 +821,22 @@ private:
             }
         }
         PQexitPipelineMode(pg_);
-        if (!synced) fail(pg_, nullptr, sql.doing);
+        if (!synced) fail(pg_, nullptr, doing);
+        return results;
+    }
+
+    // The waiting begin, then the statement (in a savepoint of its own when `alone`), in one
+    // round trip.
+    template <class P>
+    Rows piped(const Sql& sql, const std::string& name, const P& params, bool alone) {
+        std::vector<Step> steps;
+        for (const char* text : begin_) steps.push_back({text});
+        begin_ = {};
+        if (alone) steps.push_back({kSavepointText});
+        const std::size_t statement = steps.size();
+        steps.push_back(prepared_step(name, params));
+        if (alone) steps.push_back({kReleaseText});
+        auto results = pipeline(steps, sql.doing);
         for (std::size_t i = 0; i < statement; ++i)
             if (!succeeded(results[i])) fail(pg_, results[i].get(), sql.doing);
         if (!succeeded(results[statement])) {
@@ -1011,14 +1055,15 @@ public:
 
     void commit() override {
         if (!open_) throw Failure("cannot commit a transaction that has ended");
-        if (!(**lease_).begun()) {
+        if (!(**lease_).begun() && notes_.empty()) {
             // Nothing of it reached the database.
             (**lease_).forget_begin();
             open_ = false;
             leave_turn();
             return;
         }
-        auto result = (**lease_).exec(kCommit, "commit a transaction");
+        auto result = using_connection(
+            [&](Connection& c) { return c.commit_with(notes_, "commit a transaction"); });
         open_ = false;
         leave_turn();
         // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
@@ -1295,7 +1340,11 @@ public:
     void delete_announcements_before(std::int64_t now) override { writing(kDeleteAnnouncements, now); }
 
     // PostgreSQL holds the notification until COMMIT and drops it on rollback.
-    void notify(std::string_view payload) override { writing(kNotify, payload); }
+    // Sent with the COMMIT.
+    void notify(std::string_view payload) override {
+        check_open(kNotify);
+        notes_.emplace_back(payload);
+    }
     std::optional<MatchRow> lock_match(std::string_view id) override {
         auto r = writing(kLockMatch, id);
         if (r.empty()) return std::nullopt;
@@ -1428,6 +1477,7 @@ private:
     }
 
     WriteTurns* turns_ = nullptr;  // held from the start of a write until it ends
+    std::vector<std::string> notes_;  // notifications waiting for the COMMIT
     std::optional<Lease> lease_;
     Mode mode_;
     bool open_ = false;
