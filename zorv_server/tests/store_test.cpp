@@ -456,6 +456,28 @@ const Write kWrites[] = {
     {"insert_history", [](Tx& tx) { tx.insert_history("p1", "m1", "{}"); }},
 };
 
+// As on SQLite, a statement the database refuses is undone alone and the transaction goes on,
+// even when it is the transaction's first.
+TEST_P(StoreTx, ARefusedWriteIsUndoneAloneAndTheRestCommits) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        insert_player(*tx, 1);
+        EXPECT_THROW(tx->insert_bot("p9", {"punch", "t1", "b1"}), Failure) << "no such profile";
+        EXPECT_TRUE(tx->insert_bot("p1", {"punch", "t1", "b1"}));
+        tx->commit();
+    }
+    {
+        auto tx = s.begin(Mode::Write);
+        EXPECT_THROW(tx->insert_bot("p9", {"cannon", "t2", "b2"}), Failure);
+        EXPECT_TRUE(tx->insert_bot("p1", {"cannon", "t2", "b2"}));
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->bots("p1").size(), 2u);
+    EXPECT_TRUE(tx->bots("p9").empty());
+}
+
 TEST_P(StoreTx, ReadTransactionRefusesEveryWrite) {
     auto& s = open();
     {
