@@ -242,23 +242,28 @@ struct Sql {
     bool writes = false;
 };
 
-// Whole texts sent as they are, without parameters: transaction control and schema steps.
-constexpr std::string_view kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+// Whole texts sent as they are, without parameters: transaction control and schema steps. A
+// transaction's begin is a list of single statements: it goes out with the transaction's first
+// statement, in the same round trip.
+using Begin = std::span<const char* const>;
+constexpr const char* kBeginRead[] = {"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"};
 // Every writer of every server on the database queues on this one lock before it reads, so
 // each statement of a write sees everything committed before it began. The key is this
 // program's own constant. Its COMMIT does not wait for the disk, so the lock goes to the next
 // writer at once; commit() then waits with kFlushCommits.
-constexpr std::string_view kBeginWrite =
-    "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL synchronous_commit = off; "
-    "SELECT pg_advisory_xact_lock(7301652249177047297)";
+constexpr const char* kBeginWrite[] = {"BEGIN ISOLATION LEVEL READ COMMITTED", "SET LOCAL synchronous_commit = off",
+                                       "SELECT pg_advisory_xact_lock(7301652249177047297)"};
 // A transaction with an id of its own commits only once its commit record is on disk, and that
 // record follows every commit before it in the log: when it returns, they are on disk too.
 // Writers waiting together share one flush.
 constexpr std::string_view kFlushCommits = "BEGIN; SELECT pg_current_xact_id(); COMMIT";
-constexpr std::string_view kSavepoint = "SAVEPOINT zorv_call";
-constexpr std::string_view kReleaseSavepoint = "RELEASE SAVEPOINT zorv_call";
+constexpr const char* kSavepointText = "SAVEPOINT zorv_call";
+constexpr const char* kReleaseText = "RELEASE SAVEPOINT zorv_call";
+constexpr std::string_view kSavepoint = kSavepointText;
+constexpr std::string_view kReleaseSavepoint = kReleaseText;
 constexpr std::string_view kUndoCall = "ROLLBACK TO SAVEPOINT zorv_call; RELEASE SAVEPOINT zorv_call";
-constexpr std::string_view kCommit = "COMMIT";
+constexpr const char* kCommitText = "COMMIT";
+constexpr std::string_view kCommit = kCommitText;
 constexpr std::string_view kRollback = "ROLLBACK";
 // Servers starting on one database take turns at the schema; the wait is longer than a
 // writer's, since the other one may be applying every step.
@@ -459,12 +464,12 @@ constexpr Sql kNotify{"SELECT pg_notify('zorv_live', convert_from($1, 'UTF8'))",
 constexpr Sql kLockMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = $1 FOR UPDATE",
                          "lock a match", true};
 // The counter row's lock makes two writers to one channel take turns until the first commits.
-constexpr Sql kNextSequence{
-    "INSERT INTO live_channels (channel, last_sequence) VALUES ($1, 1) ON CONFLICT (channel) "
-    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence",
-    "number a live event", true};
-constexpr Sql kInsertEvent{"INSERT INTO live_events (channel, sequence, text, made_at) VALUES ($1, $2, $3, $4)",
-                           "keep a live event", true};
+constexpr Sql kAppendEvent{
+    "WITH numbered AS (INSERT INTO live_channels (channel, last_sequence) VALUES ($1, 1) ON CONFLICT (channel) "
+    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence) "
+    "INSERT INTO live_events (channel, sequence, text, made_at) SELECT $1, last_sequence, $2, $3 FROM numbered "
+    "RETURNING sequence",
+    "keep a live event", true};
 constexpr Sql kEvents{
     "SELECT sequence, text FROM live_events WHERE channel = $1 AND sequence > $2 AND sequence <= $3 "
     "ORDER BY sequence",
@@ -686,10 +691,19 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs constant text of one or more statements (transaction control, schema steps); nothing
-    // is bound. Returns the last statement's result.
+    // The begin of a transaction, sent with its first statement; until then nothing of it has
+    // reached the database.
+    void begin_with_next(Begin begin) { begin_ = begin; }
+    bool begun() const { return begin_.empty(); }
+    void forget_begin() { begin_ = {}; }
+
+    // Runs constant text of one or more statements (transaction control, schema steps), after
+    // the waiting begin; nothing is bound. Returns the last statement's result.
     Result exec(std::string_view text, std::string_view doing) {
-        const std::string whole(text);
+        std::string whole;
+        for (const char* step : begin_) whole.append(step).append("; ");
+        begin_ = {};
+        whole.append(text);
         Result result(PQexec(pg_, whole.c_str()));
         const auto status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(pg_, result.get(), doing);
@@ -700,11 +714,42 @@ public:
     Rows run(const Sql& sql, const Args&... args) {
         const Params<sizeof...(Args) == 0 ? 1 : sizeof...(Args)> params(args...);
         const std::string& name = prepared(sql, params.count(), params.types());
+        if (!begin_.empty()) return piped(sql, name, params, false);
         Result result(PQexecPrepared(pg_, name.c_str(), params.count(), params.values(), params.lengths(),
                                      params.formats(), 1));
-        const auto status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(pg_, result.get(), sql.doing);
+        if (!succeeded(result)) fail(pg_, result.get(), sql.doing);
         return Rows(std::move(result));
+    }
+
+    // Runs one statement inside a savepoint of its own: a statement that fails is undone
+    // alone, as SQLite undoes a refused statement, and the transaction stays usable. The
+    // savepoint, the statement and its release go out together, after the waiting begin.
+    template <class... Args>
+    Rows run_alone(const Sql& sql, const Args&... args) {
+        const Params<sizeof...(Args) == 0 ? 1 : sizeof...(Args)> params(args...);
+        return piped(sql, prepared(sql, params.count(), params.types()), params, true);
+    }
+
+    // Sends the notifications, then COMMIT, in one round trip (after the waiting begin, for a
+    // transaction that did nothing else). PostgreSQL holds a notification until COMMIT anyway.
+    // Returns COMMIT's result: a transaction a statement broke answers with a rollback.
+    Result commit_with(std::span<const std::string> payloads, std::string_view doing) {
+        if (payloads.empty() && begin_.empty()) return exec(kCommit, doing);
+        using NotifyParams = Params<1>;
+        std::vector<NotifyParams> params;
+        params.reserve(payloads.size());
+        for (const auto& payload : payloads) params.emplace_back(std::string_view(payload));
+        const std::string* name = payloads.empty() ? nullptr : &prepared(kNotify, 1, params.front().types());
+        std::vector<Step> steps;
+        for (const char* text : begin_) steps.push_back({text});
+        begin_ = {};
+        for (const auto& p : params) steps.push_back(prepared_step(*name, p));
+        steps.push_back({kCommitText});
+        auto results = pipeline(steps, doing);
+        for (std::size_t i = 0; i + 1 < results.size(); ++i)
+            if (!succeeded(results[i])) fail(pg_, results[i].get(), kNotify.doing);
+        if (!succeeded(results.back())) fail(pg_, results.back().get(), doing);
+        return std::move(results.back());
     }
 
     // Fit for the next caller: connected and outside any transaction.
@@ -729,6 +774,86 @@ public:
 private:
     explicit Connection(PGconn* pg) : pg_(pg) {}
 
+    static bool succeeded(const Result& result) {
+        const auto status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+
+    // One statement of a pipeline: constant text, or a prepared statement with its values.
+    struct Step {
+        const char* text = nullptr;
+        const std::string* name = nullptr;
+        int count = 0;
+        const char* const* values = nullptr;
+        const int* lengths = nullptr;
+        const int* formats = nullptr;
+    };
+    template <class P>
+    static Step prepared_step(const std::string& name, const P& params) {
+        return {nullptr, &name, params.count(), params.values(), params.lengths(), params.formats()};
+    }
+
+    // Sends every step, then reads every result, in one round trip through libpq's pipeline:
+    // each result is followed by a null, and the sync ends the whole; a statement after a failed
+    // one comes back aborted. Fails only when the pipeline itself broke.
+    std::vector<Result> pipeline(std::span<const Step> steps, std::string_view doing) {
+        if (PQenterPipelineMode(pg_) != 1) fail(pg_, nullptr, doing);
+        bool sent = true;
+        for (const Step& step : steps)
+            sent = sent && (step.text != nullptr
+                                ? PQsendQueryParams(pg_, step.text, 0, nullptr, nullptr, nullptr, nullptr, 1)
+                                : PQsendQueryPrepared(pg_, step.name->c_str(), step.count, step.values,
+                                                      step.lengths, step.formats, 1)) == 1;
+        sent = sent && PQpipelineSync(pg_) == 1;
+        std::vector<Result> results(steps.size());
+        std::size_t at = 0;
+        bool synced = false;
+        while (sent && !synced) {
+            Result result(PQgetResult(pg_));
+            if (result == nullptr) {
+                if (PQstatus(pg_) != CONNECTION_OK || ++at > results.size()) break;
+                continue;
+            }
+            if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC) {
+                synced = true;
+            } else if (at < results.size() && results[at] == nullptr) {
+                results[at] = std::move(result);
+            }
+        }
+        PQexitPipelineMode(pg_);
+        if (!synced) fail(pg_, nullptr, doing);
+        return results;
+    }
+
+    // The waiting begin, then the statement (in a savepoint of its own when `alone`), in one
+    // round trip.
+    template <class P>
+    Rows piped(const Sql& sql, const std::string& name, const P& params, bool alone) {
+        std::vector<Step> steps;
+        for (const char* text : begin_) steps.push_back({text});
+        begin_ = {};
+        if (alone) steps.push_back({kSavepointText});
+        const std::size_t statement = steps.size();
+        steps.push_back(prepared_step(name, params));
+        if (alone) steps.push_back({kReleaseText});
+        auto results = pipeline(steps, sql.doing);
+        for (std::size_t i = 0; i < statement; ++i)
+            if (!succeeded(results[i])) fail(pg_, results[i].get(), sql.doing);
+        if (!succeeded(results[statement])) {
+            if (alone) {
+                try {
+                    exec(kUndoCall, sql.doing);
+                } catch (const Failure&) {
+                    // The transaction stays broken; its commit says so.
+                }
+            }
+            fail(pg_, results[statement].get(), sql.doing);
+        }
+        for (std::size_t i = statement + 1; i < results.size(); ++i)
+            if (!succeeded(results[i])) fail(pg_, results[i].get(), sql.doing);
+        return Rows(std::move(results[statement]));
+    }
+
     struct Prepared {
         std::string name;
         std::vector<Oid> types;
@@ -751,6 +876,7 @@ private:
     }
 
     PGconn* pg_;
+    Begin begin_;
     std::unordered_map<const Sql*, Prepared> statements_;
 };
 
@@ -913,21 +1039,11 @@ public:
         if (mode == Mode::Write && pool->turns().enter(writes_in_background())) turns_ = &pool->turns();
         try {
             lease_.emplace(std::move(pool));
-            const auto begin = mode == Mode::Write ? kBeginWrite : kBeginRead;
-            try {
-                (**lease_).exec(begin, "begin a transaction");
-            } catch (const Failure&) {
-                // A pooled connection the database dropped meanwhile (a restart) is no reason
-                // to fail the request: one new connection is tried.
-                if (!(**lease_).broken()) throw;
-                lease_->renew();
-                (**lease_).exec(begin, "begin a transaction");
-            }
         } catch (...) {
-            end_quietly();
             leave_turn();
             throw;
         }
+        (**lease_).begin_with_next(begin_steps());
         open_ = true;
     }
     ~PostgresTx() override {
@@ -939,7 +1055,15 @@ public:
 
     void commit() override {
         if (!open_) throw Failure("cannot commit a transaction that has ended");
-        auto result = (**lease_).exec(kCommit, "commit a transaction");
+        if (!(**lease_).begun() && notes_.empty()) {
+            // Nothing of it reached the database.
+            (**lease_).forget_begin();
+            open_ = false;
+            leave_turn();
+            return;
+        }
+        auto result = using_connection(
+            [&](Connection& c) { return c.commit_with(notes_, "commit a transaction"); });
         open_ = false;
         leave_turn();
         // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
@@ -1216,20 +1340,20 @@ public:
     void delete_announcements_before(std::int64_t now) override { writing(kDeleteAnnouncements, now); }
 
     // PostgreSQL holds the notification until COMMIT and drops it on rollback.
-    void notify(std::string_view payload) override { writing(kNotify, payload); }
+    // Sent with the COMMIT.
+    void notify(std::string_view payload) override {
+        check_open(kNotify);
+        notes_.emplace_back(payload);
+    }
     std::optional<MatchRow> lock_match(std::string_view id) override {
         auto r = writing(kLockMatch, id);
         if (r.empty()) return std::nullopt;
         return match_from(r);
     }
     std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) override {
-        return call(kNextSequence, [&](Connection& c) {
-            auto numbered = c.run(kNextSequence, channel);
-            if (numbered.empty()) throw Failure("a live event got no sequence");
-            const auto sequence = numbered.integer(0, 0);
-            c.run(kInsertEvent, channel, sequence, text, at);
-            return sequence;
-        });
+        auto numbered = writing(kAppendEvent, channel, text, at);
+        if (numbered.empty()) throw Failure("a live event got no sequence");
+        return numbered.integer(0, 0);
     }
     std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) override {
         std::vector<EventRow> out;
@@ -1279,15 +1403,34 @@ private:
         if (sql.writes && mode_ == Mode::Read) throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
     }
 
+    Begin begin_steps() const { return mode_ == Mode::Write ? Begin(kBeginWrite) : Begin(kBeginRead); }
+
+    // The transaction's first statement carries its begin. A pooled connection the database
+    // dropped meanwhile (a restart) is no reason to fail the request: the transaction is begun
+    // again on one new connection.
+    template <class F>
+    std::invoke_result_t<F&, Connection&> using_connection(F&& work) {
+        if ((**lease_).begun()) return work(**lease_);
+        try {
+            return work(**lease_);
+        } catch (const Failure&) {
+            if (!(**lease_).broken()) throw;
+            lease_->renew();
+            (**lease_).begin_with_next(begin_steps());
+            return work(**lease_);
+        }
+    }
+
     template <class... Args>
     Rows reading(const Sql& sql, const Args&... args) {
         check_open(sql);
-        return (**lease_).run(sql, args...);
+        return using_connection([&](Connection& c) { return c.run(sql, args...); });
     }
 
     template <class... Args>
     Rows writing(const Sql& sql, const Args&... args) {
-        return call(sql, [&](Connection& c) { return c.run(sql, args...); });
+        check_open(sql);
+        return using_connection([&](Connection& c) { return c.run_alone(sql, args...); });
     }
 
     // One write call, undone alone when it fails: PostgreSQL would otherwise refuse the rest
@@ -1295,8 +1438,8 @@ private:
     template <class F>
     std::invoke_result_t<F&, Connection&> call(const Sql& sql, F&& work) {
         check_open(sql);
+        using_connection([&](Connection& c) { return c.exec(kSavepoint, sql.doing); });
         Connection& c = **lease_;
-        c.exec(kSavepoint, sql.doing);
         try {
             auto out = work(c);
             c.exec(kReleaseSavepoint, sql.doing);
@@ -1319,6 +1462,10 @@ private:
     // Never throws: a connection left inside a transaction is closed by the pool instead.
     void end_quietly() noexcept {
         if (!lease_) return;
+        if (!(**lease_).begun()) {
+            (**lease_).forget_begin();
+            return;
+        }
         try {
             (**lease_).exec(kRollback, "roll back a transaction");
         } catch (...) {
@@ -1330,6 +1477,7 @@ private:
     }
 
     WriteTurns* turns_ = nullptr;  // held from the start of a write until it ends
+    std::vector<std::string> notes_;  // notifications waiting for the COMMIT
     std::optional<Lease> lease_;
     Mode mode_;
     bool open_ = false;

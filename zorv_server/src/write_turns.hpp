@@ -32,13 +32,20 @@ public:
             }
             return turn_.wait_until(lock, until, free);
         };
+        // Requests go first, but a waiting background writer gets every kRequestsAhead-th
+        // turn, so computers' moves and clocks keep up under a steady stream of requests.
+        const auto background_due = [&] { return waiting_background_ > 0 && passed_ >= kRequestsAhead; };
         bool free = false;
         if (background) {
-            free = wait([&] { return !held_ && waiting_requests_ == 0; });
+            ++waiting_background_;
+            free = wait([&] { return !held_ && (waiting_requests_ == 0 || background_due()); });
+            --waiting_background_;
+            if (free) passed_ = 0;
         } else {
             ++waiting_requests_;
-            free = wait([&] { return !held_; });
+            free = wait([&] { return !held_ && !background_due(); });
             --waiting_requests_;
+            if (free && waiting_background_ > 0) ++passed_;
         }
         if (!free) {
             lock.unlock();
@@ -60,13 +67,22 @@ public:
         turn_.notify_all();
     }
 
+    // How many writers of the kind wait for a turn now.
+    unsigned waiting(bool background) {
+        std::lock_guard lock(mutex_);
+        return background ? waiting_background_ : waiting_requests_;
+    }
+
 private:
     static inline thread_local bool holding_ = false;
     std::optional<std::chrono::milliseconds> bound_;
     std::mutex mutex_;
     std::condition_variable turn_;
+    static constexpr unsigned kRequestsAhead = 4;
     bool held_ = false;
     unsigned waiting_requests_ = 0;
+    unsigned waiting_background_ = 0;
+    unsigned passed_ = 0;  // request turns taken while a background writer waited
 };
 
 }  // namespace zorv_server::store

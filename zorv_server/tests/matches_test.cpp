@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "../src/match_play.hpp"
@@ -72,6 +75,38 @@ struct Fixture {
     std::optional<store::MatchRow> row(const std::string& id) {
         auto tx = store->begin(store::Mode::Read);
         return tx->match(id);
+    }
+};
+
+// What a channel's subscriber heard. The relay may hand events over from its own thread after
+// the match has settled (on PostgreSQL they come back through the notifications), so a test
+// waits for the match's end to be heard before it reads them.
+struct Hearing {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+
+    std::shared_ptr<live::Subscriber> subscriber() {
+        auto sub = std::make_shared<live::Subscriber>();
+        sub->send = [this](std::string text) {
+            {
+                std::lock_guard lock(mutex);
+                texts.push_back(std::move(text));
+            }
+            changed.notify_all();
+        };
+        return sub;
+    }
+    // Everything heard once the match's end is, or after a generous hang guard.
+    std::vector<std::string> until_finished() {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 120s, [&] {
+            return std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                const auto e = api::read_live_event_json(text);
+                return e && e->type == "match_finished";
+            });
+        });
+        return texts;
     }
 };
 
@@ -158,16 +193,15 @@ TEST_P(MatchRunner, ComputerMatchesPlayThemselvesOutInEveryMode) {
 // A lobby's players follow the lobby's link, not the match's: it carries the match too.
 TEST_P(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
     Fixture f{GetParam()};
-    std::vector<std::string> heard;
-    auto sub = std::make_shared<live::Subscriber>();
-    sub->send = [&](std::string text) { heard.push_back(std::move(text)); };
-    const auto handle = f.hub.subscribe("lobby/L1", sub);
+    Hearing hearing;
+    const auto handle = f.hub.subscribe("lobby/L1", hearing.subscriber());
     auto plan = match_of(rules::Mode::Elimination, 2, 21, false);
     plan.kind = "lobby";
     plan.lobby_id = "L1";
     const auto made = f.runner->create(std::move(plan));
     ASSERT_TRUE(made.has_value());
     ASSERT_TRUE(f.runner->settle(10min));
+    const auto heard = hearing.until_finished();
     f.hub.unsubscribe(handle);
     std::int64_t commands = 0;
     bool finished = false;
@@ -185,15 +219,13 @@ struct PlayerMatch {
     Fixture f;
     std::string id;
     api::Match record;
-    std::vector<std::string> events;
+    Hearing hearing;
     std::uint64_t handle = 0;
 
     explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3) : f(backend) {
-        auto sub = std::make_shared<live::Subscriber>();
-        sub->send = [this](std::string text) { events.push_back(std::move(text)); };
         auto made = f.runner->create(match_of(rules::Mode::Elimination, 2, seed, true));
         id = made->id;
-        handle = f.hub.subscribe(Runner::channel(id), sub);
+        handle = f.hub.subscribe(Runner::channel(id), hearing.subscriber());
         f.runner->settle();
         record = *f.runner->read(id, kPlayer);
     }
@@ -300,7 +332,7 @@ TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
     // Every command went out on the live channel in version order, once.
     std::int64_t last = 0;
     bool finished = false;
-    for (const auto& text : pm.events) {
+    for (const auto& text : pm.hearing.until_finished()) {
         const auto e = api::read_live_event_json(text);
         ASSERT_TRUE(e.has_value()) << text.substr(0, 200);
         if (e->type == "match_command") {

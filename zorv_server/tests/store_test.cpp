@@ -456,6 +456,28 @@ const Write kWrites[] = {
     {"insert_history", [](Tx& tx) { tx.insert_history("p1", "m1", "{}"); }},
 };
 
+// As on SQLite, a statement the database refuses is undone alone and the transaction goes on,
+// even when it is the transaction's first.
+TEST_P(StoreTx, ARefusedWriteIsUndoneAloneAndTheRestCommits) {
+    auto& s = open();
+    {
+        auto tx = s.begin(Mode::Write);
+        insert_player(*tx, 1);
+        EXPECT_THROW(tx->insert_bot("p9", {"punch", "t1", "b1"}), Failure) << "no such profile";
+        EXPECT_TRUE(tx->insert_bot("p1", {"punch", "t1", "b1"}));
+        tx->commit();
+    }
+    {
+        auto tx = s.begin(Mode::Write);
+        EXPECT_THROW(tx->insert_bot("p9", {"cannon", "t2", "b2"}), Failure);
+        EXPECT_TRUE(tx->insert_bot("p1", {"cannon", "t2", "b2"}));
+        tx->commit();
+    }
+    auto tx = s.begin(Mode::Read);
+    EXPECT_EQ(tx->bots("p1").size(), 2u);
+    EXPECT_TRUE(tx->bots("p9").empty());
+}
+
 TEST_P(StoreTx, ReadTransactionRefusesEveryWrite) {
     auto& s = open();
     {
@@ -1081,7 +1103,11 @@ TEST_F(StorePostgres, AWriterHeldPastTheWaitIsBusyForAnotherServerWhileReadersRe
         EXPECT_TRUE(read->account_by_id("a1").has_value());
         EXPECT_FALSE(read->account_by_id("a2").has_value());
     }
-    EXPECT_THROW(second->begin(Mode::Write), Busy);
+    {
+        // The begin goes out with the first statement, which meets the held lock.
+        auto waiting = second->begin(Mode::Write);
+        EXPECT_THROW(waiting->account_by_id("a1"), Busy);
+    }
     held->commit();
     auto tx = second->begin(Mode::Write);
     EXPECT_TRUE(tx->account_by_id("a2").has_value());
