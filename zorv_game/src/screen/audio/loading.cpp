@@ -95,7 +95,8 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 #endif
             for (const zorv_sound::Music theme : kThemeOrder) {
-                std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
+                // Packed here: the main thread keeps the bytes as they come.
+                std::vector<std::uint8_t> bytes = engine::PackedSound::pack(render(theme).samples);
                 if (!sender.send({theme, std::move(bytes)})) return;
             }
         }).detach();
@@ -137,7 +138,9 @@ void receive_music(engine::ResMut<Sounds> sounds,
         arrived = sounds->inbox->receiver.try_recv();
     }
     if (!arrived) return;
-    const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
+    auto theme = engine::AudioSource::from_packed(std::move(arrived->second));
+    if (!theme) engine::fail("a rendered theme decodes");
+    const Source source = sources->add(std::move(*theme));
     sounds.write().themes.push_back({arrived->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
 #ifdef __GLIBC__
