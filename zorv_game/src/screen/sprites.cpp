@@ -1,11 +1,9 @@
 #include "zorv_game/screen/sprites.hpp"
 
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_art/bank.hpp"
@@ -272,9 +270,7 @@ void setup_on(engine::World& world, unsigned threads) {
     Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
     // The plain pictures went back to the workers' heaps as they were packed: return them to
     // the system before the atlas and the first frame take their own memory.
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    engine::heap::trim();
     sprites.icons.symbols = tree::Symbols::draw(images);
     // 19: the title scene with map 0; refresh_diorama fills its stage on the first menu frame.
     digitize::ensure_frames(world);
