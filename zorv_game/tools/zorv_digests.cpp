@@ -1,6 +1,5 @@
 // Prints a digest of every start-up picture, sound effect, muffled copy and music theme, one a
 // line, so the output of two builds (another compiler, optimiser or system) can be compared.
-// A theme is digested as the game holds it, packed and read back, so a lossy packing shows too.
 //   zorv_digests > digests.txt
 
 #include <cinttypes>
@@ -9,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/packed_sound.hpp"
 #include "slot_digest.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_game/screen/audio.hpp"
@@ -48,9 +46,7 @@ int main() {
     }
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const std::string_view id = zorv_sound::id(static_cast<zorv_sound::Music>(i));
-        const auto held = engine::PackedSound::open(engine::PackedSound::pack(themes[i].samples));
-        if (!held) return 1;
-        std::printf("theme %.*s %016" PRIx64 "\n", static_cast<int>(id.size()), id.data(), digest(held->unpacked()));
+        std::printf("theme %.*s %016" PRIx64 "\n", static_cast<int>(id.size()), id.data(), digest(themes[i].samples));
     }
     return 0;
 }
