@@ -43,7 +43,7 @@ void BM_LoadSounds(benchmark::State& state) {
 BENCHMARK(BM_LoadSounds)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RegisterLongTheme(benchmark::State& state) {
-    const std::vector<std::uint8_t> packed = engine::PackedSound::pack(std::vector<std::int16_t>(4'000'000, 1234));
+    const std::vector<std::uint8_t> wav = zorv_sound::Pcm{std::vector<std::int16_t>(4'000'000, 1234)}.wav();
     std::optional<engine::World> world;
     for (auto _ : state) {
         // Set-up and the last round's teardown stay outside the measured part.
@@ -54,7 +54,7 @@ void BM_RegisterLongTheme(benchmark::State& state) {
         Sounds sounds;
         sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
         world->insert_resource(std::move(sounds));
-        sender.send({zorv_sound::Music::TundraBattle, packed});
+        sender.send({zorv_sound::Music::TundraBattle, wav});
         state.ResumeTiming();
         engine::run_once(*world, receive_music);
         benchmark::DoNotOptimize(world->resource<Sounds>().themes.size());

@@ -1,20 +1,15 @@
 // Rendering the music themes on one core, as the theme thread does at start-up: each theme
 // alone (targets: the first theme, EvergreenTitle, under 1 s, and every theme under 1.5 s),
-// then all nine in the theme thread's order, packed as the thread sends them, timing the
-// first, each and the total, with the bytes held against the plain samples' bytes. Then the
-// decoding a packed theme costs the mixer.
+// then all nine in the theme thread's order, timing the first, each and the total.
 // `extra_mb` is the peak resident memory above what the program held before its first
 // render; the peak only grows, so each row shows the largest render so far.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <string>
 
-#include "engine/packed_sound.hpp"
 #include "zorv_sound/lib.hpp"
 
 namespace {
@@ -52,17 +47,13 @@ BENCHMARK(BM_Theme)->DenseRange(0, zorv_sound::kMusicCount - 1)->Unit(benchmark:
 void BM_AllThemesInThreadOrder(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::size_t samples = 0;
-    std::size_t held = 0;
     for (auto _ : state) {
         samples = 0;
-        held = 0;
         const auto begin = Clock::now();
         for (std::size_t n = 0; n < std::size(kThreadOrder); ++n) {
             const auto started = Clock::now();
-            const auto pcm = zorv_sound::render(kThreadOrder[n]);
-            const auto bytes = engine::PackedSound::pack(pcm.samples);
-            samples += pcm.samples.size();
-            held += bytes.size();
+            const auto bytes = zorv_sound::render(kThreadOrder[n]).wav();
+            samples += (bytes.size() - 44) / 2;
             const std::chrono::duration<double> took = Clock::now() - started;
             state.counters[std::string(zorv_sound::id(kThreadOrder[n])) + "_s"] = took.count();
             if (n == 0)
@@ -71,22 +62,8 @@ void BM_AllThemesInThreadOrder(benchmark::State& state) {
         state.counters["total_s"] = std::chrono::duration<double>(Clock::now() - begin).count();
     }
     state.counters["samples"] = static_cast<double>(samples);
-    state.counters["plain_mb"] = static_cast<double>(samples * 2) / 1e6;
-    state.counters["held_mb"] = static_cast<double>(held) / 1e6;
     state.counters["extra_mb"] = peak_resident_mb() - kBaseline;
 }
 BENCHMARK(BM_AllThemesInThreadOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_DecodePackedTheme(benchmark::State& state) {
-    const auto sound = engine::PackedSound::open(engine::PackedSound::pack(zorv_sound::render(Music::VoidBattle).samples));
-    std::array<std::int16_t, engine::PackedSound::kBlock> block{};
-    for (auto _ : state) {
-        for (std::size_t b = 0; b < sound->blocks(); ++b) benchmark::DoNotOptimize(sound->block(b, block));
-    }
-    const double seconds = static_cast<double>(sound->size()) / 32000.0;
-    // Seconds of music decoded per second of CPU: the mixer needs one.
-    state.counters["music_s_per_s"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_DecodePackedTheme)->Unit(benchmark::kMillisecond);
 
 }  // namespace

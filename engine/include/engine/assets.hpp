@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/packed_sound.hpp"
-
 namespace engine {
 
 template <class T>
@@ -147,28 +145,23 @@ struct Font {
 };
 
 // A decoded sound: 16-bit mono samples at 32000 Hz, one immutable buffer shared by every
-// copy, so cloning a source or starting a voice never copies samples. A long sound may be held
-// packed instead (`from_packed`): `samples` is then null and the mixer decodes as it plays.
+// copy, so cloning a source or starting a voice never copies samples.
 struct AudioSource {
     std::shared_ptr<const std::vector<std::int16_t>> samples;  // null reads as empty
-    std::shared_ptr<const PackedSound> packed{};
 
     static AudioSource from_samples(std::vector<std::int16_t> samples);
     // Takes exactly the WAV image the synthesiser writes: the 44-byte header (RIFF, WAVE,
     // a 16-byte fmt chunk of PCM, one channel, 32000 Hz, 16 bits) and a data chunk holding
     // every byte that follows. Anything else is an error naming what is wrong.
     static std::expected<AudioSource, std::string> from_wav(std::span<const std::uint8_t> bytes);
-    // Takes the bytes of `PackedSound::pack` as they are, without decoding them.
-    static std::expected<AudioSource, std::string> from_packed(std::vector<std::uint8_t> bytes);
 
-    std::size_t size() const;
-    // The plain samples; empty for a packed source, whose samples come from `unpacked`.
     std::span<const std::int16_t> view() const {
         return samples ? std::span<const std::int16_t>(*samples) : std::span<const std::int16_t>{};
     }
-    std::vector<std::int16_t> unpacked() const;
-    // Equal samples, whether or not the buffer is shared, packed or plain.
-    friend bool operator==(const AudioSource& a, const AudioSource& b);
+    // Equal samples, whether or not the buffer is shared.
+    friend bool operator==(const AudioSource& a, const AudioSource& b) {
+        return std::ranges::equal(a.view(), b.view());
+    }
 };
 
 }  // namespace engine

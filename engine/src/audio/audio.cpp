@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <span>
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
@@ -28,23 +26,6 @@ struct Voice {
     PlaybackMode mode = PlaybackMode::Once;
     std::size_t at = 0;
     bool ended = false;  // written by the mixer, read under the lock
-    // A packed source plays through one decoded block at a time.
-    std::shared_ptr<const PackedSound> packed{};
-    std::size_t decoded = SIZE_MAX;  // the block in `block`
-    std::array<std::int16_t, PackedSound::kBlock> block{};
-
-    std::size_t size() const { return packed ? packed->size() : samples ? samples->size() : 0; }
-    // The samples from `at` on: at most `want`, fewer at the end of a packed block.
-    std::span<const std::int16_t> read(std::size_t want) {
-        if (!packed) return {samples->data() + at, want};
-        const std::size_t b = at / PackedSound::kBlock;
-        if (b != decoded) {
-            packed->block(b, block);
-            decoded = b;
-        }
-        const std::size_t from = at - b * PackedSound::kBlock;
-        return {block.data() + from, std::min(want, PackedSound::kBlock - from)};
-    }
 };
 
 namespace {
@@ -52,7 +33,7 @@ namespace {
 // Plays a voice forward by n samples; with `into` it also adds them, times its volume.
 void advance(Voice& voice, std::size_t n, float* into) {
     if (voice.ended) return;
-    const std::size_t size = voice.size();
+    const std::size_t size = voice.samples ? voice.samples->size() : 0;
     if (size == 0) {
         if (voice.mode != PlaybackMode::Loop) {
             voice.ended = true;
@@ -60,14 +41,14 @@ void advance(Voice& voice, std::size_t n, float* into) {
         }
         return;
     }
+    const std::int16_t* source = voice.samples->data();
     const float volume = voice.control->volume.load(std::memory_order_relaxed);
     std::size_t done = 0;
     while (done < n) {
-        std::size_t take = std::min(n - done, size - voice.at);
+        const std::size_t take = std::min(n - done, size - voice.at);
         if (into != nullptr) {
-            const std::span<const std::int16_t> source = voice.read(take);
-            take = source.size();
-            for (std::size_t k = 0; k < take; ++k) into[done + k] += static_cast<float>(source[k]) * volume;
+            for (std::size_t k = 0; k < take; ++k)
+                into[done + k] += static_cast<float>(source[voice.at + k]) * volume;
         }
         done += take;
         voice.at += take;
@@ -231,9 +212,8 @@ void update_audio(ResMut<Audio> audio, Res<Assets<AudioSource>> sources, Res<Rea
         const AudioSource* source = sources->get(player.source);
         auto control = std::make_shared<detail::VoiceControl>();
         control->volume.store(player.settings.volume, std::memory_order_relaxed);
-        detail::Voice voice{entity, source != nullptr ? source->samples : nullptr, control, player.settings.mode};
-        if (source != nullptr) voice.packed = source->packed;
-        started.push_back(std::move(voice));
+        started.push_back(detail::Voice{entity, source != nullptr ? source->samples : nullptr, control,
+                                        player.settings.mode});
         audio->log_->add(PlayEvent{PlayEvent::Kind::Started, entity, player.source, player.settings.mode,
                                    player.settings.volume});
         commands.entity(entity).insert(AudioSink(control, audio->log_, entity, player.source, player.settings.mode));

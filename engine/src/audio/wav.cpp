@@ -28,24 +28,6 @@ AudioSource AudioSource::from_samples(std::vector<std::int16_t> samples) {
     return AudioSource{std::make_shared<const std::vector<std::int16_t>>(std::move(samples))};
 }
 
-std::expected<AudioSource, std::string> AudioSource::from_packed(std::vector<std::uint8_t> bytes) {
-    auto sound = PackedSound::open(std::move(bytes));
-    if (!sound) return std::unexpected(std::move(sound.error()));
-    return AudioSource{nullptr, std::make_shared<const PackedSound>(std::move(*sound))};
-}
-
-std::size_t AudioSource::size() const { return packed ? packed->size() : view().size(); }
-
-std::vector<std::int16_t> AudioSource::unpacked() const {
-    if (packed) return packed->unpacked();
-    return {view().begin(), view().end()};
-}
-
-bool operator==(const AudioSource& a, const AudioSource& b) {
-    if (a.packed == nullptr && b.packed == nullptr) return std::ranges::equal(a.view(), b.view());
-    return a.size() == b.size() && a.unpacked() == b.unpacked();
-}
-
 std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kHeader)
         return std::unexpected(fmt::format("the WAV header is truncated ({} of {} bytes)", bytes.size(), kHeader));

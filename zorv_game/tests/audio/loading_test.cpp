@@ -161,7 +161,7 @@ TEST(ThemeThread, SendsTheNineInItsOrderThenCloses) {
         const auto got = receiver.recv();
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(got->first, theme);
-        EXPECT_EQ(got->second, engine::PackedSound::pack(pcm(static_cast<std::size_t>(theme) + 1).samples));
+        EXPECT_EQ(got->second, pcm(static_cast<std::size_t>(theme) + 1).wav());
     }
     EXPECT_EQ(receiver.recv(), std::nullopt);
     EXPECT_EQ((std::vector<Music>(kThemeOrder.begin(), kThemeOrder.end())),
@@ -214,8 +214,7 @@ TEST(ReceiveMusic, OneThemePerFrameInArrivalOrder) {
     s.app.add_systems(engine::Update, receive_music);
     s.app.update();
     EXPECT_TRUE(s.sounds().themes.empty());  // nothing sent yet
-    for (const Music theme : kThemeOrder)
-        sender.send({theme, engine::PackedSound::pack(pcm(static_cast<std::size_t>(theme) + 1).samples)});
+    for (const Music theme : kThemeOrder) sender.send({theme, pcm(static_cast<std::size_t>(theme) + 1).wav()});
     for (std::size_t frame = 1; frame <= kThemeOrder.size(); ++frame) {
         s.app.update();
         const auto& themes = s.sounds().themes;

@@ -95,9 +95,7 @@ struct Player : SoundApp {
         app.add_systems(engine::Update, engine::chain(receive_music, play_music, mix_music));
     }
     // A theme arrives: registered in the next frame.
-    void arrive(Music theme, std::size_t samples = 1000) {
-        sender.send({theme, engine::PackedSound::pack(pcm(samples).samples)});
-    }
+    void arrive(Music theme, std::size_t samples = 1000) { sender.send({theme, pcm(samples).wav()}); }
     std::vector<std::pair<engine::Entity, Music>> themes() {
         std::vector<std::pair<engine::Entity, Music>> out;
         engine::run_once(world(), [&](engine::Query<engine::Entity, const audio::Music&> q) {

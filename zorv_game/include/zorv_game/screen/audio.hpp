@@ -61,7 +61,7 @@ struct ThemeSound {
     friend bool operator==(const ThemeSound&, const ThemeSound&) = default;
 };
 
-// What the theme thread sends: the theme and its samples packed (engine::PackedSound).
+// What the theme thread sends: the theme and its WAV bytes.
 using ThemeBytes = std::pair<zorv_sound::Music, std::vector<std::uint8_t>>;
 
 struct ThemeInbox {
@@ -102,8 +102,8 @@ struct RenderedEffect {
 };
 std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size_t threads);
 
-// Renders kThemeOrder on a detached thread, sending each packed; ends after the last send or
-// at the first that fails. Stops the program when the thread cannot start.
+// Renders kThemeOrder on a detached thread, sending each; ends after the last send or at the
+// first that fails. Stops the program when the thread cannot start.
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render);
 
 // The effects rendered on worker threads from the moment the program starts (while the window

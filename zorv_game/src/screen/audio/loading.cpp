@@ -95,8 +95,7 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 #endif
             for (const zorv_sound::Music theme : kThemeOrder) {
-                // Packed here: the main thread keeps the bytes as they come.
-                std::vector<std::uint8_t> bytes = engine::PackedSound::pack(render(theme).samples);
+                std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
                 if (!sender.send({theme, std::move(bytes)})) return;
             }
         }).detach();
@@ -138,9 +137,7 @@ void receive_music(engine::ResMut<Sounds> sounds,
         arrived = sounds->inbox->receiver.try_recv();
     }
     if (!arrived) return;
-    auto theme = engine::AudioSource::from_packed(std::move(arrived->second));
-    if (!theme) engine::fail("a rendered theme decodes");
-    const Source source = sources->add(std::move(*theme));
+    const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
     sounds.write().themes.push_back({arrived->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
     if (sounds->themes.size() == kThemeOrder.size()) engine::heap::trim();
