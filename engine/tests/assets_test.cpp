@@ -74,6 +74,7 @@ TEST(Image, PackingKeepsEveryByteAndTheBoundsOfWhatShows) {
         EXPECT_EQ(c.image, plain) << c.name;
         if (c.packs) {
             EXPECT_LE(c.image.runs.size() * 2, plain.rgba.size()) << c.name;
+            EXPECT_EQ(c.image.rgba.capacity(), 0u) << c.name;  // the plain buffer goes back
         }
     }
     Image other = sparse(40, 30, {{{5, 7, 0xff0103}}});

@@ -109,7 +109,7 @@ void Image::pack() {
     if (out.size() > budget) return;
     out.shrink_to_fit();
     runs = std::move(out);
-    rgba = {};
+    std::vector<std::uint8_t>().swap(rgba);  // `rgba = {}` would keep the capacity
 }
 
 std::span<const std::uint8_t> Image::pixels(std::vector<std::uint8_t>& scratch) const {

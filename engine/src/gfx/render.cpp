@@ -901,7 +901,8 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &m.empty_vao);
-    m.ensure_layers();
+    // No atlas yet: the first sync sizes it for the pictures it finds, and the software
+    // rasteriser clears every layer it allocates.
 }
 
 Renderer::~Renderer() {
@@ -919,7 +920,7 @@ Renderer::~Renderer() {
     for (auto& [key, cache] : m.caches) Impl::release(cache.base);
     if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
     if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
-    glDeleteTextures(1, &m.atlas);
+    if (m.atlas) glDeleteTextures(1, &m.atlas);
     glDeleteBuffers(1, &m.vbo);
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);

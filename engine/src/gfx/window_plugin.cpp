@@ -3,12 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <utility>
 
+#include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/log.hpp"
 #include "engine/stop_signals.hpp"
@@ -163,6 +160,8 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         // Closing the window ends the loop once the frame that saw it has run; a window that is
         // going away is not drawn again.
         if (closing) break;
+        // The first frame allocates the atlas and clears it: on huge pages that is a few faults.
+        if (!shown) heap::reserve_huge();
         draw_frame(world, renderer, win.physical_size(), compiled);
         if (auto* shots = world.get_resource<capture::Screenshots>(); shots && !shots->asked.empty()) {
             for (const std::uint64_t id : shots->asked) renderer.start_read(id, shots->target);
@@ -172,9 +171,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         launch_report::swapped();
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
         // once the first frame is up, instead of staying in the allocator's free lists.
-#ifdef __GLIBC__
-        if (!std::exchange(shown, true)) malloc_trim(0);
-#endif
+        if (!std::exchange(shown, true)) heap::trim();
     }
     return result;
 }

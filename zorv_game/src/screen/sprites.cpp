@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_art/bank.hpp"
@@ -267,6 +268,9 @@ void setup_on(engine::World& world, unsigned threads) {
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
     Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
+    // The plain pictures went back to the workers' heaps as they were packed: return them to
+    // the system before the atlas and the first frame take their own memory.
+    engine::heap::trim();
     sprites.icons.symbols = tree::Symbols::draw(images);
     // 19: the title scene with map 0; refresh_diorama fills its stage on the first menu frame.
     digitize::ensure_frames(world);

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #ifdef __GLIBC__
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/saturate.hpp"
 #include "zorv_game/screen/audio.hpp"
@@ -140,9 +140,7 @@ void receive_music(engine::ResMut<Sounds> sounds,
     const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
     sounds.write().themes.push_back({arrived->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
-#ifdef __GLIBC__
-    if (sounds->themes.size() == kThemeOrder.size()) malloc_trim(0);
-#endif
+    if (sounds->themes.size() == kThemeOrder.size()) engine::heap::trim();
 }
 
 }  // namespace zorv_game::screen::audio

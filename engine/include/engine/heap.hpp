@@ -1,0 +1,18 @@
+#pragma once
+// The main heap around the first frame: huge pages for its big buffers, then everything freed
+// by start-up given back. Without glibc both do nothing.
+
+namespace engine::heap {
+
+// Grows the main heap by a reserve that the system may back with 2 MiB pages and has big
+// buffers come from the heap instead of mappings of their own, so the first frame's atlas,
+// which the software rasteriser clears, faults once per 2 MiB instead of once per 4 KiB.
+// Untouched, the reserve costs no memory.
+void reserve_huge();
+
+// Gives freed memory in every thread's heap back to the system. The first call after
+// reserve_huge() ends the reserve: big buffers get mappings of their own again and no later
+// page of the heap is made huge.
+void trim();
+
+}  // namespace engine::heap
