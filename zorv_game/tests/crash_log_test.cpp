@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/check.hpp"
+#include "report_files.hpp"
 #include "zorv_game/crash_log.hpp"
 
 namespace zorv_game::crash_log {
@@ -57,19 +58,7 @@ fs::path fresh_root(const char* name) {
     return root;
 }
 
-std::vector<fs::path> reports(const fs::path& root) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(root / "Vantreth" / "Logs", error)) found.push_back(entry.path());
-    return found;
-}
-
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<fs::path> reports(const fs::path& root) { return files_in(root / "Vantreth" / "Logs"); }
 
 constexpr int kFailLine = __LINE__ + 3;
 void fail_with_x() {

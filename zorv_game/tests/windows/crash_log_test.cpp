@@ -19,6 +19,7 @@
 
 #include "engine/check.hpp"
 #include "platform/special_files.hpp"
+#include "../report_files.hpp"
 #include "zorv_game/crash_log.hpp"
 
 namespace zorv_game::crash_log {
@@ -95,19 +96,6 @@ Crashed crash_in_second_process(const char* kind, const std::optional<fs::path>&
     return crashed;
 }
 
-std::vector<fs::path> entries(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) found.push_back(entry.path());
-    return found;
-}
-
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // abort() ends a process with status 3; a fault with its exception code.
 constexpr DWORD kAborted = 3;
@@ -130,7 +118,7 @@ TEST(CrashLog, EachKindOfCrashLeavesOneReportInTheLogsFolder) {
         const Crashed crashed = crash_in_second_process(c.kind, local.path, local.path);
         EXPECT_EQ(crashed.status, c.status) << c.kind;
         const fs::path logs = local.path / "Vantreth" / "Logs";
-        const auto found = entries(logs);
+        const auto found = files_in(logs);
         ASSERT_EQ(found.size(), 1u) << c.kind << ": " << crashed.output;
         const std::string name = found[0].filename().string();
         EXPECT_THAT(name, FullyMatches("crash-[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}\\.log")) << c.kind;
@@ -163,14 +151,14 @@ TEST(CrashLog, NothingIsWrittenWithoutLocalAppDataOrWithAFileInTheWay) {
     const Crashed without = crash_in_second_process("fail", std::nullopt, folder.path);
     EXPECT_EQ(without.status, kAborted);
     EXPECT_THAT(without.output, Not(HasSubstr("crash log")));
-    EXPECT_EQ(entries(folder.path).size(), 1u);  // the output alone
+    EXPECT_EQ(files_in(folder.path).size(), 1u);  // the output alone
 
     std::ofstream(folder.path / "Vantreth") << "in the way";
     const Crashed blocked = crash_in_second_process("fault", folder.path, folder.path);
     EXPECT_EQ(blocked.status, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_THAT(blocked.output, HasSubstr("Could not write the crash log to " +
                                           (folder.path / "Vantreth" / "Logs").string() + "\\crash-"));
-    EXPECT_EQ(entries(folder.path).size(), 2u);
+    EXPECT_EQ(files_in(folder.path).size(), 2u);
 }
 
 }  // namespace
