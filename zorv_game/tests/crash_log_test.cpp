@@ -25,6 +25,8 @@ namespace zorv_game::crash_log {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::files_in;
+using test_support::lines_of;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;

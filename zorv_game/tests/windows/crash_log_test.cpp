@@ -26,6 +26,8 @@ namespace zorv_game::crash_log {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::files_in;
+using test_support::lines_of;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
