@@ -31,9 +31,6 @@ constexpr std::size_t kFirstRead = 4096;
 constexpr std::chrono::seconds kCutWait{2};
 // An accept that fails (out of descriptors, mostly) is tried again after this pause, not at once.
 constexpr std::chrono::milliseconds kAcceptPause{50};
-// A handler waits for the database on its I/O thread (the write turn, a shared sync, a round
-// trip), so there are more threads than cores: the rest go on serving links while some wait.
-constexpr unsigned kIoThreadsPerCore = 4;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -341,7 +338,7 @@ std::expected<void, std::string> Server::start() {
         s.tls.emplace(std::move(*made));
     }
 
-    const unsigned threads = o.threads != 0 ? o.threads : kIoThreadsPerCore * std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     s.io.emplace(static_cast<int>(threads));
     s.accept_strand = asio::make_strand(*s.io);
     s.acceptor.emplace(s.accept_strand);

@@ -43,7 +43,7 @@ struct ServerOptions {
     std::uint16_t port = 9008;  // 0: any free port, for the tests
     std::optional<std::filesystem::path> tls_cert;
     std::optional<std::filesystem::path> tls_key;
-    unsigned threads = 0;  // 0: four per core
+    unsigned threads = 0;  // 0: one per core
     unsigned hashing_threads = 2;
     Limits limits;
     matches::RunnerOptions matches;
