@@ -1132,9 +1132,10 @@ std::expected<api::MatchCommandResult, ApiError> Runner::submit(
                 if (!previous) throw store::Failure("an undo state does not read back: " + previous.error());
                 command.team = static_cast<std::int32_t>(*team);
                 l.rt.undo.pop_back();
-                applied = play::Applied{std::move(command), std::move(*previous)};
+                // Copies: when another instance moved the match on first, this runs again.
+                applied = play::Applied{command, std::move(*previous)};
             } else {
-                auto result = play::apply(m, std::move(command));
+                auto result = play::apply(m, command);
                 if (!result) return std::unexpected(refused(result.error()));
                 applied = std::move(*result);
                 applied->command.actorProfileId = std::string(profile_id);
