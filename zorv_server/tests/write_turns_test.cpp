@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,12 +13,13 @@
 namespace zorv_server::store {
 namespace {
 
-// Spins until `ready` holds; a hang guard, not a clock.
+// Waits until `ready` holds. The bound is a generous hang guard, so a loaded machine that is
+// slow to start the writers' threads never fails it.
 template <class F>
 bool until(F ready) {
-    for (int i = 0; i < 2'000'000; ++i) {
+    for (int i = 0; i < 120'000; ++i) {
         if (ready()) return true;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
