@@ -58,20 +58,26 @@ public:
         namespace asio = boost::asio;
         boost::beast::error_code ec;
         stream_.expires_after(bound);
-        if (!open_) {
-            ec = co_await connect();
-            if (ec) co_return ec;
+        // A kept connection the server closed while idle fails before any byte of a reply
+        // comes back: sent again once on a new one, as HTTP clients do.
+        for (bool reused = open_;; reused = false) {
+            if (!open_) {
+                ec = co_await connect();
+                if (ec) co_return ec;
+            }
+            bool answered = false;
+            co_await http::async_write(stream_, request, asio::redirect_error(asio::use_awaitable, ec));
+            if (!ec) {
+                http::response_parser<http::string_body> parser;
+                parser.body_limit(64u << 20);
+                co_await http::async_read(stream_, buffer_, parser,
+                                          asio::redirect_error(asio::use_awaitable, ec));
+                answered = parser.got_some();
+                if (!ec) response = parser.release();
+            }
+            if (ec || !response.keep_alive()) close();
+            if (!ec || !reused || answered || !closed_by_peer(ec)) co_return ec;
         }
-        co_await http::async_write(stream_, request, asio::redirect_error(asio::use_awaitable, ec));
-        if (!ec) {
-            http::response_parser<http::string_body> parser;
-            parser.body_limit(64u << 20);
-            co_await http::async_read(stream_, buffer_, parser,
-                                      asio::redirect_error(asio::use_awaitable, ec));
-            if (!ec) response = parser.release();
-        }
-        if (ec || !response.keep_alive()) close();
-        co_return ec;
     }
 
     void close() {
@@ -83,6 +89,12 @@ public:
     }
 
 private:
+    static bool closed_by_peer(const boost::beast::error_code& ec) {
+        namespace asio = boost::asio;
+        return ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
+               ec == asio::error::broken_pipe;
+    }
+
     boost::asio::awaitable<boost::beast::error_code> connect() {
         namespace asio = boost::asio;
         using boost::asio::ip::tcp;

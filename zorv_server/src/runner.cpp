@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "account_records/history.hpp"
 #include "engine/log.hpp"
@@ -201,7 +202,7 @@ struct Runner::Impl {
         : store(std::move(store_)), clock(std::move(clock_)), hub(hub_), options(options_),
           relay(*store, hub, clock) {
         listening = store->listen([this](std::string_view payload) {
-            if (payload == kTimersDue) work_changed.notify_all();
+            if (payload == kTimersDue) ask_claim();
         });
     }
     ~Impl() { store->unlisten(listening); }
@@ -226,7 +227,10 @@ struct Runner::Impl {
     std::set<std::string> queued;  // in the queue or being fired
     // Claimed again while queued or being fired: fired once more after that, under this claim.
     std::map<std::string, store::TimerRow> claimed_again;
-    std::optional<std::int64_t> next_claim;
+    // A worker claims when asked (another instance's timers are due, a poke), or once storage
+    // next has one due, at most a second on; not each time it wakes.
+    bool claim_asked = true;
+    std::chrono::steady_clock::time_point claim_at{};
     bool claiming = false;
     unsigned busy = 0;
     bool stopping = false;
@@ -275,9 +279,13 @@ struct Runner::Impl {
     // by another instance goes to whoever claims it next.
     void wake(store::Tx& tx, Live& l) {
         const std::int64_t now = now_ms();
-        tx.schedule_timer(timer_name(l.record.id), now);
+        const std::string name = timer_name(l.record.id);
+        tx.schedule_timer(name, now);
         l.claimed = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
-        tx.notify(kTimersDue);
+        // Taken here, with nothing left over, it needs no other instance woken.
+        const bool taken = std::any_of(l.claimed.begin(), l.claimed.end(),
+                                       [&](const store::TimerRow& t) { return t.name == name; });
+        if (!taken || l.claimed.size() >= kClaimBatch) tx.notify(kTimersDue);
     }
 
     // The timers the last wake claimed, once its transaction is kept.
@@ -715,7 +723,44 @@ struct Runner::Impl {
             engine::log::error(kLogTarget, "the timers could not be claimed: {}", e.what());
         }
         std::lock_guard lock(work_mutex);
-        next_claim = next;
+        claim_next(next);
+        for (auto& t : got) enqueue(std::move(t));
+    }
+
+    // Under work_mutex: the next claim's time, from storage's next due timer.
+    void claim_next(std::optional<std::int64_t> due) {
+        const std::int64_t wait = std::clamp<std::int64_t>(due ? *due - now_ms() : 1000, 1, 1000);
+        claim_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    }
+
+    void ask_claim() {
+        {
+            std::lock_guard lock(work_mutex);
+            claim_asked = true;
+        }
+        work_changed.notify_all();
+    }
+
+    // Hands a fired timer back and claims what is due in the same transaction.
+    void hand_back(const store::TimerRow& timer, std::optional<std::int64_t> next) {
+        std::vector<store::TimerRow> got;
+        std::optional<std::int64_t> soonest;
+        try {
+            const std::int64_t now = now_ms();
+            with_write([&](store::Tx& tx) {
+                tx.finish_timer(timer.name, instance, timer.generation, next);
+                got = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
+                soonest = tx.next_timer_at();
+            });
+        } catch (const std::exception& e) {
+            // The claim runs out, and the timer is claimed again then.
+            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
+            std::lock_guard lock(work_mutex);
+            claim_asked = true;
+            return;
+        }
+        std::lock_guard lock(work_mutex);
+        claim_next(soonest);
         for (auto& t : got) enqueue(std::move(t));
     }
 
@@ -737,7 +782,8 @@ struct Runner::Impl {
         const store::BackgroundWrites background;
         std::unique_lock lock(work_mutex);
         while (!stopping) {
-            if (queue.empty() && !claiming) {
+            if (queue.empty() && !claiming && (claim_asked || std::chrono::steady_clock::now() >= claim_at)) {
+                claim_asked = false;
                 claiming = true;
                 lock.unlock();
                 claim();
@@ -747,11 +793,11 @@ struct Runner::Impl {
                 if (!queue.empty()) work_changed.notify_all();
             }
             if (queue.empty()) {
-                auto wait = std::chrono::milliseconds(1000);
-                if (next_claim)
-                    wait = std::clamp(std::chrono::milliseconds(*next_claim - now_ms()), std::chrono::milliseconds(1),
-                                      std::chrono::milliseconds(1000));
-                work_changed.wait_for(lock, wait);
+                // While another claims, it is the one to wake the rest if it finds work.
+                if (claiming)
+                    work_changed.wait_for(lock, std::chrono::milliseconds(1000));
+                else
+                    work_changed.wait_until(lock, claim_at);
                 continue;
             }
             store::TimerRow timer = std::move(queue.front());
@@ -791,11 +837,7 @@ struct Runner::Impl {
             engine::log::error(kLogTarget, "the timer {} could not be fired: {}", timer.name, e.what());
             next = now_ms() + 1000;
         }
-        try {
-            with_write([&](store::Tx& tx) { tx.finish_timer(timer.name, instance, timer.generation, next); });
-        } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
-        }
+        hand_back(timer, next);
     }
 
     // Moves a match on under its timer's claim, then hands the timer back with the match's
@@ -847,14 +889,7 @@ struct Runner::Impl {
             done = true;
         }
         if (!done && next && *next <= now_ms()) return true;
-        try {
-            with_write([&](store::Tx& tx) {
-                tx.finish_timer(timer.name, instance, timer.generation, done ? std::nullopt : next);
-            });
-        } catch (const std::exception& e) {
-            // The claim runs out, and the timer is claimed again then.
-            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
-        }
+        hand_back(timer, done ? std::nullopt : next);
         return false;
     }
 
@@ -1281,7 +1316,7 @@ void Runner::on_timer(std::string prefix, TimerHook fire) {
     impl_->timer_hooks.emplace_back(std::move(prefix), std::move(fire));
 }
 
-void Runner::poke() { impl_->work_changed.notify_all(); }
+void Runner::poke() { impl_->ask_claim(); }
 
 bool Runner::settle(std::chrono::milliseconds limit) {
     Impl& s = *impl_;
@@ -1300,6 +1335,7 @@ bool Runner::settle(std::chrono::milliseconds limit) {
             if (!due && s.queue.empty() && s.busy == 0 && !s.claiming) return true;
         }
         if (std::chrono::steady_clock::now() >= until) return false;
+        s.claim_asked = true;
         s.work_changed.notify_all();
         s.work_changed.wait_for(lock, std::chrono::milliseconds(5));
     }

@@ -123,12 +123,22 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     timeouts.keep_alive_pings = true;
     ws->set_option(timeouts);
     ws->read_message_max(limits.frame_bytes);
+
+    // The link follows its channel before the client hears the upgrade answered: from then on
+    // the client may act on the link being there, and an event sent meanwhile waits queued.
+    auto link = std::make_shared<Link>(ws->get_executor());
+    auto subscriber = std::make_shared<live::Subscriber>();
+    subscriber->send = [weak = std::weak_ptr<Link>(link), strand = ws->get_executor()](std::string text) {
+        asio::post(strand, [weak, text = std::move(text)]() mutable {
+            if (auto open = weak.lock()) queue(*open, std::move(text));
+        });
+    };
+    const Subscription subscription(front.hub, front.hub.subscribe(*channel, std::move(subscriber)));
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
     log_request(request.method, route.pattern, ec ? 400 : 101, started);
     if (ec) co_return;
 
-    auto link = std::make_shared<Link>(ws->get_executor());
     link->cut = [&socket = *ws] {
         beast::error_code ignored;
         beast::get_lowest_layer(socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -140,13 +150,6 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     };
     // A stop that came during the upgrade found no link to close yet.
     if (front.stopping) conn.go_away(websocket::close_code::going_away);
-    auto subscriber = std::make_shared<live::Subscriber>();
-    subscriber->send = [weak = std::weak_ptr<Link>(link), strand = ws->get_executor()](std::string text) {
-        asio::post(strand, [weak, text = std::move(text)]() mutable {
-            if (auto open = weak.lock()) queue(*open, std::move(text));
-        });
-    };
-    const Subscription subscription(front.hub, front.hub.subscribe(*channel, std::move(subscriber)));
     asio::co_spawn(ws->get_executor(), write_link(ws, link), log_ending);
 
     for (;;) {

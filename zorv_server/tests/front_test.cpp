@@ -565,6 +565,24 @@ TEST_F(Front, ALiveLinkAnswersPingsAndCarriesTheHub) {
     EXPECT_TRUE(gone);
 }
 
+TEST_F(Front, ALinkFollowsItsChannelBeforeTheUpgradeIsAnswered) {
+    start();
+    const std::string bearer = sign_in("acc-1");
+    // A slow subscription: a client that acts the moment its upgrade is answered must still
+    // find the link following, or an event sent by its act is lost.
+    std::atomic<bool> following = false;
+    server->hub().on_subscribe([&](std::string_view) {
+        std::this_thread::sleep_for(50ms);
+        following = true;
+    });
+    LiveClient link(server->port(), "/v1/test/live/r-1", bearer);
+    ASSERT_EQ(link.status(), 101);
+    EXPECT_TRUE(following);
+    EXPECT_EQ(server->hub().publish("room/r-1", "first"), 1u);
+    EXPECT_EQ(link.next_text(), "first");
+    server->hub().on_subscribe(nullptr);
+}
+
 TEST_F(Front, LiveUpgradesAreRefusedAsPlainReplies) {
     start();
     const std::string bearer = sign_in("acc-1");
