@@ -35,14 +35,18 @@ store::Mode mode_of(std::string_view method) {
 Response run_call(Front& front, const Route& route, const std::vector<std::string>& params, const Request& request) {
     for (int attempt = 0;; ++attempt) {
         try {
-            Call call(request, params, *front.store, *front.clock,
-                      route.reads_only ? store::Mode::Read : mode_of(request.method));
+            const store::Mode mode = route.reads_only ? store::Mode::Read : mode_of(request.method);
+            Call call(request, params, *front.store, *front.clock, mode);
             call.runner = front.runner;
             call.matchmaker = front.matchmaker;
             call.hub = &front.hub;
             if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
-                auto caller = authenticate(call.tx(), request.authorization, front.clock->now());
+                // A writer's token is read beforehand, so the write lock is held for the write alone.
+                const auto check = [&](store::Tx& tx) {
+                    return authenticate(tx, request.authorization, front.clock->now());
+                };
+                auto caller = mode == store::Mode::Write ? call.read(check) : check(call.tx());
                 if (!caller) return error_reply(caller.error());
                 call.caller = std::move(*caller);
             }
