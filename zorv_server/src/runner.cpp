@@ -277,9 +277,18 @@ struct Runner::Impl {
     // The match has work now: its timer comes due, and this instance claims it (with any other
     // due one nobody holds) in the same transaction, so its own workers go on at once; one held
     // by another instance goes to whoever claims it next.
+    // After a player's write: a match that waits on its players alone has its timer set to its
+    // next wait's end here; any other is woken for a worker to move on.
     void wake(store::Tx& tx, Live& l) {
-        const std::int64_t now = now_ms();
         const std::string name = timer_name(l.record.id);
+        if (const auto idle = idle_until(l)) {
+            if (*idle)
+                tx.schedule_timer(name, **idle);
+            else
+                tx.cancel_timer(name);
+            return;
+        }
+        const std::int64_t now = now_ms();
         tx.schedule_timer(name, now);
         l.claimed = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
         // Taken here, with nothing left over, it needs no other instance woken.
@@ -506,9 +515,13 @@ struct Runner::Impl {
             if (steps == kStepsPerTurn) return now_ms();
             if (!step(l)) break;
         }
+        if (l.done) return std::nullopt;
+        return next_wait_end(l);
+    }
+
+    // The soonest of the match's waits still ahead; none when it waits with no end.
+    std::optional<std::int64_t> next_wait_end(const Live& l) const {
         std::optional<std::int64_t> due;
-        if (l.done) return due;
-        // Whatever was due has been done by now, so only times still ahead count.
         const std::int64_t now = now_ms();
         const auto consider = [&](std::optional<std::int64_t> t) {
             if (t && *t > now && (!due || *t < *due)) due = *t;
@@ -518,6 +531,47 @@ struct Runner::Impl {
         if (!l.rt.actDeadline) consider(l.rt.watchUntil);
         if (!l.rt.joined) consider(l.rt.gateUntil);
         return due;
+    }
+
+    // When step() would find nothing to do (players alone to act, and each wait it sets already
+    // set and not over), what advance() would then return; empty when it has work. Errs towards
+    // work: a worker finding none costs a transaction, a match left waiting costs its players.
+    std::optional<std::optional<std::int64_t>> idle_until(Live& l) {
+        if (l.done) return std::nullopt;
+        const std::int64_t now = now_ms();
+        const auto set_and_ahead = [&](const std::optional<std::int64_t>& t) { return t && *t > now; };
+        const rules::Match& m = l.match;
+        const auto all_ready = [&](const std::vector<std::string>& marks) {
+            const auto waiting = l.waiting_on();
+            return std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
+                return std::find(marks.begin(), marks.end(), p) != marks.end();
+            });
+        };
+        bool idle = false;
+        switch (m.phase) {
+            case Phase::Deploy:
+            case Phase::Command: {
+                const play::Seat* seat = l.seat_of(m.active_team());
+                if (!seat || seat->controller != Controller::Player || seat->surrendered) return std::nullopt;
+                idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
+                break;
+            }
+            case Phase::AwaitAct:
+                if (all_ready(l.record.readyProfileIds)) return std::nullopt;
+                idle = l.record.actWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
+                break;
+            case Phase::Upgrade:
+                for (const auto& seat : l.seats)
+                    if (seat.controller != Controller::Player) return std::nullopt;
+                if (all_ready(l.record.readyProfileIds)) return std::nullopt;
+                idle = l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
+                break;
+            case Phase::Resolving:
+            case Phase::Finished:
+                return std::nullopt;
+        }
+        if (!idle) return std::nullopt;
+        return next_wait_end(l);
     }
 
     bool gate_open(const Live& l) const {
