@@ -38,11 +38,13 @@ public:
         bool free = false;
         if (background) {
             ++waiting_background_;
+            counted_.notify_all();
             free = wait([&] { return !held_ && (waiting_requests_ == 0 || background_due()); });
             --waiting_background_;
             if (free) passed_ = 0;
         } else {
             ++waiting_requests_;
+            counted_.notify_all();
             free = wait([&] { return !held_ && !background_due(); });
             --waiting_requests_;
             if (free && waiting_background_ > 0) ++passed_;
@@ -67,10 +69,10 @@ public:
         turn_.notify_all();
     }
 
-    // How many writers of the kind wait for a turn now.
-    unsigned waiting(bool background) {
-        std::lock_guard lock(mutex_);
-        return background ? waiting_background_ : waiting_requests_;
+    // Returns once `n` writers of the kind wait for a turn.
+    void await_waiting(bool background, unsigned n) {
+        std::unique_lock lock(mutex_);
+        counted_.wait(lock, [&] { return (background ? waiting_background_ : waiting_requests_) >= n; });
     }
 
 private:
@@ -78,6 +80,7 @@ private:
     std::optional<std::chrono::milliseconds> bound_;
     std::mutex mutex_;
     std::condition_variable turn_;
+    std::condition_variable counted_;  // a writer began to wait
     static constexpr unsigned kRequestsAhead = 4;
     bool held_ = false;
     unsigned waiting_requests_ = 0;

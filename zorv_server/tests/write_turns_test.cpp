@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,17 +11,6 @@
 
 namespace zorv_server::store {
 namespace {
-
-// Waits until `ready` holds. The bound is a generous hang guard, so a loaded machine that is
-// slow to start the writers' threads never fails it.
-template <class F>
-bool until(F ready) {
-    for (int i = 0; i < 120'000; ++i) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(WriteTurns, RequestsGoFirstButAWaitingBackgroundWriterGetsEveryFifthTurn) {
     WriteTurns turns;
@@ -41,9 +29,9 @@ TEST(WriteTurns, RequestsGoFirstButAWaitingBackgroundWriterGetsEveryFifthTurn) {
     ASSERT_TRUE(turns.enter(false));
     std::vector<std::jthread> writers;
     writers.push_back(writer(true));
-    ASSERT_TRUE(until([&] { return turns.waiting(true) == 1; }));
+    turns.await_waiting(true, 1);
     for (int i = 0; i < 8; ++i) writers.push_back(writer(false));
-    ASSERT_TRUE(until([&] { return turns.waiting(false) == 8; }));
+    turns.await_waiting(false, 8);
     turns.leave();
     writers.clear();
     EXPECT_EQ(order, "RRRRBRRRR");
