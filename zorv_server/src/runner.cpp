@@ -274,11 +274,10 @@ struct Runner::Impl {
 
     static std::string timer_name(std::string_view id) { return std::string(kTimerPrefix) + std::string(id); }
 
-    // The match has work now: its timer comes due, and this instance claims it (with any other
-    // due one nobody holds) in the same transaction, so its own workers go on at once; one held
-    // by another instance goes to whoever claims it next.
-    // After a player's write: a match that waits on its players alone has its timer set to its
-    // next wait's end here; any other is woken for a worker to move on.
+    // After a player's write. A match that waits on its players alone has its timer set to its
+    // next wait's end. Any other has work now: its timer comes due, and this instance claims it
+    // (with any other due one nobody holds) in the same transaction, so its own workers go on at
+    // once; one held by another instance goes to whoever claims it next.
     void wake(store::Tx& tx, Live& l) {
         const std::string name = timer_name(l.record.id);
         if (const auto idle = idle_until(l)) {
@@ -763,18 +762,31 @@ struct Runner::Impl {
 
     // ---- the worker threads -----------------------------------------------------------------
 
-    // Takes the timers due now that nobody holds, and notes when the next can be had.
-    void claim() {
+    // Takes the timers due now that nobody holds, and notes when the next can be had. A fired
+    // timer given as `back` is handed back first, with its next due time, in the same write.
+    void claim(const store::TimerRow* back = nullptr, std::optional<std::int64_t> back_due = std::nullopt) {
         std::vector<store::TimerRow> got;
         std::optional<std::int64_t> next;
         try {
             const std::int64_t now = now_ms();
             with_write([&](store::Tx& tx) {
+                if (back) tx.finish_timer(back->name, instance, back->generation, back_due);
                 got = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
                 next = tx.next_timer_at();
             });
         } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "the timers could not be claimed: {}", e.what());
+            if (back)
+                engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", back->name, e.what());
+            else
+                engine::log::error(kLogTarget, "the timers could not be claimed: {}", e.what());
+            // A timer not handed back is claimed again once its claim runs out; the rest are
+            // claimed again at once after a hand-back, a second on after a failed claim.
+            std::lock_guard lock(work_mutex);
+            if (back)
+                claim_asked = true;
+            else
+                claim_next(std::nullopt);
+            return;
         }
         std::lock_guard lock(work_mutex);
         claim_next(next);
@@ -793,29 +805,6 @@ struct Runner::Impl {
             claim_asked = true;
         }
         work_changed.notify_all();
-    }
-
-    // Hands a fired timer back and claims what is due in the same transaction.
-    void hand_back(const store::TimerRow& timer, std::optional<std::int64_t> next) {
-        std::vector<store::TimerRow> got;
-        std::optional<std::int64_t> soonest;
-        try {
-            const std::int64_t now = now_ms();
-            with_write([&](store::Tx& tx) {
-                tx.finish_timer(timer.name, instance, timer.generation, next);
-                got = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
-                soonest = tx.next_timer_at();
-            });
-        } catch (const std::exception& e) {
-            // The claim runs out, and the timer is claimed again then.
-            engine::log::error(kLogTarget, "the timer {} could not be handed back: {}", timer.name, e.what());
-            std::lock_guard lock(work_mutex);
-            claim_asked = true;
-            return;
-        }
-        std::lock_guard lock(work_mutex);
-        claim_next(soonest);
-        for (auto& t : got) enqueue(std::move(t));
     }
 
     // Under work_mutex. A timer claimed while its last claim is still queued or firing would
@@ -891,7 +880,7 @@ struct Runner::Impl {
             engine::log::error(kLogTarget, "the timer {} could not be fired: {}", timer.name, e.what());
             next = now_ms() + 1000;
         }
-        hand_back(timer, next);
+        claim(&timer, next);
     }
 
     // Moves a match on under its timer's claim, then hands the timer back with the match's
@@ -943,7 +932,7 @@ struct Runner::Impl {
             done = true;
         }
         if (!done && next && *next <= now_ms()) return true;
-        hand_back(timer, done ? std::nullopt : next);
+        claim(&timer, done ? std::nullopt : next);
         return false;
     }
 
