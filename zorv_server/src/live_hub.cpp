@@ -89,6 +89,10 @@ std::int64_t Relay::emit(store::Tx& tx, std::string_view channel, std::string_vi
     return sequence;
 }
 
+void Relay::post(store::Tx& tx, std::string_view channel, std::string_view text) const {
+    tx.keep_event(channel, text, unix_ms(clock_->now()), kEventPrefix);
+}
+
 void Relay::catch_up(std::string_view channel, std::int64_t after) {
     const std::string name(channel);
     std::lock_guard lock(mutex_);
@@ -107,7 +111,7 @@ void Relay::catch_up(std::string_view channel, std::int64_t after) {
 }
 
 void Relay::send(std::string_view channel, std::string_view text) const {
-    store::with_write(store_, [&](store::Tx& tx) { emit(tx, channel, text); });
+    store::with_write(store_, [&](store::Tx& tx) { post(tx, channel, text); });
 }
 
 void Relay::heard(std::string_view payload) {

@@ -715,7 +715,7 @@ void install(matches::Runner& runner, store::Store& store, live::Relay& relay) {
                 lobby->version = before + 1;
                 lobby->updatedAt = match.updatedAt;
                 if (!tx->update_lobby(row_of(*lobby), before)) return;
-                relay.emit(*tx, channel(lobby->id), event(api::live_type::lobby, *lobby));
+                relay.post(*tx, channel(lobby->id), event(api::live_type::lobby, *lobby));
                 tx->commit();
                 told = std::move(*lobby);
             } catch (const store::Busy&) {

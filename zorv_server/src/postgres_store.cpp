@@ -4,7 +4,10 @@
 // - a write transaction takes one database-wide advisory lock first, so writers follow each
 //   other as they do on SQLite's single file, and a handler's read-then-write needs no retry;
 // - a read transaction is a REPEATABLE READ READ ONLY snapshot and never waits for a writer;
-// - the version checks in update_match and update_lobby stay in the statement, as on SQLite.
+// - the version checks in update_match and update_lobby stay in the statement, as on SQLite;
+// - a write whose answer nobody waits for (a timer, a kept event, a notification) is sent at
+//   once and read with the next statement that is waited for or with the COMMIT, so a write
+//   holds the lock for fewer round trips.
 // Every text is BYTEA: the store keeps any bytes, which a TEXT column in UTF-8 would refuse.
 
 #include <arpa/inet.h>
@@ -470,6 +473,15 @@ constexpr Sql kAppendEvent{
     "INSERT INTO live_events (channel, sequence, text, made_at) SELECT $1, last_sequence, $2, $3 FROM numbered "
     "RETURNING sequence",
     "keep a live event", true};
+// append_event and its notification in one statement, "<prefix><sequence> <channel>".
+constexpr Sql kKeepEvent{
+    "WITH numbered AS (INSERT INTO live_channels (channel, last_sequence) VALUES ($1, 1) ON CONFLICT (channel) "
+    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence), "
+    "kept AS (INSERT INTO live_events (channel, sequence, text, made_at) SELECT $1, last_sequence, $2, $3 "
+    "FROM numbered RETURNING sequence) "
+    "SELECT pg_notify('zorv_live', convert_from($4, 'UTF8') || sequence::text || ' ' || convert_from($1, 'UTF8')) "
+    "FROM kept",
+    "keep a live event", true};
 constexpr Sql kEvents{
     "SELECT sequence, text FROM live_events WHERE channel = $1 AND sequence > $2 AND sequence <= $3 "
     "ORDER BY sequence",
@@ -488,12 +500,18 @@ constexpr Sql kClaimTimers{
     "ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED) RETURNING name, due_at, generation",
     "claim timers", true};
 constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = $2 WHERE owner = $1", "renew timer leases", true};
-constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = $1 FOR UPDATE", "finish a timer",
-                           true};
-constexpr Sql kRescheduleFinished{
-    "UPDATE timers SET due_at = $2, owner = NULL, lease_until = NULL WHERE name = $1", "move a timer on", true};
-constexpr Sql kReleaseTimer{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE name = $1",
-                            "let go of a timer", true};
+// The owner's hold ends in one statement: a timer scheduled again meanwhile (its generation
+// moved) is only let go; otherwise it moves to $4 unheld, or goes when $4 is null. The count
+// is 0, and nothing changed, when $2 does not hold it.
+constexpr Sql kFinishTimer{
+    "WITH held AS (SELECT name, generation <> $3 AS moved FROM timers WHERE name = $1 AND owner = $2 FOR UPDATE), "
+    "let_go AS (UPDATE timers SET owner = NULL, lease_until = NULL, "
+    "due_at = CASE WHEN held.moved THEN timers.due_at ELSE $4 END FROM held "
+    "WHERE timers.name = held.name AND (held.moved OR $4 IS NOT NULL) RETURNING 1), "
+    "gone AS (DELETE FROM timers USING held WHERE timers.name = held.name AND NOT held.moved AND $4 IS NULL "
+    "RETURNING 1) "
+    "SELECT count(*) FROM held",
+    "finish a timer", true};
 constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = $1",
                              "let go of timers", true};
 constexpr Sql kNextTimerAt{
@@ -555,6 +573,11 @@ bool busy_state(std::string_view sqlstate) {
     if (PQstatus(pg) != CONNECTION_OK) why = "the connection to the database was lost";
     if (why.empty()) why = "no reason was given";
     throw Failure(fmt::format("the database could not {}: {}", doing, why));
+}
+
+// A write sent unread changed other than the rows it was to.
+[[noreturn]] void moved_on(std::string_view doing) {
+    throw Failure(fmt::format("the database could not {}: the row it was to change had moved on", doing));
 }
 
 struct ResultFree {
@@ -700,6 +723,7 @@ public:
     // Runs constant text of one or more statements (transaction control, schema steps), after
     // the waiting begin; nothing is bound. Returns the last statement's result.
     Result exec(std::string_view text, std::string_view doing) {
+        if (piping_) settle(doing);
         std::string whole;
         for (const char* step : begin_) whole.append(step).append("; ");
         begin_ = {};
@@ -714,7 +738,7 @@ public:
     Rows run(const Sql& sql, const Args&... args) {
         const Params<sizeof...(Args) == 0 ? 1 : sizeof...(Args)> params(args...);
         const std::string& name = prepared(sql, params.count(), params.types());
-        if (!begin_.empty()) return piped(sql, name, params, false);
+        if (!begin_.empty() || piping_) return piped(sql, name, params, false);
         Result result(PQexecPrepared(pg_, name.c_str(), params.count(), params.values(), params.lengths(),
                                      params.formats(), 1));
         if (!succeeded(result)) fail(pg_, result.get(), sql.doing);
@@ -730,11 +754,36 @@ public:
         return piped(sql, prepared(sql, params.count(), params.types()), params, true);
     }
 
+    // Sends a write whose answer nobody waits for, inside a begun transaction: its result is
+    // read with the next statement that is waited for, or with the COMMIT (before it, when it
+    // has `changes`), and that one fails when it failed or changed other than `changes` rows.
+    // A failed one breaks the transaction.
+    template <class... Args>
+    void send(const Sql& sql, std::optional<int> changes, const Args&... args) {
+        const Params<sizeof...(Args) == 0 ? 1 : sizeof...(Args)> params(args...);
+        const std::string& name = prepared(sql, params.count(), params.types());
+        enter_pipeline(sql.doing);
+        if (PQsendQueryPrepared(pg_, name.c_str(), params.count(), params.values(), params.lengths(),
+                                params.formats(), 1) != 1) {
+            leave_pipeline();
+            fail(pg_, nullptr, sql.doing);
+        }
+        unread_.push_back({sql.doing, changes});
+    }
+
+    // Reads the results of what was sent unread; fails as the first that failed.
+    void settle(std::string_view doing) {
+        if (piping_) pipeline({}, doing);
+    }
+
     // Sends the notifications, then COMMIT, in one round trip (after the waiting begin, for a
-    // transaction that did nothing else). PostgreSQL holds a notification until COMMIT anyway.
+    // transaction that did nothing else), reading what was sent unread first. PostgreSQL holds a notification until COMMIT anyway.
     // Returns COMMIT's result: a transaction a statement broke answers with a rollback.
     Result commit_with(std::span<const std::string> payloads, std::string_view doing) {
-        if (payloads.empty() && begin_.empty()) return exec(kCommit, doing);
+        // A row count is only known once read, and a wrong one must stop the COMMIT.
+        if (std::any_of(unread_.begin(), unread_.end(), [](const Unread& u) { return u.changes.has_value(); }))
+            settle(doing);
+        if (payloads.empty() && begin_.empty() && !piping_) return exec(kCommit, doing);
         using NotifyParams = Params<1>;
         std::vector<NotifyParams> params;
         params.reserve(payloads.size());
@@ -753,7 +802,9 @@ public:
     }
 
     // Fit for the next caller: connected and outside any transaction.
-    bool idle() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
+    bool idle() const {
+        return !piping_ && PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE;
+    }
     bool broken() const { return PQstatus(pg_) != CONNECTION_OK; }
 
     // For the listening connection: waits up to `ms` for input, reads it, and hands over the
@@ -793,11 +844,29 @@ private:
         return {nullptr, &name, params.count(), params.values(), params.lengths(), params.formats()};
     }
 
-    // Sends every step, then reads every result, in one round trip through libpq's pipeline:
-    // each result is followed by a null, and the sync ends the whole; a statement after a failed
-    // one comes back aborted. Fails only when the pipeline itself broke.
-    std::vector<Result> pipeline(std::span<const Step> steps, std::string_view doing) {
+    // A statement sent without waiting for its answer.
+    struct Unread {
+        std::string_view doing;
+        std::optional<int> changes;
+    };
+
+    void enter_pipeline(std::string_view doing) {
+        if (piping_) return;
         if (PQenterPipelineMode(pg_) != 1) fail(pg_, nullptr, doing);
+        piping_ = true;
+    }
+    void leave_pipeline() {
+        PQexitPipelineMode(pg_);
+        piping_ = false;
+        unread_.clear();
+    }
+
+    // Sends every step, then reads every result, in one round trip through libpq's pipeline:
+    // first those of the statements sent unread, then the steps'. Each result is followed by a
+    // null, and the sync ends the whole; a statement after a failed one comes back aborted.
+    // Fails when the pipeline itself broke or an unread statement failed; returns the steps'.
+    std::vector<Result> pipeline(std::span<const Step> steps, std::string_view doing) {
+        enter_pipeline(doing);
         bool sent = true;
         for (const Step& step : steps)
             sent = sent && (step.text != nullptr
@@ -805,7 +874,8 @@ private:
                                 : PQsendQueryPrepared(pg_, step.name->c_str(), step.count, step.values,
                                                       step.lengths, step.formats, 1)) == 1;
         sent = sent && PQpipelineSync(pg_) == 1;
-        std::vector<Result> results(steps.size());
+        const std::size_t unread = unread_.size();
+        std::vector<Result> results(unread + steps.size());
         std::size_t at = 0;
         bool synced = false;
         while (sent && !synced) {
@@ -820,8 +890,16 @@ private:
                 results[at] = std::move(result);
             }
         }
-        PQexitPipelineMode(pg_);
+        const std::vector<Unread> sent_unread = std::move(unread_);
+        leave_pipeline();
         if (!synced) fail(pg_, nullptr, doing);
+        for (std::size_t i = 0; i < unread; ++i) {
+            if (!succeeded(results[i])) fail(pg_, results[i].get(), sent_unread[i].doing);
+            const auto want = sent_unread[i].changes;
+            if (want && Rows(std::move(results[i])).changes() != *want)
+                moved_on(sent_unread[i].doing);
+        }
+        results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(unread));
         return results;
     }
 
@@ -867,6 +945,8 @@ private:
                 throw Failure(fmt::format("the database could not {}: its values changed type", sql.doing));
             return found->second.name;
         }
+        // Preparing waits for its answer, which a pipeline cannot.
+        if (piping_) settle(sql.doing);
         Prepared entry{fmt::format("z{}", statements_.size()), std::vector<Oid>(types, types + count)};
         const std::string text(sql.text);
         Result result(PQprepare(pg_, entry.name.c_str(), text.c_str(), count, types));
@@ -877,6 +957,8 @@ private:
 
     PGconn* pg_;
     Begin begin_;
+    bool piping_ = false;  // in pipeline mode: unread_ holds what is sent and not yet read
+    std::vector<Unread> unread_;
     std::unordered_map<const Sql*, Prepared> statements_;
 };
 
@@ -1221,6 +1303,12 @@ public:
             return true;
         });
     }
+    void store_match(const MatchRow& row, std::int64_t expected_version) override {
+        sending(kUpdateMatch, 1, row.id, row.finished, row.version, row.record, row.runtime, expected_version);
+    }
+    void store_command(std::string_view match_id, const CommandRow& row) override {
+        sending(kInsertCommand, 1, match_id, row.sequence, row.command, row.state);
+    }
     bool update_match(const MatchRow& row, std::int64_t expected_version) override {
         return writing(kUpdateMatch, row.id, row.finished, row.version, row.record, row.runtime, expected_version)
                    .changes() == 1;
@@ -1339,11 +1427,14 @@ public:
     }
     void delete_announcements_before(std::int64_t now) override { writing(kDeleteAnnouncements, now); }
 
-    // PostgreSQL holds the notification until COMMIT and drops it on rollback.
-    // Sent with the COMMIT.
+    // PostgreSQL holds the notification until COMMIT and drops it on rollback. Sent unread
+    // with what follows; before the first statement, kept for it or for the COMMIT.
     void notify(std::string_view payload) override {
         check_open(kNotify);
-        notes_.emplace_back(payload);
+        if ((**lease_).begun())
+            (**lease_).send(kNotify, std::nullopt, payload);
+        else
+            notes_.emplace_back(payload);
     }
     std::optional<MatchRow> lock_match(std::string_view id) override {
         auto r = writing(kLockMatch, id);
@@ -1355,6 +1446,10 @@ public:
         if (numbered.empty()) throw Failure("a live event got no sequence");
         return numbered.integer(0, 0);
     }
+    void keep_event(std::string_view channel, std::string_view text, std::int64_t at,
+                    std::string_view note_prefix) override {
+        sending(kKeepEvent, std::nullopt, channel, text, at, note_prefix);
+    }
     std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) override {
         std::vector<EventRow> out;
         auto r = reading(kEvents, channel, after, upto);
@@ -1364,9 +1459,9 @@ public:
     void delete_events_before(std::int64_t at) override { writing(kDeleteEvents, at); }
 
     void schedule_timer(std::string_view name, std::int64_t due_at) override {
-        writing(kScheduleTimer, name, due_at);
+        sending(kScheduleTimer, std::nullopt, name, due_at);
     }
-    void cancel_timer(std::string_view name) override { writing(kCancelTimer, name); }
+    void cancel_timer(std::string_view name) override { sending(kCancelTimer, std::nullopt, name); }
     std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                        std::size_t limit) override {
         const auto most = row_limit(limit);
@@ -1382,17 +1477,7 @@ public:
     }
     bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
                       std::optional<std::int64_t> next) override {
-        return call(kTimerHolder, [&](Connection& c) {
-            auto holder = c.run(kTimerHolder, name);
-            if (holder.empty() || holder.maybe_text(0, 0) != std::optional<std::string>(owner)) return false;
-            if (holder.integer(0, 1) != generation)
-                c.run(kReleaseTimer, name);
-            else if (next)
-                c.run(kRescheduleFinished, name, *next);
-            else
-                c.run(kCancelTimer, name);
-            return true;
-        });
+        return writing(kFinishTimer, name, owner, generation, next).integer(0, 0) > 0;
     }
     void release_timers(std::string_view owner) override { writing(kReleaseTimers, owner); }
     std::optional<std::int64_t> next_timer_at() override { return reading(kNextTimerAt).maybe_integer(0, 0); }
@@ -1421,15 +1506,38 @@ private:
         }
     }
 
+    // Notifications asked for before the first statement go ahead of it, in their order.
+    void notes_first() {
+        if (notes_.empty() || (**lease_).begun()) return;
+        using_connection([&](Connection& c) { return c.run(kNotify, std::string_view(notes_.front())); });
+        for (std::size_t i = 1; i < notes_.size(); ++i)
+            (**lease_).send(kNotify, std::nullopt, std::string_view(notes_[i]));
+        notes_.clear();
+    }
+
     template <class... Args>
     Rows reading(const Sql& sql, const Args&... args) {
         check_open(sql);
+        notes_first();
         return using_connection([&](Connection& c) { return c.run(sql, args...); });
+    }
+
+    // A write whose answer nobody waits for (Connection::send). The first statement of a
+    // transaction is still waited for, so that one on a dropped connection is begun again.
+    template <class... Args>
+    void sending(const Sql& sql, std::optional<int> changes, const Args&... args) {
+        check_open(sql);
+        notes_first();
+        if ((**lease_).begun()) return (**lease_).send(sql, changes, args...);
+        const int changed = writing(sql, args...).changes();
+        if (changes && changed != *changes)
+            moved_on(sql.doing);
     }
 
     template <class... Args>
     Rows writing(const Sql& sql, const Args&... args) {
         check_open(sql);
+        notes_first();
         return using_connection([&](Connection& c) { return c.run_alone(sql, args...); });
     }
 
@@ -1438,6 +1546,7 @@ private:
     template <class F>
     std::invoke_result_t<F&, Connection&> call(const Sql& sql, F&& work) {
         check_open(sql);
+        notes_first();
         using_connection([&](Connection& c) { return c.exec(kSavepoint, sql.doing); });
         Connection& c = **lease_;
         try {
@@ -1467,6 +1576,11 @@ private:
             return;
         }
         try {
+            (**lease_).settle("roll back a transaction");
+        } catch (...) {
+            // Undone with the rest.
+        }
+        try {
             (**lease_).exec(kRollback, "roll back a transaction");
         } catch (...) {
         }
@@ -1477,7 +1591,7 @@ private:
     }
 
     WriteTurns* turns_ = nullptr;  // held from the start of a write until it ends
-    std::vector<std::string> notes_;  // notifications waiting for the COMMIT
+    std::vector<std::string> notes_;  // notifications asked for before the first statement
     std::optional<Lease> lease_;
     Mode mode_;
     bool open_ = false;

@@ -113,7 +113,7 @@ void Call::run_after_commit() {
 
 void Call::publish_after_commit(std::string channel, std::string text) {
     if (relay != nullptr && tx_ && mode_ == store::Mode::Write) {
-        relay->emit(*tx_, channel, text);
+        relay->post(*tx_, channel, text);
         return;
     }
     if (relay != nullptr) {

@@ -268,8 +268,8 @@ struct Runner::Impl {
     // A match's events go to its own channel and, for a lobby's match, to the lobby's link,
     // which its players follow instead; kept in the transaction that makes them.
     void tell(store::Tx& tx, const Live& l, const std::string& text) {
-        relay.emit(tx, channel(l.record.id), text);
-        if (l.record.lobbyId) relay.emit(tx, "lobby/" + *l.record.lobbyId, text);
+        relay.post(tx, channel(l.record.id), text);
+        if (l.record.lobbyId) relay.post(tx, "lobby/" + *l.record.lobbyId, text);
     }
 
     static std::string timer_name(std::string_view id) { return std::string(kTimerPrefix) + std::string(id); }
@@ -406,7 +406,7 @@ struct Runner::Impl {
         l.claimed.clear();
         with_write([&](store::Tx& tx) {
             check_stored(tx, l);
-            if (!tx.update_match(row, l.stored.version)) throw Moved();
+            tx.store_match(row, l.stored.version);
             if (!l.advancing) wake(tx, l);
             if (text) tell(tx, l, *text);
         });
@@ -448,8 +448,8 @@ struct Runner::Impl {
             if (ends) settle_results(l, tx, results, changes, profiles);
             l.done = ends;
             row = row_of(l);
-            if (!tx.insert_command(l.record.id, {command.sequence, command_json, state_json})) throw Moved();
-            if (!tx.update_match(row, before)) throw Moved();
+            tx.store_command(l.record.id, {command.sequence, command_json, state_json});
+            tx.store_match(row, before);
             tell(tx, l, told);
             if (ends) {
                 tell(tx, l, event_text(api::live_type::match_finished, l.record));
@@ -1140,7 +1140,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
             if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
             s.tell(tx, *l, started);
             for (const auto& seat : l->rt.seats)
-                if (seat.accountId) s.relay.emit(tx, "matchmaking/" + *seat.accountId, started);
+                if (seat.accountId) s.relay.post(tx, "matchmaking/" + *seat.accountId, started);
             s.wake(tx, *l);
         });
         l->stored = row;

@@ -275,6 +275,70 @@ TEST_P(SharedStore, ALockedMatchReadsAsStored) {
     EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m2"); }), std::nullopt);
 }
 
+// The writes of a locked match send no answer back: later statements of the transaction see
+// them, and one that finds the match overtaken undoes the whole transaction, timer included.
+TEST_P(SharedStore, AStoredCommandIsSeenAtOnceAndAnOvertakenOneUndoesItsTransaction) {
+    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}"};
+    write([&](Tx& tx) { ASSERT_TRUE(tx.insert_match(row, "{}", {})); });
+    write([&](Tx& tx) {
+        ASSERT_EQ(tx.lock_match("m1"), row);
+        tx.store_command("m1", {4, "c4", "s4"});
+        tx.store_match({"m1", false, 4, "r4", "{}"}, 3);
+        tx.schedule_timer("match m1", 500);
+        EXPECT_EQ(tx.next_timer_at(), 500);
+        EXPECT_EQ(tx.commands("m1"), (std::vector<CommandRow>{{4, "c4", "s4"}}));
+    });
+    struct Case {
+        const char* what;
+        CommandRow command;
+        std::int64_t expected_version;
+    };
+    const Case kCases[] = {
+        {"stored against a version that moved on", {5, "c5", "s5"}, 3},
+        {"a command of that sequence is there already", {4, "again", "s"}, 4},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_THROW(write([&](Tx& tx) {
+                         ASSERT_TRUE(tx.lock_match("m1"));
+                         tx.schedule_timer("match m1", 900);
+                         tx.store_command("m1", c.command);
+                         tx.store_match({"m1", false, c.command.sequence, "r", "{}"}, c.expected_version);
+                     }),
+                     Failure)
+            << c.what;
+        auto tx = store->begin(Mode::Read);
+        EXPECT_EQ(tx->match("m1"), (MatchRow{"m1", false, 4, "r4", "{}"})) << c.what;
+        EXPECT_EQ(tx->commands("m1").size(), 1u) << c.what;
+        EXPECT_EQ(tx->next_timer_at(), 500) << c.what << ": the timer moved in the undone transaction";
+    }
+    write([](Tx& tx) { tx.schedule_timer("after", 50); });
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 50) << "the store writes on afterwards";
+}
+
+// A kept event counts with the appended ones, and its notification keeps its place among the
+// transaction's others.
+TEST_P(SharedStore, AKeptEventIsNumberedAndToldInTheOrderAskedFor) {
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    write([](Tx& tx) {
+        tx.notify("first");
+        EXPECT_EQ(tx.append_event("match/m1", "a", 1'000), 1);
+        tx.keep_event("match/m1", "b", 1'000, "live ");
+        tx.notify("between");
+        tx.keep_event("lobby/l1", "x", 1'000, "live ");
+        EXPECT_EQ(tx.append_event("match/m1", "c", 1'000), 3);
+    });
+    write([](Tx& tx) {
+        tx.notify("before any statement");
+        tx.keep_event("match/m1", "d", 2'000, "live ");
+    });
+    EXPECT_EQ(heard.wait_for(6), (std::vector<std::string>{"first", "live 2 match/m1", "between", "live 1 lobby/l1",
+                                                            "before any statement", "live 4 match/m1"}));
+    EXPECT_EQ(store->begin(Mode::Read)->events("match/m1", 0, 9),
+              (std::vector<EventRow>{{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}));
+    store->unlisten(handle);
+}
+
 ON_BOTH_BACKENDS(SharedStore);
 
 }  // namespace

@@ -62,6 +62,9 @@ public:
 
     // Keeps the event in `tx`, a write; it goes out once `tx` commits. Its sequence.
     std::int64_t emit(store::Tx& tx, std::string_view channel, std::string_view text) const;
+    // The same for a caller that needs no sequence, which the database may then keep with
+    // what follows.
+    void post(store::Tx& tx, std::string_view channel, std::string_view text) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
 

@@ -228,6 +228,16 @@ public:
     virtual bool insert_command(std::string_view match_id, const CommandRow& row) = 0;
     // Every command of the match, in sequence order.
     virtual std::vector<CommandRow> commands(std::string_view match_id) = 0;
+    // update_match and insert_command for a writer holding the match's lock (lock_match) that
+    // found the row it expected, where being overtaken is a fault: it fails the transaction,
+    // at the latest when it commits. Nothing comes back, so a database may send these on with
+    // what follows.
+    virtual void store_match(const MatchRow& row, std::int64_t expected_version) {
+        if (!update_match(row, expected_version)) throw Failure("a locked match moved on while it was stored");
+    }
+    virtual void store_command(std::string_view match_id, const CommandRow& row) {
+        if (!insert_command(match_id, row)) throw Failure("a locked match had its next command already");
+    }
 
     // ---- history ------------------------------------------------------------------------
     // One entry per profile and match; false when the profile has one for the match already.
@@ -292,6 +302,13 @@ public:
     // transactions adding to one channel take turns, so sequence order is commit order.
     // `at` (unix ms) is when it was made, for delete_events_before.
     virtual std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) = 0;
+    // append_event, then notify of "<note_prefix><sequence> <channel>"; nothing comes back, so
+    // a database may send it on with what follows.
+    virtual void keep_event(std::string_view channel, std::string_view text, std::int64_t at,
+                            std::string_view note_prefix) {
+        const std::int64_t sequence = append_event(channel, text, at);
+        notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
+    }
     // The channel's events with a sequence above `after` and at most `upto`, in sequence order.
     virtual std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) = 0;
     // Drops the events made before `at` (unix ms); the channels keep counting from where they were.
