@@ -3,6 +3,7 @@
 // binary. Several servers may share one database:
 // - a write transaction takes one database-wide advisory lock first, so writers follow each
 //   other as they do on SQLite's single file, and a handler's read-then-write needs no retry;
+//   a match's own write (Mode::MatchWrite) takes only the locks of the rows it writes;
 // - a read transaction is a REPEATABLE READ READ ONLY snapshot and never waits for a writer;
 // - the version checks in update_match and update_lobby stay in the statement, as on SQLite;
 // - a write whose answer nobody waits for (a timer, a kept event, a notification) is sent at
@@ -256,6 +257,10 @@ constexpr const char* kBeginRead[] = {"BEGIN ISOLATION LEVEL REPEATABLE READ, RE
 // writer at once; commit() then waits with kFlushCommits.
 constexpr const char* kBeginWrite[] = {"BEGIN ISOLATION LEVEL READ COMMITTED", "SET LOCAL synchronous_commit = off",
                                        "SELECT pg_advisory_xact_lock(7301652249177047297)"};
+// A match's own write takes no such lock: READ COMMITTED with its rows locked as it writes them,
+// the match row first, so two writes of one match follow each other and any others go beside.
+constexpr const char* kBeginMatchWrite[] = {"BEGIN ISOLATION LEVEL READ COMMITTED",
+                                            "SET LOCAL synchronous_commit = off"};
 // A transaction with an id of its own commits only once its commit record is on disk, and that
 // record follows every commit before it in the log: when it returns, they are on disk too.
 // Writers waiting together share one flush.
@@ -1151,7 +1156,7 @@ public:
         // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
         if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
             throw Failure("the database could not commit a transaction: a statement in it had failed");
-        if (mode_ == Mode::Write) (**lease_).exec(kFlushCommits, "wait for a commit to reach the disk");
+        if (mode_ != Mode::Read) (**lease_).exec(kFlushCommits, "wait for a commit to reach the disk");
     }
 
     bool insert_account(const Account& a) override {
@@ -1488,7 +1493,17 @@ private:
         if (sql.writes && mode_ == Mode::Read) throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
     }
 
-    Begin begin_steps() const { return mode_ == Mode::Write ? Begin(kBeginWrite) : Begin(kBeginRead); }
+    Begin begin_steps() const {
+        switch (mode_) {
+        case Mode::Write:
+            return Begin(kBeginWrite);
+        case Mode::MatchWrite:
+            return Begin(kBeginMatchWrite);
+        case Mode::Read:
+            break;
+        }
+        return Begin(kBeginRead);
+    }
 
     // The transaction's first statement carries its begin. A pooled connection the database
     // dropped meanwhile (a restart) is no reason to fail the request: the transaction is begun

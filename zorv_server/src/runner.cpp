@@ -376,6 +376,11 @@ struct Runner::Impl {
     void with_write(F&& work) {
         store::with_write(*store, std::forward<F>(work));
     }
+    // For a write of the match's own rows alone, beside other writes.
+    template <class F>
+    void with_match_write(F&& work) {
+        store::with_write(*store, std::forward<F>(work), store::Mode::MatchWrite);
+    }
 
     store::MatchRow row_of(const Live& l) const {
         store::MatchRow row;
@@ -404,7 +409,7 @@ struct Runner::Impl {
         const std::optional<std::string> text =
             event ? std::optional<std::string>(event_text(*event, l.record)) : std::nullopt;
         l.claimed.clear();
-        with_write([&](store::Tx& tx) {
+        with_match_write([&](store::Tx& tx) {
             check_stored(tx, l);
             tx.store_match(row, l.stored.version);
             if (!l.advancing) wake(tx, l);
@@ -443,7 +448,8 @@ struct Runner::Impl {
         store::MatchRow row;
         const std::string told = command_event_text(command_json, state_json, l.record.version);
         l.claimed.clear();
-        with_write([&](store::Tx& tx) {
+        // The end's results reach profiles and history, which other writes share.
+        const auto write = [&](store::Tx& tx) {
             check_stored(tx, l);
             if (ends) settle_results(l, tx, results, changes, profiles);
             l.done = ends;
@@ -457,7 +463,11 @@ struct Runner::Impl {
             } else if (!l.advancing) {
                 wake(tx, l);
             }
-        });
+        };
+        if (ends)
+            with_write(write);
+        else
+            with_match_write(write);
         l.stored = row;
         take_claimed(l);
         commands.fetch_add(1, std::memory_order_relaxed);
@@ -769,7 +779,7 @@ struct Runner::Impl {
         std::optional<std::int64_t> next;
         try {
             const std::int64_t now = now_ms();
-            with_write([&](store::Tx& tx) {
+            with_match_write([&](store::Tx& tx) {
                 if (back) tx.finish_timer(back->name, instance, back->generation, back_due);
                 got = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
                 next = tx.next_timer_at();

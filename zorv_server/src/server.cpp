@@ -369,6 +369,7 @@ std::expected<void, std::string> Server::start() {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
     s.front.hashing.emplace(std::max(1u, o.hashing_threads));
+    s.front.writing.emplace(threads);
     // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
     // first such sign-in takes longer than a real one.
     asio::post(*s.front.hashing, [] { (void)decoy_password_hash(); });
@@ -446,6 +447,7 @@ void Server::stop() {
     s.threads.clear();
     // The pool finishes its hashing first: its replies point into frames the io_context owns.
     if (f.hashing) f.hashing->join();
+    if (f.writing) f.writing->join();
     s.acceptor.reset();
     s.accept_strand = {};  // a strand must not outlive its io_context
     s.io.reset();

@@ -91,6 +91,9 @@ struct Front {
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
     SignInLimiter sign_in;
     std::optional<asio::thread_pool> hashing;
+    // The handlers of the routes that take the write lock: a write waits its turn here, in
+    // order, while the I/O threads go on with reads, match commands and live links.
+    std::optional<asio::thread_pool> writing;
 
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> counted{0};  // against Limits::connections

@@ -70,7 +70,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
     }
 }
 
-// Runs `work` on the hashing pool and resumes the request on its own strand with the reply.
+// Runs `work` on `pool` and resumes the request on its own strand with the reply.
 // GCC 12 may destroy a temporary of a co_await expression twice, so nothing with a destructor
 // is made inside one here: the initiation holds only a reference, and `work` comes by name.
 template <class F>
@@ -148,10 +148,14 @@ awaitable<Answer> answer(Front& front, const Request& request) {
             co_return out;
         }
     }
-    if (route.lane == Lane::Hashing && front.hashing) {
+    const bool locks = !route.reads_only && mode_of(request.method) == store::Mode::Write;
+    asio::thread_pool* pool = route.lane == Lane::Hashing ? (front.hashing ? &*front.hashing : nullptr)
+                              : locks && front.writing     ? &*front.writing
+                                                           : nullptr;
+    if (pool != nullptr) {
         const std::vector<std::string>& params = found->params;
         const auto work = [&front, &route, &request, &params] { return run_call(front, route, params, request); };
-        out.response = co_await on_pool(*front.hashing, work);
+        out.response = co_await on_pool(*pool, work);
     } else {
         out.response = run_call(front, route, found->params, request);
     }

@@ -840,12 +840,12 @@ zorv_server_api::Squad squad_from(const Query& row) {
 
 class SqliteTx final : public Tx {
 public:
-    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : gate_(mode == Mode::Write ? &pool->gate() : nullptr),
+    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : gate_(mode != Mode::Read ? &pool->gate() : nullptr),
                                                       listeners_(pool->listeners()), syncs_(pool->syncs()),
                                                       lease_(std::move(pool)), mode_(mode) {
         if (gate_ && !gate_->enter(writes_in_background())) gate_ = nullptr;
         try {
-            Query(*lease_, mode == Mode::Write ? kBeginWrite : kBeginRead).run();
+            Query(*lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
         } catch (...) {
             leave_gate();
             throw;

@@ -38,7 +38,8 @@ enum class Auth : std::uint8_t {
 };
 
 // Where a handler runs: on the I/O threads, or on the small pool kept for password hashing,
-// so an Argon2id call never holds up the replies of other requests.
+// so an Argon2id call never holds up the replies of other requests. (An Io handler that takes
+// the write lock runs on the front's writing pool, for the same reason.)
 enum class Lane : std::uint8_t { Io, Hashing };
 
 // The signed-in account behind a request's access token.

@@ -148,6 +148,10 @@ struct AnnouncementRow {
 enum class Mode : std::uint8_t {
     Read,   // a snapshot; writes are refused
     Write,  // takes the write lock at once, so the transaction never fails half-way on it
+    // A write beside the others, for one match's own rows: its row (lock_match first), its
+    // commands, its timer, claims of due timers and live events. Each of those is locked as it
+    // is written; a database with one writer at a time takes the write lock as for Write.
+    MatchWrite,
 };
 
 // One transaction. Nothing is kept unless commit() is called; dropping it rolls back.
@@ -376,11 +380,11 @@ public:
 // Runs `work` on a write transaction and commits it, beginning again while another writer holds
 // the database (Busy), up to a few times; Busy after that.
 template <class F>
-void with_write(Store& store, F&& work) {
+void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
     constexpr int kBusyRetries = 3;
     for (int attempt = 0;; ++attempt) {
         try {
-            auto tx = store.begin(Mode::Write);
+            auto tx = store.begin(mode);
             work(*tx);
             tx->commit();
             return;
