@@ -861,46 +861,49 @@ Reply leave_verb(Call& call) {
     return written(*lobby);
 }
 
+}  // namespace
+
+// Read in the request's snapshot, the lobby is marked in the write that stores its match, as
+// the version read: a lobby changed meanwhile (a second start, a seat taken or left) is read
+// again, so a second start cannot make a second match.
 Reply start(Call& call) {
-    auto asked = members_lobby(call);
-    if (!asked) return std::unexpected(asked.error());
-    const api::Profile& host = asked->profile;
-    api::Lobby& lobby = asked->lobby;
-    if (lobby.hostProfileId != host.id) return std::unexpected(kNotHost);
-    if (const auto refusal = why_not_start(lobby)) return std::unexpected(*refusal);
-    auto plan = match_of(call.tx(), lobby);
-    if (!plan) return std::unexpected(plan.error());
-
-    // The lobby is marked first, so a second start cannot make a second match; the runner
-    // then stores the match in a transaction of its own.
-    lobby.status = std::string(api::wire_text(api::LobbyStatus::MatchInProgress));
-    {
-        auto& tx = call.tx();
-        refresh(tx, lobby);
-        const std::int64_t before = lobby.version;
-        lobby.version = before + 1;
-        lobby.updatedAt = rfc3339(call.clock.now());
-        if (!tx.update_lobby(row_of(lobby), before))
-            throw store::Failure("a lobby moved on while it started");
-    }
-    call.commit();
-    auto made = call.runner->create(std::move(*plan));
-
-    auto after = load(call.tx(), lobby.id);
-    if (!after) throw store::Failure("a starting lobby went missing");
-    if (!made) {
-        after->status = std::string(api::wire_text(api::LobbyStatus::Open));
-        save(call, *after);
+    struct Moved {};
+    constexpr int kTries = 3;
+    for (int attempt = 0;; ++attempt) {
+        auto asked = members_lobby(call);
+        if (!asked) return std::unexpected(asked.error());
+        const api::Profile& host = asked->profile;
+        const api::Lobby& lobby = asked->lobby;
+        if (lobby.hostProfileId != host.id) return std::unexpected(kNotHost);
+        if (const auto refusal = why_not_start(lobby)) return std::unexpected(*refusal);
+        auto plan = match_of(call.tx(), lobby);
+        if (!plan) return std::unexpected(plan.error());
         call.commit();
-        call.run_after_commit();
-        return std::unexpected(made.error());
+
+        // After the match is stored and told, so the lobby's link hears of it first.
+        plan->after_stored = [&](store::Tx& tx, const api::Match& match) {
+            auto current = load(tx, lobby.id);
+            if (!current || current->version != lobby.version) throw Moved{};
+            current->status = std::string(api::wire_text(api::LobbyStatus::MatchInProgress));
+            current->matchId = match.id;
+            refresh(tx, *current);
+            const std::int64_t before = current->version;
+            current->version = before + 1;
+            current->updatedAt = rfc3339(call.clock.now());
+            if (!tx.update_lobby(row_of(*current), before)) throw Moved{};
+            call.runner->relay().post(tx, channel(lobby.id), event(api::live_type::lobby, *current));
+        };
+        try {
+            auto made = call.runner->create(std::move(*plan));
+            if (!made) return std::unexpected(made.error());
+            return Response::json(json::write(*made), 201);
+        } catch (const Moved&) {
+            if (attempt + 1 >= kTries) throw store::Busy("a lobby kept moving on while its match started");
+        }
     }
-    after->status = std::string(api::wire_text(api::LobbyStatus::MatchInProgress));
-    after->matchId = made->id;
-    save(call, *after);
-    // The runner has told the lobby's link of the match already, before its first move.
-    return Response::json(json::write(*made), 201);
 }
+
+namespace {
 
 Reply return_verb(Call& call) {
     auto asked = members_lobby(call);
@@ -925,7 +928,6 @@ Reply act(Call& call) {
     const std::string& verb = call.params[1];
     if (verb == "join") return join(call);
     if (verb == "leave" || verb == "exit") return leave_verb(call);
-    if (verb == "start") return start(call);
     if (verb == "return") return return_verb(call);
     return std::unexpected(ApiError::not_found());
 }

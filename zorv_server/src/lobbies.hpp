@@ -42,9 +42,11 @@ Reply create(Call& call);  // POST /v1/api/lobbies
 Reply read(Call& call);    // GET /v1/api/lobbies/{}
 Reply update(Call& call);  // PATCH /v1/api/lobbies/{}
 Reply remove(Call& call);  // DELETE /v1/api/lobbies/{}
-// POST /v1/api/lobbies/{}:{verb}: join, leave, exit, start, return. Leave (from the lobby page)
-// and exit (from the end of the lobby's match) both take the caller out; the host's closes it.
+// POST /v1/api/lobbies/{}:{verb}: join, leave, exit, return. Leave (from the lobby page) and
+// exit (from the end of the lobby's match) both take the caller out; the host's closes it.
 Reply act(Call& call);
+// POST /v1/api/lobbies/{}:start, on a read-only route: the match's own write marks the lobby.
+Reply start(Call& call);
 Reply add_seat(Call& call);     // POST /v1/api/lobbies/{}/seats
 Reply update_seat(Call& call);  // PATCH /v1/api/lobbies/{}/seats/{}
 Reply remove_seat(Call& call);  // DELETE /v1/api/lobbies/{}/seats/{}

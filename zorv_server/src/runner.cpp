@@ -1152,6 +1152,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
             for (const auto& seat : l->rt.seats)
                 if (seat.accountId) s.relay.post(tx, "matchmaking/" + *seat.accountId, started);
             s.wake(tx, *l);
+            if (plan.after_stored) plan.after_stored(tx, reply);
         });
         l->stored = row;
         s.take_claimed(*l);

@@ -91,8 +91,8 @@ struct Front {
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
     SignInLimiter sign_in;
     std::optional<asio::thread_pool> hashing;
-    // The handlers of the routes that take the write lock: a write waits its turn here, in
-    // order, while the I/O threads go on with reads, match commands and live links.
+    // The handlers of the routes that take the write lock (Lane::Writing): a write waits its
+    // turn here, in order, while the I/O threads go on with reads, match commands and live links.
     std::optional<asio::thread_pool> writing;
 
     std::atomic<bool> stopping{false};

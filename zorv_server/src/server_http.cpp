@@ -148,7 +148,8 @@ awaitable<Answer> answer(Front& front, const Request& request) {
             co_return out;
         }
     }
-    const bool locks = !route.reads_only && mode_of(request.method) == store::Mode::Write;
+    const bool locks =
+        route.lane == Lane::Writing || (!route.reads_only && mode_of(request.method) == store::Mode::Write);
     asio::thread_pool* pool = route.lane == Lane::Hashing ? (front.hashing ? &*front.hashing : nullptr)
                               : locks && front.writing     ? &*front.writing
                                                            : nullptr;

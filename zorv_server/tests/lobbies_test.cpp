@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
@@ -294,6 +296,30 @@ TEST_F(Lobbies, RatingBoundsJudgeEverySeatAndHoldTheStartBack) {
         EXPECT_TRUE(seat.squadWithinBounds) << seat.name;
         EXPECT_TRUE(seat.hangarMeetsBounds) << seat.name;
     }
+}
+
+// A start reads the lobby before the write that marks it: starts sent at once make one match,
+// and the others find it in progress.
+TEST_F(Lobbies, StartsSentAtOnceMakeOneMatch) {
+    const auto ann = player("ann"), bo = player("bo");
+    const auto made = create(ann);
+    ASSERT_EQ(join(bo, made, made.code).result_int(), 200);
+    const std::string path = "/v1/api/lobbies/" + made.id;
+    std::vector<WireReply> replies(6);
+    std::vector<std::thread> starts;
+    for (auto& reply : replies) starts.emplace_back([&] { reply = call("POST", path + ":start", ann); });
+    for (auto& t : starts) t.join();
+    int matches = 0;
+    for (const auto& reply : replies) {
+        if (reply.result_int() == 201)
+            ++matches;
+        else
+            EXPECT_EQ(code_of(reply), "match_in_progress") << reply.body();
+    }
+    EXPECT_EQ(matches, 1);
+    const auto during = read(bo, made);
+    EXPECT_EQ(during.status, "match_in_progress");
+    EXPECT_EQ(store->begin(store::Mode::Read)->unfinished_matches(), std::vector<std::string>{*during.matchId});
 }
 
 TEST_F(Lobbies, AMatchWithAComputerSeatStartsEndsAndEveryoneReturns) {

@@ -69,6 +69,8 @@ struct NewMatch {
     // is stored (matchmaking takes its players out of their line there); what it throws comes
     // out of create, and nothing is stored then.
     std::function<void(store::Tx&, const zorv_server_api::Match&)> in_same_write{};
+    // The same, once the match is stored and told (a lobby marks itself in its match there).
+    std::function<void(store::Tx&, const zorv_server_api::Match&)> after_stored{};
 };
 
 // Fires a timer of another part of the server under the claim the runner took of it: when it

@@ -37,10 +37,12 @@ enum class Auth : std::uint8_t {
     Player,  // a valid access token, or 401
 };
 
-// Where a handler runs: on the I/O threads, or on the small pool kept for password hashing,
-// so an Argon2id call never holds up the replies of other requests. (An Io handler that takes
-// the write lock runs on the front's writing pool, for the same reason.)
-enum class Lane : std::uint8_t { Io, Hashing };
+// Where a handler runs: on the I/O threads, on the small pool kept for password hashing, so an
+// Argon2id call never holds up the replies of other requests, or, for the same reason, on the
+// pool where writes wait their turn at the write lock. A route whose transaction writes runs
+// there whatever its lane says; Writing is for a read-only route whose handler has the runner
+// make a match.
+enum class Lane : std::uint8_t { Io, Hashing, Writing };
 
 // The signed-in account behind a request's access token.
 struct Caller {
