@@ -504,6 +504,11 @@ constexpr Sql kClaimTimers{
     "SELECT name FROM timers WHERE due_at <= $2 AND (owner IS NULL OR lease_until <= $2) "
     "ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED) RETURNING name, due_at, generation",
     "claim timers", true};
+// One timer by its key: no scan, and no wait on the others.
+constexpr Sql kClaimTimer{
+    "UPDATE timers SET owner = $2, lease_until = $4 WHERE name = $1 AND due_at <= $3 "
+    "AND (owner IS NULL OR lease_until <= $3) RETURNING name, due_at, generation",
+    "claim a timer", true};
 constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = $2 WHERE owner = $1", "renew timer leases", true};
 // The owner's hold ends in one statement: a timer scheduled again meanwhile (its generation
 // moved) is only let go; otherwise it moves to $4 unheld, or goes when $4 is null. The count
@@ -1476,6 +1481,12 @@ public:
         // RETURNING keeps no order.
         sort_soonest_first(out);
         return out;
+    }
+    std::optional<TimerRow> claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
+                                        std::int64_t lease_until) override {
+        auto r = writing(kClaimTimer, name, owner, now, lease_until);
+        if (r.empty()) return std::nullopt;
+        return TimerRow{r.text(0, 0), r.integer(0, 1), r.integer(0, 2)};
     }
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {
         return static_cast<std::size_t>(writing(kRenewLeases, owner, lease_until).changes());

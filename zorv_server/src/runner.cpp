@@ -276,8 +276,9 @@ struct Runner::Impl {
 
     // After a player's write. A match that waits on its players alone has its timer set to its
     // next wait's end. Any other has work now: its timer comes due, and this instance claims it
-    // (with any other due one nobody holds) in the same transaction, so its own workers go on at
-    // once; one held by another instance goes to whoever claims it next.
+    // in the same transaction, so its own workers go on at once; one held by another instance
+    // goes to whoever claims it next. Other due timers are left to the workers' claims, so
+    // writers of different matches never meet on them.
     void wake(store::Tx& tx, Live& l) {
         const std::string name = timer_name(l.record.id);
         if (const auto idle = idle_until(l)) {
@@ -289,11 +290,12 @@ struct Runner::Impl {
         }
         const std::int64_t now = now_ms();
         tx.schedule_timer(name, now);
-        l.claimed = tx.claim_timers(instance, now, now + lease_ms(), kClaimBatch);
-        // Taken here, with nothing left over, it needs no other instance woken.
-        const bool taken = std::any_of(l.claimed.begin(), l.claimed.end(),
-                                       [&](const store::TimerRow& t) { return t.name == name; });
-        if (!taken || l.claimed.size() >= kClaimBatch) tx.notify(kTimersDue);
+        l.claimed.clear();
+        // Taken here, it needs no other instance woken.
+        if (auto mine = tx.claim_timer(name, instance, now, now + lease_ms()))
+            l.claimed.push_back(std::move(*mine));
+        else
+            tx.notify(kTimersDue);
     }
 
     // The timers the last wake claimed, once its transaction is kept.
@@ -376,10 +378,13 @@ struct Runner::Impl {
     void with_write(F&& work) {
         store::with_write(*store, std::forward<F>(work));
     }
-    // For a write of the match's own rows alone, beside other writes.
+    // For a write of the match's own rows alone: a player's goes beside other writes; the
+    // workers' (computers, clocks, claims) take their turns at the write lock, behind requests,
+    // so a match against the computer moves at the pace the lock allows.
     template <class F>
     void with_match_write(F&& work) {
-        store::with_write(*store, std::forward<F>(work), store::Mode::MatchWrite);
+        store::with_write(*store, std::forward<F>(work),
+                          store::writes_in_background() ? store::Mode::Write : store::Mode::MatchWrite);
     }
 
     store::MatchRow row_of(const Live& l) const {

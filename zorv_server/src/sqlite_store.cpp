@@ -456,6 +456,10 @@ constexpr Sql kClaimTimers{
     "SELECT name FROM timers WHERE due_at <= ?2 AND (owner IS NULL OR lease_until <= ?2) "
     "ORDER BY due_at, name LIMIT ?4) RETURNING name, due_at, generation",
     "claim timers", true};
+constexpr Sql kClaimTimer{
+    "UPDATE timers SET owner = ?2, lease_until = ?4 WHERE name = ?1 AND due_at <= ?3 "
+    "AND (owner IS NULL OR lease_until <= ?3) RETURNING name, due_at, generation",
+    "claim a timer", true};
 constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = ?2 WHERE owner = ?1", "renew timer leases", true};
 constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = ?1", "read a timer"};
 constexpr Sql kRescheduleFinished{
@@ -1233,6 +1237,12 @@ public:
         while (q.step()) out.push_back({q.text(0), q.integer(1), q.integer(2)});
         sort_soonest_first(out);
         return out;
+    }
+    std::optional<TimerRow> claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
+                                        std::int64_t lease_until) override {
+        auto q = query(kClaimTimer, name, owner, now, lease_until);
+        if (!q.step()) return std::nullopt;
+        return TimerRow{q.text(0), q.integer(1), q.integer(2)};
     }
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override {
         auto q = query(kRenewLeases, owner, lease_until);

@@ -212,6 +212,24 @@ TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
         << "let go: due at once, soonest first, at most the limit";
 }
 
+TEST_P(SharedStore, OneTimerIsClaimedByNameOnlyWhenDueAndFree) {
+    write([](Tx& tx) {
+        tx.schedule_timer("t", 100);
+        tx.schedule_timer("other", 50);
+    });
+    const auto claim = [&](const char* owner, std::int64_t now) {
+        return write([&](Tx& tx) { return tx.claim_timer("t", owner, now, now + 1'000); });
+    };
+    EXPECT_EQ(claim("A", 99), std::nullopt) << "not due yet";
+    EXPECT_EQ(claim("A", 100), (TimerRow{"t", 100, 1}));
+    EXPECT_EQ(claim("B", 500), std::nullopt) << "A holds it";
+    EXPECT_EQ(claim("B", 1'100), (TimerRow{"t", 100, 1})) << "A's lease is over";
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timer("gone", "A", 5'000, 6'000); }), std::nullopt);
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("A", 1'100, 2'000, 10); }),
+              (std::vector<TimerRow>{{"other", 50, 1}}))
+        << "the other timer was left alone";
+}
+
 TEST_P(SharedStore, FinishingATimerRespectsAMoveMadeWhileItWasHeld) {
     struct Case {
         const char* what;

@@ -332,6 +332,10 @@ public:
     // `lease_until`. Two instances claiming at once never get the same timer.
     virtual std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                                std::size_t limit) = 0;
+    // The same for the one timer `name`, which no other is held up by: none when it is not due
+    // or another owner holds it.
+    virtual std::optional<TimerRow> claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
+                                                std::int64_t lease_until) = 0;
     // Extends every lease `owner` holds to `lease_until`; how many it holds.
     virtual std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) = 0;
     // The owner is done with a timer it claimed at `generation`. When the generation is still
