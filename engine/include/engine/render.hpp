@@ -4,7 +4,8 @@
 // outlines by signed distance and reads images and glyphs from a
 // texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
 // sRGB targets. A target's bottom quads that stay the same from frame to frame are kept as a
-// picture and copied, byte for byte, until one of them or the texels they read change.
+// picture and copied, byte for byte, until one of them or the texels they read change; so are
+// large layers that stay over a few moving quads, with the moving quads' rectangles redrawn.
 // Needs a current GL 3.3 core context (the window's).
 //
 // A custom material is a GLSL 330 fragment shader:
@@ -65,8 +66,8 @@ ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& setting
 struct Stats {
     std::size_t quads = 0;
     std::size_t draw_calls = 0;
-    std::size_t cached_quads = 0;  // bottom quads not drawn: copied from the target's kept base
-    std::size_t base_redraws = 0;  // 1 when the frame drew its base anew and kept it
+    std::size_t cached_quads = 0;  // quads not drawn: copied from a kept picture of the target
+    std::size_t base_redraws = 0;  // 1 when the frame drew a kept picture anew
 };
 
 class Renderer {
@@ -83,7 +84,11 @@ public:
 
     std::expected<std::uint32_t, std::string> add_material(std::string_view fragment_source);
     // Compiles a material under a chosen id (ids of MaterialShaders); a failed one draws nothing.
-    std::expected<void, std::string> set_material(std::uint32_t id, std::string_view fragment_source);
+    // `shows_second`: at a value of 1 or more it shows its second image texel for texel; where
+    // it covers a whole target of that image's size, over an opaque picture, the frame copies
+    // the picture instead of running it, and draws nothing of what lies under it.
+    std::expected<void, std::string> set_material(std::uint32_t id, std::string_view fragment_source,
+                                                  bool shows_second = false);
 
     // Draws the nodes of one UI target into an image target, or into the window frame when
     // into is empty (size is then the window's physical size).

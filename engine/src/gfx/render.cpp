@@ -300,6 +300,7 @@ struct GpuImage {
     GLuint framebuffer = 0;
     bool target = false;
     bool live = false;
+    bool opaque = false;  // a render target last drawn over an opaque clear: every alpha is 1
     std::uint64_t version = 0;
 };
 
@@ -352,6 +353,7 @@ struct Renderer::Impl {
     struct Material {
         GLuint program = 0;
         GLint rect = -1, xform = -1, xt = -1, size = -1, flip = -1, value = -1, node_size = -1;
+        bool shows_second = false;  // at value 1 and more: the second image, texel for texel
     };
     std::vector<Material> materials{1};
     GLuint empty_vao = 0;
@@ -400,6 +402,10 @@ struct Renderer::Impl {
         GLuint first = 0, second = 0;
         bool scissor = false;
         GLint sx = 0, sy = 0, sw = 0, sh = 0;
+        // Shows the second image, opaque, over the whole target: drawn as a copy of it, and
+        // what lies under it is not drawn.
+        bool replaces = false;
+        GLuint second_fb = 0;
     };
     struct Batch {
         int kind = KindBox;
@@ -438,13 +444,21 @@ struct Renderer::Impl {
     struct TargetCache {
         Stream last;  // the stream drawn last frame
         Base base;
+        // The quads that stayed from last frame, drawn alone, while they stay: the pixels no
+        // other quad below the last of them reaches are theirs (see paint_over_still).
+        Base still;
+        Stream last_still;  // last frame's stayed quads
         std::uint64_t used = 0;
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
     const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     Stream stream;
+    struct Painting {
+        GLuint fb = 0, texture = 0;  // the target being painted; texture 0 for the window
+    } painting;
     std::vector<float> areas;  // target pixels each instance of `stream` shades and blends, at most
+    std::vector<std::array<float, 4>> boxes;  // where each instance of `stream` may draw: x0, y0, x1, y1
     std::uint64_t frame_number = 0;
 
     // Glyph runs of the texts drawn lately, so an unchanged text is not laid out every frame.
@@ -508,7 +522,13 @@ struct Renderer::Impl {
             const Batch& b = s.batches[i];
             if (b.material) {
                 if (i == to.batch) break;
-                draw_material(*b.material, w, h, flip, stats);
+                if (b.material->replaces) {
+                    copy(b.material->second_fb, b.material->second, painting.fb, painting.texture, w, h, flip);
+                    ++stats.draw_calls;
+                    ++stats.quads;
+                } else {
+                    draw_material(*b.material, w, h, flip, stats);
+                }
                 continue;
             }
             const std::size_t begin = i == from.batch ? from.offset : 0;
@@ -571,8 +591,9 @@ struct Renderer::Impl {
 
     // Copies a whole picture byte for byte, no sRGB conversion: between textures as a plain
     // copy of memory where the context can, else (and always for the window) by a blit.
-    void copy(GLuint from, GLuint from_texture, GLuint to, GLuint to_texture, int w, int h) {
-        if (from_texture && to_texture && copy_image) {
+    // `flip`: into the window, whose rows start at the bottom.
+    void copy(GLuint from, GLuint from_texture, GLuint to, GLuint to_texture, int w, int h, bool flip = false) {
+        if (!flip && from_texture && to_texture && copy_image) {
             glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, 0, 0, 0, to_texture, GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
             glBindFramebuffer(GL_FRAMEBUFFER, to);
             return;
@@ -581,7 +602,7 @@ struct Renderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, w, h, 0, flip ? h : 0, w, flip ? 0 : h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, to);
         glEnable(GL_FRAMEBUFFER_SRGB);
     }
@@ -608,6 +629,228 @@ struct Renderer::Impl {
         base.valid = false;
     }
 
+    // The place in `s` before instance `k`.
+    static Cursor cursor_at(const Stream& s, std::size_t k) {
+        for (std::size_t b = 0; b < s.batches.size(); ++b)
+            if (k < s.batches[b].first + s.batches[b].count) return {b, k - s.batches[b].first, k};
+        return {s.batches.size(), 0, s.instances.size()};
+    }
+
+    static bool same_batch(const Batch& x, const Batch& y) {
+        return x.kind == y.kind && x.single == y.single && x.clipped == y.clipped;
+    }
+
+    static bool same_stream(const Stream& a, const Stream& b) {
+        if (a.instances.size() != b.instances.size() || a.batches.size() != b.batches.size()) return false;
+        for (std::size_t i = 0; i < a.batches.size(); ++i)
+            if (!same_batch(a.batches[i], b.batches[i]) || a.batches[i].count != b.batches[i].count) return false;
+        return a.instances.empty() ||
+               std::memcmp(a.instances.data(), b.instances.data(), a.instances.size() * sizeof(Instance)) == 0;
+    }
+
+    // Which quads of `now` were drawn last frame too, in the same order among themselves.
+    static std::vector<char> stayed(const Stream& now, const Stream& last) {
+        const auto key = [](const Stream& s, const Batch& b, std::size_t i) {
+            const std::string_view bytes(reinterpret_cast<const char*>(&s.instances[i]), sizeof(Instance));
+            return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.kind) * 0x9e3779b97f4a7c15ull) ^
+                   (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
+        };
+        // By key: the batch and instance of each quad drawn last frame.
+        std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
+        for (std::size_t b = 0; b < last.batches.size(); ++b)
+            for (std::size_t i = last.batches[b].first; i < last.batches[b].first + last.batches[b].count; ++i)
+                where[key(last, last.batches[b], i)].emplace_back(b, i);
+        std::unordered_map<std::size_t, std::size_t> next;  // per key, the first position not passed
+        std::vector<char> out(now.instances.size(), 0);
+        std::size_t after = 0;  // positions in `last` before this are passed
+        for (const Batch& b : now.batches)
+            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+                const std::size_t k = key(now, b, i);
+                const auto found = where.find(k);
+                if (found == where.end()) continue;
+                std::size_t& at = next[k];
+                const auto& places = found->second;
+                while (at < places.size() && places[at].second < after) ++at;
+                for (std::size_t p = at; p < places.size(); ++p) {
+                    const auto [lb, li] = places[p];
+                    if (!same_batch(last.batches[lb], b) ||
+                        std::memcmp(&last.instances[li], &now.instances[i], sizeof(Instance)) != 0)
+                        continue;
+                    out[i] = 1;
+                    after = li + 1;
+                    break;
+                }
+            }
+        return out;
+    }
+
+    // When the quads that stayed from last frame blend much of the target and the others below
+    // a large stayed one reach little of it, the frame is the stayed quads' picture (kept while
+    // they stay) with the rectangles the others reach drawn anew, scissored, from the clear up,
+    // and then the quads above. A pixel outside the rectangles is reached by stayed quads
+    // alone, so it is what the kept picture holds. False: the frame is drawn as usual.
+    bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
+                          const std::array<float, 4>& clear, Stats& stats) {
+        constexpr std::size_t kMostRects = 256;
+        constexpr int kTile = 32;  // px
+        constexpr double kMostRedrawn = 0.5;  // of the target's pixels
+        // Target areas the stayed quads above the others blend, at least: the kept base
+        // serves the ones below.
+        constexpr double kLeastStill = 0.5;
+        constexpr double kLayer = 0.125;  // of the target's pixels
+        for (const Batch& b : stream.batches)
+            if (b.live || b.material) return false;
+        const std::vector<char> same = stayed(stream, cache.last);
+        struct Rect {
+            int x0, y0, x1, y1;
+        };
+        // Where a quad may draw, in whole pixels with one to spare.
+        const auto reach = [&](std::size_t i) {
+            const auto& b = boxes[i];
+            return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
+                        std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
+        };
+        // The other quads below `top` mark the tiles they reach; the marked tiles' runs along
+        // each row, joined with the same run of the row above, are the rectangles drawn anew.
+        const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+        std::vector<char> marked;
+        const auto mark = [&](std::size_t top, std::vector<Rect>& rects) {
+            marked.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+            double area = 0.0;
+            for (std::size_t i = 0; i < top; ++i) {
+                if (same[i]) continue;
+                const Rect r = reach(i);
+                if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+                for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
+                    for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) {
+                        char& m = marked[static_cast<std::size_t>(ty * cols + tx)];
+                        if (m) continue;
+                        m = 1;
+                        area += double(std::min(kTile, w - tx * kTile)) * double(std::min(kTile, h - ty * kTile));
+                    }
+            }
+            rects.clear();
+            std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
+            for (int ty = 0; ty < rows; ++ty) {
+                std::vector<std::size_t> now;
+                for (int tx = 0; tx < cols;) {
+                    if (!marked[static_cast<std::size_t>(ty * cols + tx)]) {
+                        ++tx;
+                        continue;
+                    }
+                    int end = tx;
+                    while (end < cols && marked[static_cast<std::size_t>(ty * cols + end)]) ++end;
+                    const Rect run_rect{tx * kTile, ty * kTile, std::min(w, end * kTile), std::min(h, (ty + 1) * kTile)};
+                    std::size_t at = rects.size();
+                    for (const std::size_t o : open)
+                        if (rects[o].x0 == run_rect.x0 && rects[o].x1 == run_rect.x1) at = o;
+                    if (at == rects.size())
+                        rects.push_back(run_rect);
+                    else
+                        rects[at].y1 = run_rect.y1;
+                    now.push_back(at);
+                    tx = end;
+                }
+                open = std::move(now);
+            }
+            return area;
+        };
+        // The quads from `top` up are drawn over the picture as usual. It lies above a stayed
+        // quad that blends a good part of the target: the highest one whose other quads below
+        // reach little of the target.
+        std::size_t top = 0;
+        std::vector<Rect> rects;
+        for (std::size_t layer = same.size(); layer-- > 0;) {
+            if (!same[layer] || areas[layer] < kLayer * w * h) continue;
+            double still_cover = 0.0;  // what the stayed quads above the first other one blend
+            bool moved = false;
+            for (std::size_t i = 0; i <= layer; ++i) {
+                if (!same[i])
+                    moved = true;
+                else if (moved)
+                    still_cover += areas[i];
+            }
+            if (!moved) break;  // the kept base serves a bottom that stays
+            if (still_cover < kLeastStill * w * h) continue;
+            if (mark(layer + 1, rects) <= kMostRedrawn * w * h && !rects.empty() && rects.size() <= kMostRects) {
+                top = layer + 1;
+                break;
+            }
+        }
+        if (top == 0) {
+            cache.last_still = {};
+            return false;
+        }
+
+        Stream still;
+        for (const Batch& b : stream.batches)
+            for (std::size_t i = b.first; i < b.first + b.count && i < top; ++i) {
+                if (!same[i]) continue;
+                if (still.batches.empty() || !same_batch(still.batches.back(), b)) {
+                    Batch part = b;
+                    part.first = still.instances.size();
+                    part.count = 0;
+                    still.batches.push_back(part);
+                }
+                still.instances.push_back(stream.instances[i]);
+                ++still.batches.back().count;
+            }
+        Base& kept = cache.still;
+        const bool fits = kept.valid && kept.w == w && kept.h == h && !kept.flip && kept.clear == clear &&
+                          kept.generation == generation && same_stream(kept.stream, still);
+        if (!fits) {
+            // Kept once the same quads stayed two frames running.
+            const bool steady = same_stream(cache.last_still, still);
+            cache.last_still = std::move(still);
+            if (!steady) return false;
+            ensure_base(kept, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+            const Stream& drawn = cache.last_still;
+            run(drawn, {}, {drawn.batches.size(), 0, drawn.instances.size()}, w, h, false, stats);
+            kept.stream = drawn;
+            kept.w = w;
+            kept.h = h;
+            kept.flip = false;
+            kept.clear = clear;
+            kept.generation = generation;
+            kept.valid = true;
+            ++stats.base_redraws;
+        } else {
+            cache.last_still = std::move(still);
+        }
+        copy(kept.framebuffer, kept.texture, fb, texture, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        const Cursor below = cursor_at(stream, top);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        Stream part;  // the quads below `top` that reach the rectangle, in order
+        for (const Rect& r : rects) {
+            part.clear();
+            for (const Batch& b : stream.batches)
+                for (std::size_t i = b.first; i < b.first + b.count && i < top; ++i) {
+                    const Rect q = reach(i);
+                    if (q.x1 <= r.x0 || q.x0 >= r.x1 || q.y1 <= r.y0 || q.y0 >= r.y1) continue;
+                    if (part.batches.empty() || !same_batch(part.batches.back(), b)) {
+                        Batch piece = b;
+                        piece.first = part.instances.size();
+                        piece.count = 0;
+                        part.batches.push_back(piece);
+                    }
+                    part.instances.push_back(stream.instances[i]);
+                    ++part.batches.back().count;
+                }
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        run(stream, below, {stream.batches.size(), 0, stream.instances.size()}, w, h, false, stats);
+        stats.cached_quads = cache.still.stream.instances.size();
+        return true;
+    }
+
     // Draws the recorded stream into the target. The quads at the bottom that were the same
     // last frame and blend at least kBaseCover times the target's pixels are kept as its base;
     // while the next frames start with the same quads they copy it instead.
@@ -616,6 +859,14 @@ struct Renderer::Impl {
         TargetCache& cache = caches[key];
         cache.used = frame_number;
         Base& base = cache.base;
+        painting = {fb, texture};
+        // What lies under a batch that replaces every pixel is never seen.
+        for (std::size_t i = stream.batches.size(); i-- > 0;) {
+            const auto& material = stream.batches[i].material;
+            if (!material || !material->replaces) continue;
+            stream.batches.erase(stream.batches.begin(), stream.batches.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
         glViewport(0, 0, w, h);
         glEnable(GL_FRAMEBUFFER_SRGB);
@@ -625,6 +876,10 @@ struct Renderer::Impl {
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
+        if (!flip && texture && copy_image && paint_over_still(cache, fb, texture, w, h, clear, stats)) {
+            std::swap(cache.last, stream);
+            return;
+        }
         Cursor from;
         const bool same_target = base.w == w && base.h == h && base.flip == flip && base.clear == clear &&
                                  base.generation == generation;
@@ -635,7 +890,7 @@ struct Renderer::Impl {
         if (from.quads > 0) {
             copy(base.framebuffer, base.texture, fb, texture, w, h);
             stats.cached_quads = from.quads;
-        } else {
+        } else if (stream.batches.empty() || !stream.batches[0].material || !stream.batches[0].material->replaces) {
             glClearColor(clear[0], clear[1], clear[2], clear[3]);
             glClear(GL_COLOR_BUFFER_BIT);
         }
@@ -671,6 +926,7 @@ struct Renderer::Impl {
         std::erase_if(caches, [&](auto& kv) {
             if (kv.second.used + kForgetFrames >= frame_number) return false;
             release(kv.second.base);
+            release(kv.second.still);
             return true;
         });
     }
@@ -813,6 +1069,7 @@ struct Renderer::Impl {
             glBindTexture(GL_TEXTURE_2D, img.texture);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             img.target = true;
+            img.opaque = false;
             img.slot = {-1, 0, 0, tw, th};
             attach(img);
             return false;
@@ -994,7 +1251,8 @@ ui::Vec2 Renderer::image_size(ImageHandle id) const {
     return {static_cast<float>(m.images[id.id].slot.w), static_cast<float>(m.images[id.id].slot.h)};
 }
 
-std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::string_view fragment_source) {
+std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::string_view fragment_source,
+                                                        bool shows_second) {
     ensure(id > 0, "material ids start at 1");
     auto& mats = impl_->materials;
     if (mats.size() <= id) mats.resize(id + 1);
@@ -1003,6 +1261,7 @@ std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::s
     auto made = add_material(fragment_source);
     if (!made) return std::unexpected(made.error());
     mats[id] = mats[*made];
+    mats[id].shows_second = shows_second;
     mats.pop_back();
     return {};
 }
@@ -1053,6 +1312,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     auto& batches = m.stream.batches;
     m.stream.clear();
     m.areas.clear();
+    m.boxes.clear();
     ++m.frame_number;
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
@@ -1095,6 +1355,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         // An opaque colour costs about what copying it back would: it does not count.
         const float blended = (std::min(x1, cx1) - std::max(x0, cx0)) * (std::min(y1, cy1) - std::max(y0, cy0));
         m.areas.push_back(static_cast<int>(q.xt[2]) == KindOpaque ? 0.0f : blended);
+        m.boxes.push_back({std::max(x0, cx0), std::max(y0, cy0), std::min(x1, cx1), std::min(y1, cy1)});
     };
     // A box as its ring of border and rounded corners, shaped by distance, plus its plain
     // inside as one solid quad (left out when the box has no fill).
@@ -1304,6 +1565,20 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
             };
             mat.first = texture(e.material->first);
             mat.second = texture(e.material->second);
+            if (m.materials[mat.material].shows_second && mat.value >= 1.0f && e.material->second.id < m.images.size()) {
+                // Placed as the vertex shader places it: the node's corners on the target's.
+                const GpuImage& shown = m.images[e.material->second.id];
+                const bool upright = p.global.a == 1.0f && p.global.b == 0.0f && p.global.c == 0.0f && p.global.d == 1.0f;
+                const bool whole = mat.rect[0] + mat.xt[0] == 0.0f && mat.rect[1] + mat.xt[1] == 0.0f &&
+                                   mat.rect[0] + mat.rect[2] + mat.xt[0] == static_cast<float>(w) &&
+                                   mat.rect[1] + mat.rect[3] + mat.xt[1] == static_cast<float>(h);
+                const bool unclipped = !p.clip || (p.clip->min_x <= 0.0f && p.clip->min_y <= 0.0f &&
+                                                   p.clip->max_x >= static_cast<float>(w) &&
+                                                   p.clip->max_y >= static_cast<float>(h));
+                mat.replaces = shown.target && shown.opaque && shown.slot.w == w && shown.slot.h == h && upright &&
+                               whole && unclipped && !(into && into->id == e.material->second.id);
+                mat.second_fb = shown.framebuffer;
+            }
             if (p.clip) {
                 mat.scissor = true;
                 const GLint x0 = static_cast<GLint>(std::floor(std::max(p.clip->min_x, 0.0f)));
@@ -1342,6 +1617,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     flush();
     const GLuint target_texture = into ? m.images[into->id].texture : m.direct ? 0 : m.frame_texture;
     m.paint(into ? into->id : 0, target_fb, target_texture, w, h, flip, cl, stats_);
+    // Over an opaque clear every blend keeps alpha at 1.
+    if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -48,7 +48,10 @@ void deliver_input(World& world) {
 void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled) {
     if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
         for (; compiled < shaders->sources.size(); ++compiled) {
-            if (auto r = renderer.set_material(static_cast<std::uint32_t>(compiled + 1), shaders->sources[compiled]); !r)
+            const bool shows_second = compiled < shaders->shows_second.size() && shaders->shows_second[compiled];
+            if (auto r = renderer.set_material(static_cast<std::uint32_t>(compiled + 1), shaders->sources[compiled],
+                                               shows_second);
+                !r)
                 log::error("render", "material {} does not build: {}", compiled + 1, r.error());
         }
     }

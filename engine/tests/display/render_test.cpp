@@ -794,3 +794,88 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
         EXPECT_EQ(draw(40, ui::Color::srgb(0.3f, 0.1f, 0.1f)).cached_quads, 0u);  // another clear colour
     }
 }
+
+// A steady layer over moving quads: the steady quads' picture is kept, and only the movers'
+// rectangles are drawn anew under whatever moves on top. The pixels are a full drawing's.
+TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMovers) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    renderer_->sync(images, settings);
+
+    const auto absolute = [](float w, float h) {
+        ui::Node n;
+        n.position = layout::PositionType::Absolute;
+        n.width = px(w);
+        n.height = px(h);
+        return n;
+    };
+    ui::Node root = absolute(160, 120), ground_node = absolute(160, 120), veil_node = absolute(160, 120);
+    root.position = layout::PositionType::Relative;
+    ui::Node mover = absolute(26, 18), hopper = absolute(9, 9);
+    ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.55f)};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)}, drop{ui::Color::srgb(0.3f, 0.7f, 1, 0.6f)};
+    std::vector<ui::Element> e(5);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2, 3, 4};
+    e[1].node = &ground_node;
+    e[1].image = &tiles;
+    e[2].node = &mover;
+    e[2].background = &spark;
+    e[3].node = &veil_node;
+    e[3].image = &veil;
+    e[4].node = &hopper;
+    e[4].background = &drop;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+
+    render::Renderer whole(*fonts_);
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    auto draw = [&](float x) {
+        mover.inset.left = px(x);
+        mover.inset.top = px(x / 2);
+        hopper.inset.left = px(150 - x);
+        hopper.inset.top = px(40);
+        const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
+        renderer_->draw(frame, e, 0, target, {160, 120}, clear);
+        const auto stats = renderer_->last_stats();
+        whole.sync(images, settings);
+        whole.draw(frame, e, 1, target, {160, 120}, clear);
+        whole.draw(frame, e, 0, target, {160, 120}, clear);
+        EXPECT_EQ(renderer_->read_pixels(target), whole.read_pixels(target)) << "mover at " << x;
+        return stats;
+    };
+    // Two frames to see what stays, the third keeps it; the movers reach past the edges too.
+    draw(10);
+    draw(30);
+    EXPECT_EQ(draw(50).base_redraws, 1u);
+    for (const float x : {150.0f, -12.0f, 70.0f}) {
+        const auto copied = draw(x);
+        EXPECT_GT(copied.cached_quads, 0u) << x;
+        EXPECT_EQ(copied.base_redraws, 0u) << x;
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const ui::ImageNode kept_veil = veil;
+    const std::uint8_t kept_texel = images.get(haze)->rgba[0];
+    const Change changes[] = {
+        {"the steady layer's tint", [&] { veil.tint.a = 0.3f; }, [&] { veil = kept_veil; }},
+        {"its image's texels", [&] { images.get_mut(haze)->rgba[0] = 9; renderer_->sync(images, settings); },
+         [&] { images.get_mut(haze)->rgba[0] = kept_texel; renderer_->sync(images, settings); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const auto& step : {change.make, change.undo}) {
+            step();
+            for (const float x : {20.0f, 40.0f, 60.0f}) draw(x);
+            EXPECT_GT(draw(80).cached_quads, 0u);
+        }
+    }
+}

@@ -119,7 +119,7 @@ void ensure_frames(engine::World& world) {
         world.init_resource<engine::render::ImageSettingsTable>();
     if (!world.contains_resource<ui::MaterialShaders>()) world.init_resource<ui::MaterialShaders>();
     if (world.contains_resource<SceneFrames>()) return;
-    const std::uint32_t shader = world.resource_mut<ui::MaterialShaders>()->add(std::string(SHADER));
+    const std::uint32_t shader = world.resource_mut<ui::MaterialShaders>()->add(std::string(SHADER), true);
     world.insert_resource(SceneFrames::make(world.resource_mut<engine::Assets<engine::Image>>().write(),
                                             world.resource_mut<engine::render::ImageSettingsTable>().write(), shader));
 }
