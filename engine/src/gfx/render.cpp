@@ -648,6 +648,24 @@ struct Renderer::Impl {
                std::memcmp(a.instances.data(), b.instances.data(), a.instances.size() * sizeof(Instance)) == 0;
     }
 
+    // Into `out`, the quads of `s` below instance `top` that `keep`, in order.
+    template <class Keep>
+    static void pick(const Stream& s, std::size_t top, Keep keep, Stream& out) {
+        out.clear();
+        for (const Batch& b : s.batches)
+            for (std::size_t i = b.first; i < b.first + b.count && i < top; ++i) {
+                if (!keep(i)) continue;
+                if (out.batches.empty() || !same_batch(out.batches.back(), b)) {
+                    Batch part = b;
+                    part.first = out.instances.size();
+                    part.count = 0;
+                    out.batches.push_back(part);
+                }
+                out.instances.push_back(s.instances[i]);
+                ++out.batches.back().count;
+            }
+    }
+
     // Which quads of `now` were drawn last frame too, in the same order among themselves.
     static std::vector<char> stayed(const Stream& now, const Stream& last) {
         const auto key = [](const Stream& s, const Batch& b, std::size_t i) {
@@ -783,18 +801,7 @@ struct Renderer::Impl {
         }
 
         Stream still;
-        for (const Batch& b : stream.batches)
-            for (std::size_t i = b.first; i < b.first + b.count && i < top; ++i) {
-                if (!same[i]) continue;
-                if (still.batches.empty() || !same_batch(still.batches.back(), b)) {
-                    Batch part = b;
-                    part.first = still.instances.size();
-                    part.count = 0;
-                    still.batches.push_back(part);
-                }
-                still.instances.push_back(stream.instances[i]);
-                ++still.batches.back().count;
-            }
+        pick(stream, top, [&](std::size_t i) { return same[i] != 0; }, still);
         Base& kept = cache.still;
         const bool fits = kept.valid && kept.w == w && kept.h == h && !kept.flip && kept.clear == clear &&
                           kept.generation == generation && same_stream(kept.stream, still);
@@ -827,20 +834,10 @@ struct Renderer::Impl {
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         Stream part;  // the quads below `top` that reach the rectangle, in order
         for (const Rect& r : rects) {
-            part.clear();
-            for (const Batch& b : stream.batches)
-                for (std::size_t i = b.first; i < b.first + b.count && i < top; ++i) {
-                    const Rect q = reach(i);
-                    if (q.x1 <= r.x0 || q.x0 >= r.x1 || q.y1 <= r.y0 || q.y0 >= r.y1) continue;
-                    if (part.batches.empty() || !same_batch(part.batches.back(), b)) {
-                        Batch piece = b;
-                        piece.first = part.instances.size();
-                        piece.count = 0;
-                        part.batches.push_back(piece);
-                    }
-                    part.instances.push_back(stream.instances[i]);
-                    ++part.batches.back().count;
-                }
+            pick(stream, top, [&](std::size_t i) {
+                const Rect q = reach(i);
+                return q.x1 > r.x0 && q.x0 < r.x1 && q.y1 > r.y0 && q.y0 < r.y1;
+            }, part);
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             glClear(GL_COLOR_BUFFER_BIT);
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
