@@ -718,6 +718,11 @@ struct Renderer::Impl {
         constexpr double kLayer = 0.125;  // of the target's pixels
         for (const Batch& b : stream.batches)
             if (b.live || b.material) return false;
+        // Nothing large enough to keep: no need to match the quads at all.
+        if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) {
+            cache.last_still = {};
+            return false;
+        }
         const std::vector<char> same = stayed(stream, cache.last);
         struct Rect {
             int x0, y0, x1, y1;
