@@ -68,6 +68,7 @@ struct Stats {
     std::size_t draw_calls = 0;
     std::size_t cached_quads = 0;  // quads not drawn: copied from a kept picture of the target
     std::size_t base_redraws = 0;  // 1 when the frame drew a kept picture anew
+    std::size_t still_redraws = 0;  // of them, the picture of quads that stay over others that move
 };
 
 class Renderer {

@@ -440,14 +440,21 @@ struct Renderer::Impl {
         std::array<float, 4> clear{};
         std::uint64_t generation = 0;
         bool valid = false;
+        // The kept picture of stayed quads only: where each quad may draw, when it was drawn,
+        // and whether it has stopped serving since.
+        std::vector<std::array<float, 4>> boxes;
+        std::uint64_t drawn_at = 0;
+        bool failed = false;
     };
     struct TargetCache {
         Stream last;  // the stream drawn last frame
         Base base;
-        // The quads that stayed from last frame, drawn alone, while they stay: the pixels no
-        // other quad below the last of them reaches are theirs (see paint_over_still).
+        // Quads that stayed from one frame to the next, drawn alone, while they stay: the
+        // pixels no other quad below the last of them reaches are theirs (see paint_over_still).
         Base still;
-        Stream last_still;  // last frame's stayed quads
+        std::uint64_t paints = 0;  // frames drawn into the target
+        std::uint64_t found_at = 0;  // the last of them that chose quads to keep so
+        std::uint64_t wait = 0, wait_until = 0;  // no picture of them is drawn before wait_until
         std::uint64_t used = 0;
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
@@ -640,14 +647,6 @@ struct Renderer::Impl {
         return x.kind == y.kind && x.single == y.single && x.clipped == y.clipped;
     }
 
-    static bool same_stream(const Stream& a, const Stream& b) {
-        if (a.instances.size() != b.instances.size() || a.batches.size() != b.batches.size()) return false;
-        for (std::size_t i = 0; i < a.batches.size(); ++i)
-            if (!same_batch(a.batches[i], b.batches[i]) || a.batches[i].count != b.batches[i].count) return false;
-        return a.instances.empty() ||
-               std::memcmp(a.instances.data(), b.instances.data(), a.instances.size() * sizeof(Instance)) == 0;
-    }
-
     // Into `out`, the quads of `s` below instance `top` that `keep`, in order.
     template <class Keep>
     static void pick(const Stream& s, std::size_t top, Keep keep, Stream& out) {
@@ -666,21 +665,24 @@ struct Renderer::Impl {
             }
     }
 
-    // Which quads of `now` were drawn last frame too, in the same order among themselves.
-    static std::vector<char> stayed(const Stream& now, const Stream& last) {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
+    // places rise with the quads: the quads found keep their order among themselves.
+    static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
         const auto key = [](const Stream& s, const Batch& b, std::size_t i) {
             const std::string_view bytes(reinterpret_cast<const char*>(&s.instances[i]), sizeof(Instance));
             return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.kind) * 0x9e3779b97f4a7c15ull) ^
                    (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
         };
-        // By key: the batch and instance of each quad drawn last frame.
+        // By key: the batch and instance of each quad of `before`.
         std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
-        for (std::size_t b = 0; b < last.batches.size(); ++b)
-            for (std::size_t i = last.batches[b].first; i < last.batches[b].first + last.batches[b].count; ++i)
-                where[key(last, last.batches[b], i)].emplace_back(b, i);
+        for (std::size_t b = 0; b < before.batches.size(); ++b)
+            for (std::size_t i = before.batches[b].first; i < before.batches[b].first + before.batches[b].count; ++i)
+                where[key(before, before.batches[b], i)].emplace_back(b, i);
         std::unordered_map<std::size_t, std::size_t> next;  // per key, the first position not passed
-        std::vector<char> out(now.instances.size(), 0);
-        std::size_t after = 0;  // positions in `last` before this are passed
+        std::vector<std::size_t> out(now.instances.size(), kNone);
+        std::size_t after = 0;  // positions in `before` below this are passed
         for (const Batch& b : now.batches)
             for (std::size_t i = b.first; i < b.first + b.count; ++i) {
                 const std::size_t k = key(now, b, i);
@@ -691,10 +693,10 @@ struct Renderer::Impl {
                 while (at < places.size() && places[at].second < after) ++at;
                 for (std::size_t p = at; p < places.size(); ++p) {
                     const auto [lb, li] = places[p];
-                    if (!same_batch(last.batches[lb], b) ||
-                        std::memcmp(&last.instances[li], &now.instances[i], sizeof(Instance)) != 0)
+                    if (!same_batch(before.batches[lb], b) ||
+                        std::memcmp(&before.instances[li], &now.instances[i], sizeof(Instance)) != 0)
                         continue;
-                    out[i] = 1;
+                    out[i] = li;
                     after = li + 1;
                     break;
                 }
@@ -702,154 +704,227 @@ struct Renderer::Impl {
         return out;
     }
 
-    // When the quads that stayed from last frame blend much of the target and the others below
-    // a large stayed one reach little of it, the frame is the stayed quads' picture (kept while
-    // they stay) with the rectangles the others reach drawn anew, scissored, from the clear up,
-    // and then the quads above. A pixel outside the rectangles is reached by stayed quads
-    // alone, so it is what the kept picture holds. False: the frame is drawn as usual.
-    bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
-                          const std::array<float, 4>& clear, Stats& stats) {
+    struct Rect {
+        int x0, y0, x1, y1;
+    };
+    // Where a quad may draw, in whole pixels with one to spare.
+    static Rect reach(const std::array<float, 4>& b, int w, int h) {
+        return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
+                    std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
+    }
+    static bool meet(const Rect& a, const Rect& b) { return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1; }
+
+    // How a frame is drawn over the kept picture: the picture, then `rects` drawn anew from the
+    // clear or the kept base up to `top`, then the quads from `top` as usual.
+    struct OverStill {
+        std::size_t top = 0;
+        std::size_t floor = 0;  // the quads at the bottom that the kept base may hold
+        std::vector<Rect> rects;
+    };
+
+    // The rectangles of the 32-px tiles that `changed` reach: each row's runs of marked tiles,
+    // joined with the same run of the row above. False when they are too many, or when
+    // redrawing them blends more than kWorth of what drawing quads `floor` to `top` would.
+    bool plan(const std::vector<Rect>& changed, int w, int h, OverStill& over) const {
         constexpr std::size_t kMostRects = 256;
         constexpr int kTile = 32;  // px
-        constexpr double kMostRedrawn = 0.5;  // of the target's pixels
+        constexpr double kWorth = 0.75;
+        const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+        std::vector<char> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+        for (const Rect& r : changed) {
+            if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+            for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
+                for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx)
+                    marked[static_cast<std::size_t>(ty * cols + tx)] = 1;
+        }
+        auto& rects = over.rects;
+        rects.clear();
+        std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
+        for (int ty = 0; ty < rows; ++ty) {
+            std::vector<std::size_t> now;
+            for (int tx = 0; tx < cols;) {
+                if (!marked[static_cast<std::size_t>(ty * cols + tx)]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx;
+                while (end < cols && marked[static_cast<std::size_t>(ty * cols + end)]) ++end;
+                const Rect run_rect{tx * kTile, ty * kTile, std::min(w, end * kTile), std::min(h, (ty + 1) * kTile)};
+                std::size_t at = rects.size();
+                for (const std::size_t o : open)
+                    if (rects[o].x0 == run_rect.x0 && rects[o].x1 == run_rect.x1) at = o;
+                if (at == rects.size())
+                    rects.push_back(run_rect);
+                else
+                    rects[at].y1 = run_rect.y1;
+                now.push_back(at);
+                tx = end;
+            }
+            open = std::move(now);
+        }
+        if (rects.size() > kMostRects) return false;
+        double whole = 0.0, redrawn = 0.0;
+        for (std::size_t i = over.floor; i < over.top; ++i) {
+            if (areas[i] <= 0.0f) continue;
+            whole += areas[i];
+            const Rect q = reach(boxes[i], w, h);
+            for (const Rect& r : rects)
+                if (meet(q, r))
+                    redrawn += double(std::min(q.x1, r.x1) - std::max(q.x0, r.x0)) *
+                               double(std::min(q.y1, r.y1) - std::max(q.y0, r.y0));
+        }
+        return redrawn <= kWorth * whole;
+    }
+
+    // When quads that stay from frame to frame blend much of the target over others that move,
+    // the frame is the stayed quads' picture, kept while they stay, with the rectangles the
+    // others reach drawn anew, scissored, and then the quads above. The picture serves as long
+    // as what changed since it was drawn is cheap to redraw: a pixel outside the rectangles is
+    // reached by the same quads, in the same order, in the picture and in the frame.
+    // False: the frame is drawn as usual.
+    bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
+                          const std::array<float, 4>& clear, Stats& stats) {
         // Target areas the stayed quads above the others blend, at least: the kept base
         // serves the ones below.
         constexpr double kLeastStill = 0.5;
         constexpr double kLayer = 0.125;  // of the target's pixels
+        // A picture that stops serving sooner than this waits twice as long as the last one
+        // before another is drawn, up to kLongestWait frames.
+        constexpr std::uint64_t kShortLived = 32, kLongestWait = 512;
         for (const Batch& b : stream.batches)
             if (b.live || b.material) return false;
         // Nothing large enough to keep: no need to match the quads at all.
-        if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) {
-            cache.last_still = {};
-            return false;
-        }
-        const std::vector<char> same = stayed(stream, cache.last);
-        struct Rect {
-            int x0, y0, x1, y1;
-        };
-        // Where a quad may draw, in whole pixels with one to spare.
-        const auto reach = [&](std::size_t i) {
-            const auto& b = boxes[i];
-            return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
-                        std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
-        };
-        // The other quads below `top` mark the tiles they reach; the marked tiles' runs along
-        // each row, joined with the same run of the row above, are the rectangles drawn anew.
-        const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
-        std::vector<char> marked;
-        const auto mark = [&](std::size_t top, std::vector<Rect>& rects) {
-            marked.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-            double area = 0.0;
-            for (std::size_t i = 0; i < top; ++i) {
-                if (same[i]) continue;
-                const Rect r = reach(i);
-                if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
-                for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
-                    for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) {
-                        char& m = marked[static_cast<std::size_t>(ty * cols + tx)];
-                        if (m) continue;
-                        m = 1;
-                        area += double(std::min(kTile, w - tx * kTile)) * double(std::min(kTile, h - ty * kTile));
-                    }
-            }
-            rects.clear();
-            std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
-            for (int ty = 0; ty < rows; ++ty) {
-                std::vector<std::size_t> now;
-                for (int tx = 0; tx < cols;) {
-                    if (!marked[static_cast<std::size_t>(ty * cols + tx)]) {
-                        ++tx;
-                        continue;
-                    }
-                    int end = tx;
-                    while (end < cols && marked[static_cast<std::size_t>(ty * cols + end)]) ++end;
-                    const Rect run_rect{tx * kTile, ty * kTile, std::min(w, end * kTile), std::min(h, (ty + 1) * kTile)};
-                    std::size_t at = rects.size();
-                    for (const std::size_t o : open)
-                        if (rects[o].x0 == run_rect.x0 && rects[o].x1 == run_rect.x1) at = o;
-                    if (at == rects.size())
-                        rects.push_back(run_rect);
-                    else
-                        rects[at].y1 = run_rect.y1;
-                    now.push_back(at);
-                    tx = end;
-                }
-                open = std::move(now);
-            }
-            return area;
-        };
-        // The quads from `top` up are drawn over the picture as usual. It lies above a stayed
-        // quad that blends a good part of the target: the highest one whose other quads below
-        // reach little of the target.
-        std::size_t top = 0;
-        std::vector<Rect> rects;
-        for (std::size_t layer = same.size(); layer-- > 0;) {
-            if (!same[layer] || areas[layer] < kLayer * w * h) continue;
-            double still_cover = 0.0;  // what the stayed quads above the first other one blend
-            bool moved = false;
-            for (std::size_t i = 0; i <= layer; ++i) {
-                if (!same[i])
-                    moved = true;
-                else if (moved)
-                    still_cover += areas[i];
-            }
-            if (!moved) break;  // the kept base serves a bottom that stays
-            if (still_cover < kLeastStill * w * h) continue;
-            if (mark(layer + 1, rects) <= kMostRedrawn * w * h && !rects.empty() && rects.size() <= kMostRects) {
-                top = layer + 1;
-                break;
-            }
-        }
-        if (top == 0) {
-            cache.last_still = {};
-            return false;
-        }
+        if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) return false;
 
-        Stream still;
-        pick(stream, top, [&](std::size_t i) { return same[i] != 0; }, still);
         Base& kept = cache.still;
-        const bool fits = kept.valid && kept.w == w && kept.h == h && !kept.flip && kept.clear == clear &&
-                          kept.generation == generation && same_stream(kept.stream, still);
-        if (!fits) {
-            // Kept once the same quads stayed two frames running.
-            const bool steady = same_stream(cache.last_still, still);
-            cache.last_still = std::move(still);
-            if (!steady) return false;
+        OverStill over;
+        std::vector<Rect> changed;
+        // The kept picture, while what changed since it was drawn is cheap to redraw: the quads
+        // not in it and its quads no longer drawn.
+        if (kept.valid && kept.w == w && kept.h == h && !kept.flip && kept.clear == clear &&
+            kept.generation == generation) {
+            const std::vector<std::size_t> at = match(stream, kept.stream);
+            std::vector<char> drawn(kept.stream.instances.size(), 0);
+            for (std::size_t i = 0; i < at.size(); ++i)
+                if (at[i] != kNone) {
+                    drawn[at[i]] = 1;
+                    over.top = i + 1;
+                }
+            while (over.floor < over.top && at[over.floor] == over.floor) ++over.floor;
+            for (std::size_t i = 0; i < over.top; ++i)
+                if (at[i] == kNone) changed.push_back(reach(boxes[i], w, h));
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                if (!drawn[k]) changed.push_back(reach(kept.boxes[k], w, h));
+            if (over.top == 0 || !plan(changed, w, h, over)) {
+                over.top = 0;
+                if (!kept.failed) {
+                    kept.failed = true;
+                    const bool short_lived = cache.paints - kept.drawn_at < kShortLived;
+                    cache.wait = short_lived ? std::clamp<std::uint64_t>(2 * cache.wait, 8, kLongestWait) : 0;
+                    cache.wait_until = cache.paints + cache.wait;
+                }
+            }
+        }
+        // Else a new picture of the quads that stayed from last frame, below the highest one
+        // that blends a good part of the target and whose other quads below are cheap to
+        // redraw; drawn once the same choice was found two frames running.
+        if (over.top == 0) {
+            const std::vector<std::size_t> at = match(stream, cache.last);
+            for (std::size_t layer = at.size(); layer-- > 0;) {
+                if (at[layer] == kNone || areas[layer] < kLayer * w * h) continue;
+                double still_cover = 0.0;  // what the stayed quads above the first other one blend
+                bool moved = false;
+                changed.clear();
+                for (std::size_t i = 0; i <= layer; ++i) {
+                    if (at[i] == kNone) {
+                        moved = true;
+                        changed.push_back(reach(boxes[i], w, h));
+                    } else if (moved) {
+                        still_cover += areas[i];
+                    }
+                }
+                if (!moved) break;  // the kept base serves a bottom that stays
+                if (still_cover < kLeastStill * w * h) continue;
+                over.top = layer + 1;
+                over.floor = 0;
+                while (over.floor < over.top && at[over.floor] != kNone) ++over.floor;
+                if (plan(changed, w, h, over)) break;
+                over.top = 0;
+            }
+            const bool steady = over.top > 0 && cache.found_at + 1 == cache.paints;
+            if (over.top > 0) cache.found_at = cache.paints;
+            if (!steady || cache.paints < cache.wait_until) return false;
             ensure_base(kept, w, h);
+            pick(stream, over.top, [&](std::size_t i) { return at[i] != kNone; }, kept.stream);
+            kept.boxes.clear();
+            for (std::size_t i = 0; i < over.top; ++i)
+                if (at[i] != kNone) kept.boxes.push_back(boxes[i]);
             glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
             glClearColor(clear[0], clear[1], clear[2], clear[3]);
             glClear(GL_COLOR_BUFFER_BIT);
-            const Stream& drawn = cache.last_still;
-            run(drawn, {}, {drawn.batches.size(), 0, drawn.instances.size()}, w, h, false, stats);
-            kept.stream = drawn;
+            run(kept.stream, {}, {kept.stream.batches.size(), 0, kept.stream.instances.size()}, w, h, false, stats);
             kept.w = w;
             kept.h = h;
             kept.flip = false;
             kept.clear = clear;
             kept.generation = generation;
             kept.valid = true;
+            kept.failed = false;
+            kept.drawn_at = cache.paints;
             ++stats.base_redraws;
-        } else {
-            cache.last_still = std::move(still);
+            ++stats.still_redraws;
         }
+
+        // Inside the rectangles the quads below the first that changed are the kept base's,
+        // drawn anew when it holds others.
+        Base& base = cache.base;
+        const bool base_fits = base.valid && base.w == w && base.h == h && !base.flip && base.clear == clear &&
+                               base.generation == generation;
+        const std::size_t held = base_fits ? agreement(stream, base.stream).quads : 0;
+        std::size_t from = held == base.quads && held <= over.top ? held : 0;
+        if (from == 0 && over.floor > 0) {
+            // Only what the old base and the kept picture share, so that it does not follow every
+            // quad that stays a frame or two.
+            const std::size_t floor = base_fits && held > 0 ? std::min(held, over.floor) : over.floor;
+            double cover = 0.0;
+            for (std::size_t i = 0; i < floor; ++i) cover += areas[i];
+            if (cover >= kBaseCover * w * h) {
+                ensure_base(base, w, h);
+                pick(stream, floor, [](std::size_t) { return true; }, base.stream);
+                glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
+                glClearColor(clear[0], clear[1], clear[2], clear[3]);
+                glClear(GL_COLOR_BUFFER_BIT);
+                run(base.stream, {}, {base.stream.batches.size(), 0, base.stream.instances.size()}, w, h, false, stats);
+                base.quads = floor;
+                base.flip = false;
+                base.clear = clear;
+                base.generation = generation;
+                base.valid = true;
+                from = floor;
+                ++stats.base_redraws;
+            }
+        }
+
         copy(kept.framebuffer, kept.texture, fb, texture, w, h);
+        if (from > 0)
+            for (const Rect& r : over.rects)
+                glCopyImageSubData(base.texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0,
+                                   r.x1 - r.x0, r.y1 - r.y0, 1);
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        const Cursor below = cursor_at(stream, top);
         glEnable(GL_SCISSOR_TEST);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        Stream part;  // the quads below `top` that reach the rectangle, in order
-        for (const Rect& r : rects) {
-            pick(stream, top, [&](std::size_t i) {
-                const Rect q = reach(i);
-                return q.x1 > r.x0 && q.x0 < r.x1 && q.y1 > r.y0 && q.y0 < r.y1;
-            }, part);
+        Stream part;  // the quads that reach the rectangle, in order
+        for (const Rect& r : over.rects) {
+            pick(stream, over.top, [&](std::size_t i) { return i >= from && meet(reach(boxes[i], w, h), r); }, part);
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            glClear(GL_COLOR_BUFFER_BIT);
+            if (from == 0) glClear(GL_COLOR_BUFFER_BIT);
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
         }
         glDisable(GL_SCISSOR_TEST);
-        run(stream, below, {stream.batches.size(), 0, stream.instances.size()}, w, h, false, stats);
-        stats.cached_quads = cache.still.stream.instances.size();
+        const Cursor end{stream.batches.size(), 0, stream.instances.size()};
+        run(stream, cursor_at(stream, over.top), end, w, h, false, stats);
+        kept.failed = false;
+        stats.cached_quads = kept.stream.instances.size();
         return true;
     }
 
@@ -860,6 +935,7 @@ struct Renderer::Impl {
                Stats& stats) {
         TargetCache& cache = caches[key];
         cache.used = frame_number;
+        ++cache.paints;
         Base& base = cache.base;
         painting = {fb, texture};
         // What lies under a batch that replaces every pixel is never seen.

@@ -105,6 +105,14 @@ Image checker(std::uint32_t w, std::uint32_t h) {
     return img;
 }
 
+ui::Node absolute(float w, float h) {
+    ui::Node n;
+    n.position = layout::PositionType::Absolute;
+    n.width = px(w);
+    n.height = px(h);
+    return n;
+}
+
 const std::uint8_t* pixel(const std::vector<std::uint8_t>& p, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
     return &p[(std::size_t{y} * width + x) * 4];
 }
@@ -805,13 +813,6 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
     const auto haze = images.add(checker(5, 3));
     renderer_->sync(images, settings);
 
-    const auto absolute = [](float w, float h) {
-        ui::Node n;
-        n.position = layout::PositionType::Absolute;
-        n.width = px(w);
-        n.height = px(h);
-        return n;
-    };
     ui::Node root = absolute(160, 120), ground_node = absolute(160, 120), veil_node = absolute(160, 120);
     root.position = layout::PositionType::Relative;
     ui::Node mover = absolute(26, 18), hopper = absolute(9, 9);
@@ -876,6 +877,79 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
             step();
             for (const float x : {20.0f, 40.0f, 60.0f}) draw(x);
             EXPECT_GT(draw(80).cached_quads, 0u);
+        }
+    }
+}
+
+// Layers under a steady veil that move in turns, never all in one frame, as drifting haze does.
+// The kept picture holds while redrawing what moved since it was drawn stays cheap; when that
+// grows past it every few frames, new pictures are drawn ever more rarely.
+TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    constexpr float W = 320, H = 240;
+    const auto target = render::add_render_target(images, settings, 320, 240);
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    renderer_->sync(images, settings);
+    render::Renderer whole(*fonts_);
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+
+    struct Scene {
+        const char* what;
+        int layers;
+        float side;
+        bool churns;  // everything has moved within a few frames of any picture
+    };
+    for (const Scene& scene : {Scene{"two small layers", 2, 64, false}, Scene{"four large layers", 4, 96, true}}) {
+        SCOPED_TRACE(scene.what);
+        ui::Node root = absolute(W, H), full = absolute(W, H);
+        root.position = layout::PositionType::Relative;
+        std::vector<ui::Node> layer(static_cast<std::size_t>(scene.layers), absolute(scene.side, scene.side));
+        const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+        const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+        const ui::ImageNode cloud{haze, ui::Color::srgb(1, 0.9f, 0.8f, 0.5f)};
+        const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.55f)};
+        std::vector<ui::Element> e(static_cast<std::size_t>(scene.layers) + 3);
+        e[0].node = &root;
+        e[0].background = &under;
+        e[1].node = &full;
+        e[1].image = &tiles;
+        for (std::size_t k = 0; k < layer.size(); ++k) {
+            e[k + 2].node = &layer[k];
+            e[k + 2].image = &cloud;
+        }
+        e.back().node = &full;
+        e.back().image = &veil;
+        for (std::uint32_t i = 1; i < e.size(); ++i) {
+            e[0].children.push_back(i);
+            e[i].parent = 0;
+        }
+
+        std::size_t kept_frames = 0, redraws = 0;
+        for (int frame = 0; frame < 160; ++frame) {
+            for (std::size_t k = 0; k < layer.size(); ++k) {
+                // Layer k has moved one step for each of the frames so far that were its turn.
+                const int steps = (frame + scene.layers - 1 - static_cast<int>(k)) / scene.layers;
+                const float column = static_cast<float>(k % 2) * (W - scene.side) * 0.9f;
+                layer[k].inset.left = px(column + 2.0f * static_cast<float>(steps % 20));
+                layer[k].inset.top = px(static_cast<float>(k / 2) * (H - scene.side) + 8.0f);
+            }
+            const auto frame_layout = lay_out(e, {{{W, H}, 1.0f}});
+            renderer_->draw(frame_layout, e, 0, target, {W, H}, clear);
+            const auto stats = renderer_->last_stats();
+            whole.sync(images, settings);
+            whole.draw(frame_layout, e, 1, target, {W, H}, clear);
+            whole.draw(frame_layout, e, 0, target, {W, H}, clear);
+            ASSERT_EQ(renderer_->read_pixels(target), whole.read_pixels(target)) << "frame " << frame;
+            if (stats.cached_quads > 0) ++kept_frames;
+            redraws += stats.still_redraws;
+        }
+        if (scene.churns) {
+            EXPECT_LE(redraws, 12u);
+        } else {
+            EXPECT_GE(kept_frames, 150u);
+            EXPECT_EQ(redraws, 1u);
         }
     }
 }
