@@ -704,6 +704,20 @@ struct Renderer::Impl {
         return out;
     }
 
+    // Draws a kept picture's quads over the clear, upright, into its own texture.
+    void draw_picture(Base& picture, int w, int h, const std::array<float, 4>& clear, Stats& stats) {
+        glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const Stream& s = picture.stream;
+        run(s, {}, {s.batches.size(), 0, s.instances.size()}, w, h, false, stats);
+        picture.flip = false;
+        picture.clear = clear;
+        picture.generation = generation;
+        picture.valid = true;
+        ++stats.base_redraws;
+    }
+
     struct Rect {
         int x0, y0, x1, y1;
     };
@@ -859,19 +873,9 @@ struct Renderer::Impl {
             kept.boxes.clear();
             for (std::size_t i = 0; i < over.top; ++i)
                 if (at[i] != kNone) kept.boxes.push_back(boxes[i]);
-            glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
-            glClearColor(clear[0], clear[1], clear[2], clear[3]);
-            glClear(GL_COLOR_BUFFER_BIT);
-            run(kept.stream, {}, {kept.stream.batches.size(), 0, kept.stream.instances.size()}, w, h, false, stats);
-            kept.w = w;
-            kept.h = h;
-            kept.flip = false;
-            kept.clear = clear;
-            kept.generation = generation;
-            kept.valid = true;
+            draw_picture(kept, w, h, clear, stats);
             kept.failed = false;
             kept.drawn_at = cache.paints;
-            ++stats.base_redraws;
             ++stats.still_redraws;
         }
 
@@ -891,17 +895,9 @@ struct Renderer::Impl {
             if (cover >= kBaseCover * w * h) {
                 ensure_base(base, w, h);
                 pick(stream, floor, [](std::size_t) { return true; }, base.stream);
-                glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
-                glClearColor(clear[0], clear[1], clear[2], clear[3]);
-                glClear(GL_COLOR_BUFFER_BIT);
-                run(base.stream, {}, {base.stream.batches.size(), 0, base.stream.instances.size()}, w, h, false, stats);
+                draw_picture(base, w, h, clear, stats);
                 base.quads = floor;
-                base.flip = false;
-                base.clear = clear;
-                base.generation = generation;
-                base.valid = true;
                 from = floor;
-                ++stats.base_redraws;
             }
         }
 
