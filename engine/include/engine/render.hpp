@@ -5,7 +5,8 @@
 // texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
 // sRGB targets. A target's bottom quads that stay the same from frame to frame are kept as a
 // picture and copied, byte for byte, until one of them or the texels they read change; so are
-// large layers that stay over a few moving quads, with the moving quads' rectangles redrawn.
+// large layers that stay over moving quads, with the rectangles of what changed since redrawn
+// while that is cheap.
 // Needs a current GL 3.3 core context (the window's).
 //
 // A custom material is a GLSL 330 fragment shader:

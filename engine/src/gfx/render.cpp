@@ -427,6 +427,9 @@ struct Renderer::Impl {
     struct Cursor {
         std::size_t batch = 0, offset = 0, quads = 0;
     };
+    struct Rect {  // target pixels
+        int x0, y0, x1, y1;
+    };
     // The picture of a target's bottom quads while they stay the same from frame to frame: the
     // next frame copies it in place of the clear and those quads. It holds only while the
     // quads, the target's size, clear colour and orientation and every image's texels are those
@@ -442,7 +445,7 @@ struct Renderer::Impl {
         bool valid = false;
         // The kept picture of stayed quads only: where each quad may draw, when it was drawn,
         // and whether it has stopped serving since.
-        std::vector<std::array<float, 4>> boxes;
+        std::vector<Rect> reached;
         std::uint64_t drawn_at = 0;
         bool failed = false;
     };
@@ -466,6 +469,7 @@ struct Renderer::Impl {
     } painting;
     std::vector<float> areas;  // target pixels each instance of `stream` shades and blends, at most
     std::vector<std::array<float, 4>> boxes;  // where each instance of `stream` may draw: x0, y0, x1, y1
+    std::vector<Rect> reached;  // the same in whole pixels with one to spare, while a frame is painted
     std::uint64_t frame_number = 0;
 
     // Glyph runs of the texts drawn lately, so an unchanged text is not laid out every frame.
@@ -508,7 +512,7 @@ struct Renderer::Impl {
         for (; at.batch < a.batches.size() && at.batch < b.batches.size(); ++at.batch) {
             const Batch& x = a.batches[at.batch];
             const Batch& y = b.batches[at.batch];
-            if (x.live || y.live || x.kind != y.kind || x.single != y.single || x.clipped != y.clipped) break;
+            if (x.live || y.live || !same_batch(x, y)) break;
             const std::size_t n = std::min(x.count, y.count);
             std::size_t same = 0;
             while (same < n && std::memcmp(&a.instances[x.first + same], &b.instances[y.first + same], sizeof(Instance)) == 0)
@@ -704,6 +708,13 @@ struct Renderer::Impl {
         return out;
     }
 
+    // Whether a kept picture was drawn for a target of this size, orientation and clear, from
+    // the texels there are now.
+    bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {
+        return picture.valid && picture.w == w && picture.h == h && picture.flip == flip && picture.clear == clear &&
+               picture.generation == generation;
+    }
+
     // Draws a kept picture's quads over the clear, upright, into its own texture.
     void draw_picture(Base& picture, int w, int h, const std::array<float, 4>& clear, Stats& stats) {
         glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
@@ -718,9 +729,6 @@ struct Renderer::Impl {
         ++stats.base_redraws;
     }
 
-    struct Rect {
-        int x0, y0, x1, y1;
-    };
     // Where a quad may draw, in whole pixels with one to spare.
     static Rect reach(const std::array<float, 4>& b, int w, int h) {
         return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
@@ -781,7 +789,7 @@ struct Renderer::Impl {
         for (std::size_t i = over.floor; i < over.top; ++i) {
             if (areas[i] <= 0.0f) continue;
             whole += areas[i];
-            const Rect q = reach(boxes[i], w, h);
+            const Rect& q = reached[i];
             for (const Rect& r : rects)
                 if (meet(q, r))
                     redrawn += double(std::min(q.x1, r.x1) - std::max(q.x0, r.x0)) *
@@ -810,13 +818,14 @@ struct Renderer::Impl {
         // Nothing large enough to keep: no need to match the quads at all.
         if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) return false;
 
+        reached.clear();
+        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
         Base& kept = cache.still;
         OverStill over;
         std::vector<Rect> changed;
         // The kept picture, while what changed since it was drawn is cheap to redraw: the quads
         // not in it and its quads no longer drawn.
-        if (kept.valid && kept.w == w && kept.h == h && !kept.flip && kept.clear == clear &&
-            kept.generation == generation) {
+        if (fits(kept, w, h, false, clear)) {
             const std::vector<std::size_t> at = match(stream, kept.stream);
             std::vector<char> drawn(kept.stream.instances.size(), 0);
             for (std::size_t i = 0; i < at.size(); ++i)
@@ -826,9 +835,9 @@ struct Renderer::Impl {
                 }
             while (over.floor < over.top && at[over.floor] == over.floor) ++over.floor;
             for (std::size_t i = 0; i < over.top; ++i)
-                if (at[i] == kNone) changed.push_back(reach(boxes[i], w, h));
+                if (at[i] == kNone) changed.push_back(reached[i]);
             for (std::size_t k = 0; k < drawn.size(); ++k)
-                if (!drawn[k]) changed.push_back(reach(kept.boxes[k], w, h));
+                if (!drawn[k]) changed.push_back(kept.reached[k]);
             if (over.top == 0 || !plan(changed, w, h, over)) {
                 over.top = 0;
                 if (!kept.failed) {
@@ -852,7 +861,7 @@ struct Renderer::Impl {
                 for (std::size_t i = 0; i <= layer; ++i) {
                     if (at[i] == kNone) {
                         moved = true;
-                        changed.push_back(reach(boxes[i], w, h));
+                        changed.push_back(reached[i]);
                     } else if (moved) {
                         still_cover += areas[i];
                     }
@@ -870,9 +879,9 @@ struct Renderer::Impl {
             if (!steady || cache.paints < cache.wait_until) return false;
             ensure_base(kept, w, h);
             pick(stream, over.top, [&](std::size_t i) { return at[i] != kNone; }, kept.stream);
-            kept.boxes.clear();
+            kept.reached.clear();
             for (std::size_t i = 0; i < over.top; ++i)
-                if (at[i] != kNone) kept.boxes.push_back(boxes[i]);
+                if (at[i] != kNone) kept.reached.push_back(reached[i]);
             draw_picture(kept, w, h, clear, stats);
             kept.failed = false;
             kept.drawn_at = cache.paints;
@@ -882,8 +891,7 @@ struct Renderer::Impl {
         // Inside the rectangles the quads below the first that changed are the kept base's,
         // drawn anew when it holds others.
         Base& base = cache.base;
-        const bool base_fits = base.valid && base.w == w && base.h == h && !base.flip && base.clear == clear &&
-                               base.generation == generation;
+        const bool base_fits = fits(base, w, h, false, clear);
         const std::size_t held = base_fits ? agreement(stream, base.stream).quads : 0;
         std::size_t from = held == base.quads && held <= over.top ? held : 0;
         if (from == 0 && over.floor > 0) {
@@ -911,7 +919,7 @@ struct Renderer::Impl {
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         Stream part;  // the quads that reach the rectangle, in order
         for (const Rect& r : over.rects) {
-            pick(stream, over.top, [&](std::size_t i) { return i >= from && meet(reach(boxes[i], w, h), r); }, part);
+            pick(stream, over.top, [&](std::size_t i) { return i >= from && meet(reached[i], r); }, part);
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             if (from == 0) glClear(GL_COLOR_BUFFER_BIT);
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
@@ -955,9 +963,7 @@ struct Renderer::Impl {
             return;
         }
         Cursor from;
-        const bool same_target = base.w == w && base.h == h && base.flip == flip && base.clear == clear &&
-                                 base.generation == generation;
-        if (base.valid && same_target) {
+        if (fits(base, w, h, flip, clear)) {
             const Cursor held = agreement(stream, base.stream);
             if (held.quads == base.quads) from = held;
         }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 #include "engine/fonts.hpp"
 #include "engine/window.hpp"
@@ -46,6 +47,12 @@ bool save_png(const std::string& path, const Png& in) {
     return png_image_write_to_file(&image, path.c_str(), 0, in.rgba.data(), 0, nullptr) != 0;
 }
 
+// A change to what is drawn, and its undoing.
+struct Change {
+    const char* what;
+    std::function<void()> make, undo;
+};
+
 class Display : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -71,6 +78,29 @@ protected:
         settings_.reset();
         window_.reset();
         SDL_Quit();
+    }
+
+    // The frame as a second renderer draws it whole: an empty frame before it leaves that
+    // renderer nothing steady to keep.
+    static std::vector<std::uint8_t> drawn_whole(render::Renderer& whole, const ui::Frame& frame,
+                                                 const std::vector<ui::Element>& e,
+                                                 std::optional<render::ImageHandle> into, ui::Vec2 size,
+                                                 ui::Color clear) {
+        whole.sync(*images_, *settings_);
+        whole.draw(frame, e, 1, into, size, clear);
+        whole.draw(frame, e, 0, into, size, clear);
+        EXPECT_EQ(whole.last_stats().cached_quads, 0u);
+        return whole.read_pixels(into);
+    }
+
+    // One texel of the image changed, and put back; the renderer syncs each time.
+    static Change texel_change(const char* what, render::ImageHandle image) {
+        const std::uint8_t kept = images_->get(image)->rgba[0];
+        return {what, [image] { set_texel(image, 9); }, [image, kept] { set_texel(image, kept); }};
+    }
+    static void set_texel(render::ImageHandle image, std::uint8_t value) {
+        images_->get_mut(image)->rgba[0] = value;
+        renderer_->sync(*images_, *settings_);
     }
 
     static ui::Frame lay_out(const std::vector<ui::Element>& elements, std::vector<ui::Target> targets) {
@@ -749,16 +779,7 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
     e[3].text = &label;
     for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
 
-    // A second renderer draws every frame whole: an empty frame before each leaves it nothing
-    // steady to keep.
     render::Renderer whole(*fonts_);
-    auto fresh = [&](std::optional<render::ImageHandle> into, const ui::Frame& frame, ui::Color clear) {
-        whole.sync(images, settings);
-        whole.draw(frame, e, 1, into, {160, 120}, clear);
-        whole.draw(frame, e, 0, into, {160, 120}, clear);
-        EXPECT_EQ(whole.last_stats().cached_quads, 0u);
-        return whole.read_pixels(into);
-    };
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
     for (const std::optional<render::ImageHandle> into : {std::optional<render::ImageHandle>{}, std::optional{target}}) {
         SCOPED_TRACE(into ? "image target" : "window");
@@ -768,7 +789,8 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
             renderer_->draw(frame, e, 0, into, {160, 120}, with);
             if (!into) renderer_->present({160, 120});
             const auto stats = renderer_->last_stats();
-            EXPECT_EQ(renderer_->read_pixels(into), fresh(into, frame, with)) << "mover at " << x;
+            EXPECT_EQ(renderer_->read_pixels(into), drawn_whole(whole, frame, e, into, {160, 120}, with))
+                << "mover at " << x;
             return stats;
         };
         draw(10, clear);
@@ -779,16 +801,10 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
             EXPECT_EQ(copied.base_redraws, 0u);
         }
 
-        struct Change {
-            const char* what;
-            std::function<void()> make, undo;
-        };
         const ui::BackgroundColor kept = under;
-        const std::uint8_t kept_texel = images.get(ground)->rgba[0];
         const Change changes[] = {
             {"background colour", [&] { under.color = ui::Color::srgb(0.6f, 0.2f, 0.2f); }, [&] { under = kept; }},
-            {"image texels", [&] { images.get_mut(ground)->rgba[0] = 9; renderer_->sync(images, settings); },
-             [&] { images.get_mut(ground)->rgba[0] = kept_texel; renderer_->sync(images, settings); }},
+            texel_change("image texels", ground),
         };
         for (const auto& change : changes) {
             SCOPED_TRACE(change.what);
@@ -844,10 +860,8 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
         const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
         renderer_->draw(frame, e, 0, target, {160, 120}, clear);
         const auto stats = renderer_->last_stats();
-        whole.sync(images, settings);
-        whole.draw(frame, e, 1, target, {160, 120}, clear);
-        whole.draw(frame, e, 0, target, {160, 120}, clear);
-        EXPECT_EQ(renderer_->read_pixels(target), whole.read_pixels(target)) << "mover at " << x;
+        EXPECT_EQ(renderer_->read_pixels(target), drawn_whole(whole, frame, e, target, {160, 120}, clear))
+            << "mover at " << x;
         return stats;
     };
     // Two frames to see what stays, the third keeps it; the movers reach past the edges too.
@@ -860,16 +874,10 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
         EXPECT_EQ(copied.base_redraws, 0u) << x;
     }
 
-    struct Change {
-        const char* what;
-        std::function<void()> make, undo;
-    };
     const ui::ImageNode kept_veil = veil;
-    const std::uint8_t kept_texel = images.get(haze)->rgba[0];
     const Change changes[] = {
         {"the steady layer's tint", [&] { veil.tint.a = 0.3f; }, [&] { veil = kept_veil; }},
-        {"its image's texels", [&] { images.get_mut(haze)->rgba[0] = 9; renderer_->sync(images, settings); },
-         [&] { images.get_mut(haze)->rgba[0] = kept_texel; renderer_->sync(images, settings); }},
+        texel_change("its image's texels", haze),
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
@@ -938,10 +946,8 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
             const auto frame_layout = lay_out(e, {{{W, H}, 1.0f}});
             renderer_->draw(frame_layout, e, 0, target, {W, H}, clear);
             const auto stats = renderer_->last_stats();
-            whole.sync(images, settings);
-            whole.draw(frame_layout, e, 1, target, {W, H}, clear);
-            whole.draw(frame_layout, e, 0, target, {W, H}, clear);
-            ASSERT_EQ(renderer_->read_pixels(target), whole.read_pixels(target)) << "frame " << frame;
+            ASSERT_EQ(renderer_->read_pixels(target), drawn_whole(whole, frame_layout, e, target, {W, H}, clear))
+                << "frame " << frame;
             if (stats.cached_quads > 0) ++kept_frames;
             redraws += stats.still_redraws;
         }
