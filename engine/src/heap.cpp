@@ -1,8 +1,12 @@
 #include "engine/heap.hpp"
 
+#include <algorithm>
 #include <cstddef>  // defines __GLIBC__ where glibc is the C library
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -19,6 +23,7 @@ namespace {
 constexpr std::size_t kReserve = std::size_t{96} << 20;  // the atlas, the frame's buffers, room
 constexpr int kMappings = 65536;                         // glibc's own limit of mapped chunks
 constexpr int kTrimThreshold = 128 * 1024;               // glibc's own default
+constexpr unsigned kFaultThreads = 4;
 std::uintptr_t huge_from = 0, huge_to = 0;
 
 }  // namespace
@@ -30,13 +35,31 @@ void reserve_huge() {
     mallopt(M_MMAP_MAX, 0);
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
-    void* volatile grown = std::malloc(kReserve);  // grows the heap, touching nothing; volatile: kept
-    std::free(grown);
+    auto* grown = static_cast<unsigned char*>(std::malloc(kReserve));  // grows the heap
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(page - 1);
-    if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0) {
+    if (grown != nullptr && to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0) {
         huge_from = from;
         huge_to = to;
+        // The system clears each page at its first write, at about a gigabyte a second on a
+        // virtual machine: done here by a few threads at once instead of by the rasteriser's
+        // one thread as it clears the atlas.
+        const unsigned parts = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFaultThreads);
+        const std::size_t part = kReserve / parts;
+        const auto fault = [=](unsigned i) {
+            volatile unsigned char* p = grown + i * part;
+            for (std::size_t at = 0; at < part; at += page) p[at] = 0;
+        };
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < parts; ++i) {
+            try {
+                helpers.emplace_back(fault, i);
+            } catch (const std::system_error&) {
+                fault(i);
+            }
+        }
+        fault(0);
     }
+    std::free(grown);
 }
 
 void trim() {
