@@ -79,6 +79,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Compiles what the first frames draw with ahead of them, as far as it can without the
+    // pictures (a software rasteriser compiles code for each way of drawing at its first use).
+    void warm_up();
+
     // Uploads the images added or changed since the last call (by asset version).
     void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
     ui::Vec2 image_size(ImageHandle image) const;

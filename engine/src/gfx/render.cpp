@@ -1194,6 +1194,65 @@ struct Renderer::Impl {
         return glyphs.emplace(key, g).first->second;
     }
 
+    // Has the software rasteriser compile the code the first frames draw with: every quad
+    // program but the standalone-texture one, into a picture target and into the window when
+    // frames go straight into it, opaque solids unblended, and a picture copied into the
+    // window. The quads have no area; the copy reaches a corner that every frame covers.
+    void warm_up() {
+        GLuint picture = make_texture(3, 3, nullptr, Address::Clamp);  // neither side a power of two, as a frame's
+        GLuint picture_fb = 0;
+        glGenFramebuffers(1, &picture_fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+        GLuint pages = 0;  // as the atlas is made, one texel deep
+        glGenTextures(1, &pages);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, pages);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+
+        int dw = 0, dh = 0;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &dw, &dh);
+        std::vector<GLuint> targets{picture_fb};
+        if (window_fits(dw, dh)) targets.push_back(0);
+        const Instance none{};
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &none, GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, pages);
+        for (const GLuint fb : targets) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            glViewport(0, 0, 3, 3);
+            glEnable(GL_FRAMEBUFFER_SRGB);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            for (const bool clipped : {false, true})
+                for (int kind = 0; kind <= KindOpaque; ++kind) {
+                    const std::size_t program = program_index(kind, false, clipped);
+                    if (kind == KindOpaque) glDisable(GL_BLEND);
+                    else glEnable(GL_BLEND);
+                    glUseProgram(programs[program]);
+                    glUniform1f(u_flips[program], fb == 0 ? 1.0f : 0.0f);
+                    glUniform2f(u_sizes[program], 3.0f, 3.0f);
+                    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+                }
+        }
+        glEnable(GL_BLEND);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_fb);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, 1, 1, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindVertexArray(0);
+        glDeleteFramebuffers(1, &picture_fb);
+        glDeleteTextures(1, &picture);
+        glDeleteTextures(1, &pages);
+    }
+
     void ensure_frame(int w, int h) {
         if (frame_texture && frame_w == w && frame_h == h) return;
         if (!frame_texture) glGenTextures(1, &frame_texture);
@@ -1241,6 +1300,8 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     // No atlas yet: the first sync sizes it for the pictures it finds, and the software
     // rasteriser clears every layer it allocates.
 }
+
+void Renderer::warm_up() { impl_->warm_up(); }
 
 Renderer::~Renderer() {
     auto& m = *impl_;

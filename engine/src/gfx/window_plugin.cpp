@@ -122,6 +122,8 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     }
     if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
+    // While the first update waits for the pictures.
+    renderer.warm_up();
     launch_report::mark("renderer_ready");
     bool started = false;
     [[maybe_unused]] bool shown = false;

@@ -600,6 +600,74 @@ void main() { color = vec4(uv, 0.0, 1.0); }
     EXPECT_GT(pixel(direct, 160, 62, 30)[0], 0);  // the material's uv grows rightwards and down
 }
 
+TEST_F(Display, ARendererThatWarmedUpDrawsWhatOneThatDidNotDraws) {
+    const auto target = render::add_render_target(*images_, *settings_, 160, 120);
+    const auto pattern = images_->add(checker(9, 7));
+    ui::Node root;
+    root.width = px(160);
+    root.height = px(120);
+    root.direction = layout::FlexDirection::Column;
+    root.padding = layout::Sides::all(px(6));
+    root.row_gap = px(8);
+    ui::Node strip;  // clips what reaches past it: the clipped programs
+    strip.width = px(70);
+    strip.height = px(30);
+    strip.overflow_x = layout::Overflow::Clip;
+    strip.overflow_y = layout::Overflow::Clip;
+    strip.column_gap = px(4);
+    ui::Node wide;
+    wide.width = px(50);
+    wide.height = px(20);
+    wide.shrink = 0;
+    ui::Node square = wide;
+    square.width = px(40);
+    square.height = px(40);
+    ui::Node panel;
+    panel.width = px(90);
+    panel.height = px(40);
+    panel.border = layout::Sides::all(px(2));
+    panel.padding = layout::Sides::all(px(4));
+    const ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
+    const ui::BackgroundColor fill{ui::Color::srgb(0.2f, 0.4f, 0.6f, 0.8f)};
+    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    const ui::BorderRadius round = ui::BorderRadius::all(6);
+    const ui::BoxShadow shadow{ui::Color::srgb(0, 0, 0, 0.6f), 3, 4, 1, 2};
+    const ui::ImageNode tiled{pattern, ui::Color::srgb(1.0f, 0.8f, 0.6f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::Node text_node;
+    ui::Text label;
+    label.spans.push_back({"WARM", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)});
+    std::vector<ui::Element> e(6);
+    e[0].node = &root;
+    e[0].children = {1, 4};
+    e[1].node = &strip;
+    e[1].children = {2, 3};
+    e[2].node = &wide;
+    e[2].background = &green;
+    e[3].node = &square;
+    e[3].image = &tiled;
+    e[4].node = &panel;
+    e[4].background = &fill;
+    e[4].border_color = &edge;
+    e[4].radius = &round;
+    e[4].shadow = &shadow;
+    e[4].children = {5};
+    e[5].node = &text_node;
+    e[5].text = &label;
+    for (std::uint32_t i = 1; i < e.size(); ++i)
+        for (auto c : e[i].children) e[c].parent = i;
+    e[1].parent = e[4].parent = 0;
+    const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+
+    render::Renderer warmed(*fonts_);
+    warmed.warm_up();
+    render::Renderer cold(*fonts_);
+    for (const std::optional<render::ImageHandle> into : {std::optional<render::ImageHandle>{}, std::optional{target}}) {
+        const auto want = drawn_whole(cold, frame, e, into, {160, 120}, clear);
+        EXPECT_EQ(drawn_whole(warmed, frame, e, into, {160, 120}, clear), want) << (into ? "picture" : "window");
+    }
+}
+
 TEST_F(Display, ASourceRectangleCropsTheImageTexelByTexel) {
     // Four columns in four colours; the crop from x 1.5 to 3.5 spreads over four pixels.
     Image strip;
