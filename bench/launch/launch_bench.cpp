@@ -17,6 +17,7 @@
 // through ZORV_LAUNCH_REPORT and opens the replay through ZORV_OPEN_REPLAY.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -471,7 +472,11 @@ int main(int argc, char** argv) {
         }
         display = xvfb->display;
     }
-    fmt::print("{} on display {}, {} runs, {} cores\n", program, display, runs, std::thread::hardware_concurrency());
+    // The processors the program may run on: a taskset around the bench holds it to fewer.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                          : static_cast<int>(std::thread::hardware_concurrency());
+    fmt::print("{} on display {}, {} runs, {} of {} cores\n", program, display, runs, cores, std::thread::hardware_concurrency());
     std::vector<Run> all;
     for (int i = 0; i < runs; ++i) {
         Run run;

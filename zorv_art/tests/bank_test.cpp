@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -62,6 +66,25 @@ TEST(BankRun, LongestFirstTiesInListOrder) {
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 4, 5, 0, 2, 3}));
     EXPECT_GE(bank::default_threads(), 1u);
 }
+
+#ifdef __linux__
+TEST(BankRun, DefaultThreadsAreTheProcessorsThisThreadMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned held = bank::default_threads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(bank::default_threads(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+#endif
 
 // A handful of real generators of each slot type: the same slots on any thread count as in a
 // plain loop.

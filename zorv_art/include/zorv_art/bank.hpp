@@ -25,7 +25,7 @@ struct Job {
     std::function<T()> make;
 };
 
-// std::thread::hardware_concurrency, at least 1.
+// The processors this process may run on, at least 1.
 unsigned default_threads();
 
 // Job indices longest first: by descending cost, equal costs in list order.
