@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace engine::thread {
 
@@ -27,6 +33,16 @@ std::string_view name() { return stored_name[0] != '\0' ? std::string_view(store
 std::uint64_t number() {
     if (stored_number == 0) stored_number = next_number.fetch_add(1);
     return stored_number;
+}
+
+void lower_priority(int steps) {
+#ifdef __linux__
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + steps);
+#else
+    (void)steps;
+#endif
 }
 
 }  // namespace engine::thread

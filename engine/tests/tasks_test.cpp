@@ -2,8 +2,15 @@
 
 #include <future>
 #include <string>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "engine/app.hpp"
+#include "engine/thread_name.hpp"
 
 namespace {
 
@@ -47,5 +54,24 @@ TEST(Tasks, JobsRunOnSeveralThreads) {
     while (!one) one = first.poll();
     EXPECT_EQ(*one + *two, 3);
 }
+
+#ifdef __linux__
+int own_priority() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+
+TEST(Tasks, LoweringAThreadsPriorityReachesTheThreadsItStartsAndNoOtherThread) {
+    const int main_before = own_priority();
+    if (main_before > 16) GTEST_SKIP() << "the tests run too near the lowest priority";
+    int lowered = 0, started = 0;
+    std::thread([&] {
+        const int before = own_priority();
+        thread::lower_priority(3);
+        lowered = own_priority() - before;
+        std::thread([&] { started = own_priority() - before; }).join();
+    }).join();
+    EXPECT_EQ(lowered, 3);
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(own_priority(), main_before);
+}
+#endif
 
 }  // namespace

@@ -14,5 +14,11 @@ void set_name(std::string_view name);
 std::string_view name();
 // The calling thread's number, from 1.
 std::uint64_t number();
+// Lowers the calling thread's priority by `steps` (a nice value on Linux; threads it starts
+// inherit it); elsewhere nothing. Work in the background yields to the thread that draws.
+void lower_priority(int steps);
+// For work started ahead of the first frame that the frame needs: below the main thread, which
+// opens the window meanwhile, but not as far as work nothing waits for.
+inline constexpr int kAheadSteps = 5;
 
 }  // namespace engine::thread

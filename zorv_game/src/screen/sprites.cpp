@@ -5,6 +5,7 @@
 #include "engine/check.hpp"
 #include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
+#include "engine/thread_name.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_art/board_objects.hpp"
@@ -245,7 +246,11 @@ Sprites register_sprites(const art::AddArt& add, std::vector<bank::Slot> slots) 
 }
 
 PicturesAhead generate_pictures_ahead() {
-    auto slots = std::async(std::launch::async, [] { return generate_slots(bank::default_threads()); });
+    auto slots = std::async(std::launch::async, [] {
+        // The window and its renderer come up meanwhile on the main thread, which goes first.
+        engine::thread::lower_priority(engine::thread::kAheadSteps);
+        return generate_slots(bank::default_threads());
+    });
     return {std::make_shared<std::future<std::vector<bank::Slot>>>(std::move(slots))};
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -141,7 +143,7 @@ TEST(SoundPlugin, SoundsExistInTheFirstFrameWithEveryEffectInOrder) {
     }
 }
 
-TEST(SoundPlugin, PooledRenderingEqualsTheSerialOne) {
+TEST(SoundPlugin, PooledRenderingAndDecodingEqualTheSerialOnes) {
     const RenderEffect render = [](Effect e) { return zorv_sound::render(e); };
     const auto serial = render_effects(render, 1);
     const auto pooled = render_effects(render, 4);
@@ -151,6 +153,13 @@ TEST(SoundPlugin, PooledRenderingEqualsTheSerialOne) {
         EXPECT_EQ(serial[i].plain, pooled[i].plain) << i;
         EXPECT_EQ(serial[i].muffled, pooled[i].muffled) << i;
         EXPECT_EQ(serial[i].muffled.samples, muffle(serial[i].plain.samples)) << i;
+    }
+    // Decoding on several threads keeps each effect's samples in its own place.
+    const auto decoded = decode_effects(serial, 4);
+    ASSERT_EQ(decoded.size(), serial.size());
+    for (std::size_t i = 0; i < serial.size(); ++i) {
+        EXPECT_TRUE(std::ranges::equal(decoded[i].plain.view(), serial[i].plain.samples)) << i;
+        EXPECT_TRUE(std::ranges::equal(decoded[i].muffled.view(), serial[i].muffled.samples)) << i;
     }
 }
 

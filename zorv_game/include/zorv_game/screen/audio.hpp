@@ -102,23 +102,32 @@ struct RenderedEffect {
 };
 std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size_t threads);
 
+// An effect's two sources, decoded from the WAV images of its samples.
+struct DecodedEffect {
+    engine::AudioSource plain;
+    engine::AudioSource muffled;
+};
+// In the same order; each rendered effect's samples are let go once decoded. Stops the program
+// when one does not decode.
+std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, std::size_t threads);
+
 // Renders kThemeOrder on a detached thread, sending each; ends after the last send or at the
 // first that fails. Stops the program when the thread cannot start.
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render);
 
-// The effects rendered on worker threads from the moment the program starts (while the window
-// comes up); the start-up system takes them when the resource is there, and renders them itself
-// otherwise. Registration and the theme thread stay in the start-up system.
+// The effects rendered and decoded on worker threads from the moment the program starts (while
+// the window comes up); the start-up system takes them when the resource is there, and makes
+// them itself otherwise. Registration and the theme thread stay in the start-up system.
 struct EffectsAhead {
-    std::shared_ptr<std::future<std::vector<RenderedEffect>>> rendered;
+    std::shared_ptr<std::future<std::vector<DecodedEffect>>> decoded;
 };
 EffectsAhead render_effects_ahead(const Renderers& renderers = {});
 
 // Start-up: the 302 effect sources, the theme thread, and Sounds queued for insertion. The
-// plugin runs it as its start-up system. `rendered` are the effects rendered ahead, if any.
+// plugin runs it as its start-up system. `decoded` are the effects made ahead, if any.
 void load_sounds(const Renderers& renderers, engine::Commands& commands,
                  engine::Assets<engine::AudioSource>& sources,
-                 std::optional<std::vector<RenderedEffect>> rendered = std::nullopt);
+                 std::optional<std::vector<DecodedEffect>> decoded = std::nullopt);
 
 // Registers at most one arrived theme.
 void receive_music(engine::ResMut<Sounds> sounds,

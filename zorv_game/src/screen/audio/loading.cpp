@@ -2,10 +2,6 @@
 // per-frame arrival of its themes.
 
 #include <cstdlib>
-#ifdef __GLIBC__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +13,7 @@
 #include "engine/check.hpp"
 #include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
+#include "engine/thread_name.hpp"
 #include "engine/saturate.hpp"
 #include "zorv_game/screen/audio.hpp"
 
@@ -52,32 +49,27 @@ std::optional<Source> Sounds::find(zorv_sound::Music theme) const {
     return at->source;
 }
 
-std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size_t threads) {
-    std::vector<RenderedEffect> rendered(zorv_sound::kEffectCount);
+namespace {
+
+// Runs work(i) for every i below n on `threads` threads, the calling one among them; each i
+// once, in no set order.
+template <class Work>
+void for_each_index(std::size_t n, std::size_t threads, const Work& work) {
     std::atomic<std::size_t> next{0};
-    // Each worker takes the next effect; each result lands in its own slot, so the order of
-    // the work cannot change the table.
-    const auto work = [&] {
-        for (std::size_t i = next++; i < rendered.size(); i = next++) {
-            zorv_sound::Pcm plain = render(static_cast<Effect>(i));
-            rendered[i].muffled.samples = muffle(plain.samples);
-            rendered[i].plain = std::move(plain);
-        }
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < n; i = next++) work(i);
     };
     std::vector<std::jthread> helpers;
     for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back(worker);
         } catch (const std::system_error&) {
             break;  // fewer helpers; the calling thread still does the rest
         }
     }
-    work();
-    helpers.clear();  // joined: every slot is written before the table leaves
-    return rendered;
+    worker();
+    // The helpers join here: every slot is written before the caller reads one.
 }
-
-namespace {
 
 engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view what) {
     auto source = engine::AudioSource::from_wav(wav);
@@ -87,13 +79,32 @@ engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view w
 
 }  // namespace
 
+std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size_t threads) {
+    std::vector<RenderedEffect> rendered(zorv_sound::kEffectCount);
+    // Each result lands in its own slot, so the order of the work cannot change the table.
+    for_each_index(rendered.size(), threads, [&](std::size_t i) {
+        zorv_sound::Pcm plain = render(static_cast<Effect>(i));
+        rendered[i].muffled.samples = muffle(plain.samples);
+        rendered[i].plain = std::move(plain);
+    });
+    return rendered;
+}
+
+std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, std::size_t threads) {
+    std::vector<DecodedEffect> decoded(rendered.size());
+    for_each_index(rendered.size(), threads, [&](std::size_t i) {
+        decoded[i].plain = decode(rendered[i].plain.wav(), "a rendered effect decodes");
+        decoded[i].muffled = decode(rendered[i].muffled.wav(), "a muffled effect decodes");
+        rendered[i] = {};
+    });
+    return decoded;
+}
+
 void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     try {
         std::thread([sender = std::move(sender), render = std::move(render)] {
             // The themes come in the background: start-up work and frames go first on a busy machine.
-#ifdef __GLIBC__
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
+            engine::thread::lower_priority(10);
             for (const zorv_sound::Music theme : kThemeOrder) {
                 std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
                 if (!sender.send({theme, std::move(bytes)})) return;
@@ -105,21 +116,23 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
 }
 
 EffectsAhead render_effects_ahead(const Renderers& renderers) {
-    auto rendered = std::async(std::launch::async,
-                               [effect = renderers.effect, threads = renderers.threads] { return render_effects(effect, threads); });
-    return {std::make_shared<std::future<std::vector<RenderedEffect>>>(std::move(rendered))};
+    auto decoded = std::async(std::launch::async, [effect = renderers.effect, threads = renderers.threads] {
+        engine::thread::lower_priority(engine::thread::kAheadSteps);
+        return decode_effects(render_effects(effect, threads), threads);
+    });
+    return {std::make_shared<std::future<std::vector<DecodedEffect>>>(std::move(decoded))};
 }
 
 void load_sounds(const Renderers& renderers, engine::Commands& commands,
-                 engine::Assets<engine::AudioSource>& sources, std::optional<std::vector<RenderedEffect>> ahead) {
+                 engine::Assets<engine::AudioSource>& sources, std::optional<std::vector<DecodedEffect>> ahead) {
     Sounds sounds;
     sounds.effects.reserve(zorv_sound::kEffectCount);
-    std::vector<RenderedEffect> rendered =
-        ahead ? std::move(*ahead) : render_effects(renderers.effect, renderers.threads);
-    for (std::size_t i = 0; i < rendered.size(); ++i) {
-        const Source plain = sources.add(decode(rendered[i].plain.wav(), "a rendered effect decodes"));
-        const Source muffled = sources.add(decode(rendered[i].muffled.wav(), "a muffled effect decodes"));
-        rendered[i] = {};
+    std::vector<DecodedEffect> decoded = ahead ? std::move(*ahead)
+                                               : decode_effects(render_effects(renderers.effect, renderers.threads),
+                                                                renderers.threads);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const Source plain = sources.add(std::move(decoded[i].plain));
+        const Source muffled = sources.add(std::move(decoded[i].muffled));
         sounds.effects.push_back({static_cast<Effect>(i), plain, muffled});
     }
     auto [sender, receiver] = engine::channel<ThemeBytes>();

@@ -117,12 +117,12 @@ void SoundPlugin::build(engine::App& app) const {
     if (std::getenv("ZORV_MUTE") != nullptr) return;
     app.init_asset<engine::AudioSource>();
     app.add_systems(engine::Startup, [renderers = renderers](engine::World& world) {
-        std::optional<std::vector<RenderedEffect>> rendered;
-        if (auto* ahead = world.get_resource<EffectsAhead>(); ahead && ahead->rendered && ahead->rendered->valid())
-            rendered = ahead->rendered->get();
+        std::optional<std::vector<DecodedEffect>> decoded;
+        if (auto* ahead = world.get_resource<EffectsAhead>(); ahead && ahead->decoded && ahead->decoded->valid())
+            decoded = ahead->decoded->get();
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        load_sounds(renderers, commands, world.resource_mut<engine::Assets<engine::AudioSource>>().write(), std::move(rendered));
+        load_sounds(renderers, commands, world.resource_mut<engine::Assets<engine::AudioSource>>().write(), std::move(decoded));
         queue.apply(world);
     });
     app.add_systems(engine::Update,
