@@ -17,7 +17,6 @@
 // through ZORV_LAUNCH_REPORT and opens the replay through ZORV_OPEN_REPLAY.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,6 +43,7 @@
 #include <fmt/format.h>
 
 #include "account_records/replay.hpp"
+#include "engine/thread_name.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/replay.hpp"
@@ -472,11 +472,9 @@ int main(int argc, char** argv) {
         }
         display = xvfb->display;
     }
-    // The processors the program may run on: a taskset around the bench holds it to fewer.
-    cpu_set_t allowed;
-    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
-                                                                          : static_cast<int>(std::thread::hardware_concurrency());
-    fmt::print("{} on display {}, {} runs, {} of {} cores\n", program, display, runs, cores, std::thread::hardware_concurrency());
+    // A taskset around the bench holds the program to fewer processors than the machine has.
+    fmt::print("{} on display {}, {} runs, {} of {} cores\n", program, display, runs, engine::thread::processors(),
+               std::thread::hardware_concurrency());
     std::vector<Run> all;
     for (int i = 0; i < runs; ++i) {
         Run run;

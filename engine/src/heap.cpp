@@ -1,5 +1,7 @@
 #include "engine/heap.hpp"
 
+#include "engine/thread_name.hpp"
+
 #include <algorithm>
 #include <cstddef>  // defines __GLIBC__ where glibc is the C library
 #include <cstdint>
@@ -43,7 +45,7 @@ void reserve_huge() {
         // The system clears each page at its first write, at about a gigabyte a second on a
         // virtual machine: done here by a few threads at once instead of by the rasteriser's
         // one thread as it clears the atlas.
-        const unsigned parts = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFaultThreads);
+        const unsigned parts = std::clamp(thread::processors() / 2, 1u, kFaultThreads);
         const std::size_t part = kReserve / parts;
         const auto fault = [=](unsigned i) {
             volatile unsigned char* p = grown + i * part;

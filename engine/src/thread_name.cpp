@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -33,6 +35,15 @@ std::string_view name() { return stored_name[0] != '\0' ? std::string_view(store
 std::uint64_t number() {
     if (stored_number == 0) stored_number = next_number.fetch_add(1);
     return stored_number;
+}
+
+unsigned processors() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 void lower_priority(int steps) {

@@ -14,6 +14,9 @@ void set_name(std::string_view name);
 std::string_view name();
 // The calling thread's number, from 1.
 std::uint64_t number();
+// The processors the calling thread may run on (a container or taskset holds it to fewer than
+// the machine has), at least 1.
+unsigned processors();
 // Lowers the calling thread's priority by `steps` (a nice value on Linux; threads it starts
 // inherit it); elsewhere nothing. Work in the background yields to the thread that draws.
 void lower_priority(int steps);

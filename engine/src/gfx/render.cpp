@@ -1011,6 +1011,18 @@ struct Renderer::Impl {
         });
     }
 
+    // A texture of `depth` square pages, as the atlas keeps them; left bound.
+    static GLuint make_pages(int side, int depth) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, t);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, side, side, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        return t;
+    }
+
     // Makes the atlas texture as deep as the pages handed out. The old layers are copied over
     // on the GPU; the rooms already used keep their place.
     void ensure_layers() {
@@ -1022,13 +1034,7 @@ struct Renderer::Impl {
         // has nothing to copy.
         const bool held = atlas && atlas_used;
         const int depth = held ? needed + 1 : needed;
-        GLuint next = 0;
-        glGenTextures(1, &next);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, next);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, kPage, kPage, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        const GLuint next = make_pages(kPage, depth);
         if (held) {
             if (copy_image) {
                 // A plain copy of the texels; a software rasteriser does it as a memory copy.
@@ -1199,18 +1205,11 @@ struct Renderer::Impl {
     // frames go straight into it, opaque solids unblended, and a picture copied into the
     // window. The quads have no area; the copy reaches a corner that every frame covers.
     void warm_up() {
-        GLuint picture = make_texture(3, 3, nullptr, Address::Clamp);  // neither side a power of two, as a frame's
-        GLuint picture_fb = 0;
-        glGenFramebuffers(1, &picture_fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, picture_fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
-        GLuint pages = 0;  // as the atlas is made, one texel deep
-        glGenTextures(1, &pages);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, pages);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        GpuImage picture;  // a render target; neither side a power of two, as a frame's
+        picture.texture = make_texture(3, 3, nullptr, Address::Clamp);
+        attach(picture);
+        const GLuint picture_fb = picture.framebuffer;
+        const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
 
         int dw = 0, dh = 0;
         if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -1248,8 +1247,8 @@ struct Renderer::Impl {
         glEnable(GL_FRAMEBUFFER_SRGB);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
-        glDeleteFramebuffers(1, &picture_fb);
-        glDeleteTextures(1, &picture);
+        glDeleteFramebuffers(1, &picture.framebuffer);
+        glDeleteTextures(1, &picture.texture);
         glDeleteTextures(1, &pages);
     }
 

@@ -515,6 +515,63 @@ TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {
 
 // A frame of the window's own size is drawn straight into the window, whose rows run the
 // other way: clips, scissors, materials and read-back must come out as drawn off screen.
+// A 160 by 120 scene of every kind of quad: a strip that clips a solid and a square (element
+// 3, which the test fills), and a bordered, rounded, shadowed panel with a label.
+struct WindowScene {
+    ui::Node root, strip, wide, square, panel, text_node;
+    ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
+    ui::BackgroundColor fill;
+    ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    ui::BorderRadius round = ui::BorderRadius::all(6);
+    ui::BoxShadow shadow{ui::Color::srgb(0, 0, 0, 0.6f), 3, 4, 1, 2};
+    ui::Text label;
+    std::vector<ui::Element> e = std::vector<ui::Element>(6);
+
+    WindowScene(ui::Color panel_fill, const char* text) : fill{panel_fill} {
+        root.width = px(160);
+        root.height = px(120);
+        root.direction = layout::FlexDirection::Column;
+        root.padding = layout::Sides::all(px(6));
+        root.row_gap = px(8);
+        strip.width = px(70);
+        strip.height = px(30);
+        strip.overflow_x = layout::Overflow::Clip;
+        strip.overflow_y = layout::Overflow::Clip;
+        strip.column_gap = px(4);
+        wide.width = px(50);
+        wide.height = px(20);
+        wide.shrink = 0;
+        square = wide;
+        square.width = px(40);
+        square.height = px(40);
+        panel.width = px(90);
+        panel.height = px(40);
+        panel.border = layout::Sides::all(px(2));
+        panel.padding = layout::Sides::all(px(4));
+        label.spans.push_back({text, ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)});
+        e[0].node = &root;
+        e[0].children = {1, 4};
+        e[1].node = &strip;
+        e[1].children = {2, 3};
+        e[2].node = &wide;
+        e[2].background = &green;
+        e[3].node = &square;
+        e[4].node = &panel;
+        e[4].background = &fill;
+        e[4].border_color = &edge;
+        e[4].radius = &round;
+        e[4].shadow = &shadow;
+        e[4].children = {5};
+        e[5].node = &text_node;
+        e[5].text = &label;
+        for (std::uint32_t i = 1; i < e.size(); ++i)
+            for (auto c : e[i].children) e[c].parent = i;
+        e[1].parent = e[4].parent = 0;
+    }
+    WindowScene(const WindowScene&) = delete;
+    WindowScene& operator=(const WindowScene&) = delete;
+};
+
 TEST_F(Display, WindowSizedFramesMatchTheOffScreenPicture) {
     auto& images = *images_;
     auto& settings = *settings_;
@@ -527,60 +584,10 @@ void main() { color = vec4(uv, 0.0, 1.0); }
 )");
     ASSERT_TRUE(material.has_value()) << material.error();
 
-    ui::Node root;
-    root.width = px(160);
-    root.height = px(120);
-    root.direction = layout::FlexDirection::Column;
-    root.padding = layout::Sides::all(px(6));
-    root.row_gap = px(8);
-    ui::Node strip;
-    strip.width = px(70);
-    strip.height = px(30);
-    strip.overflow_x = layout::Overflow::Clip;
-    strip.overflow_y = layout::Overflow::Clip;
-    strip.column_gap = px(4);
-    ui::Node wide;
-    wide.width = px(50);
-    wide.height = px(20);
-    wide.shrink = 0;
-    ui::Node square = wide;
-    square.width = px(40);
-    square.height = px(40);
-    ui::Node panel;
-    panel.width = px(90);
-    panel.height = px(40);
-    panel.border = layout::Sides::all(px(2));
-    panel.padding = layout::Sides::all(px(4));
-    const ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
-    const ui::BackgroundColor fill{ui::Color::srgb(0.2f, 0.4f, 0.6f)};
-    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
-    const ui::BorderRadius round = ui::BorderRadius::all(6);
-    const ui::BoxShadow shadow{ui::Color::srgb(0, 0, 0, 0.6f), 3, 4, 1, 2};
     const ui::MaterialNode shader{*material, {}, {}, 0.0f};
-    const ui::Node text_node;
-    ui::Text label;
-    label.spans.push_back({"TOP", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)});
-
-    std::vector<ui::Element> e(6);
-    e[0].node = &root;
-    e[0].children = {1, 4};
-    e[1].node = &strip;
-    e[1].children = {2, 3};
-    e[2].node = &wide;
-    e[2].background = &green;
-    e[3].node = &square;
-    e[3].material = &shader;
-    e[4].node = &panel;
-    e[4].background = &fill;
-    e[4].border_color = &edge;
-    e[4].radius = &round;
-    e[4].shadow = &shadow;
-    e[4].children = {5};
-    e[5].node = &text_node;
-    e[5].text = &label;
-    for (std::uint32_t i = 1; i < e.size(); ++i)
-        for (auto c : e[i].children) e[c].parent = i;
-    e[1].parent = e[4].parent = 0;
+    WindowScene scene(ui::Color::srgb(0.2f, 0.4f, 0.6f), "TOP");
+    scene.e[3].material = &shader;
+    const auto& e = scene.e;
     const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
 
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
@@ -603,59 +610,10 @@ void main() { color = vec4(uv, 0.0, 1.0); }
 TEST_F(Display, ARendererThatWarmedUpDrawsWhatOneThatDidNotDraws) {
     const auto target = render::add_render_target(*images_, *settings_, 160, 120);
     const auto pattern = images_->add(checker(9, 7));
-    ui::Node root;
-    root.width = px(160);
-    root.height = px(120);
-    root.direction = layout::FlexDirection::Column;
-    root.padding = layout::Sides::all(px(6));
-    root.row_gap = px(8);
-    ui::Node strip;  // clips what reaches past it: the clipped programs
-    strip.width = px(70);
-    strip.height = px(30);
-    strip.overflow_x = layout::Overflow::Clip;
-    strip.overflow_y = layout::Overflow::Clip;
-    strip.column_gap = px(4);
-    ui::Node wide;
-    wide.width = px(50);
-    wide.height = px(20);
-    wide.shrink = 0;
-    ui::Node square = wide;
-    square.width = px(40);
-    square.height = px(40);
-    ui::Node panel;
-    panel.width = px(90);
-    panel.height = px(40);
-    panel.border = layout::Sides::all(px(2));
-    panel.padding = layout::Sides::all(px(4));
-    const ui::BackgroundColor green{ui::Color::srgb(0, 1, 0)};
-    const ui::BackgroundColor fill{ui::Color::srgb(0.2f, 0.4f, 0.6f, 0.8f)};
-    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
-    const ui::BorderRadius round = ui::BorderRadius::all(6);
-    const ui::BoxShadow shadow{ui::Color::srgb(0, 0, 0, 0.6f), 3, 4, 1, 2};
     const ui::ImageNode tiled{pattern, ui::Color::srgb(1.0f, 0.8f, 0.6f), ui::ImageMode::Tiled, true, true, 1.0f};
-    const ui::Node text_node;
-    ui::Text label;
-    label.spans.push_back({"WARM", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)});
-    std::vector<ui::Element> e(6);
-    e[0].node = &root;
-    e[0].children = {1, 4};
-    e[1].node = &strip;
-    e[1].children = {2, 3};
-    e[2].node = &wide;
-    e[2].background = &green;
-    e[3].node = &square;
-    e[3].image = &tiled;
-    e[4].node = &panel;
-    e[4].background = &fill;
-    e[4].border_color = &edge;
-    e[4].radius = &round;
-    e[4].shadow = &shadow;
-    e[4].children = {5};
-    e[5].node = &text_node;
-    e[5].text = &label;
-    for (std::uint32_t i = 1; i < e.size(); ++i)
-        for (auto c : e[i].children) e[c].parent = i;
-    e[1].parent = e[4].parent = 0;
+    WindowScene scene(ui::Color::srgb(0.2f, 0.4f, 0.6f, 0.8f), "WARM");
+    scene.e[3].image = &tiled;
+    const auto& e = scene.e;
     const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
 

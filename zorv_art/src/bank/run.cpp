@@ -5,23 +5,12 @@
 #include <numeric>
 #include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "engine/thread_name.hpp"
 #include "zorv_art/bank.hpp"
 
 namespace zorv_art::bank {
 
-unsigned default_threads() {
-#ifdef __linux__
-    // A process held to some of the processors (a container, taskset) runs on those alone.
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-#endif
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
+unsigned default_threads() { return engine::thread::processors(); }
 
 std::vector<std::size_t> dispatch_order(std::span<const std::uint32_t> costs) {
     std::vector<std::size_t> order(costs.size());
