@@ -506,11 +506,12 @@ TEST_F(Front, StopLetsARequestInFlightFinish) {
     ASSERT_TRUE(client->send(get("/v1/test/held")));
     ASSERT_TRUE(g_gate.wait_entered(1));
     std::thread stopper([&] { server->stop(); });
-    // The listener goes first; the held request is let go only once it has.
+    // The listener goes first; the held request is let go only once it has. A late
+    // request goes unanswered only once the stop has begun, however slow the server.
     bool refused = false;
     for (int round = 0; round < 1000 && !refused; ++round) {
         Client late(server->port());
-        refused = !late.connected() || !late.reply(50ms).has_value();
+        refused = !late.connected() || !late.send(get("/v1/test/ok")) || !late.reply().has_value();
     }
     g_gate.open();
     const auto reply = client->reply();
