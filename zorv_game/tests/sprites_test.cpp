@@ -65,6 +65,36 @@ TEST(Art, MovesPixelsInAndAddressesByTheWrapFlag) {
     }
 }
 
+TEST(Art, PicturesPackedLaterOnWorkersAreTheAssetsPackedAsAdded) {
+    const auto pictures = [] {
+        std::vector<zorv_art::Image> out;
+        for (std::uint32_t i = 0; i < 12; ++i)
+            out.push_back(picture(8 + i * 5, 6 + i * 3, static_cast<std::uint8_t>(i * 20), i % 3 == 0));
+        zorv_art::Image opaque = zorv_art::Image::blank(5, 5);
+        for (std::uint32_t y = 0; y < 5; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x) opaque.set(x, y, {9, 8, 7, 255});
+        out.push_back(std::move(opaque));
+        return out;
+    };
+    Store now, later;
+    std::vector<ImageHandle> to_pack;
+    const art::AddArt deferred{later.images, later.settings, &to_pack};
+    const std::vector<ImageHandle> packed_now = now.add.art(pictures());
+    const std::vector<ImageHandle> packed_later = deferred.art(pictures());
+    EXPECT_EQ(packed_later, packed_now);
+    EXPECT_EQ(to_pack, packed_later);
+    EXPECT_FALSE(later.images.get(to_pack[1])->is_packed());  // plain until packed
+    art::pack_all(later.images, to_pack, 3);
+    for (const ImageHandle h : packed_now) {
+        const engine::Image& a = *now.images.get(h);
+        const engine::Image& b = *later.images.get(h);
+        EXPECT_EQ(a.is_packed(), b.is_packed()) << h.id;
+        EXPECT_EQ(a.runs, b.runs) << h.id;
+        EXPECT_EQ(a.rgba, b.rgba) << h.id;
+        EXPECT_EQ(now.settings.get(h).address, later.settings.get(h).address) << h.id;
+    }
+}
+
 std::vector<zorv_art::Layers> frames(std::uint32_t size, std::vector<std::uint8_t> accent_alphas) {
     std::vector<zorv_art::Layers> out;
     for (const std::uint8_t a : accent_alphas) out.push_back({picture(size, size, 255), picture(size, size, a)});

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/check.hpp"
 #include "engine/maths.hpp"
@@ -20,12 +23,12 @@ namespace {
 
 // Most pictures are largely transparent: they stay in main memory packed, and the renderer
 // expands each one only while it uploads it.
-engine::Image asset_of(zorv_art::Image image) {
+engine::Image asset_of(zorv_art::Image image, bool pack = true) {
     engine::Image asset;
     asset.width = image.width;
     asset.height = image.height;
     asset.rgba = std::move(image.pixels);
-    asset.pack();
+    if (pack) asset.pack();
     return asset;
 }
 
@@ -33,7 +36,8 @@ engine::Image asset_of(zorv_art::Image image) {
 
 ImageHandle AddArt::art(zorv_art::Image image) const {
     const bool wrap = image.wrap;
-    const ImageHandle handle = images.add(asset_of(std::move(image)));
+    const ImageHandle handle = images.add(asset_of(std::move(image), to_pack == nullptr));
+    if (to_pack != nullptr) to_pack->push_back(handle);
     settings.set(handle, engine::render::ImageSettings{.address = wrap ? engine::render::Address::Repeat
                                                                        : engine::render::Address::Clamp});
     return handle;
@@ -49,6 +53,23 @@ std::vector<ImageHandle> AddArt::art(std::vector<zorv_art::Image> frames) const 
 ImageHandle add_clamped(engine::Assets<engine::Image>& images, zorv_art::Image image) {
     engine::ensure(!image.wrap, "a board cache picture does not wrap");
     return images.add(asset_of(std::move(image)));
+}
+
+void pack_all(engine::Assets<engine::Image>& images, std::span<const ImageHandle> handles, unsigned threads) {
+    // The store does not grow meanwhile, so the pointers hold while the workers pack.
+    std::vector<engine::Image*> plain;
+    std::vector<std::uint32_t> costs;
+    plain.reserve(handles.size());
+    costs.reserve(handles.size());
+    for (const ImageHandle handle : handles) {
+        engine::Image* image = images.get_mut(handle);
+        engine::ensure(image != nullptr, "a picture to pack is in the store");
+        plain.push_back(image);
+        const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
+        costs.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(pixels, UINT32_MAX)));
+    }
+    const std::vector<std::size_t> order = zorv_art::bank::dispatch_order(std::span<const std::uint32_t>(costs));
+    zorv_art::bank::for_each(order, threads, [&](std::size_t i) { plain[i]->pack(); });
 }
 
 }  // namespace art

@@ -272,7 +272,9 @@ void setup_on(engine::World& world, unsigned threads) {
     engine::launch_report::mark("pictures_ready");
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
-    Sprites sprites = register_sprites(art::AddArt{images, settings}, std::move(slots));
+    std::vector<ImageHandle> to_pack;
+    Sprites sprites = register_sprites(art::AddArt{images, settings, &to_pack}, std::move(slots));
+    art::pack_all(images, to_pack, threads == 0 ? bank::default_threads() : threads);
     // The plain pictures went back to the workers' heaps as they were packed: return them to
     // the system before the atlas and the first frame take their own memory.
     engine::heap::trim();

@@ -42,6 +42,9 @@ namespace art {
 struct AddArt {
     engine::Assets<engine::Image>& images;
     engine::render::ImageSettingsTable& settings;
+    // When set, each picture is added plain and its handle kept here for pack_all; otherwise
+    // each is packed as it is added.
+    std::vector<ImageHandle>* to_pack = nullptr;
 
     // Moves the pixels into a new 8-bit sRGB asset (no copy), repeat addressing when the
     // picture wraps, clamp otherwise.
@@ -53,6 +56,10 @@ struct AddArt {
 // The same move for a picture that never wraps (the caches' tiles and plateaus), whose clamp
 // addressing is the settings table's default; a wrapping picture stops.
 ImageHandle add_clamped(engine::Assets<engine::Image>& images, zorv_art::Image image);
+
+// Packs the pictures the handles name on `threads` threads, the largest first: the same
+// assets as packing each one as it was added.
+void pack_all(engine::Assets<engine::Image>& images, std::span<const ImageHandle> handles, unsigned threads);
 
 }  // namespace art
 
