@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -47,6 +49,16 @@ Image sparse(std::uint32_t w, std::uint32_t h, std::vector<std::array<std::uint3
     return image;
 }
 
+// The bytes of `area`, cut out of a plain picture row by row.
+std::vector<std::uint8_t> crop(const Image& plain, Image::Bounds area) {
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t y = area.y0; y < area.y1; ++y) {
+        const auto row = plain.rgba.begin() + static_cast<std::ptrdiff_t>((std::size_t{y} * plain.width) * 4);
+        out.insert(out.end(), row + area.x0 * 4, row + area.x1 * 4);
+    }
+    return out;
+}
+
 TEST(Image, PackingKeepsEveryByteAndTheBoundsOfWhatShows) {
     struct Case {
         const char* name;
@@ -72,6 +84,16 @@ TEST(Image, PackingKeepsEveryByteAndTheBoundsOfWhatShows) {
         EXPECT_EQ(c.image.pixels(), plain.rgba) << c.name;
         EXPECT_EQ(c.image.bounds(), c.bounds) << c.name;
         EXPECT_EQ(c.image, plain) << c.name;
+        // An area read alone: what shows, and one cut across it from the picture's corner.
+        const Image::Bounds corner{0, 0, (c.bounds.x0 + c.bounds.x1 + 1) / 2, (c.bounds.y0 + c.bounds.y1 + 1) / 2};
+        for (const Image::Bounds area : {c.bounds, corner}) {
+            std::vector<std::uint8_t> packed_scratch, plain_scratch;
+            const auto expected = crop(plain, area);
+            const auto from_packed = c.image.pixels_within(area, packed_scratch);
+            const auto from_plain = plain.pixels_within(area, plain_scratch);
+            EXPECT_TRUE(std::ranges::equal(from_packed, expected)) << c.name;
+            EXPECT_TRUE(std::ranges::equal(from_plain, expected)) << c.name;
+        }
         if (c.packs) {
             EXPECT_LE(c.image.runs.size() * 2, plain.rgba.size()) << c.name;
             EXPECT_EQ(c.image.rgba.capacity(), 0u) << c.name;  // the plain buffer goes back

@@ -129,6 +129,9 @@ struct Image {
     // The plain bytes: `rgba` itself, or a packed picture expanded into `scratch`.
     std::span<const std::uint8_t> pixels(std::vector<std::uint8_t>& scratch) const;
     std::vector<std::uint8_t> pixels() const;
+    // The plain bytes of `area` alone, rows of its width, in `scratch`; the area lies inside the
+    // picture. A packed picture expands only that area.
+    std::span<const std::uint8_t> pixels_within(Bounds area, std::vector<std::uint8_t>& scratch) const;
     // Where the texels other than transparent black lie. A packed picture reads this off its runs.
     Bounds bounds() const;
     // True when the pixel bytes match the size.

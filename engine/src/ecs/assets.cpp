@@ -1,5 +1,6 @@
 #include "engine/assets.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -127,6 +128,39 @@ std::vector<std::uint8_t> Image::pixels() const {
     std::vector<std::uint8_t> scratch;
     const auto bytes = pixels(scratch);
     if (!is_packed()) return {bytes.begin(), bytes.end()};
+    return scratch;
+}
+
+std::span<const std::uint8_t> Image::pixels_within(Bounds area, std::vector<std::uint8_t>& scratch) const {
+    ensure(area.x0 <= area.x1 && area.x1 <= width && area.y0 <= area.y1 && area.y1 <= height,
+           "the area lies inside the picture");
+    const std::size_t w = area.x1 - area.x0, h = area.y1 - area.y0;
+    scratch.assign(w * h * 4, 0);
+    if (w == 0 || h == 0) return scratch;
+    // Copies the part of a row's pixels x to x + count that lies in the area.
+    const auto put = [&](std::uint32_t x, std::uint32_t y, std::size_t count, const std::uint8_t* bytes) {
+        if (y < area.y0 || y >= area.y1) return;
+        const std::size_t from = std::max<std::size_t>(x, area.x0), to = std::min<std::size_t>(x + count, area.x1);
+        if (from >= to) return;
+        std::memcpy(scratch.data() + ((y - area.y0) * w + (from - area.x0)) * 4, bytes + (from - x) * 4,
+                    (to - from) * 4);
+    };
+    if (!is_packed()) {
+        ensure(is_consistent(), "image bytes match its size");
+        for (std::uint32_t y = area.y0; y < area.y1; ++y) put(0, y, width, rgba.data() + std::size_t{y} * width * 4);
+        return scratch;
+    }
+    const auto rows = [&](std::size_t first, std::size_t count, const std::uint8_t* bytes) {
+        while (count > 0) {
+            const auto y = static_cast<std::uint32_t>(first / width), x = static_cast<std::uint32_t>(first % width);
+            const std::size_t in_row = std::min<std::size_t>(count, width - x);
+            put(x, y, in_row, bytes);
+            first += in_row;
+            count -= in_row;
+            bytes += in_row * 4;
+        }
+    };
+    ensure(walk(runs, pixel_count(*this), rows), "packed picture runs cover the picture");
     return scratch;
 }
 

@@ -1105,16 +1105,22 @@ struct Renderer::Impl {
 
     // The stored texels of a picture whose plain bytes, `width` texels a row, start at its room's corner.
     void upload(const Slot& room, const Store& store, std::span<const std::uint8_t> rgba, int width) {
-        const int w = store.x1 - store.x0, h = store.y1 - store.y0;
-        if (w <= 0 || h <= 0) return;
+        if (store.x1 <= store.x0 || store.y1 <= store.y0) return;
         const std::size_t first = (static_cast<std::size_t>(store.y0 - room.y) * static_cast<std::size_t>(width) +
                                    static_cast<std::size_t>(store.x0 - room.x)) * 4;
+        upload_stored(store, rgba.data() + first, width);
+    }
+
+    // The stored texels from bytes that start at the store's first texel, `row` texels a row.
+    void upload_stored(const Store& store, const std::uint8_t* first, int row) {
+        const int w = store.x1 - store.x0, h = store.y1 - store.y0;
+        if (w <= 0 || h <= 0) return;
         atlas_used = true;
         glBindTexture(GL_TEXTURE_2D_ARRAY, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, row);
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, store.x0 + store.dx, store.y0 + store.dy, store.layer, w, h, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, rgba.data() + first);
+                        GL_UNSIGNED_BYTE, first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
@@ -1160,7 +1166,8 @@ struct Renderer::Impl {
             attach(img);
             return false;
         }
-        ensure(value.is_consistent(), "image bytes match its size");
+        // A packed picture's runs are checked as they are read.
+        ensure(value.is_packed() || value.is_consistent(), "image bytes match its size");
         img.target = false;
         if (w == 0 || h == 0) {
             img.slot = {-1, 0, 0, 0, 0};
@@ -1373,10 +1380,16 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     std::ranges::stable_sort(uploads, std::greater<>{}, [](const Upload& u) { return u.keep.y1 - u.keep.y0; });
     for (const Upload& u : uploads) m.place_store(m.images[u.id].slot, m.images[u.id].store, u.stored_before, u.keep);
     m.ensure_layers();
-    std::vector<std::uint8_t> scratch;  // a packed picture's bytes, one at a time
+    std::vector<std::uint8_t> scratch;  // what a packed picture stores, one at a time
     for (const Upload& u : uploads) {
         const GpuImage& img = m.images[u.id];
-        m.upload(img.slot, img.store, u.value->pixels(scratch), static_cast<int>(u.value->width));
+        if (u.value->is_packed()) {
+            if (u.keep.is_empty()) continue;
+            m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
+                            static_cast<int>(u.keep.x1 - u.keep.x0));
+        } else {
+            m.upload(img.slot, img.store, u.value->rgba, static_cast<int>(u.value->width));
+        }
     }
 }
 
