@@ -1384,7 +1384,6 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     for (const Upload& u : uploads) {
         const GpuImage& img = m.images[u.id];
         if (u.value->is_packed()) {
-            if (u.keep.is_empty()) continue;
             m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
                             static_cast<int>(u.keep.x1 - u.keep.x0));
         } else {

@@ -513,8 +513,6 @@ TEST_F(Display, TransformsTurnTheDrawnNodeAndOutlinesRingIt) {
     EXPECT_EQ(alpha(32, 32), 0);    // inside stays empty
 }
 
-// A frame of the window's own size is drawn straight into the window, whose rows run the
-// other way: clips, scissors, materials and read-back must come out as drawn off screen.
 // A 160 by 120 scene of every kind of quad: a strip that clips a solid and a square (element
 // 3, which the test fills), and a bordered, rounded, shadowed panel with a label.
 struct WindowScene {
@@ -572,6 +570,8 @@ struct WindowScene {
     WindowScene& operator=(const WindowScene&) = delete;
 };
 
+// A frame of the window's own size is drawn straight into the window, whose rows run the
+// other way: clips, scissors, materials and read-back must come out as drawn off screen.
 TEST_F(Display, WindowSizedFramesMatchTheOffScreenPicture) {
     auto& images = *images_;
     auto& settings = *settings_;

@@ -263,18 +263,19 @@ void setup_on(engine::World& world, unsigned threads) {
     // 2: the display face is the UI layer's default; the monospace face lands under MONO_FONT.
     add_mono_font(world.resource_mut<engine::Assets<engine::Font>>().write());
     // 3 to 18: every picture, generated from the fixed list, then registered in list order.
+    const unsigned workers = threads == 0 ? bank::default_threads() : threads;
     std::vector<bank::Slot> slots;
     if (auto* ahead = world.get_resource<PicturesAhead>(); ahead && ahead->slots && ahead->slots->valid()) {
         slots = ahead->slots->get();
     } else {
-        slots = generate_slots(threads == 0 ? bank::default_threads() : threads);
+        slots = generate_slots(workers);
     }
     engine::launch_report::mark("pictures_ready");
     auto& images = world.resource_mut<engine::Assets<engine::Image>>().write();
     auto& settings = world.resource_mut<engine::render::ImageSettingsTable>().write();
     std::vector<ImageHandle> to_pack;
     Sprites sprites = register_sprites(art::AddArt{images, settings, &to_pack}, std::move(slots));
-    art::pack_all(images, to_pack, threads == 0 ? bank::default_threads() : threads);
+    art::pack_all(images, to_pack, workers);
     // The plain pictures went back to the workers' heaps as they were packed: return them to
     // the system before the atlas and the first frame take their own memory.
     engine::heap::trim();
