@@ -8,9 +8,11 @@
 #include <set>
 #include <variant>
 
+#include "hud/hud_fixture.hpp"
 #include "match_fixture.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/online/link.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -240,20 +242,23 @@ struct Called {
     std::size_t count = 0;
 };
 
+// Knocks out the acting squad's first robot this round, so it must redeploy; its index.
+std::size_t knock_out_first(State& s) {
+    const rules::Team squad = s.match.active_team();
+    std::size_t fallen = 0;
+    while (s.match.robots[fallen].team != squad) ++fallen;
+    rules::Bot& bot = s.match.robots[fallen];
+    bot.hp = 0;
+    bot.position.reset();
+    bot.respawn_round = s.match.round;
+    return fallen;
+}
+
 TEST(Driver, RedeployIsCalledOncePerForcedRedeploy) {
     engine::App app;
     app.add_message<RedeployCalled>();
     State s = testing::showing(testing::deployed());
-    const rules::Team squad = s.match.active_team();
-    std::size_t fallen = 0;
-    while (s.match.robots[fallen].team != squad) ++fallen;
-    const auto knock_out = [&](State& state) {
-        rules::Bot& bot = state.match.robots[fallen];
-        bot.hp = 0;
-        bot.position.reset();
-        bot.respawn_round = state.match.round;
-    };
-    knock_out(s);
+    const std::size_t fallen = knock_out_first(s);
     ASSERT_TRUE(s.match.can_redeploy(fallen));
     app.insert_resource(std::move(s));
     app.init_resource<Called>();
@@ -276,9 +281,59 @@ TEST(Driver, RedeployIsCalledOncePerForcedRedeploy) {
     live.match.robots[fallen].position = rules::Pos{0, 0};
     app.update();
     EXPECT_EQ(engine::query<const RedeployCallout&>(app.world()).count(), 0u);
-    knock_out(*app.world().resource_mut<State>());
+    knock_out_first(*app.world().resource_mut<State>());
     app.update();
     EXPECT_EQ(app.world().resource<Called>().count, 2u);
+}
+
+struct Box {
+    float left, top, right, bottom;
+    bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    bool holds(const Box& o) const { return left <= o.left && o.right <= right && top <= o.top && o.bottom <= bottom; }
+};
+
+Box box_of(testing::HudScreen& h, engine::Entity e) {
+    const engine::ui::Vec2 size = h.size(e);
+    const float top = h.get<engine::ui::UiGlobalTransform>(e).value.ty - size.y / 2.0f;
+    return {h.left(e), top, h.right(e), top + size.y};
+}
+
+// The callout stands over the board with a fill behind its words, clear of the turn banner in
+// the upper left and of the link badge in the upper right, in a wide and a small window.
+TEST(Driver, TheRedeployCalloutStandsClearOfTheCornerPanels) {
+    for (const engine::ui::Vec2 window : {engine::ui::Vec2{1540, 980}, engine::ui::Vec2{1000, 700}}) {
+        State s = testing::showing(testing::deployed());
+        s.names = {"THE LONGEST SQUAD NAME", "RIVALS"};
+        knock_out_first(s);
+        testing::HudScreen h(std::move(s), window);
+        h.app.add_message<RedeployCalled>();
+        h.app.add_systems(engine::Update, lead_with_redeploy);
+        // A badge with a trouble label, as wide as the link badge grows.
+        engine::ui::Node badge;
+        badge.width = engine::layout::px(260);
+        badge.height = engine::layout::px(44);
+        h.world().add_child(h.panel<online::LinkSlot>(), h.world().spawn(badge));
+        h.app.update();
+        h.app.update();
+        const std::string at = fmt::format("{}x{}", window.x, window.y);
+        const auto callouts = h.panels<RedeployCallout>();
+        ASSERT_EQ(callouts.size(), 1u) << at;
+        const engine::Entity callout = callouts[0];
+        EXPECT_EQ(h.world().parent(callout), h.panel<BoardViewport>()) << at;
+        const auto* fill = h.world().get<engine::ui::BackgroundColor>(callout);
+        ASSERT_NE(fill, nullptr) << at;
+        EXPECT_EQ(fill->color.a, 1.0f) << at;
+        ASSERT_GE(h.texts(callout).size(), 2u) << at;
+        EXPECT_EQ(h.texts(callout)[1], "CHOOSE A LIT TILE") << at;
+
+        const Box shown = box_of(h, callout);
+        EXPECT_GT(shown.right - shown.left, 100.0f) << at;
+        EXPECT_TRUE(box_of(h, h.panel<BoardViewport>()).holds(shown)) << at;
+        const Box banner = box_of(h, h.panel<hud::TurnPanel>());
+        EXPECT_GT(banner.bottom - banner.top, 40.0f) << at << ": the banner is built";
+        EXPECT_FALSE(shown.overlaps(banner)) << at;
+        EXPECT_FALSE(shown.overlaps(box_of(h, h.children(h.panel<online::LinkSlot>()).at(0)))) << at;
+    }
 }
 
 }  // namespace

@@ -98,9 +98,8 @@ TEST(ScrollMenus, WheelClampsAndKeepsTheOffsetAcrossRebuilds) {
     m.frame();
     const float end = 128.0f + 3000.0f + 32.0f - 980.0f;
     EXPECT_EQ(m.scrolled().offsets[0], end);
-    // A rebuilt column shows the kept offset in its first frame.
+    // A rebuilt column shows the kept offset in its first frame, before it was ever laid out.
     m.build(3000);
-    m.frame();
     EXPECT_EQ(m.shown(), end);
     // The column starts at the window's top edge.
     EXPECT_TRUE(m.scrolled().at_top[0]);

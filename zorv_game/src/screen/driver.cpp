@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui.hpp"
+#include "zorv_game/screen/hud.hpp"
 #include "zorv_game/screen/names.hpp"
 #include "zorv_game/screen/orders.hpp"
 #include "zorv_rules/ai/fallback.hpp"
@@ -26,6 +27,20 @@ bool someone_still_acts(const rules::Match& m) {
     for (std::size_t i = m.resolution; i < m.actions.size(); ++i)
         if (m.will_act(m.actions[i].actor)) return true;
     return false;
+}
+
+// The callout stands in the board's lower left corner: the turn banner holds the upper left
+// and the link badge the upper right, and the board's diamond leaves the lower corners free.
+ui::Node callout_layout() {
+    using engine::layout::px;
+    ui::Node n;
+    n.position = engine::layout::PositionType::Absolute;
+    n.inset.left = px(10);
+    n.inset.bottom = px(10);
+    n.direction = engine::layout::FlexDirection::Column;
+    n.row_gap = px(2);
+    n.padding = engine::layout::Sides::axes(px(12), px(8));
+    return n;
 }
 
 }  // namespace
@@ -160,14 +175,13 @@ void lead_with_redeploy(engine::Commands commands, engine::ResMut<State> state,
                                : kCoral;
     const std::string title = "REDEPLOY " + robot_name(s.match, *call);
     for (const engine::Entity viewport : viewports) {
-        commands.entity(viewport).with_children([&](auto& spawner) {
-            ui::Node column;
-            column.direction = engine::layout::FlexDirection::Column;
-            column.border = engine::layout::Sides::all(engine::layout::px(2));
-            spawner.spawn(RedeployCallout{}, column, ui::BorderColor::all(tint)).with_children([&](auto& lines) {
-                lines.spawn(ui::Node{}, ui::Text::plain(title, 27.0f, tint));
-                lines.spawn(ui::Node{}, ui::Text::plain("CHOOSE A LIT TILE", 19.0f, kCream));
-            });
+        commands.entity(viewport).with_children([&](engine::ChildSpawner& spawner) {
+            const hud::Panel panel = hud::panel_with(callout_layout(), ui::BorderColor::all(tint));
+            spawner.spawn(RedeployCallout{}, panel.node, panel.fill, panel.borders, panel.radius, panel.shadow)
+                .with_children([&](engine::ChildSpawner& lines) {
+                    lines.spawn(ui::Node{}, ui::Text::plain(title, 27.0f, tint));
+                    lines.spawn(ui::Node{}, ui::Text::plain("CHOOSE A LIT TILE", 19.0f, kCream));
+                });
         });
     }
 }

@@ -17,13 +17,13 @@ Val padded(Val caller, float base) { return px(caller.unit == Val::Unit::Px ? ba
 }  // namespace
 
 void scroll_column(engine::ChildSpawner& parent, std::uint8_t slot, ui::Node column, ui::Node content,
-                   const std::function<void(engine::ChildSpawner&)>& fill) {
+                   const std::function<void(engine::ChildSpawner&)>& fill, float above) {
     column.height = percent(100);
     column.min_height = px(0);
     column.direction = engine::layout::FlexDirection::Column;
     column.overflow_x = engine::layout::Overflow::Visible;
     column.overflow_y = engine::layout::Overflow::Scroll;
-    content.padding.top = padded(content.padding.top, 128.0f);
+    content.padding.top = padded(content.padding.top, above);
     content.padding.bottom = padded(content.padding.bottom, 32.0f);
     content.direction = engine::layout::FlexDirection::Column;
     content.shrink = 0.0f;
@@ -46,19 +46,22 @@ void scroll_menus(engine::Res<title::Screen> page, engine::Res<hangar::Hangar> h
     std::uint8_t target = 0;
     if (const auto pointer = pointer_position(*window)) {
         for (auto [scroll, node, global, position] : columns)
-            if (ui::contains(node, global.value, *pointer)) {
+            if (node && global && ui::contains(*node, global->value, *pointer)) {
                 target = scroll.slot;
                 break;
             }
     }
     for (auto [scroll, node, global, position] : columns) {
         const std::size_t s = std::min<std::size_t>(scroll.slot, 2);
-        const float height = node.size.y;
-        const bool top = global.value.ty - height / 2.0f < 1.0f;
-        if (scrolled->at_top[s] != top) scrolled.write().at_top[s] = top;
+        const float height = node ? node->size.y : 0.0f;
+        if (global) {
+            const bool top = global->value.ty - height / 2.0f < 1.0f;
+            if (scrolled->at_top[s] != top) scrolled.write().at_top[s] = top;
+        }
         float x = std::max(scroll.slot == target ? scrolled->offsets[s] - delta : scrolled->offsets[s], 0.0f);
         // The engine draws no scroll bars, so no bar height joins the content's.
-        if (height > 0.0f) x = std::min(x, std::max((node.content_size.y - height) * node.inverse_scale_factor, 0.0f));
+        if (height > 0.0f)
+            x = std::min(x, std::max((node->content_size.y - height) * node->inverse_scale_factor, 0.0f));
         if (scrolled->offsets[s] != x) scrolled.write().offsets[s] = x;
         if (position->y != x) position.write().y = x;
     }

@@ -13,6 +13,8 @@
 #include "window_fixture.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/board/refresh.hpp"
+#include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 
@@ -108,6 +110,47 @@ TEST(MatchFramePicture, ActionQueueDuringResolution) {
     state.volley = volley;
     const testing::Picture picture = draw_frame(std::move(state), "action_queue.png");
     ASSERT_FALSE(picture.rgba.empty());
+}
+
+// A robot knocked out this round must redeploy: the callout over the board, clear of the turn
+// banner, with its words on a fill. Written as redeploy_callout.png.
+TEST(MatchFramePicture, RedeployCalloutOverTheBoard) {
+    State state = testing::showing(testing::deployed());
+    const rules::Team squad = state.match.active_team();
+    std::size_t fallen = 0;
+    while (state.match.robots[fallen].team != squad) ++fallen;
+    rules::Bot& bot = state.match.robots[fallen];
+    bot.hp = 0;
+    bot.position.reset();
+    bot.respawn_round = state.match.round;
+    ASSERT_TRUE(state.match.can_redeploy(fallen));
+
+    testing::WindowHarness window(1540, 980);
+    ASSERT_TRUE(window.opened());
+    testing::open_match_screen(window, std::move(state));
+    window.app.add_message<RedeployCalled>();
+    window.app.init_resource<Hover>();
+    window.app.init_resource<AreaShown>();
+    window.app.add_systems(engine::Update, engine::chain(lead_with_redeploy, fit_board, hud::measure_strip,
+                                                         hud::refresh_panels, refresh_board, paint_tiles));
+    window.app.update();
+    window.app.update();
+    window.app.update();
+    const testing::Picture picture = window.capture("redeploy_callout.png");
+    ASSERT_FALSE(picture.rgba.empty());
+    auto& world = window.world();
+    const auto callouts = engine::query<engine::Entity, const RedeployCallout&>(world);
+    ASSERT_EQ(callouts.count(), 1u);
+    for (auto [callout, marker] : callouts) {
+        const auto& node = *world.get<ui::ComputedNode>(callout);
+        const auto& at = world.get<ui::UiGlobalTransform>(callout)->value;
+        // Inside the callout, beside its words: the panel's fill, not the board.
+        const std::uint8_t* fill = picture.at(static_cast<std::uint32_t>(at.tx + node.size.x / 2.0f - 6.0f),
+                                              static_cast<std::uint32_t>(at.ty + node.size.y / 2.0f - 6.0f));
+        EXPECT_LE(std::abs(fill[0] - byte(PANEL_GREEN.r)), 1);
+        EXPECT_LE(std::abs(fill[1] - byte(PANEL_GREEN.g)), 1);
+        EXPECT_LE(std::abs(fill[2] - byte(PANEL_GREEN.b)), 1);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "hangar/hangar_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
@@ -180,6 +182,58 @@ TEST(HangarCard, OverlayPrecedenceAndStaleIds) {
         EXPECT_TRUE(std::ranges::any_of(inside, [&](const std::string& t) { return t.find(c.shows) != t.npos; }))
             << c.name;
         EXPECT_EQ(b.ui->size(b.ui->children(scrims[0]).at(0)).x, 480.0f) << c.name;
+    }
+}
+
+// A wheel notch with the pointer over a column moves that column alone: every hangar column
+// is a scrolling column the wheel system finds.
+TEST(HangarCard, AWheelNotchMovesTheColumnUnderThePointer) {
+    api::Hangar many = record();
+    for (int i = 0; many.catalog.size() < 39; ++i) many.catalog.push_back(fx::bot(fmt::format("bot{}", i), "Spare"));
+    struct Case {
+        const char* name;
+        Page page;
+        bool drafting;
+        std::size_t under;  // the column, in spawn order, under the pointer
+        std::uint8_t slot;
+    };
+    const Case cases[] = {
+        {"the roster beside the details", Page::Bots, false, 0, 0},
+        {"the roster beside a squad draft", Page::Squads, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Hangar page;
+        page.page = c.page;
+        if (c.drafting) page.draft = std::vector<std::string>{"punch"};
+        auto s = fx::session(many);
+        account::Form form;
+        load_profile(form, s.online);
+        UiHarness h;
+        h.app.add_message<engine::input::MouseWheel>();
+        h.app.init_resource<scroll::MenuScrolled>();
+        h.app.insert_resource(title::Screen::Hangar);
+        h.app.insert_resource(page);
+        h.app.insert_resource(engine::PrimaryWindow{});
+        h.app.add_systems(engine::Update, scroll::scroll_menus);
+        const Sprites sprites = h.placeholder_bank();
+        h.build([&](engine::ChildSpawner& p) { hangar_card(p, form, s.online, page, sprites, true, 2); });
+        const auto columns = h.with<scroll::MenuScroll>(h.root);
+        ASSERT_EQ(columns.size(), 2u) << c.name;
+        const engine::Entity roster = columns[c.under];
+        ASSERT_EQ(h.get<scroll::MenuScroll>(roster).slot, c.slot) << c.name;
+        EXPECT_GT(h.get<engine::ui::ComputedNode>(roster).content_size.y, h.size(roster).y + 1000.0f)
+            << c.name << ": the roster runs far past the window";
+
+        auto& window = h.world().resource_mut<engine::PrimaryWindow>().get();
+        window.state.physical_size = {1540, 980};
+        window.state.cursor = engine::ui::Vec2{h.left(roster) + 20.0f, 600.0f};
+        h.world().resource_mut<engine::Messages<engine::input::MouseWheel>>().get().write(
+            {0, engine::input::ScrollUnit::Line, 0.0f, -1.0f});
+        h.app.update();
+        EXPECT_EQ(h.world().resource<scroll::MenuScrolled>().offsets[c.slot], scroll::LINE_PX) << c.name;
+        EXPECT_EQ(h.get<engine::ui::ScrollPosition>(roster).y, scroll::LINE_PX) << c.name;
+        const engine::Entity other = columns[1 - c.under];
+        EXPECT_EQ(h.get<engine::ui::ScrollPosition>(other).y, 0.0f) << c.name << ": the other column stays";
     }
 }
 

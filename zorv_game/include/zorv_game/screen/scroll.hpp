@@ -39,12 +39,17 @@ struct MenuScrolled {
 
 inline constexpr float LINE_PX = 48.0f;
 
-// The column with the caller's layout made to scroll, its content node padded 128 px above
-// and 32 px below (plus the caller's px padding), and the caller's content inside.
-void scroll_column(engine::ChildSpawner& parent, std::uint8_t slot, engine::ui::Node column, engine::ui::Node content,
-                   const std::function<void(engine::ChildSpawner&)>& fill);
+// Above a menu page's content: the room of the page title, which the content scrolls under.
+inline constexpr float TITLE_ROOM = 128.0f;
 
-using Columns = engine::Query<const MenuScroll&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
+// Every scrolling column is built here: the column with the caller's layout made to scroll,
+// its content node padded `above` px on top and 32 px below (plus the caller's px padding),
+// and the caller's content inside. A page whose header stands above its columns passes 0.
+void scroll_column(engine::ChildSpawner& parent, std::uint8_t slot, engine::ui::Node column, engine::ui::Node content,
+                   const std::function<void(engine::ChildSpawner&)>& fill, float above = TITLE_ROOM);
+
+// A column spawned since the last layout has no computed box yet; it still takes its offset.
+using Columns = engine::Query<const MenuScroll&, const engine::ui::ComputedNode*, const engine::ui::UiGlobalTransform*,
                               engine::ui::ScrollPosition&>;
 
 // Per frame on the menu pages: the wheel moves the column under the pointer (slot 0 without

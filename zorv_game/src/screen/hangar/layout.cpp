@@ -25,7 +25,6 @@ namespace api = zorv_server_api;
 using engine::layout::Align;
 using engine::layout::FlexDirection;
 using engine::layout::Justify;
-using engine::layout::Overflow;
 using engine::layout::percent;
 using engine::layout::PositionType;
 using engine::layout::px;
@@ -43,13 +42,11 @@ struct ColumnWidth {
     bool grows = false;
 };
 
-// A scrolling column of the slot holding one panel node, which the builder fills.
-template <class F>
-void scrolling_column(engine::ChildSpawner& parent, std::uint8_t slot, ColumnWidth width, F&& fill) {
-    ui::Node col = column(0);
-    col.height = percent(100);
-    col.min_height = px(0);
-    col.overflow_y = Overflow::Scroll;
+// A scrolling column of the slot holding one panel node, which the builder fills. The card's
+// header stands above the columns, so the panels start at the columns' top.
+void scrolling_column(engine::ChildSpawner& parent, std::uint8_t slot, ColumnWidth width,
+                      const std::function<void(engine::ChildSpawner&)>& fill) {
+    ui::Node col;
     if (width.fixed) col.width = px(*width.fixed);
     if (width.grows) {
         col.grow = 1.0f;
@@ -57,11 +54,7 @@ void scrolling_column(engine::ChildSpawner& parent, std::uint8_t slot, ColumnWid
     } else {
         col.shrink = 0.0f;
     }
-    parent.spawn(col, scroll::MenuScroll{slot}).with_children([&](engine::ChildSpawner& c) {
-        ui::Node panel = column(0);
-        panel.padding.bottom = px(32);
-        c.spawn(panel).with_children(fill);
-    });
+    scroll::scroll_column(parent, slot, col, ui::Node{}, fill, 0.0f);
 }
 
 template <class Range, class Id>

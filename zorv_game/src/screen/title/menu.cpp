@@ -107,14 +107,12 @@ void build_page(engine::ChildSpawner& host, const MenuView& view, const std::opt
         case Screen::SignIn: account::sign_in_card(host, form, online); break;
         case Screen::CompleteProfile: account::profile_card(host, form, online); break;
         case Screen::Lobby:
-            scroll::scroll_column(host, 0, ui::Node{}, ui::Node{},
-                                  [&](engine::ChildSpawner& c) { lobby::lobby_page(c, online, lobby, sprites); });
+            menu_column(host, [&](engine::ChildSpawner& c) { lobby::lobby_page(c, online, lobby, sprites); });
             break;
         case Screen::JoinLobby: lobby::join_card(host, lobby, online); break;
         case Screen::Matchmaking:
-            scroll::scroll_column(host, 0, ui::Node{}, ui::Node{}, [&](engine::ChildSpawner& c) {
-                matchmaking::matchmaking_page(c, matchmaking, online, sprites);
-            });
+            menu_column(host,
+                        [&](engine::ChildSpawner& c) { matchmaking::matchmaking_page(c, matchmaking, online, sprites); });
             break;
         case Screen::Hangar: {
             const hangar::Hangar* before = previous ? &previous->hangar : nullptr;
