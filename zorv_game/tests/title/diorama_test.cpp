@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/app.hpp"
 #include "engine/ui_plugin.hpp"
 #include "menu_fixture.hpp"
@@ -61,6 +63,26 @@ TEST(TitleCaption, FadesOverSeventyTwoPixels) {
     EXPECT_FLOAT_EQ(0.85f * caption_alpha(36.0f), 0.425f);
     EXPECT_EQ(caption_alpha(200.0f), 0.0f);
     EXPECT_EQ(caption_alpha(-5.0f), 1.0f);
+}
+
+TEST(TitleCaption, OnlyColumnsReachingTheTopScrollUnderIt) {
+    struct Case {
+        const char* name;
+        std::array<float, 3> offsets;
+        std::array<bool, 3> at_top;
+        float under;
+    };
+    const Case cases[] = {
+        {"a menu page's column", {90, 0, 0}, {true, false, false}, 90},
+        {"the hangar's columns, below its header", {300, 120, 60}, {false, false, false}, 0},
+        {"the largest of those at the top", {30, 80, 500}, {true, true, false}, 80},
+    };
+    for (const auto& c : cases) {
+        scroll::MenuScrolled scrolled;
+        scrolled.offsets = c.offsets;
+        scrolled.at_top = c.at_top;
+        EXPECT_EQ(scrolled_under_title(scrolled), c.under) << c.name;
+    }
 }
 
 TEST(IdleHop, StepsTwelveTimesASecondUpToThreePixels) {

@@ -105,11 +105,18 @@ void show_preview_label(engine::Res<Screen> page, engine::Res<online::Online> on
     }
 }
 
+float scrolled_under_title(const scroll::MenuScrolled& scrolled) {
+    float under = 0.0f;
+    for (std::size_t s = 0; s < scrolled.offsets.size(); ++s)
+        if (scrolled.at_top[s]) under = std::max(under, scrolled.offsets[s]);
+    return under;
+}
+
 float caption_alpha(float scrolled) { return 1.0f - std::min(std::max(scrolled / 72.0f, 0.0f), 1.0f); }
 
 void fade_title(engine::Res<scroll::MenuScrolled> scrolled,
                 engine::Query<ui::Text&, ui::TextShadow&, engine::With<PageTitle>> captions) {
-    const float alpha = caption_alpha(std::ranges::max(scrolled->offsets));
+    const float alpha = caption_alpha(scrolled_under_title(*scrolled));
     for (auto [text, shadow] : captions) {
         const Color ink = CREAM_INK.with_alpha(alpha);
         if (!text->spans.empty() && text->spans[0].color != ink) text.write().spans[0].color = ink;

@@ -55,7 +55,10 @@ std::string_view preview_text(const zorv_server_api::Lobby& lobby);
 void show_preview_label(engine::Res<Screen> page, engine::Res<online::Online> online,
                         engine::Query<engine::ui::Text&, engine::ui::Visibility&, engine::With<PreviewLabel>> labels);
 
-// The caption's alpha for the largest menu-column scroll offset: gone at 72 px.
+// How far content has scrolled under the caption: the largest offset of the slots whose
+// column reaches the window's top, 0 without one. The hangar's columns stand below its header.
+float scrolled_under_title(const scroll::MenuScrolled& scrolled);
+// The caption's alpha for that offset: gone at 72 px.
 float caption_alpha(float scrolled);
 void fade_title(engine::Res<scroll::MenuScrolled> scrolled,
                 engine::Query<engine::ui::Text&, engine::ui::TextShadow&, engine::With<PageTitle>> captions);
