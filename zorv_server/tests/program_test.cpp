@@ -451,7 +451,8 @@ TEST(Program, ASecondProgramOnOneSqliteFileIsRefused) {
     Program first(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", first_port), "--database", "db.sqlite3"});
     ASSERT_TRUE(first.start_line().has_value()) << first.log();
     {
-        Program second(folder.path(), {"--listen", "127.0.0.1:0", "--database", "db.sqlite3"});
+        Program second(folder.path(),
+                       {"--listen", fmt::format("127.0.0.1:{}", free_loopback_port()), "--database", "db.sqlite3"});
         const auto exit = second.finish();
         EXPECT_EQ(exit.status, 1);
         EXPECT_EQ(exit.out, "");
@@ -478,7 +479,8 @@ TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
     ASSERT_TRUE(shown.has_value());
     TempFolder folder{"zorv-program"};
     {
-        Program program(folder.path(), {"--listen", "127.0.0.1:0", "--database", *url});
+        Program program(folder.path(),
+                        {"--listen", fmt::format("127.0.0.1:{}", free_loopback_port()), "--database", *url});
         const auto exit = program.finish();
         EXPECT_EQ(exit.status, 1);
         EXPECT_NE(exit.err.find("PGPASSWORD or ~/.pgpass"), std::string::npos) << exit.err;
