@@ -66,6 +66,12 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
     std::expected<std::unique_ptr<zorv_server::store::Store>, std::string> opened;
     if (postgresql) {
         const std::string url = line.database->string();
+        if (zorv_server::store::holds_password(url)) {
+            print_line(stderr,
+                       "the database URL holds a password, which every process list would show; leave it out "
+                       "and give it in PGPASSWORD or ~/.pgpass");
+            return 1;
+        }
         auto named = zorv_server::store::postgresql_name(url);
         if (!named) {
             print_line(stderr, named.error());
@@ -82,7 +88,7 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
         std::error_code ec;
         const auto absolute = std::filesystem::absolute(*file, ec);
         shown_database = (ec ? *file : absolute).string();
-        opened = zorv_server::store::open_sqlite(*file);
+        opened = zorv_server::store::open_sqlite(*file, zorv_server::store::SqliteHold::Sole);
     }
     if (!opened) {
         print_line(stderr, opened.error());

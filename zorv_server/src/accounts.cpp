@@ -8,6 +8,7 @@
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/live.hpp"
 
 namespace zorv_server::accounts {
 
@@ -141,7 +142,10 @@ Reply refresh(Call& call) {
     if (held->used_at || !tx.use_refresh_token(hash, unix_seconds(now))) {
         // A rotated token came back: someone else holds a copy, so the whole sign-in ends.
         tx.revoke_sign_in(sign_in->id, unix_seconds(now));
+        call.end_links(live::Ending::sign_in(sign_in->id));
         call.commit();
+        // The refusal drops what waits for a commit; this one was kept.
+        call.run_after_commit();
         engine::log::warn("zorv_server::accounts", "a rotated refresh token was presented again; its sign-in is revoked");
         return std::unexpected(ApiError::unauthorized());
     }
@@ -157,8 +161,10 @@ Reply logout(Call& call) {
     // Whether the token was known is not told: the reply is the same either way.
     if (token_shaped(token)) {
         auto& tx = call.tx();
-        if (const auto held = tx.refresh_token(token_hash(token)))
+        if (const auto held = tx.refresh_token(token_hash(token))) {
             tx.revoke_sign_in(held->sign_in_id, unix_seconds(call.clock.now()));
+            call.end_links(live::Ending::sign_in(held->sign_in_id));
+        }
     }
     return Response::blank(204);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include "engine/log.hpp"
 
@@ -13,8 +14,38 @@ namespace zorv_server::live {
 namespace {
 
 constexpr std::string_view kEventPrefix = "live ";
+// "end <sign-in> <account> <channel>", "-" for a field left empty; the channel last.
+constexpr std::string_view kEndPrefix = "end ";
+constexpr std::uint16_t kNormalClose = 1000;
+constexpr std::uint16_t kPolicyClose = 1008;
+
+std::string_view field(std::string_view text) { return text.empty() ? std::string_view("-") : text; }
+
+std::optional<Ending> ending_of(std::string_view payload) {
+    std::string_view parts[2];
+    for (auto& part : parts) {
+        const auto space = payload.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        part = payload.substr(0, space);
+        payload.remove_prefix(space + 1);
+    }
+    const auto filled = [](std::string_view text) { return text == "-" ? std::string() : std::string(text); };
+    Ending ending{filled(parts[0]), filled(parts[1]), filled(payload)};
+    if (ending == Ending{}) return std::nullopt;
+    return ending;
+}
+
+bool ends(const Ending& ending, const std::string& channel, const Subscriber& s) {
+    return (ending.sign_in_id.empty() || ending.sign_in_id == s.sign_in_id) &&
+           (ending.account_id.empty() || ending.account_id == s.account_id) &&
+           (ending.channel.empty() || ending.channel == channel);
+}
 
 }  // namespace
+
+std::uint16_t Ending::close_code() const {
+    return sign_in_id.empty() && account_id.empty() ? kNormalClose : kPolicyClose;
+}
 
 std::uint64_t Hub::subscribe(std::string channel, std::shared_ptr<Subscriber> subscriber) {
     std::uint64_t handle = 0;
@@ -23,6 +54,7 @@ std::uint64_t Hub::subscribe(std::string channel, std::shared_ptr<Subscriber> su
     {
         std::lock_guard lock(mutex_);
         handle = next_++;
+        if (!subscriber->account_id.empty()) ++per_account_[subscriber->account_id];
         entries_.emplace(handle, Entry{std::move(channel), std::move(subscriber)});
         hook = joined_;
     }
@@ -43,6 +75,8 @@ void Hub::unsubscribe(std::uint64_t handle) {
         if (found == entries_.end()) return;
         gone = std::move(found->second.subscriber);
         entries_.erase(found);
+        if (const auto held = per_account_.find(gone->account_id); held != per_account_.end() && --held->second == 0)
+            per_account_.erase(held);
     }
     // `gone` dies outside the lock: a subscriber's last owner may be what calls back in.
 }
@@ -71,6 +105,26 @@ std::size_t Hub::followers(std::string_view channel) const {
 std::size_t Hub::links() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+std::size_t Hub::links_of(std::string_view account_id) const {
+    std::lock_guard lock(mutex_);
+    const auto held = per_account_.find(std::string(account_id));
+    return held == per_account_.end() ? 0 : held->second;
+}
+
+std::size_t Hub::end(const Ending& ending) {
+    std::vector<std::shared_ptr<Subscriber>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        endings_.fetch_add(1);
+        for (const auto& [handle, entry] : entries_)
+            if (ends(ending, entry.channel, *entry.subscriber)) targets.push_back(entry.subscriber);
+    }
+    const std::uint16_t code = ending.close_code();
+    for (const auto& target : targets)
+        if (target->end) target->end(code);
+    return targets.size();
 }
 
 // ---- the relay ----------------------------------------------------------------------------
@@ -114,7 +168,20 @@ void Relay::send(std::string_view channel, std::string_view text) const {
     store::with_write(store_, [&](store::Tx& tx) { post(tx, channel, text); });
 }
 
+void Relay::end(store::Tx& tx, const Ending& ending) const {
+    tx.notify(fmt::format("{}{} {} {}", kEndPrefix, field(ending.sign_in_id), field(ending.account_id),
+                          field(ending.channel)));
+}
+
+void Relay::end(const Ending& ending) const {
+    store::with_write(store_, [&](store::Tx& tx) { end(tx, ending); });
+}
+
 void Relay::heard(std::string_view payload) {
+    if (payload.starts_with(kEndPrefix)) {
+        if (const auto ending = ending_of(payload.substr(kEndPrefix.size()))) hub_.end(*ending);
+        return;
+    }
     if (!payload.starts_with(kEventPrefix)) return;
     payload.remove_prefix(kEventPrefix.size());
     const auto space = payload.find(' ');

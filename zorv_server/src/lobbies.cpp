@@ -7,6 +7,8 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "account_records/auth.hpp"
+#include "code_tries.hpp"
 #include "engine/log.hpp"
 #include "match_play.hpp"
 #include "server_records/json.hpp"
@@ -74,6 +76,8 @@ const ApiError kOneChange =
     ApiError::bad_request("Change a seat's squad, random squad or difficulty, one at a time.");
 const ApiError kNoCodeLeft{503, "busy", "No lobby code is free right now. Try again."};
 const ApiError kNotReturning{409, "match_in_progress", "The lobby's match is still being played."};
+const ApiError kTooManyCodes{429, "too_many_requests",
+                             "Too many wrong lobby codes; wait a moment before trying another."};
 
 // ---- bodies ---------------------------------------------------------------------------------
 
@@ -556,11 +560,19 @@ Reply written(const api::Lobby& lobby, int status = 200) {
 
 // ---- leaving --------------------------------------------------------------------------------
 
+// The lobby's links hear it closed, then close: nobody follows a closed lobby.
 void close(Call& call, api::Lobby& lobby) {
     lobby.status = std::string(api::wire_text(api::LobbyStatus::Closed));
     call.tx().empty_lobby(lobby.id);
     save(call, lobby);
     tell(call, lobby.id, event(api::live_type::lobby_closed, lobby));
+    call.end_links(live::Ending::whole(channel(lobby.id)));
+}
+
+// A player out of the lobby: their links of it close once they heard the change.
+void end_member_links(Call& call, std::string_view lobby_id, std::string_view profile_id) {
+    if (const auto profile = call.tx().profile(profile_id))
+        call.end_links(live::Ending::member(profile->accountId, channel(lobby_id)));
 }
 
 // The profile out of the lobby: its seat goes, or the lobby closes when it hosts.
@@ -570,6 +582,7 @@ void leave(Call& call, api::Lobby& lobby, std::string_view profile_id) {
     call.tx().unseat_from_lobby(profile_id);
     std::erase_if(lobby.seats, [&](const api::Seat& s) { return s.controllerProfileId == profile_id; });
     save(call, lobby);
+    end_member_links(call, lobby.id, profile_id);
 }
 
 // Clears the way into another lobby: refused unless the player asked to leave the one held.
@@ -579,6 +592,24 @@ std::expected<void, ApiError> make_room(Call& call, std::string_view profile_id,
     if (!held || *held == next_id) return {};
     if (!leave_flag) return std::unexpected(kElsewhere);
     return leave_current(call, profile_id);
+}
+
+// A caller out of tries at lobby codes: 429 with the seconds to wait, before anything is read.
+std::optional<Response> code_wait(Call& call) {
+    if (call.code_tries == nullptr || !call.caller) return std::nullopt;
+    const auto wait = call.code_tries->wait(call.caller->account_id, call.request.peer, call.clock.now());
+    if (!wait) return std::nullopt;
+    auto response =
+        Response::json(auth_api::Error{kTooManyCodes.code, kTooManyCodes.message}.json(), kTooManyCodes.status);
+    response.headers.emplace_back("Retry-After", std::to_string(*wait));
+    return response;
+}
+
+void missed_code(Call& call) {
+    if (call.code_tries == nullptr || !call.caller) return;
+    if (call.code_tries->missed(call.caller->account_id, call.request.peer, call.clock.now()))
+        engine::log::warn(kLogTarget, "wrong lobby codes from {} (account {}) are refused for a while",
+                          call.request.peer, call.caller->account_id);
 }
 
 std::string fresh_code() {
@@ -740,11 +771,13 @@ Reply find(Call& call) {
     if (const auto status = call.request.query_value("status");
         status && *status != api::wire_text(api::LobbyStatus::Open))
         return std::unexpected(kOnlyOpen);
+    if (auto wait = code_wait(call)) return std::move(*wait);
     if (auto profile = caller_profile(call); !profile) return std::unexpected(profile.error());
     api::LobbyList list;
     if (const auto row = call.tx().lobby_by_code(*code);
         row && row->status == api::wire_text(api::LobbyStatus::Open))
         if (auto lobby = load(call.tx(), row->id)) list.lobbies.push_back(std::move(*lobby));
+    if (list.lobbies.empty()) missed_code(call);
     return Response::json(json::write(list));
 }
 
@@ -826,12 +859,17 @@ namespace {
 Reply join(Call& call) {
     auto body = read_body<LobbyJoin>(call.request);
     if (!body) return std::unexpected(body.error());
+    // Before the transaction: a refused guess does not wait for the write lock.
+    if (auto wait = code_wait(call)) return std::move(*wait);
     auto profile = caller_profile(call);
     if (!profile) return std::unexpected(profile.error());
     auto& tx = call.tx();
     auto lobby = load(tx, call.params[0]);
     if (!lobby) return std::unexpected(kNoLobby);
-    if (body->code != lobby->code) return std::unexpected(kWrongCode);
+    if (body->code != lobby->code) {
+        missed_code(call);
+        return std::unexpected(kWrongCode);
+    }
     if (tx.lobby_of(profile->id) == lobby->id) return written(*lobby);
     if (is(*lobby, api::LobbyStatus::Closed)) return std::unexpected(kClosed);
     if (lobby->in_match()) return std::unexpected(kInMatch);
@@ -967,19 +1005,23 @@ Reply remove_seat(Call& call) {
     if (seat == nullptr) return std::unexpected(kNoSeat);
     if (lobby.hostProfileId != caller.id && seat->controllerProfileId != caller.id)
         return std::unexpected(kNotYourSeat);
-    if (is(*seat, api::SeatKind::Player) && seat->profileId) {
+    // Copied now: the erasing below moves the seats behind this one into its place.
+    const std::string id = seat->id;
+    const std::optional<std::string> player =
+        is(*seat, api::SeatKind::Player) ? seat->profileId : std::optional<std::string>{};
+    seat = nullptr;
+    if (player) {
         // The host's own seat is the host not playing; anyone else's leaves the lobby with it.
-        if (*seat->profileId == lobby.hostProfileId) {
+        if (*player == lobby.hostProfileId) {
             lobby.hostPlaying = false;
         } else {
-            const std::string player = *seat->profileId;
-            call.tx().unseat_from_lobby(player);
-            std::erase_if(lobby.seats, [&](const api::Seat& s) { return s.controllerProfileId == player; });
+            call.tx().unseat_from_lobby(*player);
+            std::erase_if(lobby.seats, [&](const api::Seat& s) { return s.controllerProfileId == *player; });
         }
     }
-    const std::string id = seat->id;
     std::erase_if(lobby.seats, [&](const api::Seat& s) { return s.id == id; });
     save(call, lobby);
+    if (player && *player != lobby.hostProfileId) end_member_links(call, lobby.id, *player);
     return written(lobby);
 }
 

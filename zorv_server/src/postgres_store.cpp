@@ -1799,6 +1799,16 @@ std::expected<std::string, std::string> postgresql_name(std::string_view url) {
     return name;
 }
 
+bool holds_password(std::string_view url) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(std::string(url).c_str(), &error);
+    PQfreemem(error);
+    if (options == nullptr) return false;
+    const bool held = !option_value(options, "password").empty();
+    PQconninfoFree(options);
+    return held;
+}
+
 std::expected<std::unique_ptr<Store>, std::string> open_postgresql(std::string_view url) {
     auto named = postgresql_name(url);
     if (!named) return std::unexpected(named.error());

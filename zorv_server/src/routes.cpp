@@ -15,6 +15,7 @@
 #include "squads.hpp"
 #include "session.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/live.hpp"
 
 namespace zorv_server {
 
@@ -123,6 +124,19 @@ void Call::publish_after_commit(std::string channel, std::string text) {
     }
     if (hub == nullptr) return;
     after_commit([hub = hub, channel = std::move(channel), text = std::move(text)] { hub->publish(channel, text); });
+}
+
+void Call::end_links(live::Ending ending) {
+    if (relay != nullptr && tx_ && mode_ == store::Mode::Write) {
+        relay->end(*tx_, ending);
+        return;
+    }
+    if (relay != nullptr) {
+        after_commit([relay = relay, ending = std::move(ending)] { relay->end(ending); });
+        return;
+    }
+    if (hub == nullptr) return;
+    after_commit([hub = hub, ending = std::move(ending)] { hub->end(ending); });
 }
 
 std::span<const Route> routes() { return kRoutes; }

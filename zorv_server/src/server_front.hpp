@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "code_tries.hpp"
 #include "zorv_server/api_error.hpp"
 #include "zorv_server/http.hpp"
 #include "zorv_server/live.hpp"
@@ -90,6 +91,7 @@ struct Front {
     matches::Runner* runner = nullptr;  // the Impl's, set once at construction
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
     SignInLimiter sign_in;
+    lobbies::CodeTries code_tries;
     std::optional<asio::thread_pool> hashing;
     // The handlers of the routes that take the write lock (Lane::Writing): a write waits its
     // turn here, in order, while the I/O threads go on with reads, match commands and live links.

@@ -40,6 +40,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             call.runner = front.runner;
             call.matchmaker = front.matchmaker;
             call.hub = &front.hub;
+            call.code_tries = &front.code_tries;
             if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
                 // A writer's token is read beforehand, so the write lock is held for the write alone.

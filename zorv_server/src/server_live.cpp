@@ -6,6 +6,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <deque>
+#include <optional>
 
 #include "engine/log.hpp"
 
@@ -16,6 +17,15 @@ namespace {
 // Texts waiting on one link past this many mean its client stopped reading: the link closes.
 constexpr std::size_t kQueuedFrames = 1024;
 constexpr int kBusyRetries = 3;
+// A game window follows up to three channels at once; this leaves room for several windows and
+// for links a client has not yet seen closed.
+constexpr std::size_t kLinksPerAccount = 16;
+
+const ApiError kTooManyLinks{429, "too_many_links",
+                             "This account has too many live links open. Close another game window first."};
+
+// RFC 6455: the codes a close frame may carry; beast lets 5000 and above through.
+bool close_code_allowed(std::uint16_t code) { return code < 5000; }
 
 // One link's outgoing side. Touched on the connection's strand only.
 struct Link {
@@ -23,12 +33,15 @@ struct Link {
     std::deque<std::string> out;
     asio::steady_timer wake;  // cancelled to wake the writer
     std::optional<websocket::close_code> closing;
+    // The link's right ended: the texts queued before go out, then the close.
+    std::optional<std::uint16_t> ending;
+    bool close_sent = false;  // a close frame was begun, by the writer or for the peer's
     std::function<void()> cut;  // drops the socket
     bool done = false;
 };
 
 void queue(Link& link, std::string text) {
-    if (link.done || link.closing) return;
+    if (link.done || link.closing || link.ending) return;
     if (link.out.size() >= kQueuedFrames) {
         // A client this far behind is not reading: a close frame would queue behind the rest.
         link.done = true;
@@ -52,17 +65,23 @@ private:
     std::uint64_t handle_;
 };
 
+struct Followed {
+    Caller caller;
+    std::string channel;
+};
+
 // The channel the caller may follow on this path, looked up in a read of its own.
-std::expected<std::string, ApiError> channel_of(Front& front, const live::LiveRoute& route, const Request& request,
-                                                const std::vector<std::string>& params) {
+std::expected<Followed, ApiError> channel_of(Front& front, const live::LiveRoute& route, const Request& request,
+                                             const std::vector<std::string>& params) {
     for (int attempt = 0;; ++attempt) {
         try {
             auto tx = front.store->begin(store::Mode::Read);
-            const auto caller = authenticate(*tx, request.authorization, front.clock->now());
+            auto caller = authenticate(*tx, request.authorization, front.clock->now());
             if (!caller) return std::unexpected(caller.error());
             auto channel = route.channel(*tx, *caller, params);
-            if (channel) tx->commit();
-            return channel;
+            if (!channel) return std::unexpected(channel.error());
+            tx->commit();
+            return Followed{std::move(*caller), std::move(*channel)};
         } catch (const store::Busy&) {
             if (attempt >= kBusyRetries) return std::unexpected(server_busy());
         } catch (const std::exception& e) {
@@ -79,8 +98,11 @@ template <class Socket>
 awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link) {
     beast::error_code ec;
     while (!link->done) {
-        if (link->closing) {
-            co_await ws->async_close(*link->closing, asio::redirect_error(asio::use_awaitable, ec));
+        if (link->closing || (link->ending && link->out.empty())) {
+            link->close_sent = true;
+            const websocket::close_reason reason =
+                link->closing ? websocket::close_reason(*link->closing) : websocket::close_reason(*link->ending);
+            co_await ws->async_close(reason, asio::redirect_error(asio::use_awaitable, ec));
             co_return;
         }
         if (link->out.empty()) {
@@ -104,11 +126,13 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     const Limits& limits = front.options.limits;
     Conn& conn = registration.conn();
 
-    const auto channel = channel_of(front, route, request, params);
-    if (!channel) {
+    // An end heard after this was counted cannot have been missed by the check below.
+    const std::uint64_t endings = front.hub.endings();
+    auto followed = channel_of(front, route, request, params);
+    if (!followed) {
         CloseHook hook(conn, beast::get_lowest_layer(stream));
-        log_request(request.method, route.pattern, channel.error().status, started);
-        co_await last_reply(front, stream, error_reply(channel.error()), message.version());
+        log_request(request.method, route.pattern, followed.error().status, started);
+        co_await last_reply(front, stream, error_reply(followed.error()), message.version());
         co_return;
     }
 
@@ -133,7 +157,33 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
             if (auto open = weak.lock()) queue(*open, std::move(text));
         });
     };
-    const Subscription subscription(front.hub, front.hub.subscribe(*channel, std::move(subscriber)));
+    subscriber->end = [weak = std::weak_ptr<Link>(link), strand = ws->get_executor()](std::uint16_t code) {
+        asio::post(strand, [weak, code] {
+            auto open = weak.lock();
+            if (!open || open->ending) return;
+            open->ending = code;
+            open->wake.cancel();
+        });
+    };
+    subscriber->account_id = followed->caller.account_id;
+    subscriber->sign_in_id = followed->caller.sign_in_id;
+    std::optional<Subscription> subscription;
+    subscription.emplace(front.hub, front.hub.subscribe(followed->channel, std::move(subscriber)));
+    std::optional<ApiError> refusal;
+    if (front.hub.links_of(followed->caller.account_id) > kLinksPerAccount) {
+        engine::log::warn(kLogTarget, "a live link from {} refused: its account has {} open already", request.peer,
+                          kLinksPerAccount);
+        refusal = kTooManyLinks;
+    } else if (front.hub.endings() != endings) {
+        // A right that ended while it was checked: checked again, now that an end would reach the link.
+        if (auto again = channel_of(front, route, request, params); !again) refusal = again.error();
+    }
+    if (refusal) {
+        subscription.reset();
+        log_request(request.method, route.pattern, refusal->status, started);
+        co_await last_reply(front, ws->next_layer(), error_reply(*refusal), message.version());
+        co_return;
+    }
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
     log_request(request.method, route.pattern, ec ? 400 : 101, started);
@@ -144,6 +194,15 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
         beast::get_lowest_layer(socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(socket).close();
     };
+    // A close frame with a code no endpoint may send is a protocol error, not a close to echo.
+    ws->control_callback([&socket = *ws, &link = *link](websocket::frame_type kind, beast::string_view) {
+        if (kind != websocket::frame_type::close) return;
+        link.done = true;
+        link.wake.cancel();
+        if (link.close_sent || close_code_allowed(socket.reason().code)) return;
+        link.close_sent = true;
+        socket.async_close(websocket::close_code::protocol_error, [](beast::error_code) {});
+    });
     conn.go_away = [&link = *link](websocket::close_code code) {
         if (!link.closing) link.closing = code;
         link.wake.cancel();

@@ -2,6 +2,7 @@
 // transaction), and every statement a constant text prepared once per connection.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <fmt/core.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -468,6 +469,8 @@ constexpr Sql kReleaseTimer{"UPDATE timers SET owner = NULL, lease_until = NULL 
                             "let go of a timer", true};
 constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = ?1",
                              "let go of timers", true};
+constexpr Sql kFreeTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner IS NOT NULL",
+                          "free the timers of a process gone", true};
 constexpr Sql kNextTimerAt{
     "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE max(due_at, lease_until) END) FROM timers",
     "read the timers"};
@@ -1297,9 +1300,28 @@ private:
     bool open_ = false;
 };
 
+// An exclusive lock on a file beside the database; the system drops it with the process.
+class FileLock {
+public:
+    explicit FileLock(int fd = -1) : fd_(fd) {}
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileLock& operator=(FileLock&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
+
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+    SqliteStore(std::shared_ptr<Pool> pool, FileLock lock) : pool_(std::move(pool)), lock_(std::move(lock)) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
     std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
@@ -1316,6 +1338,7 @@ public:
 
 private:
     std::shared_ptr<Pool> pool_;
+    FileLock lock_;
 };
 
 // ---- opening ------------------------------------------------------------------------------
@@ -1382,6 +1405,21 @@ std::expected<void, std::string> check_place(const std::filesystem::path& file, 
     return {};
 }
 
+std::expected<FileLock, std::string> sole_lock(const std::filesystem::path& file, const std::string& name) {
+    auto beside = file;
+    beside += ".lock";
+    const int fd = ::open(beside.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(fmt::format("{} cannot be opened: its lock file cannot be made", name));
+    FileLock lock(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+    if (errno == EWOULDBLOCK)
+        return std::unexpected(fmt::format(
+            "{} is in use by another zorv-server; a SQLite file serves one server, so run several on one "
+            "PostgreSQL database (--database postgresql://USER@HOST:PORT/NAME)",
+            name));
+    return std::unexpected(fmt::format("{} cannot be opened: its lock file cannot be locked", name));
+}
+
 }  // namespace
 
 namespace {
@@ -1392,12 +1430,18 @@ BackgroundWrites::BackgroundWrites() : was_(background_writes) { background_writ
 BackgroundWrites::~BackgroundWrites() { background_writes = was_; }
 bool writes_in_background() { return background_writes; }
 
-std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file) {
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file, SqliteHold hold) {
     const std::string name = file.string();
     if (auto placed = check_place(file, name); !placed) return std::unexpected(placed.error());
     if (sqlite3_threadsafe() == 0)
         return std::unexpected(
             fmt::format("{} cannot be opened: this SQLite was built without threads", name));
+    FileLock lock;
+    if (hold == SqliteHold::Sole) {
+        auto held = sole_lock(file, name);
+        if (!held) return std::unexpected(held.error());
+        lock = std::move(*held);
+    }
 
     auto pool = std::make_shared<Pool>(file);
     try {
@@ -1411,6 +1455,12 @@ std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesy
         if (Query mode(*connection, kWalMode); !mode.step() || mode.text(0) != "wal")
             return std::unexpected(fmt::format("{} cannot be opened: it refused the WAL journal", name));
         if (auto migrated = migrate(*connection, name); !migrated) return std::unexpected(migrated.error());
+        // No other process can hold a lease now: the ones left are a dead process's.
+        if (hold == SqliteHold::Sole) {
+            Query(*connection, kBeginWrite).run();
+            Query(*connection, kFreeTimers).run();
+            Query(*connection, kCommit).run();
+        }
         pool->give_back(std::move(connection));
     } catch (const CodedFailure& failure) {
         if (failure.code == SQLITE_NOTADB)
@@ -1419,7 +1469,7 @@ std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesy
     } catch (const Failure& failure) {
         return std::unexpected(fmt::format("{} cannot be opened: {}", name, failure.what()));
     }
-    return std::make_unique<SqliteStore>(std::move(pool));
+    return std::make_unique<SqliteStore>(std::move(pool), std::move(lock));
 }
 
 }  // namespace zorv_server::store

@@ -18,12 +18,15 @@ namespace {
 
 constexpr std::size_t kMostRobots = 3;
 constexpr std::size_t kNameMost = 32;  // characters, as the squad builder's field takes them
+// Far more than a player picks from, few enough that the hangar's reply stays small.
+constexpr std::size_t kMostSquads = 50;
 
 const ApiError kNotYours{403, "forbidden", "That squad is not yours."};
 const ApiError kEmpty{400, "empty_squad", "A squad needs at least one robot."};
 const ApiError kTooLarge{400, "squad_too_large", "A squad holds at most three robots."};
 const ApiError kNotOwned{400, "bot_not_owned", "Only your own robots can join a squad."};
 const ApiError kBadName{400, "invalid_squad_name", "A squad name is at most 32 characters, without control characters."};
+const ApiError kTooMany{409, "too_many_squads", "A hangar holds at most 50 squads. Delete one before making another."};
 const ApiError kLast{409, "last_squad", "You need at least one squad. Make another before deleting this one."};
 
 // Characters are counted as UTF-8 code points; a byte sequence that is no UTF-8 is refused,
@@ -86,6 +89,7 @@ Reply create(Call& call) {
     auto robots = checked_robots(tx, profile->id, std::move(body->botDefinitionIds));
     if (!robots) return std::unexpected(robots.error());
     const auto held = tx.squads(profile->id);
+    if (held.size() >= kMostSquads) return std::unexpected(kTooMany);
     std::string name(text::trimmed(body->name.value_or("")));
     if (!name_fits(name)) return std::unexpected(kBadName);
     if (name.empty()) name = next_name(held);

@@ -121,6 +121,30 @@ TEST_F(Api, OddTextsAreStoredAndReturnedUnchanged) {
     EXPECT_EQ(store->begin(store::Mode::Read)->squads(profile->id).size(), 4u);
 }
 
+// A profile keeps at most 50 squads; the refusal says so, and deleting one makes room again.
+TEST_F(Api, AProfilesSquadsAreBounded) {
+    const auto bearer = sign_in("bo");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Bo","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201) << (made ? made->body() : "no reply");
+    const auto profile = *zorv_server_api::read_profile_json(made->body());
+    const std::string squads = "/v1/api/profiles/" + profile.id + "/squads";
+    const auto add = [&] {
+        return ask(with_body("POST", squads, bearer + std::string(kJson), R"({"botDefinitionIds":["punch"]})"));
+    };
+    const auto held = store->begin(store::Mode::Read)->squads(profile.id).size();
+    for (std::size_t n = held; n < 50; ++n) ASSERT_EQ(add()->result_int(), 201) << n;
+    const auto refused = add();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 409);
+    const auto error = auth_api::Error::from_reply(refused->result_int(), refused->body());
+    EXPECT_EQ(error.code, "too_many_squads");
+    EXPECT_EQ(error.message, "A hangar holds at most 50 squads. Delete one before making another.");
+    const auto all = store->begin(store::Mode::Read)->squads(profile.id);
+    ASSERT_EQ(all.size(), 50u);
+    EXPECT_EQ(ask(with_body("DELETE", squads + "/" + all.back().id, bearer, ""))->result_int(), 204);
+    EXPECT_EQ(add()->result_int(), 201);
+}
 
 // History pages: newest first, a token that keeps its place when newer matches arrive, and
 // refusals for sizes and tokens the server never gave.

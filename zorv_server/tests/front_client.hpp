@@ -219,9 +219,12 @@ public:
     bool closed() const { return closed_; }
     std::uint16_t close_code() const { return static_cast<std::uint16_t>(ws_.reason().code); }
 
-    void close() {
+    void close() { close(websocket::close_code::normal); }
+    // Closes with `code`, as sent even when no endpoint may send it; the server's answer is then
+    // close_code().
+    void close(std::uint16_t code) {
         bool done = false;
-        ws_.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+        ws_.async_close(websocket::close_reason(code), [&](beast::error_code) { done = true; });
         run_bounded(io_, done, kBound, [&] { drop(); });
     }
 

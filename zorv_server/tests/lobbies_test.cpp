@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../src/code_tries.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "account_records/session.hpp"
@@ -254,6 +255,100 @@ TEST_F(Lobbies, TheLeaveFlagMovesAPlayerAndAHostLeavingClosesTheLobby) {
 
     LiveClient outsider(server->port(), "/v1/app/lobbies/" + first.id + "/live", dee.bearer);
     EXPECT_EQ(outsider.status(), 403);
+}
+
+// Whoever's seat goes, first, in the middle or last, the seats after it stay, and their players
+// stay in the lobby.
+TEST_F(Lobbies, RemovingASeatRemovesThatSeatOnly) {
+    const auto ann = player("ann"), bo = player("bo"), cy = player("cy"), dee = player("dee");
+    const Player* everyone[] = {&ann, &bo, &cy, &dee};
+    struct Case {
+        const char* what;
+        std::size_t seat;     // in [ann, bo, cy, dee]
+        std::size_t remover;  // the same
+    };
+    constexpr Case kCases[] = {
+        {"the host's own, first", 0, 0},
+        {"a guest's own, just after the host", 1, 1},
+        {"a guest's own, in the middle", 2, 2},
+        {"a guest's own, last", 3, 3},
+        {"the host taking out the one in the middle", 2, 0},
+    };
+    for (const auto& c : kCases) {
+        auto made = create(ann, true);
+        for (const auto* guest : {&bo, &cy, &dee}) ASSERT_EQ(join(*guest, made, made.code, true).result_int(), 200);
+        made = read(ann, made);
+        ASSERT_EQ(made.seats.size(), 4u) << c.what;
+        const std::string path = "/v1/api/lobbies/" + made.id;
+        const auto after =
+            lobby(call("DELETE", path + "/seats/" + made.seats[c.seat].id, *everyone[c.remover]));
+        std::vector<std::string> left, expected;
+        for (const auto& s : after.seats) left.push_back(s.id);
+        for (std::size_t i = 0; i < made.seats.size(); ++i)
+            if (i != c.seat) expected.push_back(made.seats[i].id);
+        EXPECT_EQ(left, expected) << c.what;
+        for (std::size_t i = 1; i < 4; ++i) {
+            const bool stays = i != c.seat;
+            EXPECT_EQ(session_lobby(*everyone[i]), stays ? std::optional(made.id) : std::nullopt) << c.what << " " << i;
+            if (!stays) continue;
+            // Still seated: a seat of theirs can be changed, and their join is answered with the seat.
+            const auto again = lobby(join(*everyone[i], made, made.code));
+            EXPECT_NE(seat_of(again, everyone[i]->profile.id), nullptr) << c.what << " " << i;
+        }
+        EXPECT_EQ(read(ann, made).hostPlaying, c.seat != 0) << c.what;
+    }
+}
+
+// Wrong codes, by lookup or by join, run out the account's tries: then even a right one waits,
+// told how long, until the clock gives a try back.
+TEST_F(Lobbies, WrongCodesAreRefusedForAWhileOnceTheyPileUp) {
+    const auto ann = player("ann"), bo = player("bo"), cy = player("cy");
+    const auto made = create(ann);
+    const std::string wrong = made.code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
+    const auto look = [&](const Player& who, std::string_view code) {
+        return call("GET", "/v1/api/lobbies?code=" + std::string(code) + "&status=open", who);
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(look(bo, wrong).result_int(), 200) << i;
+    EXPECT_EQ(look(bo, made.code).result_int(), 200) << "a right code costs nothing";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(code_of(join(bo, made, wrong)), "wrong_code") << i;
+    for (const auto& refused : {look(bo, made.code), join(bo, made, made.code)}) {
+        EXPECT_EQ(refused.result_int(), 429) << refused.body();
+        EXPECT_EQ(code_of(refused), "too_many_requests");
+        EXPECT_EQ(message_of(refused), "Too many wrong lobby codes; wait a moment before trying another.");
+        EXPECT_EQ(refused[boost::beast::http::field::retry_after], "30");
+    }
+    EXPECT_EQ(session_lobby(bo), std::nullopt);
+    EXPECT_EQ(look(cy, made.code).result_int(), 200) << "another account from the same address";
+    clock->advance(std::chrono::seconds(15));
+    EXPECT_EQ(look(bo, made.code)[boost::beast::http::field::retry_after], "15");
+    clock->advance(std::chrono::seconds(15));
+    EXPECT_EQ(join(bo, made, made.code).result_int(), 200);
+}
+
+TEST(CodeTries, EachAccountAndEachAddressHasItsOwnBucket) {
+    const Time start(std::chrono::seconds(1'800'000'000));
+    lobbies::CodeTries tries({2, std::chrono::seconds(30)}, {3, std::chrono::seconds(10)});
+    EXPECT_FALSE(tries.missed("ann", "10.0.0.1", start));
+    EXPECT_TRUE(tries.missed("ann", "10.0.0.1", start)) << "the account's last try";
+    EXPECT_EQ(tries.wait("ann", "10.0.0.1", start), 30);
+    EXPECT_EQ(tries.wait("ann", "10.0.0.2", start), 30) << "an account waits from every address";
+    EXPECT_EQ(tries.wait("bo", "10.0.0.1", start), std::nullopt) << "one try of the address is left";
+    EXPECT_TRUE(tries.missed("bo", "10.0.0.1", start)) << "the address's last try";
+    struct Case {
+        const char* account;
+        const char* address;
+        std::optional<std::int64_t> wait;
+    };
+    const Case kCases[] = {
+        {"cy", "10.0.0.1", 10},            // a fresh account on a spent address
+        {"cy", "10.0.0.2", std::nullopt},  // served from another address
+        {"bo", "10.0.0.2", std::nullopt},  // one miss of two
+        {"ann", "10.0.0.2", 30},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(tries.wait(c.account, c.address, start), c.wait) << c.account << " " << c.address;
+    EXPECT_EQ(tries.wait("ann", "10.0.0.3", start + std::chrono::seconds(15)), 15) << "refilled by the clock";
+    EXPECT_EQ(tries.wait("cy", "10.0.0.1", start + std::chrono::seconds(10)), std::nullopt);
+    EXPECT_EQ(tries.wait("ann", "10.0.0.3", start + std::chrono::seconds(30)), std::nullopt);
 }
 
 TEST_F(Lobbies, SettingsChangeAndResetToTheirDefaults) {

@@ -19,6 +19,14 @@ inline std::string postgres_password(const std::string& url) {
     return url.substr(from, url.find('@') - from);
 }
 
+// The same URL without its password, as the server program takes it (the password then comes
+// from PGPASSWORD).
+inline std::string without_postgres_password(const std::string& url) {
+    const auto scheme = url.find("://") + 3;
+    const auto colon = url.find(':', scheme);
+    return url.substr(0, colon) + url.substr(url.find('@'));
+}
+
 // Ends every connection to the test server's databases but the asking one, as a restart of
 // the server would.
 void drop_postgres_connections();

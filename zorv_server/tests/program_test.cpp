@@ -93,7 +93,8 @@ struct Exit {
 // chatty request log can never fill a pipe and stall the server.
 class Program {
 public:
-    Program(const fs::path& folder, const std::vector<std::string>& args)
+    // `env` entries ("NAME=value") are added to the test's own environment.
+    Program(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {})
         : err_file_(folder / fmt::format("stderr-{}.txt", ++runs_)) {
         std::vector<std::string> argv_text{ZORV_SERVER_PROGRAM};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -103,6 +104,7 @@ public:
 
         std::vector<std::string> env_text{"XDG_DATA_HOME=" + (folder / "data").string(),
                                           "HOME=" + (folder / "home").string()};
+        env_text.insert(env_text.end(), env.begin(), env.end());
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
             if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("HOME="))
@@ -441,8 +443,34 @@ TEST(Program, StopSignalEndsWithStatusZero) {
     }
 }
 
+// A SQLite file serves one program: a second is refused and pointed to PostgreSQL, and the
+// lock goes with the first however it ends.
+TEST(Program, ASecondProgramOnOneSqliteFileIsRefused) {
+    TempFolder folder{"zorv-program"};
+    const auto first_port = free_loopback_port();
+    Program first(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", first_port), "--database", "db.sqlite3"});
+    ASSERT_TRUE(first.start_line().has_value()) << first.log();
+    {
+        Program second(folder.path(),
+                       {"--listen", fmt::format("127.0.0.1:{}", free_loopback_port()), "--database", "db.sqlite3"});
+        const auto exit = second.finish();
+        EXPECT_EQ(exit.status, 1);
+        EXPECT_EQ(exit.out, "");
+        EXPECT_NE(exit.err.find("is in use by another zorv-server"), std::string::npos) << exit.err;
+        EXPECT_NE(exit.err.find("PostgreSQL"), std::string::npos) << exit.err;
+    }
+    EXPECT_EQ(call(first_port, http::verb::get, "/v1/app/session").status, 401) << "the first serves on";
+    first.signal(SIGKILL);
+    EXPECT_EQ(first.finish().status, 128 + SIGKILL);
+    const auto port = free_loopback_port();
+    Program after(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    ASSERT_TRUE(after.start_line().has_value()) << after.log();
+    after.signal(SIGTERM);
+    EXPECT_EQ(after.finish().status, 0);
+}
+
 // The real program on PostgreSQL: what it answered is there after a restart, and neither its
-// start line nor its log shows the password in the URL.
+// start line nor its log shows the password, which it refuses to take in the URL.
 TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
     const auto url = zorv_server::test_support::fresh_postgres_database();
     ASSERT_TRUE(url.has_value()) << url.error();
@@ -450,9 +478,19 @@ TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
     const auto shown = zorv_server::store::postgresql_name(*url);
     ASSERT_TRUE(shown.has_value());
     TempFolder folder{"zorv-program"};
+    {
+        Program program(folder.path(),
+                        {"--listen", fmt::format("127.0.0.1:{}", free_loopback_port()), "--database", *url});
+        const auto exit = program.finish();
+        EXPECT_EQ(exit.status, 1);
+        EXPECT_NE(exit.err.find("PGPASSWORD or ~/.pgpass"), std::string::npos) << exit.err;
+        EXPECT_EQ((exit.out + exit.err + program.log()).find(password), std::string::npos);
+    }
+    const auto bare = zorv_server::test_support::without_postgres_password(*url);
     for (const int expected : {201, 409}) {
         const auto port = free_loopback_port();
-        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", *url});
+        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", bare},
+                        {"PGPASSWORD=" + password});
         const auto line = program.start_line();
         ASSERT_TRUE(line.has_value()) << program.log();
         EXPECT_EQ(*line, fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port, *shown));
@@ -630,8 +668,11 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     std::optional<Program> programs[2];
     for (int i = 0; i < 2; ++i) {
         ports[i] = free_loopback_port();  // each just before its program binds it
-        programs[i].emplace(folder.path(), std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]),
-                                                                    "--database", *url});
+        programs[i].emplace(folder.path(),
+                            std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]), "--database",
+                                                     zorv_server::test_support::without_postgres_password(*url)},
+                            std::vector<std::string>{"PGPASSWORD=" +
+                                                     zorv_server::test_support::postgres_password(*url)});
         ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
     }
     std::string tokens[2], profiles[2];

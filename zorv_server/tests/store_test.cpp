@@ -335,6 +335,39 @@ TEST(StoreSqliteFiles, RefusesFilesItCannotUseAndLeavesThemAlone) {
     }
 }
 
+// One serving process per file: a second is refused while the first lives and let in once it
+// is gone, and it finds the timers the first held free at once.
+TEST(StoreSqliteFiles, ASoleHolderRefusesASecondAndFreesTheTimersOfOneGone) {
+    test_support::TempFolder temp{"zorv-store"};
+    const fs::path file = temp.path() / "zorv.db";
+    constexpr std::int64_t kNow = 1'000'000;
+    {
+        auto first = open_sqlite(file, SqliteHold::Sole);
+        ASSERT_TRUE(first.has_value()) << first.error();
+        {
+            auto tx = (*first)->begin(Mode::Write);
+            tx->schedule_timer("match/m1", kNow);
+            ASSERT_EQ(tx->claim_timers("gone", kNow, kNow + 3'600'000, 8).size(), 1u);
+            tx->commit();
+        }
+        const auto second = open_sqlite(file, SqliteHold::Sole);
+        ASSERT_FALSE(second.has_value());
+        EXPECT_EQ(second.error(), file.string() +
+                                      " is in use by another zorv-server; a SQLite file serves one server, so run "
+                                      "several on one PostgreSQL database (--database postgresql://USER@HOST:PORT/NAME)");
+        auto shared = open_sqlite(file);
+        ASSERT_TRUE(shared.has_value()) << "instances of one process share the file";
+        EXPECT_TRUE((*shared)->begin(Mode::Write)->claim_timers("other", kNow, kNow + 5'000, 8).empty())
+            << "a shared opening leaves the leases alone";
+    }
+    auto after = open_sqlite(file, SqliteHold::Sole);
+    ASSERT_TRUE(after.has_value()) << after.error();
+    auto tx = (*after)->begin(Mode::Write);
+    const auto claimed = tx->claim_timers("next", kNow, kNow + 5'000, 8);
+    ASSERT_EQ(claimed.size(), 1u) << "claimed at once, an hour before the lease would have ended";
+    EXPECT_EQ(claimed[0].name, "match/m1");
+}
+
 // ---- accounts -----------------------------------------------------------------------------
 
 using StoreAccounts = StoreFolder;
@@ -1234,6 +1267,12 @@ TEST_F(StorePostgres, TheShownNameKeepsEverythingButThePassword) {
         EXPECT_EQ(name.error(), "the database URL is not a PostgreSQL URL libpq can read");
         EXPECT_EQ(open_postgresql(unreadable).error(), name.error());
     }
+    // The server refuses a password in its address; libpq takes it from PGPASSWORD or ~/.pgpass.
+    EXPECT_TRUE(holds_password(url));
+    for (const char* with : {"postgresql://ada:s3cr@host/db", "postgres://host/db?password=s3cr&sslmode=require"})
+        EXPECT_TRUE(holds_password(with)) << with;
+    for (const char* without : {"postgresql://ada@host:5432/db", "postgresql://ada:@host/db", "postgresql://host/db"})
+        EXPECT_FALSE(holds_password(without)) << without;
     EXPECT_TRUE(is_postgresql_url("postgresql://h/db"));
     EXPECT_TRUE(is_postgresql_url("postgres://h/db"));
     EXPECT_FALSE(is_postgresql_url("postgresql.sqlite3"));

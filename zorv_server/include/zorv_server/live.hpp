@@ -2,6 +2,7 @@
 // Live fan-out apart from the handlers: a handler publishes a text to a channel, and every
 // live link following that channel gets it. Channels are names such as "matchmaking/{account}".
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -20,9 +21,33 @@
 
 namespace zorv_server::live {
 
-// One followed link: `send` queues a text frame on its connection and must not block.
+// One followed link: `send` queues a text frame on its connection and must not block; `end`
+// closes the link with the close code once the texts queued before it are sent. A link of a
+// signed-in caller names its account and sign-in.
 struct Subscriber {
     std::function<void(std::string text)> send;
+    std::function<void(std::uint16_t close_code)> end;
+    std::string account_id;
+    std::string sign_in_id;
+};
+
+// The links that lose their right to follow: a sign-in's, an account's on a channel, or all of
+// a channel's. An empty field matches every link; at least one is filled.
+struct Ending {
+    std::string sign_in_id;
+    std::string account_id;
+    std::string channel;
+    friend bool operator==(const Ending&, const Ending&) = default;
+
+    static Ending sign_in(std::string id) { return {std::move(id), {}, {}}; }
+    static Ending member(std::string account_id, std::string channel) {
+        return {{}, std::move(account_id), std::move(channel)};
+    }
+    static Ending whole(std::string channel) { return {{}, {}, std::move(channel)}; }
+
+    // A link whose right ended is closed with the code for a refusal of policy; one whose
+    // channel itself ended (a closed lobby), with a normal close.
+    std::uint16_t close_code() const;
 };
 
 class Hub {
@@ -33,8 +58,16 @@ public:
     // Sends to every link of the channel; returns how many got it.
     std::size_t publish(std::string_view channel, const std::string& text);
     std::size_t links() const;
+    // The links of one account, on every channel.
+    std::size_t links_of(std::string_view account_id) const;
     // The links following the channel.
     std::size_t followers(std::string_view channel) const;
+    // Ends the links `ending` matches (see Subscriber::end); how many. They stay followed until
+    // their connections unsubscribe.
+    std::size_t end(const Ending& ending);
+    // Counts every end(): a link whose right was checked before a change of it may have missed
+    // that end, and checks again.
+    std::uint64_t endings() const { return endings_.load(); }
     // Called with the channel after every subscribe, outside the hub's lock.
     void on_subscribe(std::function<void(std::string_view channel)> hook);
 
@@ -47,6 +80,8 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t next_ = 1;
     std::unordered_map<std::uint64_t, Entry> entries_;
+    std::unordered_map<std::string, std::size_t> per_account_;
+    std::atomic<std::uint64_t> endings_{0};
 };
 
 // Live events across every server instance on the database: an event is kept in the
@@ -67,6 +102,11 @@ public:
     void post(store::Tx& tx, std::string_view channel, std::string_view text) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
+    // Ends the matching links of every instance once `tx` commits, after the events `tx` kept
+    // before it (Hub::end).
+    void end(store::Tx& tx, const Ending& ending) const;
+    // The same in a write transaction of its own.
+    void end(const Ending& ending) const;
 
     // Sends this hub's links of the channel its kept events after `after` that the relay has
     // not sent them yet, and goes on from there: for a link that joined after an event it must

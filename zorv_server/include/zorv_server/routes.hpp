@@ -30,6 +30,10 @@ class Matchmaker;
 namespace live {
 class Hub;
 class Relay;
+struct Ending;
+}
+namespace lobbies {
+class CodeTries;
 }
 
 enum class Auth : std::uint8_t {
@@ -66,6 +70,8 @@ public:
     live::Hub* hub = nullptr;
     live::Relay* relay = nullptr;  // set with the hub
     matchmaking::Matchmaker* matchmaker = nullptr;
+    // Wrong lobby codes tried, per account and per address; null behind the test tables.
+    lobbies::CodeTries* code_tries = nullptr;
 
     // Work for after the transaction is kept (live events): run by the front once it has
     // committed, in the order given; dropped with the transaction when the reply is a refusal.
@@ -75,6 +81,9 @@ public:
     // write transaction while it is open (so it goes out only if that commits), else sent
     // after it; nothing behind the test tables' null hub.
     void publish_after_commit(std::string channel, std::string text);
+    // Closes the live links that lost their right, on every instance, after the events published
+    // before it, in the same way.
+    void end_links(live::Ending ending);
 
     // The request's one transaction, begun on first use in the route's mode; the front commits
     // it after a successful reply and drops it otherwise.

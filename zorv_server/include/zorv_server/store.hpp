@@ -404,9 +404,17 @@ inline constexpr int kSchemaSteps = 6;
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;
 
+// How a server holds its SQLite file. A SQLite database's notifications reach only the process
+// that commits them, so a serving process holds it Sole: an exclusive lock on "<file>.lock",
+// kept while the store lives and dropped with the process however it ends, refuses a second
+// server, and the timers a process gone before it held are free at once instead of once their
+// leases run out. Shared, for tests, stands several instances of one process on one file.
+enum class SqliteHold : std::uint8_t { Shared, Sole };
+
 // Opens (creating when missing) the SQLite database at `file` and applies the schema steps it
 // lacks, each in its own transaction. The error is one sentence naming the file.
-std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file);
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesystem::path& file,
+                                                               SqliteHold hold = SqliteHold::Shared);
 
 // Whether `text` is a PostgreSQL URL (postgresql:// or postgres://) rather than a file path.
 bool is_postgresql_url(std::string_view text);
@@ -414,6 +422,10 @@ bool is_postgresql_url(std::string_view text);
 // The URL as it may be shown: its user, host, port and database, never its password. The error
 // is one sentence that quotes none of it.
 std::expected<std::string, std::string> postgresql_name(std::string_view url);
+
+// Whether the URL gives a password (in its user part or as a parameter), which would then
+// stand in every process list; the server takes it from PGPASSWORD or ~/.pgpass instead.
+bool holds_password(std::string_view url);
 
 // Connects to the PostgreSQL database at `url` (libpq's URL form; the password is best left to
 // PGPASSWORD or ~/.pgpass) and applies the schema steps it lacks, each in its own transaction,
