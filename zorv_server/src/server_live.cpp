@@ -107,7 +107,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     const auto channel = channel_of(front, route, request, params);
     if (!channel) {
         CloseHook hook(conn, beast::get_lowest_layer(stream));
-        log_request(request.method, route.pattern, channel.error().status, started);
+        log_request(request.peer, request.method, route.pattern, channel.error().status, started);
         co_await last_reply(front, stream, error_reply(channel.error()), message.version());
         co_return;
     }
@@ -136,7 +136,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     const Subscription subscription(front.hub, front.hub.subscribe(*channel, std::move(subscriber)));
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
-    log_request(request.method, route.pattern, ec ? 400 : 101, started);
+    log_request(request.peer, request.method, route.pattern, ec ? 400 : 101, started);
     if (ec) co_return;
 
     link->cut = [&socket = *ws] {
