@@ -89,8 +89,8 @@ public:
     // From another loopback address, as 127.0.0.2: the server counts it as another client.
     Client(std::uint16_t port, std::string_view from) : socket_(io_) { connect(port, from); }
     // TLS to the server, the certificate not checked: the test made it a moment ago.
-    Client(std::uint16_t port, asio::ssl::context& tls) : socket_(io_) {
-        connect(port);
+    Client(std::uint16_t port, asio::ssl::context& tls, std::string_view from = {}) : socket_(io_) {
+        connect(port, from);
         if (!connected_) return;
         tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, tls);
         bool done = false;
