@@ -206,7 +206,8 @@ awaitable<Answer> answer(Front& front, const Request& request) {
         out.response = error_reply({415, "unsupported_media_type", "Send the request body as application/json."});
         co_return out;
     }
-    const std::string key = address_key(request.peer);
+    // Only the sign-in routes count by address, so only they pay for the key.
+    const std::string key = route.sign_in_limit || route.lane == Lane::Hashing ? address_key(request.peer) : "";
     if (route.sign_in_limit) {
         if (const auto wait = front.sign_in.take(key, front.clock->now())) {
             front.refusals.note(request.peer, fmt::format("{} {}: too many sign-in tries", request.method, route.pattern));
