@@ -60,14 +60,16 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             return std::move(*reply);
         } catch (const store::Busy&) {
             if (attempt >= kBusyRetries) {
-                engine::log::warn(kLogTarget, "{} {} gave up on a busy database", request.method, route.pattern);
+                engine::log::warn(kLogTarget, "{} {} {} gave up on a busy database", request.peer, request.method,
+                                  route.pattern);
                 return error_reply(server_busy());
             }
         } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "{} {} failed: {}", request.method, route.pattern, e.what());
+            engine::log::error(kLogTarget, "{} {} {} failed: {}", request.peer, request.method, route.pattern, e.what());
             return error_reply(ApiError::internal());
         } catch (...) {
-            engine::log::error(kLogTarget, "{} {} failed with an unknown exception", request.method, route.pattern);
+            engine::log::error(kLogTarget, "{} {} {} failed with an unknown exception", request.peer, request.method,
+                               route.pattern);
             return error_reply(ApiError::internal());
         }
     }
