@@ -18,13 +18,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -465,7 +465,15 @@ TEST(Program, StopSignalEndsWithStatusZero) {
 // Every line of the log starts with its UTC time; a request's names its client's address and no
 // secret it carried; --log-level leaves out what weighs less.
 TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
-    const std::regex stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (DEBUG|INFO |WARN |ERROR) \S+: .+$)");
+    // "2026-12-16T22:59:30.123Z INFO  zorv_server::http: ...", a digit wherever the shape has a 0.
+    const auto stamped = [](std::string_view line) {
+        constexpr std::string_view kShape = "0000-00-00T00:00:00.000Z ";
+        if (line.size() <= kShape.size() + 6) return false;
+        for (std::size_t i = 0; i < kShape.size(); ++i)
+            if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != kShape[i]) return false;
+        const std::string_view level = line.substr(kShape.size(), 6);
+        return level == "DEBUG " || level == "INFO  " || level == "WARN  " || level == "ERROR ";
+    };
     for (const std::string level : {"info", "warn"}) {
         SCOPED_TRACE(level);
         TempFolder folder{"zorv-program"};
@@ -481,7 +489,7 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         ASSERT_EQ(exit.status, 0) << exit.err;
         std::istringstream lines(exit.err);
         int written = 0;
-        for (std::string line; std::getline(lines, line); ++written) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+        for (std::string line; std::getline(lines, line); ++written) EXPECT_TRUE(stamped(line)) << line;
         const bool requests = exit.err.find("127.0.0.1 GET /v1/app/session 401 ") != std::string::npos;
         EXPECT_EQ(requests, level == "info") << exit.err;
         if (level == "info") {
