@@ -70,6 +70,8 @@ struct Served {
         options.port = 0;
         // The sign-in benchmark logs in far more often than a player would.
         options.limits.sign_in_burst = 1'000'000;
+        // Its hundred connections all come from this one address.
+        options.limits.connections_per_address = kConnections;
         server = std::make_unique<zorv_server::Server>(options, std::shared_ptr(std::move(*store)),
                                                        std::make_shared<zorv_server::SystemClock>());
         if (auto started = server->start(); !started) throw std::runtime_error(started.error());

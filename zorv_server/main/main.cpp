@@ -16,6 +16,7 @@
 #include "engine/log.hpp"
 #include "platform/paths.hpp"
 #include "zorv_server/clock.hpp"
+#include "zorv_server/log_line.hpp"
 #include "zorv_server/options.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
@@ -59,6 +60,7 @@ void print_line(std::FILE* stream, std::string_view text) {
 }
 
 int run(const CommandLine& line, const sigset_t& stop_signals) {
+    zorv_server::log_to_stderr(line.log_level);
     raise_descriptor_limit();
 
     const bool postgresql = line.database && zorv_server::store::is_postgresql_url(line.database->string());
@@ -102,6 +104,8 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
     options.tls_cert = line.tls_cert;
     options.tls_key = line.tls_key;
     options.matchmaking_wait = line.matchmaking_wait;
+    options.limits.connections_per_address = line.connections_per_address;
+    options.limits.links_per_address = line.links_per_address;
     zorv_server::Server server(std::move(options), store, std::make_shared<zorv_server::SystemClock>());
     if (auto started = server.start(); !started) {
         print_line(stderr, started.error());

@@ -597,8 +597,9 @@ std::expected<void, ApiError> make_room(Call& call, std::string_view profile_id,
 // A caller out of tries at lobby codes: 429 with the seconds to wait, before anything is read.
 std::optional<Response> code_wait(Call& call) {
     if (call.code_tries == nullptr || !call.caller) return std::nullopt;
-    const auto wait = call.code_tries->wait(call.caller->account_id, call.request.peer, call.clock.now());
+    const auto wait = call.code_tries->wait(call.caller->account_id, address_key(call.request.peer), call.clock.now());
     if (!wait) return std::nullopt;
+    call.refused("a lobby code: too many wrong ones tried");
     auto response =
         Response::json(auth_api::Error{kTooManyCodes.code, kTooManyCodes.message}.json(), kTooManyCodes.status);
     response.headers.emplace_back("Retry-After", std::to_string(*wait));
@@ -607,9 +608,8 @@ std::optional<Response> code_wait(Call& call) {
 
 void missed_code(Call& call) {
     if (call.code_tries == nullptr || !call.caller) return;
-    if (call.code_tries->missed(call.caller->account_id, call.request.peer, call.clock.now()))
-        engine::log::warn(kLogTarget, "wrong lobby codes from {} (account {}) are refused for a while",
-                          call.request.peer, call.caller->account_id);
+    if (call.code_tries->missed(call.caller->account_id, address_key(call.request.peer), call.clock.now()))
+        call.refused("lobby codes for a while: too many wrong ones tried");
 }
 
 std::string fresh_code() {

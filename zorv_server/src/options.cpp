@@ -1,6 +1,7 @@
 #include "zorv_server/options.hpp"
 
 #include <charconv>
+#include <utility>
 
 namespace zorv_server {
 
@@ -8,7 +9,8 @@ namespace {
 
 constexpr std::string_view kHelp =
     "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
-    " [--matchmaking-wait SECONDS]\n"
+    " [--matchmaking-wait SECONDS] [--connections-per-address N] [--links-per-address N]"
+    " [--log-level LEVEL]\n"
     "\n"
     "The ZORV game server: accounts, lobbies and matches over HTTP and WebSocket on one port.\n"
     "\n"
@@ -24,6 +26,15 @@ constexpr std::string_view kHelp =
     "  --matchmaking-wait SECONDS\n"
     "                      how long a matchmaking search waits for players before computer\n"
     "                      squads take the empty seats, 0 to 3600 (default 20)\n"
+    "  --connections-per-address N\n"
+    "                      the connections one client address may hold open, live links\n"
+    "                      among them, 1 to 4096 (default 64; an IPv6 address counts by its\n"
+    "                      /64); the server holds 4096 in all\n"
+    "  --links-per-address N\n"
+    "                      the live links one client address may hold open, 1 to 4096\n"
+    "                      (default 32)\n"
+    "  --log-level LEVEL   error, warn, info or debug: the least a log line must weigh to be\n"
+    "                      written to standard error (default info, one line a request)\n"
     "  --help              print this text and exit\n"
     "\n"
     "Stops on SIGINT or SIGTERM once the requests in flight are answered.\n";
@@ -45,6 +56,28 @@ std::optional<std::chrono::seconds> parse_wait(std::string_view text) {
     if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (std::chrono::seconds(value) > kLongestMatchmakingWait) return std::nullopt;
     return std::chrono::seconds(value);
+}
+
+// A count from 1 to `most`, digits only.
+std::optional<std::size_t> parse_count(std::string_view text, std::size_t most) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < 1 || value > most) return std::nullopt;
+    return value;
+}
+
+std::optional<engine::log::Level> parse_level(std::string_view text) {
+    constexpr std::pair<std::string_view, engine::log::Level> kLevels[] = {
+        {"error", engine::log::Level::Error},
+        {"warn", engine::log::Level::Warn},
+        {"info", engine::log::Level::Info},
+        {"debug", engine::log::Level::Debug},
+    };
+    for (const auto& [name, level] : kLevels)
+        if (text == name) return level;
+    return std::nullopt;
 }
 
 // An option given twice is refused rather than guessed at.
@@ -87,6 +120,9 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
     CommandLine line;
     std::optional<Listen> listen;
     std::optional<std::chrono::seconds> wait;
+    std::optional<std::size_t> connections;
+    std::optional<std::size_t> links;
+    std::optional<engine::log::Level> level;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (option == "--help") {
@@ -112,6 +148,18 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
             const auto parsed = parse_wait(value);
             taken = parsed && !wait;
             wait = parsed;
+        } else if (option == "--connections-per-address") {
+            const auto parsed = parse_count(value, kMostConnectionsPerAddress);
+            taken = parsed && !connections;
+            connections = parsed;
+        } else if (option == "--links-per-address") {
+            const auto parsed = parse_count(value, kMostConnectionsPerAddress);
+            taken = parsed && !links;
+            links = parsed;
+        } else if (option == "--log-level") {
+            const auto parsed = parse_level(value);
+            taken = parsed && !level;
+            level = parsed;
         }
         if (!taken) return std::unexpected(Usage{});
     }
@@ -121,6 +169,9 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
         line.port = listen->port;
     }
     if (wait) line.matchmaking_wait = *wait;
+    if (connections) line.connections_per_address = *connections;
+    if (links) line.links_per_address = *links;
+    if (level) line.log_level = *level;
     return line;
 }
 

@@ -73,8 +73,20 @@ std::string peer_of(const tcp::socket& socket) {
     return ec ? std::string("-") : endpoint.address().to_string();
 }
 
+ApiError too_many_connections() {
+    return {429, "too_many_requests", "Too many connections from one address; close some first."};
+}
+
+// An error reply that asks the client to wait a second before it tries again.
+Response retry_soon(const ApiError& error) {
+    Response response = error_reply(error);
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
 template <class Stream>
-awaitable<void> serve_requests(Front& front, Stream stream, Registration& registration, std::string peer) {
+awaitable<void> serve_requests(Front& front, Stream stream, Registration& registration) {
+    const std::string& peer = registration.peer();
     const Limits& limits = front.options.limits;
     auto& layer = beast::get_lowest_layer(stream);
     Conn& conn = registration.conn();
@@ -110,7 +122,7 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
             const auto refusal = refusal_of(ec);
             if (!refusal) break;
             const std::string method = parser.is_header_done() ? std::string(parser.get().method_string()) : "-";
-            log_request(method, "-", refusal->status, started);
+            log_request(peer, method, "-", refusal->status, started);
             co_await last_reply(front, stream, error_reply(*refusal), 11);
             break;
         }
@@ -119,6 +131,13 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
 
         if (websocket::is_upgrade(message)) {
             auto live = match_route(front.live_table, "GET", request.path);
+            if (live && !registration.hold_link()) {
+                front.refusals.note(peer, fmt::format("a live link: its address holds {}",
+                                                      front.options.limits.links_per_address));
+                log_request(peer, request.method, live->route->pattern, 429, started);
+                co_await last_reply(front, stream, retry_soon(too_many_connections()), message.version());
+                break;
+            }
             if (live) {
                 hook.reset();
                 const auto index = static_cast<std::size_t>(live->route - front.live_table.data());
@@ -129,7 +148,7 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
         }
 
         const Answer answered = co_await answer(front, request);
-        log_request(request.method, answered.route, answered.response.status, started);
+        log_request(peer, request.method, answered.route, answered.response.status, started);
         const bool keep = message.keep_alive() && !front.stopping;
         if (!keep) {
             co_await last_reply(front, stream, answered.response, message.version());
@@ -140,28 +159,34 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
     }
 }
 
-// Past the connection cap: told so, then closed, without reading a request.
+// Past a connection cap, the server's or its address's: told so, then closed, without reading a
+// request.
 template <class Stream>
-awaitable<void> turn_away(Front& front, Stream& stream) {
-    engine::log::debug(kLogTarget, "turned a connection away at the cap of {}", front.options.limits.connections);
-    co_await last_reply(front, stream, error_reply(server_busy()), 11);
+awaitable<void> turn_away(Front& front, Stream& stream, const Registration& registration) {
+    const Limits& limits = front.options.limits;
+    if (registration.admission() == Admission::ServerFull) {
+        front.refusals.note(registration.peer(),
+                            fmt::format("a connection: the server holds its {}", limits.connections));
+        co_await last_reply(front, stream, error_reply(server_busy()), 11);
+    } else {
+        front.refusals.note(registration.peer(),
+                            fmt::format("a connection: its address holds {}", limits.connections_per_address));
+        co_await last_reply(front, stream, retry_soon(too_many_connections()), 11);
+    }
 }
 
-awaitable<void> serve_plain(Front& front, tcp::socket socket, std::unique_ptr<Registration> registration,
-                            bool refuse) {
-    const std::string peer = peer_of(socket);
+awaitable<void> serve_plain(Front& front, tcp::socket socket, std::unique_ptr<Registration> registration) {
     PlainStream stream(std::move(socket));
-    if (refuse) {
+    if (registration->admission() != Admission::Served) {
         CloseHook hook(registration->conn(), stream);
-        co_await turn_away(front, stream);
+        co_await turn_away(front, stream, *registration);
         co_return;
     }
-    co_await serve_requests(front, std::move(stream), *registration, peer);
+    co_await serve_requests(front, std::move(stream), *registration);
 }
 
 awaitable<void> serve_tls(Front& front, asio::ssl::context& tls, tcp::socket socket,
-                          std::unique_ptr<Registration> registration, bool refuse) {
-    const std::string peer = peer_of(socket);
+                          std::unique_ptr<Registration> registration) {
     TlsStream stream(PlainStream(std::move(socket)), tls);
     {
         CloseHook hook(registration->conn(), stream.next_layer());
@@ -169,12 +194,12 @@ awaitable<void> serve_tls(Front& front, asio::ssl::context& tls, tcp::socket soc
         beast::error_code ec;
         co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
         if (ec) co_return;
-        if (refuse) {
-            co_await turn_away(front, stream);
+        if (registration->admission() != Admission::Served) {
+            co_await turn_away(front, stream, *registration);
             co_return;
         }
     }
-    co_await serve_requests(front, std::move(stream), *registration, peer);
+    co_await serve_requests(front, std::move(stream), *registration);
 }
 
 std::string reason_of(const std::filesystem::path& file, const beast::error_code& ec) {
@@ -223,7 +248,8 @@ Front::Front(ServerOptions options_, std::shared_ptr<store::Store> store_, std::
       clock(std::move(clock_)),
       routes(routes_),
       live_routes(live_routes_),
-      sign_in(options.limits.sign_in_burst, options.limits.sign_in_refill) {
+      sign_in(options.limits.sign_in_burst, options.limits.sign_in_refill),
+      refusals(*clock) {
     for (const auto& live : live_routes) live_table.push_back(Route{"GET", live.pattern, nullptr, Auth::Player});
 }
 
@@ -237,13 +263,25 @@ void Front::each_conn(const std::function<void(Conn&)>& work) {
     for (auto& conn : open) asio::post(conn->strand, [conn, work] { work(*conn); });
 }
 
-Registration::Registration(Front& front, asio::any_io_executor strand, bool counted)
-    : front_(front), conn_(std::make_shared<Conn>()), counted_(counted) {
+Registration::Registration(Front& front, asio::any_io_executor strand, std::string peer)
+    : front_(front), conn_(std::make_shared<Conn>()), peer_(std::move(peer)), key_(address_key(peer_)) {
     conn_->strand = std::move(strand);
+    const Limits& limits = front_.options.limits;
     std::lock_guard lock(front_.mutex);
     id_ = front_.next_conn++;
     front_.conns.emplace(id_, conn_);
-    if (counted_) ++front_.counted;
+    if (front_.counted >= limits.connections) {
+        admission_ = Admission::ServerFull;
+        return;
+    }
+    Holding& holding = front_.holdings[key_];
+    if (holding.connections >= limits.connections_per_address) {
+        admission_ = Admission::AddressFull;
+        if (holding.connections == 0) front_.holdings.erase(key_);
+        return;
+    }
+    ++holding.connections;
+    ++front_.counted;
 }
 
 Registration::~Registration() {
@@ -252,9 +290,24 @@ Registration::~Registration() {
     {
         std::lock_guard lock(front_.mutex);
         front_.conns.erase(id_);
-        if (counted_) --front_.counted;
+        if (admission_ == Admission::Served) {
+            --front_.counted;
+            const auto it = front_.holdings.find(key_);
+            if (link_) --it->second.links;
+            if (--it->second.connections == 0) front_.holdings.erase(it);
+        }
     }
     front_.changed.notify_all();
+}
+
+bool Registration::hold_link() {
+    if (link_) return true;
+    std::lock_guard lock(front_.mutex);
+    Holding& holding = front_.holdings.at(key_);
+    if (holding.links >= front_.options.limits.links_per_address) return false;
+    ++holding.links;
+    link_ = true;
+    return true;
 }
 
 }  // namespace front
@@ -300,14 +353,11 @@ struct Server::Impl {
                 co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
                 continue;
             }
-            const bool refuse = front.counted.load() >= front.options.limits.connections;
-            auto registration = std::make_unique<Registration>(front, strand, !refuse);
+            auto registration = std::make_unique<Registration>(front, strand, peer_of(socket));
             if (tls) {
-                asio::co_spawn(strand, serve_tls(front, *tls, std::move(socket), std::move(registration), refuse),
-                               log_ending);
+                asio::co_spawn(strand, serve_tls(front, *tls, std::move(socket), std::move(registration)), log_ending);
             } else {
-                asio::co_spawn(strand, serve_plain(front, std::move(socket), std::move(registration), refuse),
-                               log_ending);
+                asio::co_spawn(strand, serve_plain(front, std::move(socket), std::move(registration)), log_ending);
             }
         }
     }
@@ -368,11 +418,11 @@ std::expected<void, std::string> Server::start() {
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
-    s.front.hashing.emplace(std::max(1u, o.hashing_threads));
+    s.front.hashing.emplace(std::max(1u, o.hashing_threads), o.limits.hashing_queue, o.limits.hashing_per_address);
     s.front.writing.emplace(threads);
     // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
     // first such sign-in takes longer than a real one.
-    asio::post(*s.front.hashing, [] { (void)decoy_password_hash(); });
+    s.front.hashing->submit("", [] { (void)decoy_password_hash(); });
     asio::co_spawn(s.accept_strand, s.accept_loop(), log_ending);
     for (unsigned i = 0; i < threads; ++i) {
         s.threads.emplace_back([&s] {
@@ -403,6 +453,7 @@ std::string Server::base_url() const {
 }
 
 live::Hub& Server::hub() { return impl_->front.hub; }
+std::size_t Server::hashing_queued() const { return impl_->front.hashing ? impl_->front.hashing->queued() : 0; }
 matches::Runner& Server::runner() { return impl_->runner; }
 matchmaking::Matchmaker& Server::matchmaker() { return impl_->matchmaker; }
 

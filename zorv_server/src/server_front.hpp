@@ -23,13 +23,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "code_tries.hpp"
 #include "zorv_server/api_error.hpp"
+#include "zorv_server/fair_queue.hpp"
 #include "zorv_server/http.hpp"
 #include "zorv_server/live.hpp"
+#include "zorv_server/per_address.hpp"
 #include "zorv_server/routes.hpp"
 #include "zorv_server/server.hpp"
 
@@ -67,6 +70,51 @@ private:
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
+// The password hashes: a few threads that take the queued work of the client addresses in
+// turns, so one address's flood delays another's sign-in by a hash, not by the flood. The
+// queue is bounded in all and per address; past it a hash is refused at once.
+class HashingPool {
+public:
+    HashingPool(unsigned threads, std::size_t queue, std::size_t per_address);
+    ~HashingPool();  // joins
+    HashingPool(const HashingPool&) = delete;
+    HashingPool& operator=(const HashingPool&) = delete;
+
+    // Queues `job` under the address key; false, `job` untouched, when there is no room.
+    template <class F>
+    bool submit(const std::string& key, F&& job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_ || !queue_.has_room(key)) return false;
+            queue_.push(key, Job(std::forward<F>(job)));
+        }
+        ready_.notify_one();
+        return true;
+    }
+    std::size_t queued() const;
+    // Finishes what is queued, then ends the threads.
+    void join();
+
+private:
+    using Job = std::move_only_function<void()>;
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    FairQueue<Job> queue_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// What one client address holds open.
+struct Holding {
+    std::size_t connections = 0;
+    std::size_t links = 0;
+};
+
+// Why a connection is turned away at the door, if it is.
+enum class Admission : std::uint8_t { Served, ServerFull, AddressFull };
+
 // One open connection as stop() reaches it. Every member is touched on the connection's
 // strand only; the functions are empty once the connection is gone.
 struct Conn {
@@ -92,37 +140,48 @@ struct Front {
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
     SignInLimiter sign_in;
     lobbies::CodeTries code_tries;
-    std::optional<asio::thread_pool> hashing;
+    RefusalLog refusals;
+    std::optional<HashingPool> hashing;
     // The handlers of the routes that take the write lock (Lane::Writing): a write waits its
     // turn here, in order, while the I/O threads go on with reads, match commands and live links.
     std::optional<asio::thread_pool> writing;
 
     std::atomic<bool> stopping{false};
-    std::atomic<std::size_t> counted{0};  // against Limits::connections
 
     std::mutex mutex;
     std::condition_variable changed;
     std::unordered_map<std::uint64_t, std::weak_ptr<Conn>> conns;
     std::uint64_t next_conn = 1;
+    std::size_t counted = 0;  // against Limits::connections
+    std::unordered_map<std::string, Holding> holdings;  // by address key, those served only
 
     // Runs `work` on the strand of every open connection.
     void each_conn(const std::function<void(Conn&)>& work);
 };
 
-// Keeps a connection in the registry (and in the count when `counted`) while it lives.
+// Keeps a connection in the registry while it lives, and, when it is served, in the counts of
+// the server and of its client's address. A connection turned away is registered all the same,
+// so a stop reaches it, but holds no place.
 class Registration {
 public:
-    Registration(Front& front, asio::any_io_executor strand, bool counted);
+    Registration(Front& front, asio::any_io_executor strand, std::string peer);
     ~Registration();
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
     Conn& conn() { return *conn_; }
+    Admission admission() const { return admission_; }
+    const std::string& peer() const { return peer_; }
+    // Counts this connection as its address's live link; false when the address holds its cap.
+    bool hold_link();
 
 private:
     Front& front_;
     std::shared_ptr<Conn> conn_;
     std::uint64_t id_;
-    bool counted_;
+    std::string peer_;
+    std::string key_;
+    Admission admission_ = Admission::Served;
+    bool link_ = false;
 };
 
 // ---- requests apart from the wire (server_http.cpp) --------------------------------------
@@ -139,7 +198,9 @@ ApiError server_busy();
 bool is_json(std::string_view content_type);
 // Every step from the route table to the handler's reply; never throws.
 awaitable<Answer> answer(Front& front, const Request& request);
-void log_request(std::string_view method, std::string_view route, int status,
+// "127.0.0.1 GET /v1/app/hangar 200 3 ms": the address, the method, the matched pattern (never
+// the target, which may carry a secret in its query), the status and the time taken.
+void log_request(std::string_view peer, std::string_view method, std::string_view route, int status,
                  std::chrono::steady_clock::time_point started);
 
 // ---- the wire ----------------------------------------------------------------------------

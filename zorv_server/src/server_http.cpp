@@ -9,6 +9,8 @@
 #include <exception>
 
 #include "account_records/auth.hpp"
+#include <fmt/format.h>
+
 #include "engine/log.hpp"
 
 namespace zorv_server::front {
@@ -41,6 +43,7 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             call.matchmaker = front.matchmaker;
             call.hub = &front.hub;
             call.code_tries = &front.code_tries;
+            call.refusals = &front.refusals;
             if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
                 // A writer's token is read beforehand, so the write lock is held for the write alone.
@@ -58,14 +61,16 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             return std::move(*reply);
         } catch (const store::Busy&) {
             if (attempt >= kBusyRetries) {
-                engine::log::warn(kLogTarget, "{} {} gave up on a busy database", request.method, route.pattern);
+                engine::log::warn(kLogTarget, "{} {} {} gave up on a busy database", request.peer, request.method,
+                                  route.pattern);
                 return error_reply(server_busy());
             }
         } catch (const std::exception& e) {
-            engine::log::error(kLogTarget, "{} {} failed: {}", request.method, route.pattern, e.what());
+            engine::log::error(kLogTarget, "{} {} {} failed: {}", request.peer, request.method, route.pattern, e.what());
             return error_reply(ApiError::internal());
         } catch (...) {
-            engine::log::error(kLogTarget, "{} {} failed with an unknown exception", request.method, route.pattern);
+            engine::log::error(kLogTarget, "{} {} {} failed with an unknown exception", request.peer, request.method,
+                               route.pattern);
             return error_reply(ApiError::internal());
         }
     }
@@ -89,7 +94,69 @@ awaitable<Response> on_pool(asio::thread_pool& pool, F work) {
                                                                                              asio::use_awaitable, work);
 }
 
+// A hash's job on the pool: the work, then the request resumed on its own strand with the reply,
+// or with none when the pool had no room for it.
+template <class Handler, class F>
+struct HashJob {
+    Handler handler;
+    F work;
+    void operator()() { finish(std::optional<Response>(work())); }
+    void finish(std::optional<Response> response) {
+        const auto strand = asio::get_associated_executor(handler);
+        asio::post(strand, [handler = std::move(handler), response = std::move(response)]() mutable {
+            std::move(handler)(std::move(response));
+        });
+    }
+};
+
+// Runs `work` on the hashing pool, queued under the client's address key; none, at once, when
+// the queue has no room for it. Made as on_pool is, for the same reason.
+template <class F>
+awaitable<std::optional<Response>> on_hashing(HashingPool& pool, const std::string& key, F work) {
+    const auto initiation = [&pool, &key](auto handler, F job) {
+        HashJob<decltype(handler), F> run{std::move(handler), std::move(job)};
+        if (!pool.submit(key, std::move(run))) run.finish(std::nullopt);
+    };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<Response>)>(
+        initiation, asio::use_awaitable, work);
+}
+
 }  // namespace
+
+HashingPool::HashingPool(unsigned threads, std::size_t queue, std::size_t per_address)
+    : queue_(queue, per_address) {
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { work(); });
+}
+
+HashingPool::~HashingPool() { join(); }
+
+std::size_t HashingPool::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void HashingPool::join() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_)
+        if (thread.joinable()) thread.join();
+}
+
+void HashingPool::work() {
+    for (;;) {
+        std::optional<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            job = queue_.pop();
+            if (!job) return;  // closing, and nothing left
+        }
+        (*job)();
+    }
+}
 
 SignInLimiter::SignInLimiter(int burst, std::chrono::milliseconds refill)
     : burst_(std::max(burst, 1)), refill_(std::max(refill, std::chrono::milliseconds(1))) {}
@@ -142,18 +209,33 @@ awaitable<Answer> answer(Front& front, const Request& request) {
         out.response = error_reply({415, "unsupported_media_type", "Send the request body as application/json."});
         co_return out;
     }
+    // Only the sign-in routes count by address, so only they pay for the key.
+    const std::string key = route.sign_in_limit || route.lane == Lane::Hashing ? address_key(request.peer) : "";
     if (route.sign_in_limit) {
-        if (const auto wait = front.sign_in.take(request.peer, front.clock->now())) {
+        if (const auto wait = front.sign_in.take(key, front.clock->now())) {
+            front.refusals.note(request.peer, fmt::format("{} {}: too many sign-in tries", request.method, route.pattern));
             out.response = error_reply({429, "too_many_requests", "Too many sign-in attempts; wait a moment."});
             out.response.headers.emplace_back("Retry-After", std::to_string(*wait));
             co_return out;
         }
     }
+    if (route.lane == Lane::Hashing && front.hashing) {
+        const std::vector<std::string>& params = found->params;
+        const auto work = [&front, &route, &request, &params] { return run_call(front, route, params, request); };
+        auto hashed = co_await on_hashing(*front.hashing, key, work);
+        if (hashed) {
+            out.response = std::move(*hashed);
+        } else {
+            front.refusals.note(request.peer,
+                                fmt::format("{} {}: the password checks queued are full", request.method, route.pattern));
+            out.response = error_reply(server_busy());
+            out.response.headers.emplace_back("Retry-After", "1");
+        }
+        co_return out;
+    }
     const bool locks =
         route.lane == Lane::Writing || (!route.reads_only && mode_of(request.method) == store::Mode::Write);
-    asio::thread_pool* pool = route.lane == Lane::Hashing ? (front.hashing ? &*front.hashing : nullptr)
-                              : locks && front.writing     ? &*front.writing
-                                                           : nullptr;
+    asio::thread_pool* pool = route.lane != Lane::Hashing && locks && front.writing ? &*front.writing : nullptr;
     if (pool != nullptr) {
         const std::vector<std::string>& params = found->params;
         const auto work = [&front, &route, &request, &params] { return run_call(front, route, params, request); };
@@ -164,11 +246,11 @@ awaitable<Answer> answer(Front& front, const Request& request) {
     co_return out;
 }
 
-void log_request(std::string_view method, std::string_view route, int status,
+void log_request(std::string_view peer, std::string_view method, std::string_view route, int status,
                  std::chrono::steady_clock::time_point started) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    engine::log::info(kLogTarget, "{} {} {} {} ms", method, route, status, ms);
+    engine::log::info(kLogTarget, "{} {} {} {} {} ms", peer, method, route, status, ms);
 }
 
 }  // namespace zorv_server::front

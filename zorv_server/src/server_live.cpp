@@ -131,7 +131,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     auto followed = channel_of(front, route, request, params);
     if (!followed) {
         CloseHook hook(conn, beast::get_lowest_layer(stream));
-        log_request(request.method, route.pattern, followed.error().status, started);
+        log_request(request.peer, request.method, route.pattern, followed.error().status, started);
         co_await last_reply(front, stream, error_reply(followed.error()), message.version());
         co_return;
     }
@@ -171,8 +171,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     subscription.emplace(front.hub, front.hub.subscribe(followed->channel, std::move(subscriber)));
     std::optional<ApiError> refusal;
     if (front.hub.links_of(followed->caller.account_id) > kLinksPerAccount) {
-        engine::log::warn(kLogTarget, "a live link from {} refused: its account has {} open already", request.peer,
-                          kLinksPerAccount);
+        front.refusals.note(request.peer, fmt::format("a live link: its account has {} open already", kLinksPerAccount));
         refusal = kTooManyLinks;
     } else if (front.hub.endings() != endings) {
         // A right that ended while it was checked: checked again, now that an end would reach the link.
@@ -180,13 +179,13 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     }
     if (refusal) {
         subscription.reset();
-        log_request(request.method, route.pattern, refusal->status, started);
+        log_request(request.peer, request.method, route.pattern, refusal->status, started);
         co_await last_reply(front, ws->next_layer(), error_reply(*refusal), message.version());
         co_return;
     }
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
-    log_request(request.method, route.pattern, ec ? 400 : 101, started);
+    log_request(request.peer, request.method, route.pattern, ec ? 400 : 101, started);
     if (ec) co_return;
 
     link->cut = [&socket = *ws] {

@@ -58,6 +58,19 @@ bool run_bounded(asio::io_context& io, const bool& done, std::chrono::millisecon
     return done;
 }
 
+// Connects `socket` to the server's loopback port, from the loopback address `from` when one is
+// given; true when connected.
+inline bool connect_from(tcp::socket& socket, std::uint16_t port, std::string_view from) {
+    beast::error_code ec;
+    if (!from.empty()) {
+        socket.open(tcp::v4(), ec);
+        if (!ec) socket.bind(tcp::endpoint(asio::ip::make_address(std::string(from)), 0), ec);
+        if (ec) return false;
+    }
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    return !ec;
+}
+
 // "GET {target} HTTP/1.1" with a Host header, `extra` header lines and the blank line.
 inline std::string get(std::string_view target, std::string_view extra = {}) {
     return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(extra) + "\r\n";
@@ -73,9 +86,11 @@ inline std::string with_body(std::string_view method, std::string_view target, s
 class Client {
 public:
     explicit Client(std::uint16_t port) : socket_(io_) { connect(port); }
+    // From another loopback address, as 127.0.0.2: the server counts it as another client.
+    Client(std::uint16_t port, std::string_view from) : socket_(io_) { connect(port, from); }
     // TLS to the server, the certificate not checked: the test made it a moment ago.
-    Client(std::uint16_t port, asio::ssl::context& tls) : socket_(io_) {
-        connect(port);
+    Client(std::uint16_t port, asio::ssl::context& tls, std::string_view from = {}) : socket_(io_) {
+        connect(port, from);
         if (!connected_) return;
         tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, tls);
         bool done = false;
@@ -142,10 +157,8 @@ public:
     }
 
 private:
-    void connect(std::uint16_t port) {
-        beast::error_code ec;
-        socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
-        connected_ = !ec;
+    void connect(std::uint16_t port, std::string_view from = {}) {
+        connected_ = connect_from(socket_, port, from);
     }
 
     template <class F>
@@ -171,10 +184,12 @@ class BasicLiveClient {
 public:
     static constexpr bool kTls = !std::is_same_v<Next, tcp::socket>;
 
-    BasicLiveClient(std::uint16_t port, std::string_view target, std::string authorization)
+    // `from`: a loopback address of the client's own, as Client takes it.
+    BasicLiveClient(std::uint16_t port, std::string_view target, std::string authorization,
+                    std::string_view from = {})
         requires(!kTls)
         : ws_(io_) {
-        upgrade(port, target, std::move(authorization));
+        upgrade(port, target, std::move(authorization), from);
     }
     BasicLiveClient(std::uint16_t port, std::string_view target, std::string authorization, asio::ssl::context& tls)
         requires kTls
@@ -234,10 +249,9 @@ private:
         beast::get_lowest_layer(ws_).close(ignored);
     }
 
-    void upgrade(std::uint16_t port, std::string_view target, std::string authorization) {
+    void upgrade(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from = {}) {
         beast::error_code ec;
-        beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
-        if (ec) return;
+        if (!connect_from(beast::get_lowest_layer(ws_), port, from)) return;
         if constexpr (kTls) {
             bool done = false;
             ws_.next_layer().async_handshake(asio::ssl::stream_base::client, [&](beast::error_code e) {

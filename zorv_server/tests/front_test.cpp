@@ -23,7 +23,10 @@
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/fair_queue.hpp"
 #include "zorv_server/live.hpp"
+#include "zorv_server/log_line.hpp"
+#include "zorv_server/per_address.hpp"
 #include "zorv_server/routes.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
@@ -74,6 +77,9 @@ private:
 Gate g_gate;
 std::atomic<int> g_busy_left{0};
 std::atomic<int> g_attempts{0};
+// The client addresses in the order the hashing threads took their work.
+std::mutex g_hashed_mutex;
+std::vector<std::string> g_hashed;
 
 Reply ok(Call&) { return Response::json(R"({"ok":true})"); }
 
@@ -117,6 +123,14 @@ Reply held(Call& call) {
     return ok(call);
 }
 
+Reply hashed_in_order(Call& call) {
+    {
+        std::lock_guard lock(g_hashed_mutex);
+        g_hashed.push_back(call.request.peer);
+    }
+    return held(call);
+}
+
 Reply with_header(Call&) {
     Response response = Response::json(R"({"ok":true})");
     response.headers.emplace_back("X-Test", "yes");
@@ -136,6 +150,7 @@ constexpr Route kTestRoutes[] = {
     {"POST", "/v1/test/throws", throws, Auth::None},
     {"GET", "/v1/test/held", held, Auth::None},
     {"POST", "/v1/test/hashing", held, Auth::None, Lane::Hashing},
+    {"POST", "/v1/test/hashed", hashed_in_order, Auth::None, Lane::Hashing},
     {"POST", "/v1/test/login", ok, Auth::None, Lane::Hashing, true},
     {"GET", "/v1/test/header", with_header, Auth::None},
 };
@@ -162,6 +177,7 @@ class Front : public ::testing::Test {
 protected:
     void SetUp() override {
         g_gate.reset();
+        g_hashed.clear();
         g_busy_left = 0;
         g_attempts = 0;
         auto opened = store::open_sqlite(folder.path() / "zorv.db");
@@ -347,12 +363,11 @@ TEST_F(Front, TwoThousandConnectionsAtOnceAreAllAnswered) {
     asio::io_context io;
     std::vector<tcp::socket> sockets;
     sockets.reserve(kConnections);
-    const tcp::endpoint at(asio::ip::make_address("127.0.0.1"), server->port());
+    // From 40 loopback addresses, 50 each: a crowd, each client within its address's cap.
     for (int i = 0; i < kConnections; ++i) {
         sockets.emplace_back(io);
-        beast::error_code ec;
-        sockets.back().connect(at, ec);
-        ASSERT_FALSE(ec) << "connection " << i << ": " << ec.message();
+        const std::string from = fmt::format("127.0.1.{}", 1 + i % 40);
+        ASSERT_TRUE(connect_from(sockets.back(), server->port(), from)) << "connection " << i << " from " << from;
     }
     const std::string request = get("/v1/test/ok");
     for (auto& socket : sockets) asio::write(socket, asio::buffer(request));
@@ -383,9 +398,72 @@ TEST_F(Front, SignInRoutesAreLimitedPerAddress) {
     EXPECT_EQ(header_of(*refused, http::field::retry_after), "1");
     EXPECT_EQ(ask(get("/v1/test/ok"))->result_int(), 200u) << "other routes are not counted";
 
+    Client elsewhere(server->port(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.send(login));
+    EXPECT_EQ(elsewhere.reply()->result_int(), 200u) << "another address has tries of its own";
+
     clock->advance(1s);
     EXPECT_EQ(ask(login)->result_int(), 200u);
     EXPECT_EQ(ask(login)->result_int(), 429u);
+}
+
+// Warnings of refusals, in order.
+std::vector<std::string> refusals_in(const engine::log::Capture& capture) {
+    std::vector<std::string> lines;
+    for (const auto& r : capture.records())
+        if (r.level == engine::log::Level::Warn && r.text.find(" refused ") != std::string::npos)
+            lines.push_back(r.text);
+    return lines;
+}
+
+TEST_F(Front, AHashingFloodFromSomeAddressesHoldsAnotherSignInBackByAFewHashes) {
+    ServerOptions options = test_options();
+    options.hashing_threads = 1;
+    options.limits.hashing_per_address = 4;
+    start(std::move(options));
+    const auto queued = [&](std::size_t n) {
+        for (int i = 0; i < 2000 && server->hashing_queued() != n; ++i) std::this_thread::sleep_for(5ms);
+        return server->hashing_queued() == n;
+    };
+    ASSERT_TRUE(queued(0));
+    const std::string request = with_body("POST", "/v1/test/hashed", "", "");
+    std::vector<std::unique_ptr<Client>> clients;
+    const auto send_from = [&](std::string_view from) {
+        clients.push_back(std::make_unique<Client>(server->port(), from));
+        ASSERT_TRUE(clients.back()->send(request)) << from;
+    };
+    send_from("127.0.0.2");
+    ASSERT_TRUE(g_gate.wait_entered(1)) << "the one hashing thread is taken";
+    for (std::string_view from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 4; ++i) send_from(from);
+    ASSERT_TRUE(queued(12));
+
+    // Past its share an address is answered at once, and the others keep their places.
+    engine::log::Capture capture;
+    Client over(server->port(), "127.0.0.2");
+    ASSERT_TRUE(over.send(request));
+    const auto refused = over.reply();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 503u);
+    EXPECT_EQ(code_of(*refused), "server_busy");
+    EXPECT_EQ(header_of(*refused, http::field::retry_after), "1");
+    const auto lines = refusals_in(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("127.0.0.2 refused POST /v1/test/hashed")) << lines[0];
+
+    send_from("127.0.0.9");
+    ASSERT_TRUE(queued(13));
+    g_gate.open();
+    for (auto& client : clients) {
+        const auto reply = client->reply();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->result_int(), 200u);
+    }
+    std::lock_guard lock(g_hashed_mutex);
+    ASSERT_EQ(g_hashed.size(), 14u);
+    const auto at = std::find(g_hashed.begin(), g_hashed.end(), "127.0.0.9") - g_hashed.begin();
+    // The hash under way, then one of each flooding address's: not the dozen they queued.
+    EXPECT_EQ(at, 4) << fmt::format("{}", fmt::join(g_hashed, " "));
 }
 
 TEST_F(Front, SuccessCommitsAndARefusalDropsTheWrites) {
@@ -475,9 +553,9 @@ TEST_F(Front, OneLogLinePerRequestWithThePatternNotThePath) {
     for (const auto& r : capture.records())
         if (r.target == "zorv_server::http" && r.level == engine::log::Level::Info) lines.push_back(r.text);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].starts_with("GET /v1/api/profiles/{} 404 ")) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("127.0.0.1 GET /v1/api/profiles/{} 404 ")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" ms")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with("GET - 404 ")) << lines[1];
+    EXPECT_TRUE(lines[1].starts_with("127.0.0.1 GET - 404 ")) << lines[1];
     const std::string token = bearer.substr(7);
     for (std::string_view secret : {std::string_view("p-secret-id"), std::string_view("query-secret"),
                                      std::string_view(token), std::string_view("nowhere")})
@@ -684,6 +762,114 @@ TEST_F(Front, HttpsIsAnsweredWithTheGivenCertificate) {
     EXPECT_EQ(link.close_code(), 1001);
 }
 
+// ---- per client address ----------------------------------------------------------------
+
+TEST_F(Front, OneAddressPastItsConnectionCapIsTurnedAwayWhileAnotherIsServed) {
+    const auto pair = make_self_signed_certificate();
+    write_file(folder.path() / "cert.pem", pair.certificate_pem);
+    write_file(folder.path() / "key.pem", pair.key_pem);
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "TLS" : "plain");
+        ServerOptions options = test_options();
+        options.limits.connections_per_address = 3;
+        if (secure) {
+            options.tls_cert = folder.path() / "cert.pem";
+            options.tls_key = folder.path() / "key.pem";
+        }
+        start(std::move(options));
+        const auto connect = [&](std::string_view from) {
+            return secure ? std::make_unique<Client>(server->port(), tls, from)
+                          : std::make_unique<Client>(server->port(), from);
+        };
+        const auto status_from = [&](std::string_view from) {
+            const auto client = connect(from);
+            client->send(get("/v1/test/ok"));
+            const auto reply = client->reply();
+            if (reply && reply->result_int() == 429) {
+                EXPECT_EQ(code_of(*reply), "too_many_requests");
+                EXPECT_EQ(header_of(*reply, http::field::retry_after), "1");
+                EXPECT_TRUE(client->closed_within(kBound));
+            }
+            return reply ? static_cast<int>(reply->result_int()) : 0;
+        };
+        std::vector<std::unique_ptr<Client>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(connect("127.0.0.2"));
+            ASSERT_TRUE(held.back()->send(get("/v1/test/ok")));
+            ASSERT_TRUE(held.back()->reply().has_value()) << i;
+        }
+        engine::log::Capture capture;
+        EXPECT_EQ(status_from("127.0.0.2"), 429);
+        EXPECT_EQ(status_from("127.0.0.2"), 429);
+        EXPECT_EQ(status_from("127.0.0.3"), 200) << "another address is served";
+        // One line a second for the address, the refusals in between counted in the next.
+        clock->advance(1s);
+        EXPECT_EQ(status_from("127.0.0.2"), 429);
+        const auto lines = refusals_in(capture);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "127.0.0.2 refused a connection: its address holds 3");
+        EXPECT_EQ(lines[1], "127.0.0.2 refused a connection: its address holds 3 (1 more since the last line)");
+
+        // A place freed is a place taken again, once the server has seen the close.
+        held.pop_back();
+        bool served = false;
+        for (int round = 0; round < 200 && !served; ++round) served = status_from("127.0.0.2") == 200;
+        EXPECT_TRUE(served);
+        held.clear();
+        server.reset();
+    }
+}
+
+TEST_F(Front, OneAddressPastItsLiveLinkCapIsRefusedWhileAnotherLinks) {
+    ServerOptions options = test_options();
+    options.limits.links_per_address = 2;
+    start(std::move(options));
+    const std::string bearer = sign_in("acc-1");
+    std::vector<std::unique_ptr<LiveClient>> links;
+    for (int i = 0; i < 2; ++i) {
+        links.push_back(std::make_unique<LiveClient>(server->port(), "/v1/test/live/r-1", bearer, "127.0.0.2"));
+        ASSERT_EQ(links.back()->status(), 101) << i;
+    }
+    engine::log::Capture capture;
+    EXPECT_EQ(LiveClient(server->port(), "/v1/test/live/r-1", bearer, "127.0.0.2").status(), 429);
+    Client plain(server->port(), "127.0.0.2");
+    ASSERT_TRUE(plain.send(get("/v1/test/ok")));
+    EXPECT_EQ(plain.reply()->result_int(), 200u) << "requests are no links";
+    EXPECT_EQ(LiveClient(server->port(), "/v1/test/live/r-1", bearer, "127.0.0.3").status(), 101);
+    const auto lines = refusals_in(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "127.0.0.2 refused a live link: its address holds 2");
+
+    links.back()->close();
+    links.pop_back();
+    bool linked = false;
+    for (int round = 0; round < 200 && !linked; ++round)
+        linked = LiveClient(server->port(), "/v1/test/live/r-1", bearer, "127.0.0.2").status() == 101;
+    EXPECT_TRUE(linked);
+}
+
+TEST_F(Front, RequestLinesNameTheAddressAndNoSecret) {
+    start();
+    const std::string bearer = sign_in("acc-1");
+    engine::log::Capture capture;
+    Client client(server->port(), "127.0.0.5");
+    ASSERT_TRUE(client.send(get("/v1/test/me", "Authorization: " + bearer + "\r\n")));
+    ASSERT_TRUE(client.reply().has_value());
+    ASSERT_TRUE(client.send(with_body("POST", "/v1/test/login", "Content-Type: application/json\r\n",
+                                      R"({"email":"someone@example.com","password":"hunter2-secret"})")));
+    ASSERT_TRUE(client.reply().has_value());
+    std::vector<std::string> lines;
+    for (const auto& r : capture.records())
+        if (r.level == engine::log::Level::Info) lines.push_back(r.text);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("127.0.0.5 GET /v1/test/me 200 ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("127.0.0.5 POST /v1/test/login 200 ")) << lines[1];
+    for (std::string_view secret : {std::string_view(bearer).substr(7), std::string_view("hunter2-secret"),
+                                     std::string_view("someone@example.com")})
+        EXPECT_FALSE(capture.contains(secret)) << secret;
+}
+
 TEST_F(Front, StartFailsWithOneSentence) {
     write_file(folder.path() / "garbage.pem", "not a certificate\n");
     const auto pair = make_self_signed_certificate();
@@ -764,6 +950,75 @@ TEST(LiveHub, ASubscriberMayUnsubscribeFromItsOwnSend) {
     EXPECT_EQ(hub.publish("c", "x"), 1u);
     EXPECT_EQ(hub.publish("c", "x"), 0u);
     EXPECT_EQ(got, 1);
+}
+
+// ---- the pieces on their own ------------------------------------------------------------
+
+TEST(FairQueue, TakesTheKeysInTurnsWithinItsBounds) {
+    FairQueue<std::string> queue(5, 3);
+    for (std::string job : {"a1", "a2", "a3"}) EXPECT_TRUE(queue.push("a", std::move(job)));
+    std::string refused = "a4";
+    EXPECT_FALSE(queue.push("a", std::move(refused))) << "past the key's share";
+    EXPECT_EQ(refused, "a4") << "a refused job is left as it was";
+    EXPECT_TRUE(queue.push("b", "b1"));
+    EXPECT_TRUE(queue.push("c", "c1"));
+    EXPECT_FALSE(queue.has_room("d")) << "past the whole queue";
+    std::vector<std::string> taken;
+    while (auto job = queue.pop()) taken.push_back(*job);
+    EXPECT_EQ(taken, (std::vector<std::string>{"a1", "b1", "c1", "a2", "a3"}));
+    EXPECT_TRUE(queue.empty());
+    // A key whose work is all taken starts again at the back of the line.
+    EXPECT_TRUE(queue.push("b", "b2"));
+    EXPECT_TRUE(queue.push("a", "a5"));
+    EXPECT_TRUE(queue.push("b", "b3"));
+    EXPECT_EQ(queue.pop(), "b2");
+    EXPECT_EQ(queue.pop(), "a5");
+    EXPECT_EQ(queue.pop(), "b3");
+}
+
+TEST(PerAddress, AnIPv6AddressCountsByItsSlash64) {
+    struct Case {
+        std::string_view peer;
+        std::string_view key;
+    };
+    constexpr Case kCases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"-", "-"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(address_key(c.peer), c.key) << c.peer;
+}
+
+TEST(PerAddress, RefusalsAreLoggedOnceASecondPerAddress) {
+    ManualClock clock;
+    RefusalLog refusals(clock);
+    engine::log::Capture capture;
+    EXPECT_TRUE(refusals.note("2001:db8:1:2::1", "a sign-in"));
+    EXPECT_FALSE(refusals.note("2001:db8:1:2::99", "a sign-in")) << "the same /64";
+    EXPECT_TRUE(refusals.note("2001:db8:9:9::1", "a sign-in"));
+    clock.advance(999ms);
+    EXPECT_FALSE(refusals.note("2001:db8:1:2::1", "a sign-in"));
+    clock.advance(1ms);
+    EXPECT_TRUE(refusals.note("2001:db8:1:2::1", "a sign-in"));
+    std::vector<std::string> lines;
+    for (const auto& r : capture.records()) {
+        EXPECT_EQ(r.level, engine::log::Level::Warn);
+        lines.push_back(r.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"2001:db8:1:2::1 refused a sign-in", "2001:db8:9:9::1 refused a sign-in",
+                                               "2001:db8:1:2::1 refused a sign-in (2 more since the last line)"}));
+}
+
+TEST(LogLine, StartsWithTheUtcTimeToTheMillisecond) {
+    const Time at{std::chrono::milliseconds(1'800'000'000'123)};
+    EXPECT_EQ(log_line({engine::log::Level::Warn, "zorv_server::http", "127.0.0.1 refused a connection"}, at),
+              "2027-01-15T08:00:00.123Z WARN  zorv_server::http: 127.0.0.1 refused a connection\n");
+    EXPECT_EQ(log_line({engine::log::Level::Info, "zorv-server", "stopping on signal 15"}, at + 877ms),
+              "2027-01-15T08:00:01.000Z INFO  zorv-server: stopping on signal 15\n");
 }
 
 }  // namespace

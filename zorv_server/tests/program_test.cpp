@@ -18,6 +18,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -295,6 +297,13 @@ const std::vector<Refused> kRefused = {
     {"a wait with a fraction", {"--matchmaking-wait", "1.5"}},
     {"a signed wait", {"--matchmaking-wait", "+20"}},
     {"--matchmaking-wait twice", {"--matchmaking-wait", "5", "--matchmaking-wait", "5"}},
+    {"no connections per address", {"--connections-per-address", "0"}},
+    {"more connections per address than the server holds", {"--connections-per-address", "4097"}},
+    {"links per address in words", {"--links-per-address", "many"}},
+    {"--links-per-address twice", {"--links-per-address", "2", "--links-per-address", "2"}},
+    {"an unknown log level", {"--log-level", "trace"}},
+    {"a log level in capitals", {"--log-level", "INFO"}},
+    {"--log-level twice", {"--log-level", "info", "--log-level", "warn"}},
 };
 
 std::expected<CommandLine, Usage> parse(const std::vector<std::string>& args) {
@@ -334,6 +343,13 @@ TEST(CommandLine, ReadsEachOption) {
          })},
         {{"--matchmaking-wait", "45"}, with([](CommandLine& l) { l.matchmaking_wait = std::chrono::seconds(45); })},
         {{"--matchmaking-wait", "0"}, with([](CommandLine& l) { l.matchmaking_wait = std::chrono::seconds(0); })},
+        {{"--connections-per-address", "4096", "--links-per-address", "1"}, with([](CommandLine& l) {
+             l.connections_per_address = 4096;
+             l.links_per_address = 1;
+         })},
+        {{"--log-level", "error"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Error; })},
+        {{"--log-level", "warn"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Warn; })},
+        {{"--log-level", "debug"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Debug; })},
         {{"--matchmaking-wait", "3600", "--listen", "10.0.0.2:1"}, with([](CommandLine& l) {
              l.matchmaking_wait = std::chrono::seconds(3600);
              l.host = "10.0.0.2";
@@ -348,6 +364,9 @@ TEST(CommandLine, ReadsEachOption) {
     EXPECT_EQ(CommandLine{}.host, "127.0.0.1");
     EXPECT_EQ(CommandLine{}.port, 9008);
     EXPECT_EQ(CommandLine{}.matchmaking_wait, std::chrono::seconds(20));
+    EXPECT_EQ(CommandLine{}.connections_per_address, 64u);
+    EXPECT_EQ(CommandLine{}.links_per_address, 32u);
+    EXPECT_EQ(CommandLine{}.log_level, engine::log::Level::Info);
 }
 
 TEST(CommandLine, RefusesWhatItCannotRead) {
@@ -360,7 +379,9 @@ TEST(Program, HelpExitsZero) {
     EXPECT_EQ(exit.status, 0);
     EXPECT_TRUE(exit.out.starts_with(zorv_server::kUsage)) << exit.out;
     for (std::string_view option :
-         {"--listen", "--database", "postgresql://", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008"})
+         {"--listen", "--database", "postgresql://", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008",
+          "--connections-per-address", "default 64", "--links-per-address", "default 32", "4096", "--log-level",
+          "default info"})
         EXPECT_NE(exit.out.find(option, zorv_server::kUsage.size()), std::string::npos) << option;
     EXPECT_EQ(exit.err, "");
 }
@@ -467,6 +488,47 @@ TEST(Program, ASecondProgramOnOneSqliteFileIsRefused) {
     ASSERT_TRUE(after.start_line().has_value()) << after.log();
     after.signal(SIGTERM);
     EXPECT_EQ(after.finish().status, 0);
+}
+
+// Every line of the log starts with its UTC time; a request's names its client's address and no
+// secret it carried; --log-level leaves out what weighs less.
+TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
+    // "2026-12-16T22:59:30.123Z INFO  zorv_server::http: ...", a digit wherever the shape has a 0.
+    const auto stamped = [](std::string_view line) {
+        constexpr std::string_view kShape = "0000-00-00T00:00:00.000Z ";
+        if (line.size() <= kShape.size() + 6) return false;
+        for (std::size_t i = 0; i < kShape.size(); ++i)
+            if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != kShape[i]) return false;
+        const std::string_view level = line.substr(kShape.size(), 6);
+        return level == "DEBUG " || level == "INFO  " || level == "WARN  " || level == "ERROR ";
+    };
+    for (const std::string level : {"info", "warn"}) {
+        SCOPED_TRACE(level);
+        TempFolder folder{"zorv-program"};
+        const auto port = free_loopback_port();
+        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3",
+                                        "--log-level", level});
+        ASSERT_TRUE(program.start_line().has_value());
+        const std::string token = "a-token-never-logged";
+        EXPECT_EQ(call(port, http::verb::get, "/v1/app/session", {}, token).status, 401);
+        EXPECT_EQ(call(port, http::verb::post, "/v1/auth/email/login", credentials(7)).status, 401);
+        program.signal(SIGTERM);
+        const auto exit = program.finish();
+        ASSERT_EQ(exit.status, 0) << exit.err;
+        std::istringstream lines(exit.err);
+        int written = 0;
+        for (std::string line; std::getline(lines, line); ++written) EXPECT_TRUE(stamped(line)) << line;
+        const bool requests = exit.err.find("127.0.0.1 GET /v1/app/session 401 ") != std::string::npos;
+        EXPECT_EQ(requests, level == "info") << exit.err;
+        if (level == "info") {
+            EXPECT_GE(written, 3);
+        } else {
+            EXPECT_EQ(exit.err, "");
+        }
+        for (std::string_view secret : {std::string_view(token), std::string_view("long enough password 7"),
+                                         std::string_view("player7@example.com")})
+            EXPECT_EQ(exit.err.find(secret), std::string::npos) << secret;
+    }
 }
 
 // The real program on PostgreSQL: what it answered is there after a restart, and neither its

@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/log.hpp"
+
 namespace zorv_server {
 
 inline constexpr std::string_view kUsage =
     "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
-    " [--matchmaking-wait SECONDS]";
+    " [--matchmaking-wait SECONDS] [--connections-per-address N] [--links-per-address N]"
+    " [--log-level LEVEL]";
 
 // The usage line, then what each option does.
 std::string_view help_text();
@@ -26,6 +29,11 @@ inline constexpr std::uint16_t kDefaultPort = 9008;
 // How long a matchmaking search waits for players before computer squads fill the empty seats.
 inline constexpr std::chrono::seconds kDefaultMatchmakingWait{20};
 inline constexpr std::chrono::seconds kLongestMatchmakingWait{3600};
+// What one client address may hold open: connections of every kind, and the live links among
+// them. A household's few players never come near; one address alone cannot fill the server.
+inline constexpr std::size_t kDefaultConnectionsPerAddress = 64;
+inline constexpr std::size_t kDefaultLinksPerAddress = 32;
+inline constexpr std::size_t kMostConnectionsPerAddress = 4096;  // the server's own cap
 
 struct CommandLine {
     bool help = false;
@@ -36,6 +44,9 @@ struct CommandLine {
     std::optional<std::filesystem::path> tls_cert;  // given together with tls_key, or neither
     std::optional<std::filesystem::path> tls_key;
     std::chrono::seconds matchmaking_wait = kDefaultMatchmakingWait;
+    std::size_t connections_per_address = kDefaultConnectionsPerAddress;
+    std::size_t links_per_address = kDefaultLinksPerAddress;
+    engine::log::Level log_level = engine::log::Level::Info;  // the least a line must weigh to be written
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
 

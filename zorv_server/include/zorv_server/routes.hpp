@@ -16,6 +16,7 @@
 #include "zorv_server/api_error.hpp"
 #include "zorv_server/clock.hpp"
 #include "zorv_server/http.hpp"
+#include "zorv_server/per_address.hpp"
 #include "server_records/json.hpp"
 #include "zorv_server/store.hpp"
 
@@ -72,6 +73,14 @@ public:
     matchmaking::Matchmaker* matchmaker = nullptr;
     // Wrong lobby codes tried, per account and per address; null behind the test tables.
     lobbies::CodeTries* code_tries = nullptr;
+    // The front's log of refusals; null only in tests that make a Call by hand.
+    RefusalLog* refusals = nullptr;
+
+    // Logs a refusal of this request (a rate limit, say) at warn, at most one line a second
+    // for the client's address: `what` reads after "refused", as "a join: too many codes tried".
+    void refused(std::string_view what) const {
+        if (refusals) refusals->note(request.peer, what);
+    }
 
     // Work for after the transaction is kept (live events): run by the front once it has
     // committed, in the order given; dropped with the transaction when the reply is a refusal.

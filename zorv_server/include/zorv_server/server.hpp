@@ -30,10 +30,18 @@ struct Limits {
     std::chrono::milliseconds request_time{10'000};  // a request not read whole by then is dropped
     std::chrono::milliseconds idle_time{60'000};     // a kept-alive connection with nothing sent
     std::size_t connections = 4096;               // past it: 503, then the connection closes
+    // Per client address (an IPv6 one by its /64), so the server's own cap is met only by many:
+    // open connections of every kind, then the live links among them. Past either: 429.
+    std::size_t connections_per_address = kDefaultConnectionsPerAddress;
+    std::size_t links_per_address = kDefaultLinksPerAddress;
     std::size_t frame_bytes = 1024 * 1024;        // a larger WebSocket message closes the link
     // Per remote address on the sign-in routes: a burst, then one more every refill period.
     int sign_in_burst = 30;
     std::chrono::milliseconds sign_in_refill{2'000};
+    // Password hashes waiting for the hashing threads, in all and per address; past either the
+    // request is answered 503 at once. The addresses' hashes are taken in turns.
+    std::size_t hashing_queue = 256;
+    std::size_t hashing_per_address = 8;
     // Requests in flight get this long to finish once a stop is asked for.
     std::chrono::milliseconds drain_time{5'000};
 };
@@ -69,6 +77,8 @@ public:
     // "http://127.0.0.1:<port>", or https.
     std::string base_url() const;
     live::Hub& hub();
+    // Password hashes waiting for a hashing thread.
+    std::size_t hashing_queued() const;
     matches::Runner& runner();
     matchmaking::Matchmaker& matchmaker();
 
