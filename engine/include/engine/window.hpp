@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,13 +46,26 @@ struct ShownFrame {
 };
 ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable);
 
-// How long the loop may sleep between frames; any event wakes it at once.
+// How long a frame may last, from one wake to the next, when nothing happens; any event wakes
+// the loop at once.
 struct FramePacing {
     std::chrono::nanoseconds focused_wait{16'666'667};
     std::chrono::nanoseconds unfocused_wait{33'333'333};
 
     std::chrono::nanoseconds wait(bool focused) const { return focused ? focused_wait : unfocused_wait; }
 };
+
+// The runner's clock: monotonic time from any start. A resource of this type replaces the steady
+// clock, so a test can step it by hand.
+struct FrameClock {
+    std::function<std::chrono::nanoseconds()> now;
+};
+std::chrono::nanoseconds steady_now();
+
+// What is left of a pacing wait counted from the last wake (when the last update began) at
+// `now`: nothing once the frame's work took the whole wait or longer.
+std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
+                                   std::chrono::nanoseconds now);
 
 // The time-out the window's event wait is given for a wait: whole milliseconds, rounded down so
 // it never passes the wait, and never negative.

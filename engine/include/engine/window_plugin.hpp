@@ -42,8 +42,9 @@ struct PrimaryWindow {
 // the renderer for the screenshots of `capture::Screenshots` after drawing, and writes each
 // `capture::Captured` before the first frame after its readback has finished.
 //
-// How long the runner let the window sleep for events before this frame, at most: the
-// pacing's wait for the window's focus, as the window's event time-out.
+// How long the runner let the window sleep for events before this frame, at most: what was
+// left of the pacing's wait for the window's focus since the last update began (by the
+// `window::FrameClock` resource when there is one), as the window's event time-out.
 struct FrameWait {
     std::chrono::milliseconds timeout{0};
 };

@@ -70,6 +70,16 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+std::chrono::nanoseconds steady_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
+                                   std::chrono::nanoseconds now) {
+    const auto spent = now - woke;
+    return spent >= wait ? std::chrono::nanoseconds{0} : wait - std::max(spent, std::chrono::nanoseconds{0});
+}
+
 std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait) {
     // SDL waits in whole milliseconds of an int.
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();

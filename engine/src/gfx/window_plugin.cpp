@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/heap.hpp"
@@ -131,6 +133,11 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
     window::WindowSettings applied = settings;
+    const auto now = [&world] {
+        const auto* clock = world.get_resource<window::FrameClock>();
+        return clock && clock->now ? clock->now() : window::steady_now();
+    };
+    std::optional<std::chrono::nanoseconds> woke;  // when the last update began
     for (;;) {
         if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
             primary->settings.height == applied.height && primary->settings.scale_factor_override == applied.scale_factor_override &&
@@ -143,11 +150,15 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             state.physical_size = win.physical_size();
         }
         const auto* paced = world.get_resource<window::FramePacing>();
-        const auto wait = (paced ? *paced : window::FramePacing{}).wait(win.focused());
+        // The frame's interval counts from the last wake, so its work is part of it; the first
+        // frame does not wait.
+        const auto wait = woke ? window::wait_left((paced ? *paced : window::FramePacing{}).wait(win.focused()), *woke, now())
+                               : std::chrono::nanoseconds{0};
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
         win.pump(translator, wait);
+        woke = now();
         // A stop signal closes the window as the window system's own close does.
         if (stop_signal() != 0 && !translator.window().close_requested) {
             SDL_Event quit{};
