@@ -14,9 +14,10 @@
 //   zorv_launch_bench --write-replay PATH     only writes the four-squad replay file
 //   zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] [--seconds S]
 //       steady frames of each scene (forest, volcanic, tundra, void: the title on that map;
-//       match: the four-squad replay; menu: the first menu page), per run: frames a second,
-//       the interval between swaps at p50 and p99, the software renderer's and the main
-//       thread's CPU a frame, and the process's CPU per 1/60 s. Programs given more than once
+//       match: the four-squad replay; menu: the first menu page), per run: frames shown a
+//       second and the interval between them at p50 and p99, the loop's turns a second (a
+//       turn that changed nothing is not shown), the software renderer's and the main
+//       thread's CPU a turn, and the process's CPU per 1/60 s. Programs given more than once
 //       take turns, scene by scene; LP_NUM_THREADS is set to N for the program.
 //
 // Without --display it starts its own Xvfb on a free display. The program reports its marks
@@ -189,6 +190,7 @@ std::optional<std::string> playable_replay() {
 struct Marks {
     std::map<std::string, std::pair<double, double>> first;  // name: monotonic s, process CPU s
     std::vector<double> frames;                              // monotonic s of each swap
+    std::vector<double> unshown;                             // of each frame that changed nothing, not swapped
 };
 
 Marks read_marks(const fs::path& report) {
@@ -199,6 +201,8 @@ Marks read_marks(const fs::path& report) {
     while (in >> name >> mono >> cpu) {
         if (name == "frame")
             marks.frames.push_back(static_cast<double>(mono) * 1e-9);
+        else if (name == "unshown")
+            marks.unshown.push_back(static_cast<double>(mono) * 1e-9);
         else
             marks.first.try_emplace(name, static_cast<double>(mono) * 1e-9, static_cast<double>(cpu) * 1e-9);
     }
@@ -406,7 +410,7 @@ std::vector<Scene> scenes_named(const std::string& list) {
 }
 
 struct Steady {
-    std::optional<double> fps, p50, p99, renderer_ms, main_ms, process_ms;
+    std::optional<double> fps, turns, p50, p99, renderer_ms, main_ms, process_ms;
 };
 
 double percentile(std::vector<double> values, double q) {
@@ -415,9 +419,9 @@ double percentile(std::vector<double> values, double q) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// Frames a second, the interval between swaps, and CPU a frame over `seconds` once the scene
-// has been up for two seconds. The process's CPU is also given per 1/60 s, for a screen that
-// draws no frames while nothing changes.
+// Frames shown a second, the interval between them, the loop's turns a second (a turn that
+// changed nothing shows nothing), and CPU a turn over `seconds` once the scene has been up for
+// two seconds; and the process's CPU per 1/60 s.
 Steady steady_run(const std::string& program, const std::string& display, const fs::path& folder, const Scene& scene,
                   const fs::path& replay, int raster_threads, double seconds) {
     Environment environment = scene.environment;
@@ -446,11 +450,14 @@ Steady steady_run(const std::string& program, const std::string& display, const 
         last = t;
         ++frames;
     }
+    const auto unshown = std::count_if(marks.unshown.begin(), marks.unshown.end(), [&](double t) { return t > a && t <= b; });
+    const double turns = static_cast<double>(frames) + static_cast<double>(unshown);
     out.fps = static_cast<double>(frames) / (b - a);
+    out.turns = turns / (b - a);
     out.process_ms = (p1 - p0) * 1000.0 / ((b - a) * 60.0);
-    if (frames > 0) {
-        out.renderer_ms = (r1 - r0) * 1000.0 / static_cast<double>(frames);
-        out.main_ms = (m1 - m0) * 1000.0 / static_cast<double>(frames);
+    if (turns > 0) {
+        out.renderer_ms = (r1 - r0) * 1000.0 / turns;
+        out.main_ms = (m1 - m0) * 1000.0 / turns;
     }
     if (!intervals.empty()) {
         out.p50 = percentile(intervals, 0.5);
@@ -609,17 +616,18 @@ int main(int argc, char** argv) {
                     const std::string load = load_average();
                     const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
                                                   replay, raster_threads, steady_seconds);
-                    fmt::print("run {} {} program {} (load {}): {} fps, interval p50 {} p99 {}, per frame {} renderer, {} "
-                               "main thread; process {} per 1/60 s\n",
-                               i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.p50, "{:.1f} ms"),
+                    fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
+                               "renderer, {} main thread; process {} per 1/60 s\n",
+                               i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),
+                               shown(one.p50, "{:.1f} ms"),
                                shown(one.p99, "{:.1f} ms"), shown(one.renderer_ms, "{:.1f} ms"),
                                shown(one.main_ms, "{:.1f} ms"), shown(one.process_ms, "{:.2f} ms"));
                     std::fflush(stdout);
                     got[s][p].push_back(one);
                 }
         fmt::print("medians over {} runs:\n", runs);
-        fmt::print("  {:<28} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "scene / program", "fps", "p50 ms", "p99 ms",
-                   "render ms", "main ms", "proc ms/60th");
+        fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "scene / program", "fps", "turns", "p50 ms",
+                   "p99 ms", "render ms", "main ms", "proc ms/60th");
         const auto median = [](const std::vector<Steady>& all, auto pick) -> std::optional<double> {
             std::vector<double> v;
             for (const Steady& one : all)
@@ -630,8 +638,10 @@ int main(int argc, char** argv) {
         for (std::size_t s = 0; s < scenes.size(); ++s)
             for (std::size_t p = 0; p < programs.size(); ++p) {
                 const auto& all = got[s][p];
-                fmt::print("  {:<28} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", fmt::format("{} / {}", scenes[s].name, p + 1),
+                fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n",
+                           fmt::format("{} / {}", scenes[s].name, p + 1),
                            shown(median(all, [](const Steady& x) { return x.fps; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.turns; }), "{:.1f}"),
                            shown(median(all, [](const Steady& x) { return x.p50; }), "{:.1f}"),
                            shown(median(all, [](const Steady& x) { return x.p99; }), "{:.1f}"),
                            shown(median(all, [](const Steady& x) { return x.renderer_ms; }), "{:.1f}"),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/input.hpp"
 
@@ -92,6 +93,9 @@ public:
     void apply(const WindowSettings& now, const WindowSettings& before);
     void swap();
     void make_current();
+    // Whether the window system has shown, uncovered or resized the window since the last call:
+    // what it showed must be drawn again.
+    bool take_exposed() { return std::exchange(exposed_, false); }
 
     ui::Vec2 physical_size() const;
     float scale_factor() const { return scale_factor_; }
@@ -105,10 +109,12 @@ public:
 private:
     Window() = default;
     void map_pointer(SDL_Event& event) const;
+    void note(SDL_Event& event);  // notes an exposure, maps the pointer
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     float scale_factor_ = 1.0f;
     std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
+    bool exposed_ = true;
 };
 
 }  // namespace engine::window

@@ -62,9 +62,11 @@ struct Clipboard {
 
 void deliver_input(World& world);
 
-// Draws the UI frame: image cameras first, then the window, then shows it. Compiles the
-// material shaders added since the last frame (compiled counts those done).
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled);
+// Draws the UI frame: image cameras first, then the window, then shows it when it changed or
+// `again`; true when it did (the window's buffers are to be swapped). Compiles the material
+// shaders added since the last frame (compiled counts those done).
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled,
+                bool again = false);
 
 struct WindowPlugin {
     window::WindowSettings primary;

@@ -93,6 +93,14 @@ ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable) {
     return {(drawable.x - w) / 2.0f, (drawable.y - h) / 2.0f, w, h};
 }
 
+void Window::note(SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+         event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        exposed_ = true;
+    map_pointer(event);
+}
+
 void Window::map_pointer(SDL_Event& event) const {
     if (!fixed_ || event.type != SDL_MOUSEMOTION) return;
     // The window system's point, over the frame as shown, to the frame's logical pixels.
@@ -111,12 +119,12 @@ bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) 
     SDL_Event event;
     bool any = false;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(event_timeout(wait).count())) == 1) {
-        map_pointer(event);
+        note(event);
         translator.feed(event);
         any = true;
     }
     while (SDL_PollEvent(&event) == 1) {
-        map_pointer(event);
+        note(event);
         translator.feed(event);
         any = true;
     }

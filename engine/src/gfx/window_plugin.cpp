@@ -47,7 +47,7 @@ void deliver_input(World& world) {
     viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
 }
 
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled) {
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
     if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
         for (; compiled < shaders->sources.size(); ++compiled) {
             const bool shows_second = compiled < shaders->shows_second.size() && shaders->shows_second[compiled];
@@ -61,14 +61,14 @@ void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
     if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();
-    if (ui.frame.placed.size() != ui.elements.size()) return;
+    if (ui.frame.placed.size() != ui.elements.size()) return false;
     for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
         // A camera aimed at an image that is not a render target draws nothing.
         if (!renderer.is_target(*ui.target_images[t])) continue;
         renderer.draw(ui.frame, ui.elements, t, ui.target_images[t], ui.targets[t].physical_size, ui.target_clears[t]);
     }
     renderer.draw(ui.frame, ui.elements, 0, std::nullopt, window_size, ui.target_clears.empty() ? ui::Color{0, 0, 0, 1} : ui.target_clears[0]);
-    renderer.present(window_size);
+    return renderer.present(window_size, again);
 }
 
 void WindowPlugin::build(App& app) {
@@ -178,13 +178,18 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         if (closing) break;
         // The first frame allocates the atlas and clears it: on huge pages that is a few faults.
         if (!shown) heap::reserve_huge();
-        draw_frame(world, renderer, win.physical_size(), compiled);
+        // A frame that changed nothing is not shown again, unless the window system lost it.
+        const bool fresh = draw_frame(world, renderer, win.physical_size(), compiled, win.take_exposed());
         if (auto* shots = world.get_resource<capture::Screenshots>(); shots && !shots->asked.empty()) {
             for (const std::uint64_t id : shots->asked) renderer.start_read(id, shots->target);
             shots->asked.clear();
         }
-        win.swap();
-        launch_report::swapped();
+        if (fresh) {
+            win.swap();
+            launch_report::swapped();
+        } else {
+            launch_report::mark("unshown");
+        }
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
         // once the first frame is up, instead of staying in the allocator's free lists.
         if (!std::exchange(shown, true)) heap::trim();
