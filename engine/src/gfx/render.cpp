@@ -364,6 +364,7 @@ struct Renderer::Impl {
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
     bool frame_flipped = false;
+    bool frame_copied = false;  // drawn into the window: the copy holds the last frame too
     SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
     bool window_srgb = false;      // its framebuffer is sRGB with alpha
     bool window_changed = true;    // the last window frame drew something
@@ -389,14 +390,13 @@ struct Renderer::Impl {
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
             const bool failed = glGetError() != GL_NO_ERROR;
             window_srgb = !failed && encoding == GL_SRGB && alpha >= 8;
-            log::debug("render", "window framebuffer {} drawn in its own orientation", window_srgb ? "is" : "is not");
+            log::debug("render", "window framebuffer {} drawn into directly", window_srgb ? "is" : "is not");
         }
         if (!window_srgb) return false;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         return dw == w && dh == h;
     }
-
     // A frame is recorded as a stream of batches over its instances, then drawn.
     struct MaterialDraw {
         std::size_t material = 0;
@@ -466,6 +466,7 @@ struct Renderer::Impl {
         // The target's texture holds the frame of `last`, drawn at this size and clear from the
         // texels of this generation; `last_reached` is where each of its quads may draw.
         bool kept = false;
+        bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
         int kept_w = 0, kept_h = 0;
         bool kept_flip = false;
         std::array<float, 4> kept_clear{};
@@ -991,9 +992,10 @@ struct Renderer::Impl {
     // `flip`: the target's rows start at the bottom (the window's frame).
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                        const std::array<float, 4>& clear, Stats& stats) {
-        constexpr double kMostChanged = 0.5;  // of the target's pixels; past it the frame is drawn whole
-        if (tracking == Tracking::Whole || !cache.kept || cache.kept_w != w || cache.kept_h != h ||
-            cache.kept_flip != flip || cache.kept_clear != clear || cache.kept_generation != generation)
+        constexpr double kMostChanged = 0.3;  // of the target's pixels; past it the frame is drawn whole
+        cache.worth_keeping = false;
+        if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
+            cache.kept_clear != clear || cache.kept_generation != generation)
             return false;
         reached.clear();
         for (const auto& b : boxes) reached.push_back(reach(b, w, h));
@@ -1018,7 +1020,7 @@ struct Renderer::Impl {
         if (under || had_under) {
             if (!under || !had_under || before.front().material->second != under->second) return false;
             const auto source = caches.find(under->second_image);
-            if (source == caches.end() || !source->second.kept) return false;
+            if (source == caches.end()) return false;
             const TargetCache& shown = source->second;
             // Painted since this target last was: once, and not whole, or not at all.
             if (shown.painted_at > cache.painted_at) {
@@ -1047,6 +1049,9 @@ struct Renderer::Impl {
         double area = 0.0;
         for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
         if (area > kMostChanged * w * h) return false;
+        // A small change: the next frame may follow this one, which is then kept.
+        cache.worth_keeping = true;
+        if (!cache.kept) return false;
 
         // Inside the rectangles: the target shown under the quads, or the kept base and the
         // quads above it, or the clear and every quad.
@@ -1190,14 +1195,17 @@ struct Renderer::Impl {
                  const std::array<float, 4>& clear, const Stats& stats) {
         cache.since = cache.painted_at;
         cache.painted_at = frame_number;
-        cache.kept = keeps;
         cache.kept_w = w;
         cache.kept_h = h;
         cache.kept_flip = flip;
         cache.kept_clear = clear;
         cache.kept_generation = generation;
+        // The window's own framebuffer is copied to be kept only while frames change little.
+        const bool copied = key == 0 && frame_flipped;
+        cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
+        if (copied) frame_copied = cache.kept;
         if (!stats.partial) {
-            if (keeps && key == 0 && frame_flipped) {
+            if (cache.kept && copied) {
                 glDisable(GL_FRAMEBUFFER_SRGB);
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
@@ -2014,6 +2022,7 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     const auto& m = *impl_;
     GLuint fb = m.frame_buffer;
     int w = m.frame_w, h = m.frame_h;
+    const bool back = !from && m.frame_flipped && !m.frame_copied;  // only the window holds the frame
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];
@@ -2023,7 +2032,8 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     if (!fb) return pixels;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? 0 : fb);
+    if (back) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -2044,6 +2054,7 @@ void Renderer::start_read(std::uint64_t id, std::optional<ImageHandle> from) {
     read.w = m.frame_w;
     read.h = m.frame_h;
     read.flip = !from && m.frame_flipped;
+    const bool back = read.flip && !m.frame_copied;  // only the window holds the frame
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];
@@ -2055,7 +2066,8 @@ void Renderer::start_read(std::uint64_t id, std::optional<ImageHandle> from) {
         glGenBuffers(1, &read.buffer);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
         glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(read.w) * read.h * 4, nullptr, GL_STREAM_READ);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? 0 : fb);
+        if (back) glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, read.w, read.h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

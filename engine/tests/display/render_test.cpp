@@ -1024,7 +1024,7 @@ void main() {
 }
 )";
 
-    ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), cloud = absolute(30, 18), unit = absolute(8, 8);
+    ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), cloud = absolute(24, 14), unit = absolute(6, 6);
     scene_root.position = layout::PositionType::Relative;
     ui::Node window_root = absolute(160, 120), panel = absolute(70, 30), label_node, pointer = absolute(6, 6);
     window_root.position = layout::PositionType::Relative;
@@ -1088,9 +1088,9 @@ void main() {
                 image->height = static_cast<std::uint32_t>(h);
             }
         cloud.inset.left = px(static_cast<float>(10 + 3 * moving % 90));
-        cloud.inset.top = px(30);
+        cloud.inset.top = px(36);
         unit.inset.left = px(static_cast<float>(40 + 2 * (moving / 2)));
-        unit.inset.top = px(static_cast<float>(70 - moving / 2));
+        unit.inset.top = px(72);
         shown.value = k >= 30 && k < 35 ? static_cast<float>(k - 30) / 5.0f : 1.0f;
         label.spans = {{k < 40 ? "ROUND 3" : "HANGAR", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)}};
         panel.inset.left = px(k < 40 ? 8 : 80);
@@ -1126,8 +1126,9 @@ void main() {
             EXPECT_TRUE(whole_showed);
             if (tracked.read_pixels(std::nullopt) != whole.read_pixels(std::nullopt)) ++got.differ;
             if (window.partial && scene.partial) ++got.partial;
-            // Nothing moved since the last frame: nothing drawn, nothing shown.
-            if (k > 20 && k < 28) {
+            // Nothing moved since the last frame, and the one before was kept: nothing drawn,
+            // nothing shown.
+            if (k > 21 && k < 28) {
                 EXPECT_TRUE(scene.partial && window.partial) << "frame " << k;
                 EXPECT_EQ(scene.redrawn_pixels + window.redrawn_pixels, 0u) << "frame " << k;
                 EXPECT_EQ(window.draw_calls, 0u) << "frame " << k;
@@ -1145,7 +1146,7 @@ void main() {
     };
     const Played tracked = play(render::Tracking::Changes);
     EXPECT_EQ(tracked.differ, 0);
-    EXPECT_EQ(tracked.rested, 7);
-    EXPECT_GE(tracked.partial, 40);
+    EXPECT_EQ(tracked.rested, 6);
+    EXPECT_GE(tracked.partial, 15);
     EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
 }
