@@ -388,13 +388,13 @@ struct Scene {
 
 std::vector<Scene> scenes_named(const std::string& list) {
     const std::map<std::string, Scene> all{
-        {"forest", {"title, forest", {{"ZORV_TRAILER_DEMO", "map=evergreen_forest"}}, false, "demo_board"}},
-        {"volcanic", {"title, volcanic", {{"ZORV_TRAILER_DEMO", "map=volcanic_edge"}}, false, "demo_board"}},
-        {"tundra", {"title, tundra", {{"ZORV_TRAILER_DEMO", "map=wild_tundra"}}, false, "demo_board"}},
-        {"void", {"title, void", {{"ZORV_TRAILER_DEMO", "map=void_stage"}}, false, "demo_board"}},
+        {"forest", {"title, forest", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
+        {"volcanic", {"title, volcanic", {{"ZORV_TRAILER_DEMO", "map=VolcanicEdge"}}, false, "demo_board"}},
+        {"tundra", {"title, tundra", {{"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "demo_board"}},
+        {"void", {"title, void", {{"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "demo_board"}},
         {"match", {"match screen, four squads", {}, true, "match_screen"}},
         // The first page a new player sees, over the demonstration: the sign-in page.
-        {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=evergreen_forest"}}, false, "demo_board"}},
+        {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
     };
     std::vector<Scene> out;
     std::istringstream in(list);
