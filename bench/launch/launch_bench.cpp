@@ -12,6 +12,13 @@
 //   zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S]
 //                     [--match-seconds S] [--no-match]
 //   zorv_launch_bench --write-replay PATH     only writes the four-squad replay file
+//   zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] [--seconds S]
+//       steady frames of each scene (forest, volcanic, tundra, void: the title on that map;
+//       match: the four-squad replay; menu: the first menu page), per run: frames shown a
+//       second and the interval between them at p50 and p99, the loop's turns a second (a
+//       turn that changed nothing is not shown), the software renderer's and the main
+//       thread's CPU a turn, and the process's CPU per 1/60 s. Programs given more than once
+//       take turns, scene by scene; LP_NUM_THREADS is set to N for the program.
 //
 // Without --display it starts its own Xvfb on a free display. The program reports its marks
 // through ZORV_LAUNCH_REPORT and opens the replay through ZORV_OPEN_REPLAY.
@@ -183,6 +190,7 @@ std::optional<std::string> playable_replay() {
 struct Marks {
     std::map<std::string, std::pair<double, double>> first;  // name: monotonic s, process CPU s
     std::vector<double> frames;                              // monotonic s of each swap
+    std::vector<double> unshown;                             // of each frame that changed nothing, not swapped
 };
 
 Marks read_marks(const fs::path& report) {
@@ -193,6 +201,8 @@ Marks read_marks(const fs::path& report) {
     while (in >> name >> mono >> cpu) {
         if (name == "frame")
             marks.frames.push_back(static_cast<double>(mono) * 1e-9);
+        else if (name == "unshown")
+            marks.unshown.push_back(static_cast<double>(mono) * 1e-9);
         else
             marks.first.try_emplace(name, static_cast<double>(mono) * 1e-9, static_cast<double>(cpu) * 1e-9);
     }
@@ -238,8 +248,10 @@ struct Launch {
     fs::path report;
 };
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 Launch launch(const std::string& program, const std::string& display, const fs::path& folder,
-              const std::optional<fs::path>& replay) {
+              const std::optional<fs::path>& replay, const Environment& extra = {}) {
     Launch l;
     l.report = folder / "marks.txt";
     const fs::path data = folder / "data";
@@ -251,6 +263,7 @@ Launch launch(const std::string& program, const std::string& display, const fs::
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("ZORV_LAUNCH_REPORT", l.report.c_str(), 1);
         if (replay) setenv("ZORV_OPEN_REPLAY", replay->c_str(), 1);
+        for (const auto& [name, value] : extra) setenv(name.c_str(), value.c_str(), 1);
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
             dup2(null, STDOUT_FILENO);
@@ -350,6 +363,110 @@ void match_run(Run& run, const std::string& program, const std::string& display,
     stop(l.pid);
 }
 
+// ---- steady frames of one screen ----
+
+// CPU seconds of the whole process.
+double process_cpu(pid_t pid) {
+    const std::string stat = read_all(fmt::format("/proc/{}/stat", pid));
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(stat.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string f; rest >> f;) fields.push_back(f);
+    if (fields.size() < 13) return 0;
+    return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A screen the steady figures are taken on: what the program is started with and the mark
+// that says the screen is up.
+struct Scene {
+    std::string name;
+    Environment environment;
+    bool replay = false;
+    std::string mark;
+};
+
+std::vector<Scene> scenes_named(const std::string& list) {
+    const std::map<std::string, Scene> all{
+        {"forest", {"title, forest", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
+        {"volcanic", {"title, volcanic", {{"ZORV_TRAILER_DEMO", "map=VolcanicEdge"}}, false, "demo_board"}},
+        {"tundra", {"title, tundra", {{"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "demo_board"}},
+        {"void", {"title, void", {{"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "demo_board"}},
+        {"match", {"match screen, four squads", {}, true, "match_screen"}},
+        // The first page a new player sees, over the demonstration: the sign-in page.
+        {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
+    };
+    std::vector<Scene> out;
+    std::istringstream in(list);
+    for (std::string word; std::getline(in, word, ',');) {
+        const auto it = all.find(word);
+        if (it == all.end()) {
+            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, menu)\n", word);
+            std::exit(2);
+        }
+        out.push_back(it->second);
+    }
+    return out;
+}
+
+struct Steady {
+    std::optional<double> fps, turns, p50, p99, renderer_ms, main_ms, process_ms;
+};
+
+double percentile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+// Frames shown a second, the interval between them, the loop's turns a second (a turn that
+// changed nothing shows nothing), and CPU a turn over `seconds` once the scene has been up for
+// two seconds; and the process's CPU per 1/60 s.
+Steady steady_run(const std::string& program, const std::string& display, const fs::path& folder, const Scene& scene,
+                  const fs::path& replay, int raster_threads, double seconds) {
+    Environment environment = scene.environment;
+    if (raster_threads > 0) environment.emplace_back("LP_NUM_THREADS", std::to_string(raster_threads));
+    const Launch l = launch(program, display, folder, scene.replay ? std::optional(replay) : std::nullopt, environment);
+    Steady out;
+    if (!wait_mark(l, scene.mark, 90)) {
+        stop(l.pid);
+        return out;
+    }
+    sleep_s(2.0);
+    const double a = now_s();
+    const auto [r0, m0] = thread_cpu(l.pid);
+    const double p0 = process_cpu(l.pid);
+    sleep_s(seconds);
+    const double b = now_s();
+    const auto [r1, m1] = thread_cpu(l.pid);
+    const double p1 = process_cpu(l.pid);
+    const Marks marks = read_marks(l.report);
+    std::vector<double> intervals;
+    double last = -1;
+    std::size_t frames = 0;
+    for (const double t : marks.frames) {
+        if (t <= a || t > b) continue;
+        if (last >= 0) intervals.push_back((t - last) * 1000.0);
+        last = t;
+        ++frames;
+    }
+    const auto unshown = std::count_if(marks.unshown.begin(), marks.unshown.end(), [&](double t) { return t > a && t <= b; });
+    const double turns = static_cast<double>(frames) + static_cast<double>(unshown);
+    out.fps = static_cast<double>(frames) / (b - a);
+    out.turns = turns / (b - a);
+    out.process_ms = (p1 - p0) * 1000.0 / ((b - a) * 60.0);
+    if (turns > 0) {
+        out.renderer_ms = (r1 - r0) * 1000.0 / turns;
+        out.main_ms = (m1 - m0) * 1000.0 / turns;
+    }
+    if (!intervals.empty()) {
+        out.p50 = percentile(intervals, 0.5);
+        out.p99 = percentile(intervals, 0.99);
+    }
+    stop(l.pid);
+    return out;
+}
+
 // ---- the virtual X server ----
 
 struct Xvfb {
@@ -417,6 +534,10 @@ int main(int argc, char** argv) {
     double title_seconds = 6, match_seconds = 10;
     bool match = true;
     std::string write_replay;  // only writes the four-squad replay there
+    std::string steady;          // the steady frames of these scenes instead of the launch
+    std::vector<std::string> programs;
+    int raster_threads = 0;
+    double steady_seconds = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
@@ -427,7 +548,10 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--runs") runs = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--program") program = value();
+        else if (a == "--program") programs.push_back(value());
+        else if (a == "--steady") steady = value();
+        else if (a == "--raster-threads") raster_threads = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--seconds") steady_seconds = std::max(2.0, std::atof(value().c_str()));
         else if (a == "--display") display = value();
         else if (a == "--title-seconds") title_seconds = std::max(2.0, std::atof(value().c_str()));
         else if (a == "--match-seconds") match_seconds = std::max(1.0, std::atof(value().c_str()));
@@ -437,6 +561,8 @@ int main(int argc, char** argv) {
             fmt::print(stderr,
                        "usage: zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S] "
                        "[--match-seconds S] [--no-match]\n"
+                       "       zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] "
+                       "[--seconds S] [--runs N] [--display :N]\n"
                        "       zorv_launch_bench --write-replay PATH\n");
             return 2;
         }
@@ -447,15 +573,19 @@ int main(int argc, char** argv) {
         std::ofstream(write_replay, std::ios::binary) << *text;
         return 0;
     }
-    if (access(program.c_str(), X_OK) != 0) {
-        fmt::print(stderr, "no program at {} (give --program)\n", program);
-        return 2;
-    }
+    if (programs.empty()) programs.push_back(program);
+    program = programs.front();
+    for (const std::string& p : programs)
+        if (access(p.c_str(), X_OK) != 0) {
+            fmt::print(stderr, "no program at {} (give --program)\n", p);
+            return 2;
+        }
+    const std::vector<Scene> scenes = steady.empty() ? std::vector<Scene>{} : scenes_named(steady);
     char pattern[] = "/tmp/zorv-launch-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
     fs::path replay = work / "four-squads.zorv.json";
-    if (match) {
+    if (match || std::ranges::any_of(scenes, [](const Scene& scene) { return scene.replay; })) {
         const auto text = playable_replay();
         if (!text) {
             fmt::print(stderr, "no four-squad replay could be played\n");
@@ -471,6 +601,57 @@ int main(int argc, char** argv) {
             return 1;
         }
         display = xvfb->display;
+    }
+    if (!scenes.empty()) {
+        fmt::print("steady frames on display {}, {} runs of {:.0f} s, LP_NUM_THREADS {}, {} of {} cores\n", display, runs,
+                   steady_seconds, raster_threads > 0 ? std::to_string(raster_threads) : "unset",
+                   engine::thread::processors(), std::thread::hardware_concurrency());
+        for (std::size_t p = 0; p < programs.size(); ++p) fmt::print("  program {}: {}\n", p + 1, programs[p]);
+        // By scene and program, every run's figures; the programs take turns, so a change in
+        // the machine's load falls on all of them.
+        std::vector<std::vector<std::vector<Steady>>> got(scenes.size(), std::vector<std::vector<Steady>>(programs.size()));
+        for (int i = 0; i < runs; ++i)
+            for (std::size_t s = 0; s < scenes.size(); ++s)
+                for (std::size_t p = 0; p < programs.size(); ++p) {
+                    const std::string load = load_average();
+                    const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
+                                                  replay, raster_threads, steady_seconds);
+                    fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
+                               "renderer, {} main thread; process {} per 1/60 s\n",
+                               i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),
+                               shown(one.p50, "{:.1f} ms"),
+                               shown(one.p99, "{:.1f} ms"), shown(one.renderer_ms, "{:.1f} ms"),
+                               shown(one.main_ms, "{:.1f} ms"), shown(one.process_ms, "{:.2f} ms"));
+                    std::fflush(stdout);
+                    got[s][p].push_back(one);
+                }
+        fmt::print("medians over {} runs:\n", runs);
+        fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "scene / program", "fps", "turns", "p50 ms",
+                   "p99 ms", "render ms", "main ms", "proc ms/60th");
+        const auto median = [](const std::vector<Steady>& all, auto pick) -> std::optional<double> {
+            std::vector<double> v;
+            for (const Steady& one : all)
+                if (const std::optional<double> x = pick(one)) v.push_back(*x);
+            if (v.empty()) return std::nullopt;
+            return percentile(v, 0.5);
+        };
+        for (std::size_t s = 0; s < scenes.size(); ++s)
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                const auto& all = got[s][p];
+                fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n",
+                           fmt::format("{} / {}", scenes[s].name, p + 1),
+                           shown(median(all, [](const Steady& x) { return x.fps; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.turns; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.p50; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.p99; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.renderer_ms; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.main_ms; }), "{:.1f}"),
+                           shown(median(all, [](const Steady& x) { return x.process_ms; }), "{:.2f}"));
+            }
+        if (xvfb) stop(xvfb->pid);
+        std::error_code error;
+        fs::remove_all(work, error);
+        return 0;
     }
     // A taskset around the bench holds the program to fewer processors than the machine has.
     fmt::print("{} on display {}, {} runs, {} of {} cores\n", program, display, runs, engine::thread::processors(),

@@ -1,4 +1,4 @@
-// Frame pacing: the waits the runner computes and the event time-outs the window is given;
+// Frame pacing: the waits the runner computes from the last wake and the event time-outs the window is given;
 // where a fixed frame is shown in the window.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,22 @@ TEST(Pacing, WaitsFollowFocus) {
     const window::FramePacing standard;
     EXPECT_EQ(standard.wait(true), 16'666'667ns);
     EXPECT_EQ(standard.wait(false), 33'333'333ns);
+}
+
+TEST(Pacing, WaitsWhatIsLeftSinceTheLastWake) {
+    struct Case {
+        std::chrono::nanoseconds woke, now, left;
+    };
+    const Case cases[] = {
+        {100ms, 100ms, 16'666'667ns},  // no work yet: the whole interval
+        {100ms, 110ms, 6'666'667ns},   // ten of it spent on the frame
+        {100ms, 116'666'666ns, 1ns},
+        {100ms, 116'666'667ns, 0ns},  // exactly the interval
+        {100ms, 190ms, 0ns},          // a slow frame: no wait at all
+        {100ms, 90ms, 16'666'667ns},  // a clock that went back never waits longer
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window::wait_left(16'666'667ns, c.woke, c.now), c.left) << (c.now - c.woke).count();
 }
 
 TEST(Pacing, TimeoutsNeverPassTheWait) {

@@ -3,7 +3,9 @@
 // inside, image or glyph, shadow), whose shaders shape rounded boxes, borders, shadows and
 // outlines by signed distance and reads images and glyphs from a
 // texture atlas with exact texel loads (nearest filtering). Colours blend in linear light into
-// sRGB targets. A target's bottom quads that stay the same from frame to frame are kept as a
+// sRGB targets. Every target, the window's frame too, keeps its last frame: the next one is
+// drawn only where it differs (the rectangles of the quads that came, went or read a target
+// that changed), while that is a small part of it. A target's bottom quads that stay the same from frame to frame are kept as a
 // picture and copied, byte for byte, until one of them or the texels they read change; so are
 // large layers that stay over moving quads, with the rectangles of what changed since redrawn
 // while that is cheap.
@@ -70,7 +72,14 @@ struct Stats {
     std::size_t cached_quads = 0;  // quads not drawn: copied from a kept picture of the target
     std::size_t base_redraws = 0;  // 1 when the frame drew a kept picture anew
     std::size_t still_redraws = 0;  // of them, the picture of quads that stay over others that move
+    bool partial = false;            // drawn only where it changed since the last frame
+    std::size_t redrawn_pixels = 0;  // of a partial frame: none when nothing changed
 };
+
+// How a target's frame follows the last one, for tests: drawn only where it changed, always
+// drawn whole, or drawn where it changed with the places the quads left forgotten (a fault a
+// test must see).
+enum class Tracking : std::uint8_t { Changes, Whole, ForgetsLeftPlaces };
 
 class Renderer {
 public:
@@ -100,11 +109,12 @@ public:
     // into is empty (size is then the window's physical size).
     void draw(const ui::Frame& frame, std::span<const ui::Element> elements, std::uint32_t ui_target,
               std::optional<ImageHandle> into, ui::Vec2 size, ui::Color clear);
-    // Copies the window frame to the window's own framebuffer. A frame of the window's size
-    // is drawn straight into that framebuffer when it is sRGB with alpha; nothing is copied then.
-    void present(ui::Vec2 window_size);
-    // RGBA8 sRGB, premultiplied, rows top to bottom. The window frame reads back until the
-    // window swaps its buffers.
+    // Copies the window frame to the window's own framebuffer, when the last frame drew
+    // something or `again` (the window system lost what it showed). False: nothing new to show,
+    // and no copy.
+    bool present(ui::Vec2 window_size, bool again = false);
+    void set_tracking(Tracking tracking);
+    // RGBA8 sRGB, premultiplied, rows top to bottom.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
 
     // Starts reading the last frame drawn into the window frame or an image target back into a

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/input.hpp"
 
@@ -45,13 +47,26 @@ struct ShownFrame {
 };
 ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable);
 
-// How long the loop may sleep between frames; any event wakes it at once.
+// How long a frame may last, from one wake to the next, when nothing happens; any event wakes
+// the loop at once.
 struct FramePacing {
     std::chrono::nanoseconds focused_wait{16'666'667};
     std::chrono::nanoseconds unfocused_wait{33'333'333};
 
     std::chrono::nanoseconds wait(bool focused) const { return focused ? focused_wait : unfocused_wait; }
 };
+
+// The runner's clock: monotonic time from any start. A resource of this type replaces the steady
+// clock, so a test can step it by hand.
+struct FrameClock {
+    std::function<std::chrono::nanoseconds()> now;
+};
+std::chrono::nanoseconds steady_now();
+
+// What is left of a pacing wait counted from the last wake (when the last update began) at
+// `now`: nothing once the frame's work took the whole wait or longer.
+std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
+                                   std::chrono::nanoseconds now);
 
 // The time-out the window's event wait is given for a wait: whole milliseconds, rounded down so
 // it never passes the wait, and never negative.
@@ -78,6 +93,9 @@ public:
     void apply(const WindowSettings& now, const WindowSettings& before);
     void swap();
     void make_current();
+    // Whether the window system has shown, uncovered or resized the window since the last call:
+    // what it showed must be drawn again.
+    bool take_exposed() { return std::exchange(exposed_, false); }
 
     ui::Vec2 physical_size() const;
     float scale_factor() const { return scale_factor_; }
@@ -91,10 +109,12 @@ public:
 private:
     Window() = default;
     void map_pointer(SDL_Event& event) const;
+    void note(SDL_Event& event);  // notes an exposure, maps the pointer
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     float scale_factor_ = 1.0f;
     std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
+    bool exposed_ = true;
 };
 
 }  // namespace engine::window

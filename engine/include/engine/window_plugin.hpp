@@ -42,8 +42,9 @@ struct PrimaryWindow {
 // the renderer for the screenshots of `capture::Screenshots` after drawing, and writes each
 // `capture::Captured` before the first frame after its readback has finished.
 //
-// How long the runner let the window sleep for events before this frame, at most: the
-// pacing's wait for the window's focus, as the window's event time-out.
+// How long the runner let the window sleep for events before this frame, at most: what was
+// left of the pacing's wait for the window's focus since the last update began (by the
+// `window::FrameClock` resource when there is one), as the window's event time-out.
 struct FrameWait {
     std::chrono::milliseconds timeout{0};
 };
@@ -61,9 +62,11 @@ struct Clipboard {
 
 void deliver_input(World& world);
 
-// Draws the UI frame: image cameras first, then the window, then shows it. Compiles the
-// material shaders added since the last frame (compiled counts those done).
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled);
+// Draws the UI frame: image cameras first, then the window, then shows it when it changed or
+// `again`; true when it did (the window's buffers are to be swapped). Compiles the material
+// shaders added since the last frame (compiled counts those done).
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled,
+                bool again = false);
 
 struct WindowPlugin {
     window::WindowSettings primary;

@@ -357,21 +357,24 @@ struct Renderer::Impl {
     };
     std::vector<Material> materials{1};
     GLuint empty_vao = 0;
-    // The window's frame: drawn straight into the window when its framebuffer is sRGB with
-    // alpha and of the frame's size (present() then has nothing to copy, which saves a
-    // full-window pass), else off screen and copied to the window by present().
+    // The window's frame, kept from frame to frame so that a frame redraws only where it
+    // changed. It is drawn straight into the window when the window's framebuffer is sRGB with
+    // alpha and of the frame's size (frame_flipped: the kept copy's rows start at the bottom, as
+    // the window's do), else off screen and copied to the window by present().
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
+    bool frame_flipped = false;
+    bool frame_copied = false;  // drawn into the window: the copy holds the last frame too
     SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
     bool window_srgb = false;      // its framebuffer is sRGB with alpha
-    bool direct = false;   // the last window frame went straight into the window
-    int direct_w = 0, direct_h = 0;
+    bool window_changed = true;    // the last window frame drew something
+    Tracking tracking = Tracking::Changes;
     struct Read {
         std::uint64_t id = 0;
         GLuint buffer = 0;
         GLsync fence = nullptr;
         int w = 0, h = 0;
-        bool flip = false;  // the window's rows start at the bottom
+        bool flip = false;  // the window frame's rows start at the bottom
     };
     std::deque<Read> reads;
 
@@ -406,6 +409,7 @@ struct Renderer::Impl {
         // what lies under it is not drawn.
         bool replaces = false;
         GLuint second_fb = 0;
+        std::uint32_t second_image = 0;
     };
     struct Batch {
         int kind = KindBox;
@@ -459,6 +463,20 @@ struct Renderer::Impl {
         std::uint64_t found_at = 0;  // the last of them that chose quads to keep so
         std::uint64_t wait = 0, wait_until = 0;  // no picture of them is drawn before wait_until
         std::uint64_t used = 0;
+        // The target's texture holds the frame of `last`, drawn at this size and clear from the
+        // texels of this generation; `last_reached` is where each of its quads may draw.
+        bool kept = false;
+        bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
+        int kept_w = 0, kept_h = 0;
+        bool kept_flip = false;
+        std::array<float, 4> kept_clear{};
+        std::uint64_t kept_generation = 0;
+        std::vector<Rect> last_reached;
+        // What the last paint (draw number painted_at) changed since the one before (since):
+        // all of it, or the rectangles.
+        std::uint64_t painted_at = 0, since = 0;
+        bool changed_whole = true;
+        std::vector<Rect> changed;
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
@@ -745,12 +763,10 @@ struct Renderer::Impl {
     };
 
     // The rectangles of the 32-px tiles that `changed` reach: each row's runs of marked tiles,
-    // joined with the same run of the row above. False when they are too many, or when
-    // redrawing them blends more than kWorth of what drawing quads `floor` to `top` would.
-    bool plan(const std::vector<Rect>& changed, int w, int h, OverStill& over) const {
+    // joined with the same run of the row above. False when they are too many.
+    static bool tile(const std::vector<Rect>& changed, int w, int h, std::vector<Rect>& rects) {
         constexpr std::size_t kMostRects = 256;
         constexpr int kTile = 32;  // px
-        constexpr double kWorth = 0.75;
         const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
         std::vector<char> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
         for (const Rect& r : changed) {
@@ -759,7 +775,6 @@ struct Renderer::Impl {
                 for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx)
                     marked[static_cast<std::size_t>(ty * cols + tx)] = 1;
         }
-        auto& rects = over.rects;
         rects.clear();
         std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
         for (int ty = 0; ty < rows; ++ty) {
@@ -784,7 +799,43 @@ struct Renderer::Impl {
             }
             open = std::move(now);
         }
-        if (rects.size() > kMostRects) return false;
+        return rects.size() <= kMostRects;
+    }
+
+    // Joins rectangles into their bounding boxes until at most kMostRects are left, those within
+    // a step of each other first and a longer step after: each rectangle is drawn on its own,
+    // which costs a software rasteriser more than a few pixels more.
+    static void gather(std::vector<Rect>& rects) {
+        constexpr std::size_t kMostRects = 12;
+        const auto near = [](const Rect& a, const Rect& b, int step) {
+            return a.x1 + step >= b.x0 && b.x1 + step >= a.x0 && a.y1 + step >= b.y0 && b.y1 + step >= a.y0;
+        };
+        for (const int step : {0, 32, 128, 512, 1 << 20}) {
+            for (bool joined = true; joined;) {
+                joined = false;
+                for (std::size_t i = 0; i < rects.size(); ++i)
+                    for (std::size_t j = i + 1; j < rects.size();) {
+                        if (!near(rects[i], rects[j], step)) {
+                            ++j;
+                            continue;
+                        }
+                        rects[i] = {std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                                    std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
+                        rects[j] = rects.back();
+                        rects.pop_back();
+                        joined = true;
+                    }
+            }
+            if (rects.size() <= kMostRects) return;
+        }
+    }
+
+    // The tiles of `changed` (see tile), unless redrawing them blends more than kWorth of what
+    // drawing quads `floor` to `top` would.
+    bool plan(const std::vector<Rect>& changed, int w, int h, OverStill& over) const {
+        constexpr double kWorth = 0.75;
+        if (!tile(changed, w, h, over.rects)) return false;
+        const auto& rects = over.rects;
         double whole = 0.0, redrawn = 0.0;
         for (std::size_t i = over.floor; i < over.top; ++i) {
             if (areas[i] <= 0.0f) continue;
@@ -932,6 +983,127 @@ struct Renderer::Impl {
         return true;
     }
 
+    // Redraws the frame only where it differs from the last one drawn into the target, which
+    // the target's texture still holds: the rectangles the quads not drawn last frame reach,
+    // those that last frame's quads no longer drawn reached, those of quads that read a render
+    // target, and where a target shown whole under the quads changed. Every pixel outside them
+    // is reached by the same quads, in the same order, over the same pixel below, as last
+    // frame. False: the frame is drawn whole.
+    // `flip`: the target's rows start at the bottom (the window's frame).
+    bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
+                       const std::array<float, 4>& clear, Stats& stats) {
+        constexpr double kMostChanged = 0.3;  // of the target's pixels; past it the frame is drawn whole
+        cache.worth_keeping = false;
+        if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
+            cache.kept_clear != clear || cache.kept_generation != generation)
+            return false;
+        reached.clear();
+        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        std::vector<Rect> changed;
+        const auto live_places = [&changed](const Stream& s, const std::vector<Rect>& places) {
+            for (const Batch& b : s.batches)
+                if (b.live && !b.material)
+                    changed.insert(changed.end(), places.begin() + static_cast<std::ptrdiff_t>(b.first),
+                                   places.begin() + static_cast<std::ptrdiff_t>(b.first + b.count));
+        };
+        // A material may only show another target whole, as the first batch (what lay under it
+        // is gone), and as it did last frame.
+        const MaterialDraw* under = nullptr;
+        for (std::size_t i = 0; i < stream.batches.size(); ++i) {
+            const auto& material = stream.batches[i].material;
+            if (!material) continue;
+            if (i > 0 || !material->replaces) return false;
+            under = &*material;
+        }
+        const auto& before = cache.last.batches;
+        const bool had_under = !before.empty() && before.front().material && before.front().material->replaces;
+        if (under || had_under) {
+            if (!under || !had_under || before.front().material->second != under->second) return false;
+            const auto source = caches.find(under->second_image);
+            if (source == caches.end()) return false;
+            const TargetCache& shown = source->second;
+            // Painted since this target last was: once, and not whole, or not at all.
+            if (shown.painted_at > cache.painted_at) {
+                if (shown.since > cache.painted_at || shown.changed_whole) return false;
+                changed.insert(changed.end(), shown.changed.begin(), shown.changed.end());
+            }
+        }
+        live_places(stream, reached);
+        live_places(cache.last, cache.last_reached);
+        // Only the batches' quads are drawn: those under a target shown whole are left out.
+        const std::vector<std::size_t> at = match(stream, cache.last);
+        std::vector<char> stays(cache.last.instances.size(), 0);
+        for (const Batch& b : stream.batches)
+            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+                if (at[i] == kNone) changed.push_back(reached[i]);
+                else stays[at[i]] = 1;
+            }
+        if (tracking != Tracking::ForgetsLeftPlaces)
+            for (const Batch& b : cache.last.batches)
+                for (std::size_t k = b.first; k < b.first + b.count; ++k)
+                    if (!stays[k]) changed.push_back(cache.last_reached[k]);
+
+        std::vector<Rect> rects;
+        if (!tile(changed, w, h, rects)) return false;
+        gather(rects);
+        double area = 0.0;
+        for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+        if (area > kMostChanged * w * h) return false;
+        // A small change: the next frame may follow this one, which is then kept.
+        cache.worth_keeping = true;
+        if (!cache.kept) return false;
+
+        // Inside the rectangles: the target shown under the quads, or the kept base and the
+        // quads above it, or the clear and every quad.
+        std::size_t from = 0;
+        const Base& base = cache.base;
+        if (!under && fits(base, w, h, flip, clear) && agreement(stream, base.stream).quads == base.quads) from = base.quads;
+        // A rectangle's first row in the target.
+        const auto row = [&](const Rect& r) { return flip ? h - r.y1 : r.y0; };
+        // Plain copies of pictures, no sRGB conversion.
+        const auto blit = [&](GLuint from, GLuint to, const Rect& r, bool turn) {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+            const GLint y0 = turn ? r.y0 : row(r), y1 = turn ? r.y1 : row(r) + (r.y1 - r.y0);
+            glBlitFramebuffer(r.x0, y0, r.x1, y1, r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glEnable(GL_FRAMEBUFFER_SRGB);
+        };
+        const bool window = texture == 0;  // the window's framebuffer, which holds no frame of its own
+        if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
+        for (const Rect& r : rects) {
+            if (under && flip) {
+                blit(under->second_fb, fb, r, true);  // the target shown is upright
+            } else if (window) {
+                if (from > 0) blit(base.framebuffer, fb, r, false);
+            } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
+                glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r), 0,
+                                   r.x1 - r.x0, r.y1 - r.y0, 1);
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        Stream part;  // the quads that reach the rectangle, in order
+        for (const Rect& r : rects) {
+            pick(stream, stream.instances.size(), [&](std::size_t i) { return i >= from && meet(reached[i], r); }, part);
+            glScissor(r.x0, row(r), r.x1 - r.x0, r.y1 - r.y0);
+            if (!under && from == 0) glClear(GL_COLOR_BUFFER_BIT);
+            run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, flip, stats);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        if (window)
+            for (const Rect& r : rects) blit(0, frame_buffer, r, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        stats.partial = true;
+        stats.redrawn_pixels = static_cast<std::size_t>(area);
+        cache.changed = std::move(rects);
+        cache.changed_whole = false;
+        cache.last_reached = reached;
+        return true;
+    }
+
     // Draws the recorded stream into the target. The quads at the bottom that were the same
     // last frame and blend at least kBaseCover times the target's pixels are kept as its base;
     // while the next frames start with the same quads they copy it instead.
@@ -957,9 +1129,15 @@ struct Renderer::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+        // The window's own framebuffer keeps nothing between frames: its copy does.
+        const bool keeps = copy_image && (texture || (key == 0 && fb == 0));
+        if (keeps && paint_changes(cache, fb, texture, w, h, flip, clear, stats)) {
+            painted(key, cache, keeps, w, h, flip, clear, stats);
+            return;
+        }
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
-        if (!flip && texture && copy_image && paint_over_still(cache, fb, texture, w, h, clear, stats)) {
-            std::swap(cache.last, stream);
+        if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, stats)) {
+            painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }
         Cursor from;
@@ -1001,7 +1179,7 @@ struct Renderer::Impl {
             from = steady;
         }
         run(stream, from, end, w, h, flip, stats);
-        std::swap(cache.last, stream);
+        painted(key, cache, keeps, w, h, flip, clear, stats);
         // Targets no longer drawn give their pictures back.
         std::erase_if(caches, [&](auto& kv) {
             if (kv.second.used + kForgetFrames >= frame_number) return false;
@@ -1009,6 +1187,38 @@ struct Renderer::Impl {
             release(kv.second.still);
             return true;
         });
+    }
+
+    // Notes what the frame just painted into the target holds and changed; it becomes the
+    // frame the next one follows.
+    void painted(std::uint32_t key, TargetCache& cache, bool keeps, int w, int h, bool flip,
+                 const std::array<float, 4>& clear, const Stats& stats) {
+        cache.since = cache.painted_at;
+        cache.painted_at = frame_number;
+        cache.kept_w = w;
+        cache.kept_h = h;
+        cache.kept_flip = flip;
+        cache.kept_clear = clear;
+        cache.kept_generation = generation;
+        // The window's own framebuffer is copied to be kept only while frames change little.
+        const bool copied = key == 0 && frame_flipped;
+        cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
+        if (copied) frame_copied = cache.kept;
+        if (!stats.partial) {
+            if (cache.kept && copied) {
+                glDisable(GL_FRAMEBUFFER_SRGB);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
+                glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glEnable(GL_FRAMEBUFFER_SRGB);
+            }
+            cache.changed_whole = true;
+            cache.changed.clear();
+            cache.last_reached.clear();
+            for (const auto& b : boxes) cache.last_reached.push_back(reach(b, w, h));
+        }
+        if (key == 0) window_changed = !stats.partial || !cache.changed.empty();
+        std::swap(cache.last, stream);
     }
 
     // A texture of `depth` square pages, as the atlas keeps them; left bound.
@@ -1208,9 +1418,9 @@ struct Renderer::Impl {
     }
 
     // Has the software rasteriser compile the code the first frames draw with: every quad
-    // program but the standalone-texture one, into a picture target and into the window when
-    // frames go straight into it, opaque solids unblended, and a picture copied into the
-    // window. The quads have no area; the copy reaches a corner that every frame covers.
+    // program but the standalone-texture one, into a picture target, opaque solids unblended,
+    // and a picture copied into the window. The quads have no area; the copy reaches a corner
+    // that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
         picture.texture = make_texture(3, 3, nullptr, Address::Clamp);
@@ -1218,10 +1428,7 @@ struct Renderer::Impl {
         const GLuint picture_fb = picture.framebuffer;
         const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
 
-        int dw = 0, dh = 0;
-        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &dw, &dh);
-        std::vector<GLuint> targets{picture_fb};
-        if (window_fits(dw, dh)) targets.push_back(0);
+        const GLuint targets[] = {picture_fb};
         const Instance none{};
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -1241,7 +1448,7 @@ struct Renderer::Impl {
                     if (kind == KindOpaque) glDisable(GL_BLEND);
                     else glEnable(GL_BLEND);
                     glUseProgram(programs[program]);
-                    glUniform1f(u_flips[program], fb == 0 ? 1.0f : 0.0f);
+                    glUniform1f(u_flips[program], 0.0f);
                     glUniform2f(u_sizes[program], 3.0f, 3.0f);
                     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
                 }
@@ -1308,6 +1515,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
 }
 
 void Renderer::warm_up() { impl_->warm_up(); }
+void Renderer::set_tracking(Tracking tracking) { impl_->tracking = tracking; }
 
 Renderer::~Renderer() {
     auto& m = *impl_;
@@ -1448,16 +1656,11 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         GpuImage& img = m.images[into->id];
         w = img.slot.w;
         h = img.slot.h;
-    } else if (m.window_fits(w, h)) {
-        flip = true;
-        m.direct = true;
-        m.direct_w = w;
-        m.direct_h = h;
     } else {
-        m.direct = false;
         m.ensure_frame(w, h);
+        flip = m.frame_flipped = m.window_fits(w, h);
     }
-    const GLuint target_fb = into ? m.images[into->id].framebuffer : m.direct ? 0 : m.frame_buffer;
+    const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
     const auto cl = linear(clear, true);
 
     auto& out = m.stream.instances;
@@ -1730,6 +1933,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 mat.replaces = shown.target && shown.opaque && shown.slot.w == w && shown.slot.h == h && upright &&
                                whole && unclipped && !(into && into->id == e.material->second.id);
                 mat.second_fb = shown.framebuffer;
+                mat.second_image = e.material->second.id;
             }
             if (p.clip) {
                 mat.scissor = true;
@@ -1767,16 +1971,27 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         }
     }
     flush();
-    const GLuint target_texture = into ? m.images[into->id].texture : m.direct ? 0 : m.frame_texture;
+    const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
     m.paint(into ? into->id : 0, target_fb, target_texture, w, h, flip, cl, stats_);
     // Over an opaque clear every blend keeps alpha at 1.
     if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::present(ui::Vec2 window_size) {
+bool Renderer::present(ui::Vec2 window_size, bool again) {
     auto& m = *impl_;
-    if (m.direct || !m.frame_buffer) return;
+    if (!m.frame_buffer || (!m.window_changed && !again)) return false;
+    if (m.frame_flipped) {
+        // Drawn straight into the window; after a frame that drew nothing, from its copy.
+        if (!m.window_changed) {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, 0, m.frame_w, m.frame_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        return true;
+    }
     ui::Vec2 drawable = window_size;
     if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
         int dw = 0, dh = 0;
@@ -1800,26 +2015,14 @@ void Renderer::present(ui::Vec2 window_size) {
                bottom = static_cast<GLint>(std::lround(drawable.y - shown.y - shown.height));
     glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, x0, top, x1, bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from) const {
     const auto& m = *impl_;
     GLuint fb = m.frame_buffer;
     int w = m.frame_w, h = m.frame_h;
-    if (!from && m.direct) {
-        // The window's rows start at the bottom.
-        const auto row = static_cast<std::size_t>(m.direct_w) * 4;
-        std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(m.direct_h));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m.direct_w, m.direct_h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        for (std::size_t top = 0, bottom = static_cast<std::size_t>(m.direct_h) - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
-                             pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
-                             pixels.begin() + static_cast<std::ptrdiff_t>(bottom * row));
-        return pixels;
-    }
+    const bool back = !from && m.frame_flipped && !m.frame_copied;  // only the window holds the frame
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];
@@ -1829,10 +2032,18 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     if (!fb) return pixels;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? 0 : fb);
+    if (back) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (!from && m.frame_flipped && h > 1) {
+        const auto row = static_cast<std::size_t>(w) * 4;
+        for (std::size_t top = 0, bottom = static_cast<std::size_t>(h) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+    }
     return pixels;
 }
 
@@ -1842,24 +2053,21 @@ void Renderer::start_read(std::uint64_t id, std::optional<ImageHandle> from) {
     GLuint fb = m.frame_buffer;
     read.w = m.frame_w;
     read.h = m.frame_h;
-    if (!from && m.direct) {
-        fb = 0;
-        read.w = m.direct_w;
-        read.h = m.direct_h;
-        read.flip = true;
-    } else if (from) {
+    read.flip = !from && m.frame_flipped;
+    const bool back = read.flip && !m.frame_copied;  // only the window holds the frame
+    if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];
         fb = img.framebuffer;
         read.w = img.slot.w;
         read.h = img.slot.h;
     }
-    if ((fb || read.flip) && read.w > 0 && read.h > 0) {
+    if (fb && read.w > 0 && read.h > 0) {
         glGenBuffers(1, &read.buffer);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
         glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(read.w) * read.h * 4, nullptr, GL_STREAM_READ);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-        if (read.flip) glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? 0 : fb);
+        if (back) glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, read.w, read.h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -70,6 +70,16 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+std::chrono::nanoseconds steady_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
+                                   std::chrono::nanoseconds now) {
+    const auto spent = now - woke;
+    return spent >= wait ? std::chrono::nanoseconds{0} : wait - std::max(spent, std::chrono::nanoseconds{0});
+}
+
 std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait) {
     // SDL waits in whole milliseconds of an int.
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();
@@ -81,6 +91,14 @@ ShownFrame fit_frame(ui::Vec2 frame, ui::Vec2 drawable) {
     const float k = std::min(drawable.x / frame.x, drawable.y / frame.y);
     const float w = frame.x * k, h = frame.y * k;
     return {(drawable.x - w) / 2.0f, (drawable.y - h) / 2.0f, w, h};
+}
+
+void Window::note(SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+         event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        exposed_ = true;
+    map_pointer(event);
 }
 
 void Window::map_pointer(SDL_Event& event) const {
@@ -101,12 +119,12 @@ bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) 
     SDL_Event event;
     bool any = false;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(event_timeout(wait).count())) == 1) {
-        map_pointer(event);
+        note(event);
         translator.feed(event);
         any = true;
     }
     while (SDL_PollEvent(&event) == 1) {
-        map_pointer(event);
+        note(event);
         translator.feed(event);
         any = true;
     }

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/heap.hpp"
@@ -45,7 +47,7 @@ void deliver_input(World& world) {
     viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
 }
 
-void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled) {
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
     if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
         for (; compiled < shaders->sources.size(); ++compiled) {
             const bool shows_second = compiled < shaders->shows_second.size() && shaders->shows_second[compiled];
@@ -59,14 +61,14 @@ void draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
     if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();
-    if (ui.frame.placed.size() != ui.elements.size()) return;
+    if (ui.frame.placed.size() != ui.elements.size()) return false;
     for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
         // A camera aimed at an image that is not a render target draws nothing.
         if (!renderer.is_target(*ui.target_images[t])) continue;
         renderer.draw(ui.frame, ui.elements, t, ui.target_images[t], ui.targets[t].physical_size, ui.target_clears[t]);
     }
     renderer.draw(ui.frame, ui.elements, 0, std::nullopt, window_size, ui.target_clears.empty() ? ui::Color{0, 0, 0, 1} : ui.target_clears[0]);
-    renderer.present(window_size);
+    return renderer.present(window_size, again);
 }
 
 void WindowPlugin::build(App& app) {
@@ -131,6 +133,11 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     AppExit result = AppExit::success();
     std::size_t compiled = 0;
     window::WindowSettings applied = settings;
+    const auto now = [&world] {
+        const auto* clock = world.get_resource<window::FrameClock>();
+        return clock && clock->now ? clock->now() : window::steady_now();
+    };
+    std::optional<std::chrono::nanoseconds> woke;  // when the last update began
     for (;;) {
         if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
             primary->settings.height == applied.height && primary->settings.scale_factor_override == applied.scale_factor_override &&
@@ -143,11 +150,15 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             state.physical_size = win.physical_size();
         }
         const auto* paced = world.get_resource<window::FramePacing>();
-        const auto wait = (paced ? *paced : window::FramePacing{}).wait(win.focused());
+        // The frame's interval counts from the last wake, so its work is part of it; the first
+        // frame does not wait.
+        const auto wait = woke ? window::wait_left((paced ? *paced : window::FramePacing{}).wait(win.focused()), *woke, now())
+                               : std::chrono::nanoseconds{0};
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
         win.pump(translator, wait);
+        woke = now();
         // A stop signal closes the window as the window system's own close does.
         if (stop_signal() != 0 && !translator.window().close_requested) {
             SDL_Event quit{};
@@ -167,13 +178,18 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         if (closing) break;
         // The first frame allocates the atlas and clears it: on huge pages that is a few faults.
         if (!shown) heap::reserve_huge();
-        draw_frame(world, renderer, win.physical_size(), compiled);
+        // A frame that changed nothing is not shown again, unless the window system lost it.
+        const bool fresh = draw_frame(world, renderer, win.physical_size(), compiled, win.take_exposed());
         if (auto* shots = world.get_resource<capture::Screenshots>(); shots && !shots->asked.empty()) {
             for (const std::uint64_t id : shots->asked) renderer.start_read(id, shots->target);
             shots->asked.clear();
         }
-        win.swap();
-        launch_report::swapped();
+        if (fresh) {
+            win.swap();
+            launch_report::swapped();
+        } else {
+            launch_report::mark("unshown");
+        }
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
         // once the first frame is up, instead of staying in the allocator's free lists.
         if (!std::exchange(shown, true)) heap::trim();

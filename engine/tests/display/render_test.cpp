@@ -86,6 +86,7 @@ protected:
                                                  const std::vector<ui::Element>& e,
                                                  std::optional<render::ImageHandle> into, ui::Vec2 size,
                                                  ui::Color clear) {
+        whole.set_tracking(render::Tracking::Whole);
         whole.sync(*images_, *settings_);
         whole.draw(frame, e, 1, into, size, clear);
         whole.draw(frame, e, 0, into, size, clear);
@@ -108,6 +109,14 @@ protected:
             return fonts_->measure(t, w, ws, s);
         });
     }
+
+    // The kept pictures of whole frames, as a frame that changed much draws them, for one test.
+    struct WholeFrames {
+        WholeFrames() { renderer_->set_tracking(render::Tracking::Whole); }
+        ~WholeFrames() { renderer_->set_tracking(render::Tracking::Changes); }
+        WholeFrames(const WholeFrames&) = delete;
+        WholeFrames& operator=(const WholeFrames&) = delete;
+    };
 
     static std::unique_ptr<window::Window> window_;
     static std::unique_ptr<text::Fonts> fonts_;
@@ -769,6 +778,7 @@ TEST_F(Display, ReadsThroughPixelBuffersEqualTheDirectReadBack) {
 // Frames whose bottom quads stay the same keep them as a picture and copy it; anything those
 // quads show changing draws them again. Either way the pixels are those of a full drawing.
 TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
+    const WholeFrames whole_frames;
     auto& images = *images_;
     auto& settings = *settings_;
     const auto target = render::add_render_target(images, settings, 160, 120);
@@ -848,6 +858,7 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
 // A steady layer over moving quads: the steady quads' picture is kept, and only the movers'
 // rectangles are drawn anew under whatever moves on top. The pixels are a full drawing's.
 TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMovers) {
+    const WholeFrames whole_frames;
     auto& images = *images_;
     auto& settings = *settings_;
     const auto target = render::add_render_target(images, settings, 160, 120);
@@ -919,6 +930,7 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
 // The kept picture holds while redrawing what moved since it was drawn stays cheap; when that
 // grows past it every few frames, new pictures are drawn ever more rarely.
 TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) {
+    const WholeFrames whole_frames;
     auto& images = *images_;
     auto& settings = *settings_;
     constexpr float W = 320, H = 240;
@@ -984,4 +996,157 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
             EXPECT_EQ(redraws, 1u);
         }
     }
+}
+
+// A scene drawn into a picture and shown whole in the window through a material, with a panel
+// and a pointer over it, as the title and the match screen are. Every frame drawn where it
+// changed equals the same frame drawn whole, through motion, frames where nothing moves, a
+// transition, a page change and a resize; a frame where nothing changed draws and shows
+// nothing; and a renderer that forgets where the quads were is caught.
+TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto scene_frame = render::add_render_target(images, settings, 160, 120);
+    const auto old_frame = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    constexpr std::uint32_t kShow = 60;
+    constexpr const char* kShowSource = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D first;
+uniform sampler2D second;
+uniform float value;
+uniform vec2 node_size;
+out vec4 color;
+void main() {
+    ivec2 at = ivec2(min(floor(uv * vec2(textureSize(second, 0))), vec2(textureSize(second, 0) - 1)));
+    color = value >= 1.0 ? texelFetch(second, at, 0) : mix(texelFetch(first, at, 0), texelFetch(second, at, 0), value);
+}
+)";
+
+    ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), cloud = absolute(24, 14), unit = absolute(6, 6);
+    scene_root.position = layout::PositionType::Relative;
+    ui::Node window_root = absolute(160, 120), panel = absolute(70, 30), label_node, pointer = absolute(6, 6);
+    window_root.position = layout::PositionType::Relative;
+    panel.border = layout::Sides::all(px(2));
+    panel.padding = layout::Sides::all(px(3));
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::ImageNode drift{haze, ui::Color::srgb(1, 0.9f, 0.8f, 0.5f)};
+    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.3f)};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)}, card{ui::Color::srgb(0.1f, 0.1f, 0.2f, 0.85f)};
+    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    const ui::BorderRadius round = ui::BorderRadius::all(5);
+    const ui::BackgroundColor dot{ui::Color::srgb(1, 1, 1)};
+    ui::Text label;
+    ui::MaterialNode shown{kShow, old_frame, scene_frame, 1.0f};
+    std::vector<ui::Element> e(9);
+    e[0].node = &scene_root;
+    e[0].background = &under;
+    e[0].target = 1;
+    e[0].children = {1, 2, 3, 4};
+    e[1].node = &full;
+    e[1].image = &tiles;
+    e[2].node = &cloud;
+    e[2].image = &drift;
+    e[3].node = &unit;
+    e[3].background = &spark;
+    e[4].node = &full;
+    e[4].image = &veil;
+    for (std::uint32_t i = 1; i <= 4; ++i) e[i].parent = 0;
+    e[5].node = &window_root;
+    e[5].material = &shown;
+    e[5].children = {6, 8};
+    e[6].node = &panel;
+    e[6].background = &card;
+    e[6].border_color = &edge;
+    e[6].radius = &round;
+    e[6].children = {7};
+    e[7].node = &label_node;
+    e[7].text = &label;
+    e[7].parent = 6;
+    e[8].node = &pointer;
+    e[8].background = &dot;
+    e[6].parent = e[8].parent = 5;
+
+    const auto scene_clear = ui::Color::srgb(0.1f, 0.1f, 0.3f), window_clear = ui::Color::srgb(0, 0, 0);
+    constexpr int kFrames = 60;
+    // The scene at frame k: the cloud drifts every frame, the unit every other one until frame
+    // 20, nothing moves from 20 to 27, a transition runs from 30 to 34, the page changes at 40
+    // and the window shrinks at 50.
+    const auto set_up = [&](int k) {
+        const int moving = k < 20 ? k : k < 28 ? 20 : k - 7;
+        const float w = k < 50 ? 160 : 144, h = k < 50 ? 120 : 104;
+        for (ui::Node* n : {&scene_root, &full, &window_root}) {
+            n->width = px(w);
+            n->height = px(h);
+        }
+        for (const auto frame : {scene_frame, old_frame})
+            if (images.get(frame)->width != static_cast<std::uint32_t>(w)) {
+                auto* image = images.get_mut(frame);  // a new version of the picture
+                image->width = static_cast<std::uint32_t>(w);
+                image->height = static_cast<std::uint32_t>(h);
+            }
+        cloud.inset.left = px(static_cast<float>(10 + 3 * moving % 90));
+        cloud.inset.top = px(36);
+        unit.inset.left = px(static_cast<float>(40 + 2 * (moving / 2)));
+        unit.inset.top = px(72);
+        shown.value = k >= 30 && k < 35 ? static_cast<float>(k - 30) / 5.0f : 1.0f;
+        label.spans = {{k < 40 ? "ROUND 3" : "HANGAR", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)}};
+        panel.inset.left = px(k < 40 ? 8 : 80);
+        panel.inset.top = px(k < 40 ? 8 : 70);
+        pointer.inset.left = px(static_cast<float>(100 + (moving % 7)));
+        pointer.inset.top = px(20);
+        return ui::Vec2{w, h};
+    };
+    const auto draw = [&](render::Renderer& r, ui::Vec2 size, bool& showed) {
+        const auto frame = lay_out(e, {{size, 1.0f}, {size, 1.0f}});
+        r.sync(images, settings);
+        r.draw(frame, e, 1, scene_frame, size, scene_clear);
+        const render::Stats scene = r.last_stats();
+        r.draw(frame, e, 0, std::nullopt, size, window_clear);
+        showed = r.present(size);
+        return scene;
+    };
+    struct Played {
+        int differ = 0, partial = 0, rested = 0;
+    };
+    const auto play = [&](render::Tracking tracking) {
+        render::Renderer tracked(*fonts_), whole(*fonts_);
+        for (render::Renderer* r : {&tracked, &whole}) EXPECT_TRUE(r->set_material(kShow, kShowSource, true).has_value());
+        tracked.set_tracking(tracking);
+        whole.set_tracking(render::Tracking::Whole);
+        Played got;
+        for (int k = 0; k < kFrames; ++k) {
+            const ui::Vec2 size = set_up(k);
+            bool showed = false, whole_showed = false;
+            const render::Stats scene = draw(tracked, size, showed);
+            const render::Stats window = tracked.last_stats();
+            draw(whole, size, whole_showed);
+            EXPECT_TRUE(whole_showed);
+            if (tracked.read_pixels(std::nullopt) != whole.read_pixels(std::nullopt)) ++got.differ;
+            if (window.partial && scene.partial) ++got.partial;
+            // Nothing moved since the last frame, and the one before was kept: nothing drawn,
+            // nothing shown.
+            if (k > 21 && k < 28) {
+                EXPECT_TRUE(scene.partial && window.partial) << "frame " << k;
+                EXPECT_EQ(scene.redrawn_pixels + window.redrawn_pixels, 0u) << "frame " << k;
+                EXPECT_EQ(window.draw_calls, 0u) << "frame " << k;
+                EXPECT_FALSE(showed) << "frame " << k;
+                ++got.rested;
+            } else if (k > 0) {
+                EXPECT_TRUE(showed) << "frame " << k;
+            }
+            // A transition, and the first frame of a new size, are drawn whole.
+            if ((k >= 30 && k < 35) || k == 50) {
+                EXPECT_FALSE(window.partial) << "frame " << k;
+            }
+        }
+        return got;
+    };
+    const Played tracked = play(render::Tracking::Changes);
+    EXPECT_EQ(tracked.differ, 0);
+    EXPECT_EQ(tracked.rested, 6);
+    EXPECT_GE(tracked.partial, 15);
+    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
 }

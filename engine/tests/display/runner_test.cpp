@@ -25,22 +25,26 @@ window::WindowSettings small_window() {
 
 }  // namespace
 
-TEST(Runner, WakesWithoutEventsAndEndsOnTheExitMessageWithItsStatus) {
+TEST(Runner, WaitsWhatIsLeftOfTheIntervalSinceTheLastWakeAndEndsOnTheExitMessage) {
     using namespace std::chrono_literals;
     App app;
-    // Waits of their own, so the test sees the runner take them from the pacing.
-    const window::FramePacing pacing{20'500'000ns, 30'900'000ns};
-    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), pacing}});
+    // A wait of its own, so the test sees the runner take it from the pacing.
+    app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), window::FramePacing{20'500'000ns, 20'500'000ns}}});
+    // The runner's clock moves only by the work each frame reports.
+    std::chrono::nanoseconds clock{1'000'000'000};
+    app.insert_resource(window::FrameClock{[&clock] { return clock; }});
+    const std::chrono::nanoseconds work[] = {5ms, 25ms, 20'500'000ns, 0ns, 20'499'999ns, 1ms};
     std::vector<std::chrono::milliseconds> timeouts;
     app.add_systems(Update, [&](MessageWriter<AppExit> exit, Res<FrameWait> wait) {
+        clock += work[timeouts.size()];
         timeouts.push_back(wait->timeout);
-        if (timeouts.size() == 4) exit.write(AppExit::error(3));
+        if (timeouts.size() == std::size(work)) exit.write(AppExit::error(3));
     });
     const AppExit result = app.run();
     EXPECT_EQ(result.status, 3);
-    ASSERT_EQ(timeouts.size(), 4u);
-    // Every frame may sleep no longer than the pacing's wait for focus or for no focus.
-    for (const auto timeout : timeouts) EXPECT_TRUE(timeout == 20ms || timeout == 30ms) << timeout.count();
+    // The first frame does not wait; a frame that took the whole interval or longer is not
+    // followed by a wait; otherwise the loop sleeps what is left, in whole milliseconds down.
+    EXPECT_EQ(timeouts, (std::vector<std::chrono::milliseconds>{0ms, 15ms, 0ms, 0ms, 20ms, 0ms}));
     SDL_Quit();
 }
 
@@ -68,6 +72,8 @@ TEST(Runner, ReadsItsPacingEveryFrameAndDeliversScreenshotsAsMessages) {
     using namespace std::chrono_literals;
     App app;
     app.add_plugins(DefaultPlugins{WindowPlugin{small_window(), {}}});
+    // A clock that stands still: every frame may wait its whole interval.
+    app.insert_resource(window::FrameClock{[] { return std::chrono::nanoseconds{0}; }});
     std::vector<std::chrono::milliseconds> timeouts;
     std::vector<capture::Captured> shots;
     std::uint64_t asked = 0;
@@ -76,15 +82,15 @@ TEST(Runner, ReadsItsPacingEveryFrameAndDeliversScreenshotsAsMessages) {
                                 MessageReader<capture::Captured> captured, MessageWriter<AppExit> exit) {
         timeouts.push_back(wait->timeout);
         // A plugin added later replaces the pacing; the next frame waits by it.
-        if (frames == 0) commands.insert_resource(window::FramePacing{3ms, 3ms});
-        if (frames == 1) asked = screenshots.write().request();
+        if (frames == 1) commands.insert_resource(window::FramePacing{3ms, 3ms});
+        if (frames == 2) asked = screenshots.write().request();
         for (const auto& shot : captured.read()) shots.push_back(shot);
         if (++frames == 40 || !shots.empty()) exit.write(AppExit::success());
     });
     EXPECT_TRUE(app.run().is_success());
-    ASSERT_GE(timeouts.size(), 2u);
-    EXPECT_TRUE(timeouts[0] == 16ms || timeouts[0] == 33ms) << timeouts[0].count();
-    EXPECT_EQ(timeouts[1], 3ms);
+    ASSERT_GE(timeouts.size(), 3u);
+    EXPECT_TRUE(timeouts[1] == 16ms || timeouts[1] == 33ms) << timeouts[1].count();
+    EXPECT_EQ(timeouts[2], 3ms);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].id, asked);
     EXPECT_EQ(shots[0].width, 64u);
