@@ -54,12 +54,13 @@ private:
 
 // The channel the caller may follow on this path, looked up in a read of its own.
 std::expected<std::string, ApiError> channel_of(Front& front, const live::LiveRoute& route, const Request& request,
-                                                const std::vector<std::string>& params) {
+                                                const std::vector<std::string>& params, std::string& account) {
     for (int attempt = 0;; ++attempt) {
         try {
             auto tx = front.store->begin(store::Mode::Read);
             const auto caller = authenticate(*tx, request.authorization, front.clock->now());
             if (!caller) return std::unexpected(caller.error());
+            account = caller->account_id;
             auto channel = route.channel(*tx, *caller, params);
             if (channel) tx->commit();
             return channel;
@@ -104,7 +105,8 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     const Limits& limits = front.options.limits;
     Conn& conn = registration.conn();
 
-    const auto channel = channel_of(front, route, request, params);
+    std::string account;
+    const auto channel = channel_of(front, route, request, params, account);
     if (!channel) {
         CloseHook hook(conn, beast::get_lowest_layer(stream));
         log_request(request.method, route.pattern, channel.error().status, started);
@@ -134,6 +136,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
         });
     };
     const Subscription subscription(front.hub, front.hub.subscribe(*channel, std::move(subscriber)));
+    const matches::HeldLink held(front.runner, *channel, account);
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
     log_request(request.method, route.pattern, ec ? 400 : 101, started);
