@@ -28,7 +28,7 @@ const ApiError kNoSquad{409, "no_squad", "Make a squad in the hangar first."};
 const ApiError kUnknownVerb = ApiError::not_found();
 const ApiError kPageSize = ApiError::bad_request("The page size must be a whole number from 1 to 100.");
 const ApiError kPageToken = ApiError::bad_request("The page token is not one this server gave.");
-const ApiError kSearchOver{409, "search_over", "Your search ended meanwhile; look at the matchmaking page again."};
+const ApiError kSearchOver{409, "search_over", "Your search changed or found a match meanwhile."};
 
 constexpr std::size_t kMaxPage = 100;
 constexpr std::size_t kDefaultPage = 10;
