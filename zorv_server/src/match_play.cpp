@@ -32,12 +32,12 @@ constexpr Setup kSetups[] = {
     {Mode::CaptureTheFlag, Map::WildTundra, 10, 9, 3},  {Mode::AreaCapture, Map::VoidStage, 9, 9, 2},
 };
 
-// Coins by outcome; the tutorial pays a finisher once per match like any other.
+// Coins by outcome, as the shop tells them: every finished match earns a coin and a win one
+// more; a surrender earns none. The tutorial pays as any match.
 struct Pay {
     std::int32_t win, draw, loss;
 };
-constexpr Pay kPay{6, 3, 2};
-constexpr Pay kTutorialPay{5, 5, 5};
+constexpr Pay kPay{2, 1, 1};
 // Elo's step for a two-player result; more players split it over every pair.
 constexpr double kEloStep = 32.0;
 
@@ -368,8 +368,8 @@ api::MatchCommand timeout_command(const rules::Match& m) {
     return c;
 }
 
-std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats, bool tutorial) {
-    const Pay pay = tutorial ? kTutorialPay : kPay;
+std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats) {
+    const Pay pay = kPay;
     std::vector<Result> out(seats.size());
     const auto score = [&](std::size_t team) { return team < m.scores.size() ? m.scores[team] : 0u; };
     const auto alive = [&](std::size_t team) {
@@ -401,11 +401,10 @@ std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats, 
         else
             r.outcome = "loss";
         const bool player = seats[i].controller == Controller::Player;
-        r.coins = !player                                ? 0
-                  : r.winner                             ? pay.win
-                  : (!m.winner && !seats[i].surrendered) ? pay.draw
-                  : seats[i].surrendered                 ? 0
-                                                         : pay.loss;
+        r.coins = !player || seats[i].surrendered ? 0
+                  : r.winner                      ? pay.win
+                  : !m.winner                     ? pay.draw
+                                                  : pay.loss;
     }
     return out;
 }

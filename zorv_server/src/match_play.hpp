@@ -115,8 +115,7 @@ struct Result {
     bool winner = false;
     std::int32_t coins = 0;
 };
-std::vector<Result> results(const zorv_rules::rules::Match& match, std::span<const Seat> seats,
-                            bool tutorial);
+std::vector<Result> results(const zorv_rules::rules::Match& match, std::span<const Seat> seats);
 
 // Elo changes for the player seats, with their ratings before, in seat order (0 for others).
 std::vector<std::int32_t> rating_changes(std::span<const Seat> seats, std::span<const std::int32_t> ratings,

@@ -28,6 +28,7 @@ const ApiError kNoSquad{409, "no_squad", "Make a squad in the hangar first."};
 const ApiError kUnknownVerb = ApiError::not_found();
 const ApiError kPageSize = ApiError::bad_request("The page size must be a whole number from 1 to 100.");
 const ApiError kPageToken = ApiError::bad_request("The page token is not one this server gave.");
+const ApiError kSearchOver{409, "search_over", "Your search changed or found a match meanwhile."};
 
 constexpr std::size_t kMaxPage = 100;
 constexpr std::size_t kDefaultPage = 10;
@@ -136,9 +137,24 @@ Reply create(Call& call) {
     NewMatch plan;
     if (body->kind == "matchmaking") {
         const auto pinned = call.runner ? call.runner->options().computer_seed : std::nullopt;
-        auto made = against_computer(call.tx(), *profile, pinned ? *pinned : play::fresh_seed());
-        if (!made) return std::unexpected(made.error());
-        plan = std::move(*made);
+        const std::uint64_t seed = pinned ? *pinned : play::fresh_seed();
+        // A player who gives up waiting plays the playlist searched; the client ends its search
+        // without a word, so the match's write ends it, and the line never seats the player
+        // in a second match.
+        auto searched =
+            call.matchmaker ? call.matchmaker->against_computer(call.tx(), *profile, seed) : std::nullopt;
+        if (searched) {
+            plan = std::move(*searched);
+        } else {
+            auto made = against_computer(call.tx(), *profile, seed);
+            if (!made) return std::unexpected(made.error());
+            plan = std::move(*made);
+            if (auto* matchmaker = call.matchmaker)
+                plan.in_same_write = [matchmaker, account = call.caller->account_id](store::Tx& tx,
+                                                                                      const api::Match&) {
+                    matchmaker->leave_line(tx, account);
+                };
+        }
     } else if (body->kind == "tutorial") {
         plan = tutorial(*profile);
     } else {
@@ -146,12 +162,16 @@ Reply create(Call& call) {
             fmt::format("A match is made with the kind \"matchmaking\" or \"tutorial\", not {}.",
                         wire::quoted_form(body->kind))));
     }
+    // One of each at a time: an older one the player left never holds them or piles up.
+    plan.one_per_player = profile->id;
     call.commit();
-    auto made = call.runner->create(std::move(plan));
+    std::expected<api::Match, ApiError> made;
+    try {
+        made = call.runner->create(std::move(plan));
+    } catch (const matchmaking::SearchOver&) {
+        return std::unexpected(kSearchOver);
+    }
     if (!made) return std::unexpected(made.error());
-    // A player who gives up waiting and plays the computer leaves the line: the client ends
-    // its search without a word, and the line must not seat the player in a second match.
-    if (made->kind == "matchmaking" && call.matchmaker) call.matchmaker->cancel(call.caller->account_id);
     return Response::json(json::write(*made), 201);
 }
 

@@ -173,14 +173,21 @@ std::string started_text(const api::Match& match) {
     return out;
 }
 
-matches::NewMatch new_match(const playlists::Row& row, const std::vector<Waiting>& players) {
+// Who plays the seats no player fills.
+struct Computers {
+    std::uint8_t difficulty = kComputerDifficulty;
+    std::optional<std::array<rules::Kind, 3>> squad{};  // every computer's; none: drawn from the seed
+};
+
+matches::NewMatch new_match(const playlists::Row& row, const std::vector<Waiting>& players, std::uint64_t seed,
+                            const Computers& computers = {}) {
     const auto rules = playlists::rules_of(playlists::record(row));
     // The playlists' own test holds every row to the client's preview; a miss is a fault here.
     if (!rules) throw std::logic_error(fmt::format("playlist {} does not read: {}", row.id, rules.error()));
     matches::NewMatch plan;
     plan.kind = "matchmaking";
     plan.playlist_id = std::string(row.id);
-    plan.seed = play::fresh_seed();
+    plan.seed = seed;
     std::vector<std::array<rules::Kind, 3>> kinds;
     for (const auto& w : players) {
         auto seat = play::player_seat(w.seeker.profile, static_cast<std::int32_t>(plan.seats.size()), plan.seats);
@@ -195,9 +202,9 @@ matches::NewMatch new_match(const playlists::Row& row, const std::vector<Waiting
     for (std::size_t number = 1; plan.seats.size() < rules->squads; ++number) {
         const std::size_t team = plan.seats.size();
         auto seat = play::computer_seat(fmt::format("Computer {}", number), static_cast<std::int32_t>(team), plan.seats);
-        seat.difficulty = kComputerDifficulty;
+        seat.difficulty = computers.difficulty;
         plan.seats.push_back(std::move(seat));
-        kinds.push_back(play::computer_squad(plan.seed, team));
+        kinds.push_back(computers.squad ? *computers.squad : play::computer_squad(plan.seed, team));
     }
     auto match = playlists::build(*rules, plan.seed, kinds);
     if (!match) throw std::logic_error(fmt::format("playlist {} builds no match: {}", row.id, match.error()));
@@ -255,6 +262,13 @@ struct Matchmaker::Impl {
             tx.cancel_timer(timer_name(playlist.id));
     }
 
+    // The account leaves its line and forgets the match made for its last search, in `tx`.
+    void leave(store::Tx& tx, std::string_view account) {
+        const Time now = clock->now();
+        tx.take_announcement(account, ms(now));
+        take_out(tx, account, now);
+    }
+
     // Takes the account out of its line, in `tx`; the players left hear the new count.
     std::optional<store::SearchRow> take_out(store::Tx& tx, std::string_view account, Time now) {
         auto mine = tx.search(account);
@@ -295,7 +309,7 @@ struct Matchmaker::Impl {
             for (const std::size_t i : *group) players.push_back(line[i]);
             const bool mine = std::any_of(players.begin(), players.end(),
                                           [&](const Waiting& w) { return w.row.account_id == caller; });
-            auto plan = new_match(playlist, players);
+            auto plan = new_match(playlist, players, play::fresh_seed());
             plan.in_same_write = [&](store::Tx& tx, const api::Match& match) {
                 const auto current = line_of(tx, playlist.id);
                 std::vector<Waiting> rest;
@@ -473,6 +487,28 @@ void Matchmaker::cancel(std::string_view account_id) {
         s.take_out(tx, account_id, now);
     });
 }
+
+std::optional<matches::NewMatch> Matchmaker::against_computer(store::Tx& tx, const api::Profile& profile,
+                                                             std::uint64_t seed) {
+    auto mine = tx.search(profile.accountId);
+    if (!mine) return std::nullopt;
+    const playlists::Row* playlist = playlists::find(mine->playlist_id);
+    if (!playlist) return std::nullopt;
+    const Waiting w = waiting_of(*mine);
+    Computers computers;
+    computers.difficulty = play::difficulty_of(profile.defaultAiDifficulty);
+    if (profile.defaultAiSquad == "own") computers.squad = w.kinds;
+    auto plan = new_match(*playlist, {w}, seed, computers);
+    // Told on the player's matchmaking link by the runner, which ends the search in the client.
+    plan.seats.front().account_id = profile.accountId;
+    plan.in_same_write = [impl = impl_, row = std::move(*mine)](store::Tx& write, const api::Match&) {
+        if (write.search(row.account_id) != std::optional<store::SearchRow>(row)) throw SearchOver();
+        impl->leave(write, row.account_id);
+    };
+    return plan;
+}
+
+void Matchmaker::leave_line(store::Tx& tx, std::string_view account_id) { impl_->leave(tx, account_id); }
 
 void Matchmaker::joined(std::string_view channel_name) {
     Impl& s = *impl_;

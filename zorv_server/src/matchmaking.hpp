@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ struct Outcome {
     bool failed = false;  // the search's match could not be made; the search is over
 };
 
+// A search was matched, or changed, after it was read for a match against the computer.
+struct SearchOver : std::runtime_error {
+    SearchOver() : std::runtime_error("the search ended or changed meanwhile") {}
+};
+
 class Matchmaker {
 public:
     Matchmaker(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
@@ -67,6 +73,14 @@ public:
     Outcome search(const playlists::Row& playlist, Seeker seeker);
     // Ends the account's search; nothing is left of it.
     void cancel(std::string_view account_id);
+    // A match against the computer in place of the profile's running search (read in `tx`): the
+    // playlist's rules, board, squad count, clocks and id, the squad searched with, computer
+    // squads at the profile's defaults in the other seats. Its write ends the search, or throws
+    // SearchOver, storing nothing, when the search is no longer as read. None without a search.
+    std::optional<matches::NewMatch> against_computer(store::Tx& tx, const zorv_server_api::Profile& profile,
+                                                      std::uint64_t seed);
+    // In a write: the account leaves its line, as cancel() does.
+    void leave_line(store::Tx& tx, std::string_view account_id);
     // A live link began to follow `channel` (the hub's hook).
     void joined(std::string_view channel);
 

@@ -230,6 +230,20 @@ CREATE TABLE matchmaking_announcements (
 );
 CREATE INDEX matchmaking_announcements_by_end ON matchmaking_announcements (ends_at);
 )sql",
+    // 7: who holds a live link on which channel, by instance, so every instance can tell a
+    // player who has gone from a match from one whose link another instance serves.
+    R"sql(
+CREATE TABLE live_presence (
+    channel BYTEA NOT NULL,
+    account_id BYTEA NOT NULL,
+    instance BYTEA NOT NULL,
+    held BOOLEAN NOT NULL,
+    seen_at BIGINT NOT NULL,
+    PRIMARY KEY (channel, account_id, instance)
+);
+CREATE INDEX live_presence_held ON live_presence (instance) WHERE held;
+CREATE INDEX live_presence_by_age ON live_presence (seen_at);
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -423,6 +437,10 @@ constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = $1 AND profile
                       "read a match's seats"};
 constexpr Sql kUnfinishedMatches{"SELECT id FROM matches WHERE NOT finished ORDER BY made",
                                  "read the unfinished matches"};
+constexpr Sql kUnfinishedMatchesOf{
+    "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
+    "WHERE s.profile_id = $1 AND NOT m.finished ORDER BY m.made",
+    "read the unfinished matches"};
 constexpr Sql kInsertCommand{
     "INSERT INTO match_commands (match_id, sequence, command, state) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (match_id, sequence) DO NOTHING",
@@ -556,6 +574,18 @@ constexpr Sql kAnnouncement{
     "read a matchmaking announcement"};
 constexpr Sql kDeleteAnnouncements{"DELETE FROM matchmaking_announcements WHERE ends_at <= $1",
                                    "delete old matchmaking announcements", true};
+
+constexpr Sql kPutPresence{
+    "INSERT INTO live_presence (channel, account_id, instance, held, seen_at) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (channel, account_id, instance) DO UPDATE SET held = EXCLUDED.held, seen_at = EXCLUDED.seen_at",
+    "keep a live link's presence", true};
+constexpr Sql kRefreshPresence{"UPDATE live_presence SET seen_at = $2 WHERE instance = $1 AND held",
+                               "refresh the live links' presence", true};
+constexpr Sql kPresence{
+    "SELECT channel, account_id, instance, held, seen_at FROM live_presence WHERE channel = $1 AND account_id = $2",
+    "read a live link's presence"};
+constexpr Sql kDeletePresence{"DELETE FROM live_presence WHERE seen_at < $1", "delete old live link presence",
+                              true};
 
 // ---- errors -------------------------------------------------------------------------------
 
@@ -1342,6 +1372,12 @@ public:
         for (int i = 0; i < r.size(); ++i) out.push_back(r.text(i, 0));
         return out;
     }
+    std::vector<std::string> unfinished_matches_of(std::string_view profile_id) override {
+        std::vector<std::string> out;
+        auto r = reading(kUnfinishedMatchesOf, profile_id);
+        for (int i = 0; i < r.size(); ++i) out.push_back(r.text(i, 0));
+        return out;
+    }
     bool insert_command(std::string_view match_id, const CommandRow& row) override {
         return writing(kInsertCommand, match_id, row.sequence, row.command, row.state).changes() == 1;
     }
@@ -1497,6 +1533,21 @@ public:
     }
     void release_timers(std::string_view owner) override { writing(kReleaseTimers, owner); }
     std::optional<std::int64_t> next_timer_at() override { return reading(kNextTimerAt).maybe_integer(0, 0); }
+
+    void put_presence(const PresenceRow& row) override {
+        writing(kPutPresence, row.channel, row.account_id, row.instance, row.held, row.seen_at);
+    }
+    void refresh_presence(std::string_view instance, std::int64_t seen_at) override {
+        writing(kRefreshPresence, instance, seen_at);
+    }
+    std::vector<PresenceRow> presence(std::string_view channel, std::string_view account_id) override {
+        std::vector<PresenceRow> out;
+        auto r = reading(kPresence, channel, account_id);
+        for (int i = 0; i < r.size(); ++i)
+            out.push_back({r.text(i, 0), r.text(i, 1), r.text(i, 2), r.boolean(i, 3), r.integer(i, 4)});
+        return out;
+    }
+    void delete_presence_before(std::int64_t at) override { writing(kDeletePresence, at); }
 
 private:
     void check_open(const Sql& sql) const {

@@ -18,8 +18,10 @@
 #include "account_records/history.hpp"
 #include "engine/log.hpp"
 #include "match_play.hpp"
+#include "presence.hpp"
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"
+#include "server_records/lobby.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/matches.hpp"
@@ -80,7 +82,11 @@ struct Runtime {
     std::vector<std::int32_t> bought;         // computer upgrades this phase, by team
     std::optional<std::int64_t> gateUntil;    // unix ms
     bool joined = false;
+    // unix ms: the longest a ready wait lasts while nobody has marked ready, in a match with a
+    // turn clock; none once somebody has.
+    std::optional<std::int64_t> readyCap;
     std::vector<SeatRuntime> seats;            // in seat order
+    std::optional<std::int64_t> startedAt;     // unix ms; none in a match stored before it was kept
     std::optional<std::int64_t> turnDeadline;  // unix ms
     std::vector<api::MatchState> undo;         // states before each command of the current run
     std::vector<std::string> watched;
@@ -97,7 +103,8 @@ constexpr auto kSeatRuntime =
 constexpr auto kRuntime = json::record<Runtime>(
     "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
     json::empty_when_absent("bought", &Runtime::bought), json::optional("gateUntil", &Runtime::gateUntil),
-    json::required("joined", &Runtime::joined), json::empty_when_absent("seats", &Runtime::seats),
+    json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
+    json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
     json::empty_when_absent("watched", &Runtime::watched),
     json::optional("watchUntil", &Runtime::watchUntil));
@@ -135,6 +142,10 @@ struct Live {
     bool advancing = false;  // a worker moves it on, under its timer's claim
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
     bool done = false;       // finished and settled
+    // The accounts of the player seats' profiles, as looked up.
+    std::map<std::string, std::string, std::less<>> accounts;
+    // The soonest a player the match waits on may count as gone, as last looked at.
+    std::optional<std::int64_t> away_next;
 
     bool tutorial() const { return record.kind == "tutorial"; }
 
@@ -194,6 +205,48 @@ std::string command_event_text(const std::string& command_json, const std::strin
     return out;
 }
 
+// The profile's surrender: its seats marked in `l`, and the command with the match it leaves.
+// With no player left to play on, the match ends; otherwise the server plays the squads' turns
+// as passes until it ends.
+std::pair<api::MatchCommand, rules::Match> surrendered(Live& l, std::string_view profile_id) {
+    std::optional<std::int32_t> team;
+    for (std::size_t i = 0; i < l.seats.size(); ++i) {
+        auto& seat = l.seats[i];
+        if (seat.controller != Controller::Player || seat.record.controllerProfileId != profile_id) continue;
+        seat.surrendered = true;
+        if (i < l.rt.seats.size()) l.rt.seats[i].surrendered = true;
+        if (!team) team = seat.record.team;
+    }
+    auto& marks = l.record.readyProfileIds;
+    std::erase(marks, std::string(profile_id));
+    rules::Match after = l.match;
+    if (l.waiting_on().empty()) {
+        std::optional<rules::Team> winner;
+        std::uint32_t best = 0;
+        bool shared = false;
+        for (const auto& seat : l.seats) {
+            if (seat.surrendered) continue;
+            const auto t = static_cast<rules::Team>(seat.record.team);
+            if (!after.in_match(t)) continue;
+            const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
+            if (!winner || score > best) {
+                winner = t;
+                best = score;
+                shared = false;
+            } else if (score == best) {
+                shared = true;
+            }
+        }
+        after.finish(shared ? std::nullopt : winner, rules::Ending::Surrender);
+    }
+    api::MatchCommand command;
+    command.kind = "surrender";
+    command.actorProfileId = std::string(profile_id);
+    command.team = team;
+    l.rt.undo.clear();
+    return {std::move(command), std::move(after)};
+}
+
 }  // namespace
 
 struct Runner::Impl {
@@ -215,6 +268,8 @@ struct Runner::Impl {
     // This instance, as the owner of the timers it claims.
     const std::string instance = new_id();
     std::uint64_t listening = 0;
+    // The live links this instance holds, for every instance to tell who has gone from a match.
+    presence::Presence presence{clock, instance};
 
     // A cache: every use checks a match against storage first.
     mutable std::mutex lives_mutex;
@@ -281,7 +336,7 @@ struct Runner::Impl {
     // writers of different matches never meet on them.
     void wake(store::Tx& tx, Live& l) {
         const std::string name = timer_name(l.record.id);
-        if (const auto idle = idle_until(l)) {
+        if (const auto idle = idle_until(tx, l)) {
             if (*idle)
                 tx.schedule_timer(name, **idle);
             else
@@ -424,71 +479,92 @@ struct Runner::Impl {
         take_claimed(l);
     }
 
-    // Records one command: stored with its state and version, then sent. The match and the
-    // runtime are already the ones after it; `before` is the version it was made against.
-    api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after) {
-        const std::int64_t before = l.record.version;
-        command.sequence = before + 1;
+    // A command made the match's next one in memory, as a write then stores it.
+    struct Taken {
+        api::MatchCommand command;
+        std::string command_json, state_json;
+        std::int64_t before = 0;  // the version it was made against
+        bool ends = false;
+    };
+
+    // Makes `command` the match's next command and `after` its match, in memory only.
+    Taken take(Live& l, api::MatchCommand command, rules::Match after) {
+        Taken t;
+        t.before = l.record.version;
+        command.sequence = t.before + 1;
         command.createdAt = rfc3339(clock->now());
         api::MatchState state = wire::to_state(after);
-        std::string state_json, command_json;
-        state.serialize(state_json);
-        command.serialize(command_json);
+        state.serialize(t.state_json);
+        command.serialize(t.command_json);
 
         l.match = std::move(after);
         l.record.state = std::move(state);
-        l.record.version = before + 1;
+        l.record.version = t.before + 1;
         l.rt.turnDeadline.reset();
         stamp(l);
-        const bool ends = l.match.phase == Phase::Finished;
-        if (ends) {
+        t.ends = l.match.phase == Phase::Finished;
+        if (t.ends) {
             l.record.status = "finished";
             l.rt.actDeadline.reset();
+            l.rt.readyCap.reset();
             l.record.readyProfileIds.clear();
             stamp(l);
         }
+        t.command = std::move(command);
+        return t;
+    }
+
+    // Stores in `tx` what take() made: the command, the row and its event, and for the end the
+    // results and the end's event. The row as stored.
+    store::MatchRow write_taken(store::Tx& tx, Live& l, const Taken& t) {
         std::vector<play::Result> results;
         std::vector<std::int32_t> changes;
         std::vector<std::string> profiles;
+        if (t.ends) settle_results(l, tx, results, changes, profiles);
+        l.done = t.ends;
+        store::MatchRow row = row_of(l);
+        tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
+        tx.store_match(row, t.before);
+        tell(tx, l, command_event_text(t.command_json, t.state_json, l.record.version));
+        if (t.ends) {
+            tell(tx, l, event_text(api::live_type::match_finished, l.record));
+            tx.cancel_timer(timer_name(l.record.id));
+        }
+        return row;
+    }
+
+    // Records one command: stored with its state and version, then sent. The match and the
+    // runtime are already the ones after it.
+    api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after) {
+        const Taken t = take(l, std::move(command), std::move(after));
         store::MatchRow row;
-        const std::string told = command_event_text(command_json, state_json, l.record.version);
         l.claimed.clear();
         // The end's results reach profiles and history, which other writes share.
         const auto write = [&](store::Tx& tx) {
             check_stored(tx, l);
-            if (ends) settle_results(l, tx, results, changes, profiles);
-            l.done = ends;
-            row = row_of(l);
-            tx.store_command(l.record.id, {command.sequence, command_json, state_json});
-            tx.store_match(row, before);
-            tell(tx, l, told);
-            if (ends) {
-                tell(tx, l, event_text(api::live_type::match_finished, l.record));
-                tx.cancel_timer(timer_name(l.record.id));
-            } else if (!l.advancing) {
-                wake(tx, l);
-            }
+            row = write_taken(tx, l, t);
+            if (!t.ends && !l.advancing) wake(tx, l);
         };
-        if (ends)
+        if (t.ends)
             with_write(write);
         else
             with_match_write(write);
         l.stored = row;
         take_claimed(l);
         commands.fetch_add(1, std::memory_order_relaxed);
-        if (ends) {
+        if (t.ends) {
             finished.fetch_add(1, std::memory_order_relaxed);
             std::lock_guard lock(ended_mutex);
             ended.push_back(l.record);
         }
-        return command;
+        return t.command;
     }
 
     // Coins, ratings, history and the last map of every player seat, in the transaction that
     // stores the last command.
     void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results,
                         std::vector<std::int32_t>& changes, std::vector<std::string>& profiles) {
-        results = play::results(l.match, l.seats, l.tutorial());
+        results = play::results(l.match, l.seats);
         std::vector<std::int32_t> ratings(l.seats.size(), store::kStartingRating);
         for (std::size_t i = 0; i < l.seats.size(); ++i)
             if (l.seats[i].controller == Controller::Player)
@@ -542,6 +618,8 @@ struct Runner::Impl {
         };
         consider(l.rt.turnDeadline);
         consider(l.rt.actDeadline);
+        consider(l.rt.readyCap);
+        consider(l.away_next);
         if (!l.rt.actDeadline) consider(l.rt.watchUntil);
         if (!l.rt.joined) consider(l.rt.gateUntil);
         return due;
@@ -550,34 +628,34 @@ struct Runner::Impl {
     // When step() would find nothing to do (players alone to act, and each wait it sets already
     // set and not over), what advance() would then return; empty when it has work. Errs towards
     // work: a worker finding none costs a transaction, a match left waiting costs its players.
-    std::optional<std::optional<std::int64_t>> idle_until(Live& l) {
+    // `tx` is the write it is asked in.
+    std::optional<std::optional<std::int64_t>> idle_until(store::Tx& tx, Live& l) {
         if (l.done) return std::nullopt;
+        l.away_next.reset();
         const std::int64_t now = now_ms();
         const auto set_and_ahead = [&](const std::optional<std::int64_t>& t) { return t && *t > now; };
         const rules::Match& m = l.match;
-        const auto all_ready = [&](const std::vector<std::string>& marks) {
-            const auto waiting = l.waiting_on();
-            return std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
-                return std::find(marks.begin(), marks.end(), p) != marks.end();
-            });
-        };
         bool idle = false;
         switch (m.phase) {
             case Phase::Deploy:
             case Phase::Command: {
                 const play::Seat* seat = l.seat_of(m.active_team());
                 if (!seat || seat->controller != Controller::Player || seat->surrendered) return std::nullopt;
-                idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
+                if (!gone_of(&tx, l, {seat->record.controllerProfileId}).empty()) return std::nullopt;
+                idle = m.phase == Phase::Deploy || l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
                 break;
             }
             case Phase::AwaitAct:
-                if (all_ready(l.record.readyProfileIds)) return std::nullopt;
-                idle = l.record.actWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
+                if (unmarked(&tx, l, l.record.readyProfileIds).empty()) return std::nullopt;
+                if (!l.record.readyProfileIds.empty())
+                    idle = l.record.actWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
+                else
+                    idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.readyCap);
                 break;
             case Phase::Upgrade:
                 for (const auto& seat : l.seats)
                     if (seat.controller != Controller::Player) return std::nullopt;
-                if (all_ready(l.record.readyProfileIds)) return std::nullopt;
+                if (unmarked(&tx, l, l.record.readyProfileIds).empty()) return std::nullopt;
                 idle = l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
                 break;
             case Phase::Resolving:
@@ -592,9 +670,109 @@ struct Runner::Impl {
         return !l.any_player() || l.rt.joined || (l.rt.gateUntil && *l.rt.gateUntil <= now_ms());
     }
 
+    // ---- players who have gone ---------------------------------------------------------------
+
+    // The channels a match's players follow it on: its own, and a lobby's.
+    static std::vector<std::string> link_channels(const Live& l) {
+        std::vector<std::string> out{channel(l.record.id)};
+        if (l.record.lobbyId) out.push_back("lobby/" + *l.record.lobbyId);
+        return out;
+    }
+
+    // The account of a player seat's profile; none for a profile storage no longer has.
+    std::optional<std::string> account_of(store::Tx& tx, Live& l, const std::string& profile) {
+        if (const auto known = l.accounts.find(profile); known != l.accounts.end()) return known->second;
+        const auto found = tx.profile(profile);
+        if (!found) return std::nullopt;
+        l.accounts.emplace(profile, found->accountId);
+        return found->accountId;
+    }
+
+    // Of `profiles`, players the match waits on, those gone from it: no live link of theirs open
+    // on it, on any instance, for presence::kGoneAfter. The soonest another of them may count as
+    // gone goes to l.away_next. The tutorial waits for its player however long they are away:
+    // nobody else waits on them. Read in `tx`, or in a read of its own.
+    std::vector<std::string> gone_of(store::Tx* tx, Live& l, const std::vector<std::string>& profiles) {
+        std::vector<std::string> out;
+        if (l.tutorial() || profiles.empty()) return out;
+        // A link held here needs no read.
+        std::unique_ptr<store::Tx> own;
+        const auto read = [&]() -> store::Tx& {
+            if (!tx) {
+                own = store->begin(store::Mode::Read);
+                tx = own.get();
+            }
+            return *tx;
+        };
+        const auto channels = link_channels(l);
+        const std::int64_t now = now_ms();
+        const std::int64_t since = l.rt.startedAt.value_or(0);
+        for (const auto& profile : profiles) {
+            const auto known = l.accounts.find(profile);
+            const auto account = known != l.accounts.end() ? std::optional<std::string>(known->second)
+                                                           : account_of(read(), l, profile);
+            if (account && presence.open_here(channels, *account)) continue;
+            const auto at = account ? presence.gone_at(read(), channels, *account, since) : std::optional<std::int64_t>(now);
+            if (!at) continue;
+            if (*at <= now)
+                out.push_back(profile);
+            else if (!l.away_next || *at < *l.away_next)
+                l.away_next = *at;
+        }
+        return out;
+    }
+
+    // The players the match waits on who have not marked themselves in `marks`, less those gone:
+    // a player gone counts as marked.
+    std::vector<std::string> unmarked(store::Tx* tx, Live& l, const std::vector<std::string>& marks) {
+        std::vector<std::string> out;
+        for (auto& p : l.waiting_on())
+            if (std::find(marks.begin(), marks.end(), p) == marks.end()) out.push_back(std::move(p));
+        if (out.empty()) return out;
+        const auto gone = gone_of(tx, l, out);
+        std::erase_if(out, [&](const std::string& p) { return std::find(gone.begin(), gone.end(), p) != gone.end(); });
+        return out;
+    }
+
+    // A closed link's channel: the match followed on it, if one is under way, looks again at once
+    // at who has gone.
+    void wake_followed(store::Tx& tx, std::string_view link_channel, std::int64_t now) {
+        std::optional<std::string> id;
+        if (link_channel.starts_with("match/")) {
+            id = std::string(link_channel.substr(6));
+        } else if (link_channel.starts_with("lobby/")) {
+            const auto lobby = tx.lobby(link_channel.substr(6));
+            if (!lobby || lobby->status != "match_in_progress") return;
+            const auto record = api::read_lobby_json(lobby->record);
+            if (!record || !record->matchId) return;
+            id = *record->matchId;
+        }
+        if (!id) return;
+        const auto row = tx.match(*id);
+        if (row && !row->finished) tx.schedule_timer(timer_name(*id), now);
+    }
+
+    // What this instance's links changed, written in `tx` with the matches they may move on
+    // woken.
+    void write_presence(store::Tx& tx, const presence::Batch& batch, std::int64_t now) {
+        presence::Presence::write(tx, batch, instance);
+        for (const auto& row : batch.rows)
+            if (!row.held) wake_followed(tx, row.channel, now);
+    }
+
+    // What this instance's links changed, written now in a transaction of its own.
+    void flush_presence() {
+        const std::int64_t now = now_ms();
+        const auto links = presence.batch();
+        if (links.rows.empty()) return;
+        with_write([&](store::Tx& tx) { write_presence(tx, links, now); });
+        presence.written(links);
+    }
+
     // One thing the match does by itself; false when it waits.
     bool step(Live& l) {
         const std::int64_t now = now_ms();
+        l.away_next.reset();
         rules::Match& m = l.match;
         switch (m.phase) {
             case Phase::Deploy:
@@ -611,7 +789,10 @@ struct Runner::Impl {
                     if (!command) command = play::timeout_command(m);
                     return run_automatic(l, std::move(*command), seat, "the computer plays");
                 }
-                if (l.record.turnSeconds <= 0) return false;
+                if (!gone_of(nullptr, l, {seat->record.controllerProfileId}).empty())
+                    return run_automatic(l, play::timeout_command(m), seat, "the player has gone");
+                // The turn clock runs only while commanding: a deployment waits for its player.
+                if (m.phase == Phase::Deploy || l.record.turnSeconds <= 0) return false;
                 if (!l.rt.turnDeadline) {
                     l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
                     save(l, api::live_type::match_turn);
@@ -621,12 +802,10 @@ struct Runner::Impl {
                 return run_automatic(l, play::timeout_command(m), seat, "the turn ran out");
             }
             case Phase::AwaitAct: {
-                const auto waiting = l.waiting_on();
-                const bool all_ready = std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
-                    return std::find(l.record.readyProfileIds.begin(), l.record.readyProfileIds.end(), p) !=
-                           l.record.readyProfileIds.end();
-                });
-                if (!all_ready) {
+                if (unmarked(nullptr, l, l.record.readyProfileIds).empty()) return server_command(l, "act");
+                if (!l.record.readyProfileIds.empty()) {
+                    // The wait runs from the first mark, which sets it; a mark kept by an older
+                    // server set none.
                     if (l.record.actWaitSeconds <= 0) return false;
                     if (!l.rt.actDeadline) {
                         l.rt.actDeadline = now + std::int64_t{l.record.actWaitSeconds} * 1000;
@@ -634,7 +813,16 @@ struct Runner::Impl {
                         return false;
                     }
                     if (*l.rt.actDeadline > now) return false;
+                    return server_command(l, "act");
                 }
+                // Nobody is ready: with a turn clock, the players wait one turn for each other.
+                if (l.record.turnSeconds <= 0) return false;
+                if (!l.rt.readyCap) {
+                    l.rt.readyCap = now + std::int64_t{l.record.turnSeconds} * 1000;
+                    save(l);
+                    return false;
+                }
+                if (*l.rt.readyCap > now) return false;
                 return server_command(l, "act");
             }
             case Phase::Upgrade: {
@@ -652,16 +840,11 @@ struct Runner::Impl {
                     ++l.rt.bought[team];
                     if (run_automatic(l, std::move(*command), &seat, "the computer upgrades")) return true;
                 }
-                const auto waiting = l.waiting_on();
-                const auto all_of = [&](const std::vector<std::string>& marks) {
-                    return std::all_of(waiting.begin(), waiting.end(), [&](const std::string& p) {
-                        return std::find(marks.begin(), marks.end(), p) != marks.end();
-                    });
-                };
-                if (all_of(l.record.readyProfileIds)) return server_command(l, "next_round");
+                if (unmarked(nullptr, l, l.record.readyProfileIds).empty()) return server_command(l, "next_round");
                 if (l.record.upgradeWaitSeconds <= 0) return false;
                 if (!l.rt.actDeadline) {
-                    const bool watched = all_of(l.rt.watched) || (l.rt.watchUntil && *l.rt.watchUntil <= now);
+                    const bool watched = unmarked(nullptr, l, l.rt.watched).empty() ||
+                                         (l.rt.watchUntil && *l.rt.watchUntil <= now);
                     if (!watched) return false;
                     l.rt.actDeadline = now + std::int64_t{l.record.upgradeWaitSeconds} * 1000;
                     save(l, api::live_type::match_ready);
@@ -744,6 +927,12 @@ struct Runner::Impl {
             l.rt.undo.clear();
         }
         if (after.phase != Phase::Command) l.rt.undo.clear();
+        // A round that comes to its ready wait: with a turn clock, nobody's lack of a mark holds
+        // it past one turn.
+        if (after.phase != Phase::AwaitAct)
+            l.rt.readyCap.reset();
+        else if (before.phase != Phase::AwaitAct && l.record.turnSeconds > 0)
+            l.rt.readyCap = now_ms() + std::int64_t{l.record.turnSeconds} * 1000;
     }
 
     // A player's command recorded; a failed write puts the match back as storage holds it.
@@ -773,6 +962,30 @@ struct Runner::Impl {
         });
         tell_finished();
         return out;
+    }
+
+    // Ends, as its player's surrender would, each unfinished match of the profile of the kind
+    // `kind` that no other player plays, in `tx`: the write that makes its new one. Their
+    // final records go to `out`.
+    void end_older(store::Tx& tx, const std::string& profile, std::string_view kind, std::vector<api::Match>& out) {
+        for (const auto& id : tx.unfinished_matches_of(profile)) {
+            const auto row = tx.lock_match(id);
+            if (!row || row->finished) continue;
+            Live old;
+            if (!load(old, *row)) {
+                engine::log::error(kLogTarget, "match {} does not read back; a new one does not end it", id);
+                continue;
+            }
+            if (old.record.kind != kind || old.match.phase == Phase::Finished || !old.has_player_seat(profile))
+                continue;
+            const bool alone = std::all_of(old.seats.begin(), old.seats.end(), [&](const play::Seat& seat) {
+                return seat.controller != Controller::Player || seat.record.controllerProfileId == profile;
+            });
+            if (!alone) continue;
+            auto [command, after] = surrendered(old, profile);
+            write_taken(tx, old, take(old, std::move(command), std::move(after)));
+            out.push_back(old.record);
+        }
     }
 
     // ---- the worker threads -----------------------------------------------------------------
@@ -966,14 +1179,21 @@ struct Runner::Impl {
             lock.unlock();
             try {
                 const std::int64_t now = now_ms();
+                const auto links = presence.batch();
+                bool prune = false;
                 with_write([&](store::Tx& tx) {
                     tx.renew_leases(instance, now + lease_ms());
-                    if (now - pruned >= 60'000) {
-                        tx.delete_events_before(
-                            now - std::chrono::duration_cast<std::chrono::milliseconds>(live::Relay::kKeepFor).count());
-                        pruned = now;
+                    write_presence(tx, links, now);
+                    prune = now - pruned >= 60'000;
+                    if (prune) {
+                        const std::int64_t before =
+                            now - std::chrono::duration_cast<std::chrono::milliseconds>(live::Relay::kKeepFor).count();
+                        tx.delete_events_before(before);
+                        tx.delete_presence_before(before);
                     }
                 });
+                if (prune) pruned = now;
+                presence.written(links);
             } catch (const std::exception& e) {
                 engine::log::error(kLogTarget, "the timer leases could not be renewed: {}", e.what());
             }
@@ -1084,9 +1304,16 @@ void Runner::stop() {
     s.queued.clear();
     s.claimed_again.clear();
     if (!ran) return;
-    // What this instance held is for the others to claim at once, not when the leases end.
+    // What this instance held is for the others to claim at once, not when the leases end; the
+    // links it served are closed for them.
+    s.presence.close_all();
     try {
-        s.with_write([&](store::Tx& tx) { tx.release_timers(s.instance); });
+        const auto links = s.presence.batch();
+        s.with_write([&](store::Tx& tx) {
+            tx.release_timers(s.instance);
+            s.write_presence(tx, links, s.now_ms());
+        });
+        s.presence.written(links);
     } catch (const std::exception& e) {
         engine::log::error(kLogTarget, "the timers held could not be let go: {}", e.what());
     }
@@ -1135,13 +1362,15 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
         l->seats.push_back(std::move(p));
     }
     r.creatureColor = play::creature_color(l->seats);
+    l->rt.startedAt = s.now_ms();
     l->rt.gateUntil =
-        s.now_ms() + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
+        *l->rt.startedAt + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
     // A lobby's players follow its link already, and that link carries the match.
     l->rt.joined = plan.lobby_id.has_value();
     std::string initial;
     r.state.serialize(initial);
     api::Match reply;
+    std::vector<api::Match> replaced;
     {
         std::lock_guard lock(l->mutex);
         s.stamp(*l);
@@ -1151,7 +1380,9 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
         // has not been told of; a lobby's players hear it on the lobby's link.
         const std::string started = event_text(api::live_type::match_started, reply);
         s.with_write([&](store::Tx& tx) {
+            replaced.clear();
             if (plan.in_same_write) plan.in_same_write(tx, reply);
+            if (plan.one_per_player) s.end_older(tx, *plan.one_per_player, plan.kind, replaced);
             if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
             s.tell(tx, *l, started);
             for (const auto& seat : l->rt.seats)
@@ -1165,6 +1396,17 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     {
         std::lock_guard lock(s.lives_mutex);
         s.lives.emplace(reply.id, l);
+        // Read from storage from now on, as any finished match is.
+        for (const auto& old : replaced) s.lives.erase(old.id);
+    }
+    if (!replaced.empty()) {
+        s.commands.fetch_add(replaced.size(), std::memory_order_relaxed);
+        s.finished.fetch_add(replaced.size(), std::memory_order_relaxed);
+        {
+            std::lock_guard lock(s.ended_mutex);
+            s.ended.insert(s.ended.end(), replaced.begin(), replaced.end());
+        }
+        s.tell_finished();
     }
     return reply;
 }
@@ -1253,6 +1495,14 @@ std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std
                                      return std::unexpected(kNotWaiting);
                                  auto& marks = l.record.readyProfileIds;
                                  if (std::find(marks.begin(), marks.end(), profile_id) == marks.end()) {
+                                     // The ready wait runs from the first mark: until then the
+                                     // others may still be watching the orders play.
+                                     if (l.match.phase == Phase::AwaitAct && marks.empty()) {
+                                         l.rt.readyCap.reset();
+                                         if (l.record.actWaitSeconds > 0)
+                                             l.rt.actDeadline =
+                                                 s.now_ms() + std::int64_t{l.record.actWaitSeconds} * 1000;
+                                     }
                                      marks.emplace_back(profile_id);
                                      s.save(l, api::live_type::match_ready);
                                  }
@@ -1276,44 +1526,7 @@ std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id,
                                                       std::string_view profile_id) {
     return impl_->for_player(
         match_id, profile_id, true, [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
-            std::optional<std::int32_t> team;
-            for (std::size_t i = 0; i < l.seats.size(); ++i) {
-                auto& seat = l.seats[i];
-                if (seat.controller != Controller::Player || seat.record.controllerProfileId != profile_id)
-                    continue;
-                seat.surrendered = true;
-                l.rt.seats[i].surrendered = true;
-                if (!team) team = seat.record.team;
-            }
-            auto& marks = l.record.readyProfileIds;
-            std::erase(marks, std::string(profile_id));
-            // With no player left to play on, the match ends; otherwise the server plays the squad's
-            // turns as passes until it ends.
-            rules::Match after = l.match;
-            if (l.waiting_on().empty()) {
-                std::optional<rules::Team> winner;
-                std::uint32_t best = 0;
-                bool shared = false;
-                for (const auto& seat : l.seats) {
-                    if (seat.surrendered) continue;
-                    const auto t = static_cast<rules::Team>(seat.record.team);
-                    if (!after.in_match(t)) continue;
-                    const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
-                    if (!winner || score > best) {
-                        winner = t;
-                        best = score;
-                        shared = false;
-                    } else if (score == best) {
-                        shared = true;
-                    }
-                }
-                after.finish(shared ? std::nullopt : winner, rules::Ending::Surrender);
-            }
-            api::MatchCommand command;
-            command.kind = "surrender";
-            command.actorProfileId = std::string(profile_id);
-            command.team = team;
-            l.rt.undo.clear();
+            auto [command, after] = surrendered(l, profile_id);
             s.record_or_reload(l, std::move(command), std::move(after));
             return l.record;
         });
@@ -1365,6 +1578,16 @@ void Runner::joined(std::string_view channel_name) {
     }
 }
 
+std::uint64_t Runner::link_opened(std::string_view channel_name, std::string_view account_id) {
+    // Only the links a match's players follow it on tell whether they are still there.
+    if (!channel_name.starts_with("match/") && !channel_name.starts_with("lobby/")) return 0;
+    return impl_->presence.opened(channel_name, account_id);
+}
+
+void Runner::link_closed(std::uint64_t handle) {
+    if (handle != 0) impl_->presence.closed(handle);
+}
+
 void Runner::on_finished(std::function<void(const api::Match&)> hook) {
     std::lock_guard lock(impl_->hook_mutex);
     impl_->finished_hooks.push_back(std::move(hook));
@@ -1379,6 +1602,8 @@ void Runner::poke() { impl_->ask_claim(); }
 
 bool Runner::settle(std::chrono::milliseconds limit) {
     Impl& s = *impl_;
+    // The links closed meanwhile wake their matches, as the keeper would within a second.
+    s.flush_presence();
     const auto until = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(s.work_mutex);
     for (;;) {

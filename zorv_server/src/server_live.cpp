@@ -183,6 +183,7 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
         co_await last_reply(front, ws->next_layer(), error_reply(*refusal), message.version());
         co_return;
     }
+    const matches::HeldLink held(front.runner, followed->channel, followed->caller.account_id);
     beast::error_code ec;
     co_await ws->async_accept(message, asio::redirect_error(asio::use_awaitable, ec));
     log_request(request.peer, request.method, route.pattern, ec ? 400 : 101, started);

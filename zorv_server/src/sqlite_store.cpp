@@ -214,6 +214,20 @@ CREATE TABLE matchmaking_announcements (
 ) STRICT;
 CREATE INDEX matchmaking_announcements_by_end ON matchmaking_announcements (ends_at);
 )sql",
+    // 7: who holds a live link on which channel, by instance, so every instance can tell a
+    // player who has gone from a match from one whose link another instance serves.
+    R"sql(
+CREATE TABLE live_presence (
+    channel TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    instance TEXT NOT NULL,
+    held INTEGER NOT NULL CHECK (held IN (0, 1)),
+    seen_at INTEGER NOT NULL,
+    PRIMARY KEY (channel, account_id, instance)
+) STRICT;
+CREATE INDEX live_presence_held ON live_presence (instance) WHERE held = 1;
+CREATE INDEX live_presence_by_age ON live_presence (seen_at);
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -392,6 +406,10 @@ constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile
 // Matches made in one millisecond keep the order they were inserted in.
 constexpr Sql kUnfinishedMatches{"SELECT id FROM matches WHERE finished = 0 ORDER BY created_at, rowid",
                                  "read the unfinished matches"};
+constexpr Sql kUnfinishedMatchesOf{
+    "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
+    "WHERE s.profile_id = ?1 AND m.finished = 0 ORDER BY m.created_at, m.rowid",
+    "read the unfinished matches"};
 constexpr Sql kInsertCommand{
     "INSERT INTO match_commands (match_id, sequence, command, state) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (match_id, sequence) DO NOTHING",
@@ -503,6 +521,18 @@ constexpr Sql kAnnouncement{
     "read a matchmaking announcement"};
 constexpr Sql kDeleteAnnouncements{"DELETE FROM matchmaking_announcements WHERE ends_at <= ?1",
                                    "delete old matchmaking announcements", true};
+
+constexpr Sql kPutPresence{
+    "INSERT INTO live_presence (channel, account_id, instance, held, seen_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (channel, account_id, instance) DO UPDATE SET held = excluded.held, seen_at = excluded.seen_at",
+    "keep a live link's presence", true};
+constexpr Sql kRefreshPresence{"UPDATE live_presence SET seen_at = ?2 WHERE instance = ?1 AND held = 1",
+                               "refresh the live links' presence", true};
+constexpr Sql kPresence{
+    "SELECT channel, account_id, instance, held, seen_at FROM live_presence WHERE channel = ?1 AND account_id = ?2",
+    "read a live link's presence"};
+constexpr Sql kDeletePresence{"DELETE FROM live_presence WHERE seen_at < ?1", "delete old live link presence",
+                              true};
 
 // ---- connections --------------------------------------------------------------------------
 
@@ -1086,6 +1116,12 @@ public:
         while (q.step()) out.push_back(q.text(0));
         return out;
     }
+    std::vector<std::string> unfinished_matches_of(std::string_view profile_id) override {
+        std::vector<std::string> out;
+        auto q = query(kUnfinishedMatchesOf, profile_id);
+        while (q.step()) out.push_back(q.text(0));
+        return out;
+    }
     bool insert_command(std::string_view match_id, const CommandRow& row) override {
         auto q = query(kInsertCommand, match_id, row.sequence, row.command, row.state);
         q.run();
@@ -1274,6 +1310,20 @@ public:
         if (!q.step()) return std::nullopt;
         return q.maybe_integer(0);
     }
+
+    void put_presence(const PresenceRow& row) override {
+        query(kPutPresence, row.channel, row.account_id, row.instance, row.held ? 1 : 0, row.seen_at).run();
+    }
+    void refresh_presence(std::string_view instance, std::int64_t seen_at) override {
+        query(kRefreshPresence, instance, seen_at).run();
+    }
+    std::vector<PresenceRow> presence(std::string_view channel, std::string_view account_id) override {
+        std::vector<PresenceRow> out;
+        auto q = query(kPresence, channel, account_id);
+        while (q.step()) out.push_back({q.text(0), q.text(1), q.text(2), q.integer(3) != 0, q.integer(4)});
+        return out;
+    }
+    void delete_presence_before(std::int64_t at) override { query(kDeletePresence, at).run(); }
 
 private:
     static SearchRow search_from(const Query& q) {

@@ -26,6 +26,7 @@
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/matches.hpp"
 #include "zorv_server/server.hpp"
 
 namespace zorv_server {
@@ -473,6 +474,53 @@ TEST_P(Cluster, AMatchmakingWaitHeldByAStoppedInstanceEndsOnTheOther) {
     ASSERT_TRUE(started && started->match);
     EXPECT_EQ(started->match->seats.size(), 4u) << "three computer squads beside the player";
     EXPECT_EQ(started->match->playlistId, std::optional<std::string>("brawl"));
+}
+
+// A player's link on one instance keeps their seat in a match the other moves on: the
+// deployment waits with no clock while it is open, and a minute after it closes the server
+// places for them.
+TEST_P(Cluster, ALinkOnOneInstanceKeepsTheSeatOfAMatchTheOtherMovesOn) {
+    Server& a = *servers[0];
+    Server& b = *servers[1];
+    const auto ann = player("ann");
+    const auto made = call(a, "POST", "/v1/api/matches", ann, R"({"kind":"matchmaking"})");
+    ASSERT_EQ(made.result_int(), 201) << made.body();
+    const std::string id = api::read_match_json(made.body())->id;
+    auto link = std::make_unique<LiveClient>(b.port(), "/v1/app/matches/" + id + "/live", ann.bearer);
+    ASSERT_EQ(link->status(), 101);
+    const auto pass = [&](std::chrono::seconds by) {
+        clock->advance(by);
+        for (auto& server : servers) server->runner().poke();
+        settle();
+    };
+    api::Match m;
+    for (int guard = 0; guard < 30; ++guard) {
+        settle();
+        m = *a.runner().read(id, ann.profile.id);
+        if (wire::from_state(m.state)->active_team() == 0) break;
+        pass(1s);
+    }
+    ASSERT_EQ(m.state.phase, "deploy");
+    const std::int64_t v = m.version;
+    // Within the lease of the other instance's link: its refresh comes every second of real
+    // time, which a clock moved by hand outruns.
+    pass(90s);
+    EXPECT_EQ(a.runner().read(id, ann.profile.id)->version, v);
+
+    link->close();
+    link.reset();
+    const std::string channel = matches::Runner::channel(id);
+    for (int guard = 0; guard < 500 && b.hub().followers(channel) > 0; ++guard) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(b.hub().followers(channel), 0u);
+    settle();
+    pass(59s);
+    EXPECT_EQ(a.runner().read(id, ann.profile.id)->version, v);
+    pass(1s);
+    const auto after = *a.runner().read(id, ann.profile.id);
+    ASSERT_GT(after.version, v);
+    const auto placed = api::read_match_command_json(commands(id).at(static_cast<std::size_t>(v)).command);
+    EXPECT_EQ(placed->actorProfileId, ann.profile.id);
+    EXPECT_EQ(placed->aiSummary, std::optional<std::string>("the player has gone"));
 }
 
 ON_BOTH_BACKENDS(Cluster);

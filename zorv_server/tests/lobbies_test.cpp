@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../src/code_tries.hpp"
+#include "../src/match_play.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "account_records/session.hpp"
@@ -18,7 +19,9 @@
 #include "server_records/match.hpp"
 #include "served.hpp"
 #include "temp_folder.hpp"
+#include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/matches.hpp"
 #include "zorv_server/server.hpp"
 
 namespace zorv_server {
@@ -491,6 +494,60 @@ TEST_F(Lobbies, AMatchWithAComputerSeatStartsEndsAndEveryoneReturns) {
     EXPECT_EQ(session_lobby(bo), std::nullopt);
     EXPECT_EQ(lobby(call("POST", path + ":exit", ann)).status, "closed");
     EXPECT_EQ(session_lobby(ann), std::nullopt);
+}
+
+
+// A lobby's players follow its match on the lobby's link. A player whose link closed, with no
+// turn clock in the lobby, holds the other a minute and no longer: the server then plays their
+// seat.
+TEST_F(Lobbies, APlayerWhoseLobbyLinkClosedHoldsTheMatchAMinute) {
+    const auto ann = player("ann"), bo = player("bo");
+    const auto made = create(ann);
+    const std::string path = "/v1/api/lobbies/" + made.id;
+    ASSERT_EQ(join(bo, made, made.code).result_int(), 200);
+    LiveClient anns(server->port(), "/v1/app/lobbies/" + made.id + "/live", ann.bearer);
+    auto bos = std::make_unique<LiveClient>(server->port(), "/v1/app/lobbies/" + made.id + "/live", bo.bearer);
+    ASSERT_EQ(anns.status(), 101);
+    ASSERT_EQ(bos->status(), 101);
+    const auto started = call("POST", path + ":start", ann);
+    ASSERT_EQ(started.result_int(), 201) << started.body();
+    const auto match = *api::read_match_json(started.body());
+    ASSERT_EQ(match.turnSeconds, 0) << "the lobby's default: no timer per action";
+
+    bos->close();
+    bos.reset();
+    const std::string channel = "lobby/" + made.id;
+    for (int guard = 0; guard < 500 && server->hub().followers(channel) > 1; ++guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server->hub().followers(channel), 1u);
+
+    matches::Runner& runner = server->runner();
+    const auto now = [&] { return *runner.read(match.id, ann.profile.id); };
+    const auto pass = [&](std::chrono::seconds by) {
+        clock->advance(by);
+        runner.poke();
+        ASSERT_TRUE(runner.settle());
+    };
+    // Ann deploys whenever it is her turn, until it is Bo's.
+    auto record = now();
+    for (int guard = 0; guard < 10; ++guard) {
+        const auto m = *zorv_rules::wire::from_state(record.state);
+        if (m.active_team() != 0) break;
+        const auto place = play::computer_command(m, 0, play::Difficulty::Expert, 0);
+        ASSERT_TRUE(place.has_value());
+        ASSERT_TRUE(runner.submit(match.id, ann.profile.id, *place, record.version).has_value());
+        record = now();
+    }
+    ASSERT_EQ(record.state.phase, "deploy");
+    const std::int64_t v = record.version;
+    pass(std::chrono::seconds(59));
+    EXPECT_EQ(now().version, v);
+    pass(std::chrono::seconds(1));
+    ASSERT_GT(now().version, v);
+    const auto placed = runner.replay(match.id, ann.profile.id)->steps.at(static_cast<std::size_t>(v)).command;
+    EXPECT_EQ(placed.kind, "place");
+    EXPECT_EQ(placed.actorProfileId, bo.profile.id);
+    EXPECT_EQ(placed.aiSummary, std::optional<std::string>("the player has gone"));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ using matches::Runner;
 using namespace std::chrono_literals;
 
 constexpr std::string_view kPlayer = "p1";
+constexpr std::string_view kOther = "p2";  // account a2
 
 struct Fixture {
     test_support::TempFolder folder{"zorv-matches"};
@@ -57,6 +58,13 @@ struct Fixture {
         p.defaultAiSquad = "random";
         p.createdAt = p.updatedAt = "2027-01-01T00:00:00.000Z";
         tx->insert_profile(p, "ada");
+        tx->insert_account({"a2", "p2@example.com", "p2@example.com", "hash", "2027-01-01T00:00:00.000Z"});
+        p.id = std::string(kOther);
+        p.accountId = "a2";
+        p.handle = "Bo";
+        p.primaryColor = "sky";
+        p.secondaryColor = "orange";
+        tx->insert_profile(p, "bo");
         tx->commit();
         restart();
     }
@@ -222,8 +230,11 @@ struct PlayerMatch {
     Hearing hearing;
     std::uint64_t handle = 0;
 
-    explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3) : f(backend) {
-        auto made = f.runner->create(match_of(rules::Mode::Elimination, 2, seed, true));
+    explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3, std::string_view kind = "matchmaking")
+        : f(backend) {
+        auto plan = match_of(rules::Mode::Elimination, 2, seed, true);
+        plan.kind = std::string(kind);
+        auto made = f.runner->create(std::move(plan));
         id = made->id;
         handle = f.hub.subscribe(Runner::channel(id), hearing.subscriber());
         f.runner->settle();
@@ -308,8 +319,9 @@ TEST_P(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
     EXPECT_EQ(accepted.back().sequence, v + 1);
 }
 
-TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
-    PlayerMatch pm(GetParam(), 5);
+// Plays a match of the kind against the computer to its end as its player would.
+void play_to_the_end(test_support::Backend backend, std::string_view kind) {
+    PlayerMatch pm(backend, 5, kind);
     pm.f.clock->advance(11s);  // the grace before the computer's first move
     pm.f.runner->poke();
     for (int guard = 0; guard < 4000; ++guard) {
@@ -351,7 +363,7 @@ TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
     EXPECT_EQ(entry.matchId, pm.id);
     EXPECT_EQ(entry.squads.size(), 2u);
     EXPECT_EQ(tx->profile(kPlayer)->coins, pm.record.seats[0].coinsAwarded);
-    EXPECT_GT(pm.record.seats[0].coinsAwarded, 0);
+    EXPECT_EQ(pm.record.seats[0].coinsAwarded, entry.result == "win" ? 2 : 1) << entry.result;
     EXPECT_EQ(tx->last_map(kPlayer), std::string(rules::wire_name(wire::from_state(pm.record.state)->map)));
     // A command after the end.
     api::MatchCommand pass;
@@ -359,6 +371,11 @@ TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) {
     const auto after = pm.f.runner->submit(pm.id, kPlayer, pass, pm.record.version);
     EXPECT_EQ(after.error().status, 409);
 }
+
+TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) { play_to_the_end(GetParam(), "matchmaking"); }
+
+// Its coins are those of any match.
+TEST_P(MatchRunner, APlayedTutorialEndsAsAnyMatch) { play_to_the_end(GetParam(), "tutorial"); }
 
 TEST_P(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
     PlayerMatch pm(GetParam(), 7);
@@ -401,6 +418,232 @@ TEST_P(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
     }
     EXPECT_EQ(pm.record.state.phase, "finished");
     expect_replays(pm.f, pm.id);
+}
+
+
+// Coins as the shop tells them: a coin for every finished match, one more for a win, none for
+// a surrender.
+TEST(MatchPlay, EveryMatchEarnsACoinAndAWinAnother) {
+    const auto plan = match_of(rules::Mode::Elimination, 2, 3, true);
+    std::vector<play::Seat> seats;
+    for (const auto& s : plan.seats)
+        seats.push_back({s.record, s.computer ? play::Controller::Computer : play::Controller::Player, {}, false});
+    struct Case {
+        const char* what;
+        std::optional<rules::Team> winner;
+        bool surrendered;
+        std::int32_t coins;
+    };
+    const Case kCases[] = {
+        {"a win", 0, false, 2},
+        {"a loss", 1, false, 1},
+        {"a draw", std::nullopt, false, 1},
+        {"a surrender", 1, true, 0},
+        {"a surrender that shares the end", std::nullopt, true, 0},
+    };
+    for (const auto& c : kCases) {
+        auto m = plan.match;
+        m.finish(c.winner, c.surrendered ? rules::Ending::Surrender : rules::Ending::RoundLimit);
+        seats[0].surrendered = c.surrendered;
+        const auto results = play::results(m, seats);
+        EXPECT_EQ(results[0].coins, c.coins) << c.what;
+        EXPECT_EQ(results[1].coins, 0) << c.what << ": a computer earns nothing";
+    }
+}
+
+// Ada (squad 0) and Bo (squad 1) in a lobby's match of their own.
+NewMatch two_players(std::int32_t turn_seconds, std::int32_t act_wait_seconds) {
+    auto plan = match_of(rules::Mode::Elimination, 2, 9, true);
+    plan.kind = "lobby";
+    plan.lobby_id = "L9";
+    NewSeat& bo = plan.seats[1];
+    bo.computer = false;
+    bo.record.ai = false;
+    bo.record.name = "Bo";
+    bo.record.controllerProfileId = std::string(kOther);
+    bo.record.profileId = std::string(kOther);
+    plan.turn_seconds = turn_seconds;
+    plan.act_wait_seconds = act_wait_seconds;
+    plan.upgrade_wait_seconds = 0;
+    return plan;
+}
+
+struct TwoPlayers {
+    Fixture f;
+    std::string id;
+    api::Match record;
+
+    TwoPlayers(test_support::Backend backend, std::int32_t turn_seconds, std::int32_t act_wait_seconds)
+        : f(backend) {
+        id = f.runner->create(two_players(turn_seconds, act_wait_seconds))->id;
+        refresh();
+    }
+    void refresh() {
+        ASSERT_TRUE(f.runner->settle());
+        record = *f.runner->read(id, kPlayer);
+    }
+    rules::Match match() const { return *wire::from_state(record.state); }
+    void pass(std::chrono::seconds by) {
+        f.clock->advance(by);
+        f.runner->poke();
+        refresh();
+    }
+    static std::string_view player_of(rules::Team team) { return team == 0 ? kPlayer : kOther; }
+    bool turn_of(rules::Team team) const {
+        const auto m = match();
+        return (m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) && m.active_team() == team;
+    }
+    // The squad whose turn it is plays it as the computer would.
+    void play_turn() {
+        const auto m = match();
+        const rules::Team team = m.active_team();
+        auto c = play::computer_command(m, team, play::Difficulty::Expert, 0);
+        if (!c) c = play::timeout_command(m);
+        const auto r = f.runner->submit(id, player_of(team), *c, record.version);
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        refresh();
+    }
+    // Plays the turns of `players` and marks them ready until `done` holds of the match.
+    template <class Done>
+    void play_until(Done done, std::vector<std::string_view> players = {kPlayer, kOther}) {
+        for (int guard = 0; guard < 400 && !done(match()); ++guard) {
+            const auto m = match();
+            if (m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) {
+                ASSERT_NE(std::find(players.begin(), players.end(), player_of(m.active_team())), players.end())
+                    << "the turn of a player who has gone waits";
+                play_turn();
+            } else if (m.phase == rules::Phase::AwaitAct || m.phase == rules::Phase::Upgrade) {
+                for (const auto p : players) ASSERT_TRUE(f.runner->ready(id, p, std::nullopt).has_value());
+                refresh();
+            } else {
+                return;
+            }
+        }
+    }
+    api::MatchCommand command(std::int64_t sequence) {
+        return *api::read_match_command_json(f.commands(id).at(static_cast<std::size_t>(sequence - 1)).command);
+    }
+};
+
+// The round's wait runs from the first ready mark, while the other client may still be playing
+// the orders; nobody's lack of a mark holds a match with a turn clock past one turn.
+TEST_P(MatchRunner, TheReadyWaitStartsAtTheFirstMark) {
+    for (const std::int32_t turn : {0, 60}) {
+        SCOPED_TRACE(turn);
+        TwoPlayers tp(GetParam(), turn, 4);
+        const std::string channel = Runner::channel(tp.id);
+        const auto ada = tp.f.runner->link_opened(channel, "a1");
+        const auto bo = tp.f.runner->link_opened(channel, "a2");
+        tp.play_until([](const rules::Match& m) { return m.phase == rules::Phase::AwaitAct; });
+        ASSERT_EQ(tp.match().phase, rules::Phase::AwaitAct);
+        EXPECT_FALSE(tp.record.actDeadline.has_value()) << "no wait runs before the first mark";
+        const std::int64_t v = tp.record.version;
+        tp.pass(59s);
+        EXPECT_EQ(tp.record.version, v);
+        if (turn > 0) {
+            tp.pass(1s);
+            EXPECT_EQ(tp.record.version, v + 1) << "a turn's clock ran out on a round nobody marked";
+            EXPECT_EQ(tp.command(v + 1).kind, "act");
+            continue;
+        }
+        tp.pass(600s);
+        EXPECT_EQ(tp.record.version, v) << "without a clock the round waits for its players";
+        EXPECT_FALSE(tp.record.actDeadline.has_value());
+        const auto marked = tp.f.runner->ready(tp.id, kPlayer, v);
+        ASSERT_TRUE(marked.has_value());
+        EXPECT_EQ(marked->actDeadline, std::optional<std::string>(rfc3339(tp.f.clock->now() + 4s)));
+        tp.pass(3s);
+        EXPECT_EQ(tp.record.version, v);
+        tp.pass(1s);
+        EXPECT_EQ(tp.record.version, v + 1) << "the wait of the first mark ran out";
+        EXPECT_EQ(tp.command(v + 1).kind, "act");
+        tp.f.runner->link_closed(ada);
+        tp.f.runner->link_closed(bo);
+    }
+}
+
+// A player whose window closed holds nobody for ever: a minute after their last link closed,
+// the server plays their seat as a clock would, and their return takes it back.
+TEST_P(MatchRunner, APlayerGoneAMinuteIsPlayedForUntilTheyReturn) {
+    TwoPlayers tp(GetParam(), 0, 4);
+    Runner& runner = *tp.f.runner;
+    const std::string channel = Runner::channel(tp.id);
+    const auto ada = runner.link_opened(channel, "a1");
+    runner.link_closed(runner.link_opened(channel, "a2"));
+    tp.play_until([&](const rules::Match&) { return tp.turn_of(1); }, {kPlayer});
+    ASSERT_TRUE(tp.turn_of(1));
+    const std::int64_t v = tp.record.version;
+    tp.pass(59s);
+    EXPECT_EQ(tp.record.version, v) << "Bo left less than a minute ago";
+    tp.pass(1s);
+    ASSERT_GT(tp.record.version, v);
+    const auto played = tp.command(v + 1);
+    EXPECT_EQ(played.actorProfileId, kOther);
+    EXPECT_EQ(played.aiSummary, std::optional<std::string>("the player has gone"));
+
+    // Ada goes on alone: her turns and marks move the match, Bo's turns never wait.
+    tp.play_until([](const rules::Match& m) { return m.round >= 2 && m.phase == rules::Phase::Command; },
+                  {kPlayer});
+    ASSERT_GE(tp.match().round, 2u);
+    for (std::int64_t sequence = v + 1; sequence <= tp.record.version; ++sequence) {
+        const auto c = tp.command(sequence);
+        if (c.team == 1 && c.kind != "act") {
+            EXPECT_EQ(c.aiSummary, played.aiSummary) << sequence;
+        }
+    }
+
+    // Back on the match, Bo's turn is his again however long he takes.
+    const auto bo = runner.link_opened(channel, "a2");
+    tp.play_until([&](const rules::Match&) { return tp.turn_of(1); }, {kPlayer, kOther});
+    ASSERT_TRUE(tp.turn_of(1));
+    const std::int64_t back = tp.record.version;
+    tp.pass(600s);
+    EXPECT_EQ(tp.record.version, back);
+    tp.play_turn();
+    EXPECT_EQ(tp.command(back + 1).actorProfileId, kOther);
+    EXPECT_FALSE(tp.command(back + 1).aiSummary.has_value());
+    runner.link_closed(ada);
+    runner.link_closed(bo);
+}
+
+// Several instances on one database: a link any of them holds keeps the seat. The deployment
+// has no clock, so only the link's end lets the server place for the player.
+TEST_P(MatchRunner, ALinkOnAnotherInstanceKeepsTheSeatOfADeployment) {
+    PlayerMatch pm(GetParam(), 3);
+    live::Hub other_hub;
+    Runner other(pm.f.store, pm.f.clock, other_hub);
+    other.start();
+    const auto link = other.link_opened(Runner::channel(pm.id), "a1");
+    ASSERT_TRUE(other.settle());
+    pm.f.runner->joined(Runner::channel(pm.id));
+    pm.refresh();
+    auto m = *wire::from_state(pm.record.state);
+    ASSERT_EQ(m.phase, rules::Phase::Deploy);
+    ASSERT_EQ(m.active_team(), 0);
+    const std::int64_t v = pm.record.version;
+    const auto pass = [&](std::chrono::seconds by) {
+        pm.f.clock->advance(by);
+        pm.f.runner->poke();
+        other.poke();
+        ASSERT_TRUE(other.settle());
+        pm.refresh();
+    };
+    pass(90s);
+    EXPECT_EQ(pm.record.version, v);
+    EXPECT_FALSE(pm.record.turnDeadline.has_value()) << "no clock runs while deploying";
+
+    // The close is written within a second, long before the clock has moved a minute.
+    other.link_closed(link);
+    ASSERT_TRUE(other.settle());
+    pass(59s);
+    EXPECT_EQ(pm.record.version, v);
+    pass(1s);
+    ASSERT_GT(pm.record.version, v);
+    const auto placed = *api::read_match_command_json(pm.f.commands(pm.id).at(static_cast<std::size_t>(v)).command);
+    EXPECT_EQ(placed.kind, "place");
+    EXPECT_EQ(placed.actorProfileId, kPlayer);
+    EXPECT_EQ(placed.aiSummary, std::optional<std::string>("the player has gone"));
+    other.stop();
 }
 
 }  // namespace

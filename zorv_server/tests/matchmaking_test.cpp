@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "account_records/auth.hpp"
+#include "account_records/history.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
 #include "server_records/live.hpp"
@@ -20,7 +22,9 @@
 #include "served.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
+#include "zorv_rules/wire.hpp"
 #include "zorv_server/crypto.hpp"
+#include "zorv_server/matches.hpp"
 #include "zorv_server/server.hpp"
 
 namespace zorv_server {
@@ -160,6 +164,21 @@ protected:
     std::size_t searching(std::string_view playlist) { return server->matchmaker().searching(playlist); }
     std::size_t matches_made() { return server->runner().counts().live; }
 
+    // POST /v1/api/matches of the kind, which must make the match.
+    api::Match made(const Player& p, std::string_view kind) {
+        const auto reply = ask(with_body("POST", "/v1/api/matches", p.bearer + std::string(kJson),
+                                         fmt::format(R"({{"kind":"{}"}})", kind)));
+        EXPECT_TRUE(reply && reply->result_int() == 201) << (reply ? reply->body() : "no reply");
+        if (!reply) return {};
+        return api::read_match_json(reply->body()).value_or(api::Match{});
+    }
+    api::Match read(const Player& p, const std::string& match_id) {
+        const auto reply = ask(front_test::get("/v1/api/matches/" + match_id, p.bearer));
+        EXPECT_TRUE(reply && reply->result_int() == 200) << (reply ? reply->body() : "no reply");
+        if (!reply) return {};
+        return api::read_match_json(reply->body()).value_or(api::Match{});
+    }
+
 };
 
 std::string code_of(const WireReply& reply) {
@@ -277,15 +296,127 @@ TEST_P(Matchmaking, CancellingMidWaitLeavesNothingBehind) {
     EXPECT_EQ(searching("duel"), 1u);
 }
 
-// The client ends its search without a word when its player plays the computer instead.
-TEST_P(Matchmaking, PlayingTheComputerMidWaitLeavesTheLine) {
-    const auto ann = player("ann");
-    searched(ann, "duel");
-    const auto made = ask(with_body("POST", "/v1/api/matches", ann.bearer + std::string(kJson), R"({"kind":"matchmaking"})"));
-    ASSERT_TRUE(made && made->result_int() == 201) << (made ? made->body() : "no reply");
-    EXPECT_EQ(searching("duel"), 0u);
+// PLAY AGAINST AI while searching plays the playlist searched, with the squad searched with;
+// the client ends its search without a word, so the match ends it, and the line never seats
+// the player again.
+TEST_P(Matchmaking, PlayingTheComputerMidSearchPlaysThePlaylistWithItsSquad) {
+    std::vector<Player> players;
+    for (const auto& row : playlists::table()) {
+        SCOPED_TRACE(row.id);
+        const auto p = player(fmt::format("p{}", players.size()));
+        players.push_back(p);
+        // A squad of the last starter robot alone, not the default one.
+        const auto robot = store->begin(store::Mode::Read)->squads(p.profile.id).front().botDefinitionIds.back();
+        const auto squad = ask(with_body("POST", "/v1/api/profiles/" + p.profile.id + "/squads",
+                                         p.bearer + std::string(kJson),
+                                         fmt::format(R"({{"botDefinitionIds":["{}"],"name":"Solo"}})", robot)));
+        ASSERT_TRUE(squad && squad->result_int() == 201) << (squad ? squad->body() : "no reply");
+        const auto squad_id = api::json::read<api::Squad>(squad->body())->id;
+        const auto search = this->search(
+            p, fmt::format(R"({{"leaveCurrentLobby":false,"playlistId":"{}","squadId":"{}"}})", row.id, squad_id));
+        ASSERT_TRUE(search && search->result_int() == 200) << (search ? search->body() : "no reply");
+
+        const api::Match m = made(p, "matchmaking");
+        const auto rules = playlists::rules_of(playlists::record(row));
+        ASSERT_TRUE(rules.has_value());
+        EXPECT_EQ(m.kind, "matchmaking");
+        EXPECT_EQ(m.playlistId, std::optional<std::string>(std::string(row.id)));
+        if (row.mode != "random") {
+            EXPECT_EQ(m.state.mode, row.mode);
+        }
+        if (row.map != "random") {
+            EXPECT_EQ(m.state.map, row.map);
+        }
+        EXPECT_EQ(m.state.width, rules->width);
+        EXPECT_EQ(m.state.height, rules->height);
+        ASSERT_EQ(m.seats.size(), rules->squads);
+        EXPECT_EQ(players_in(m), 1u);
+        EXPECT_EQ(m.turnSeconds, row.turn_seconds);
+        EXPECT_EQ(m.actWaitSeconds, row.act_wait_seconds);
+        EXPECT_EQ(m.upgradeWaitSeconds, row.upgrade_wait_seconds);
+        EXPECT_EQ(m.seats[0].profileId, std::optional<std::string>(p.profile.id));
+        EXPECT_EQ(m.seats[0].squadId, std::optional<std::string>(squad_id));
+        const auto board = zorv_rules::wire::from_state(m.state);
+        ASSERT_TRUE(board.has_value());
+        for (const auto& bot : board->robots)
+            if (bot.team == 0) {
+                EXPECT_EQ(bot.kind, *zorv_rules::wire::bot_kind(robot));
+            }
+        EXPECT_EQ(searching(row.id), 0u) << "the search ended with the match's write";
+    }
     pass(kWait * 2);
-    EXPECT_EQ(matches_made(), 1u) << "no second match for a player who is playing";
+    EXPECT_EQ(matches_made(), players.size()) << "no second match for a player who is playing";
+    // Nobody who played the computer is left in a line to meet.
+    const auto late = player("late");
+    EXPECT_FALSE(searched(late, "duel").matchId.has_value());
+    EXPECT_EQ(searching("duel"), 1u);
+}
+
+// A player keeps one match against the computer and one tutorial: a new one ends the older one
+// as a surrender would, with no coin, and a match against another player is no such match.
+TEST_P(Matchmaking, ANewMatchAgainstTheComputerEndsTheOlderOne) {
+    const auto ann = player("ann"), bo = player("bo");
+    searched(ann, "duel");
+    const auto duel = searched(bo, "duel");
+    ASSERT_TRUE(duel.matchId.has_value());
+    const std::int32_t coins = ann.profile.coins;
+
+    for (const std::string_view kind : {"matchmaking", "tutorial"}) {
+        SCOPED_TRACE(kind);
+        const api::Match first = made(ann, kind);
+        const api::Match second = made(ann, kind);
+        const api::Match ended = read(ann, first.id);
+        EXPECT_EQ(ended.status, "finished");
+        EXPECT_EQ(ended.state.phase, "finished");
+        EXPECT_EQ(ended.seats[0].coinsAwarded, 0) << "a surrender earns nothing";
+        EXPECT_EQ(read(ann, second.id).status, "active");
+        const auto history = store->begin(store::Mode::Read)->history(ann.profile.id, std::nullopt, 10);
+        ASSERT_FALSE(history.empty());
+        const auto entry = api::json::read<api::MatchHistoryEntry>(history.front().entry);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->matchId, first.id);
+        EXPECT_EQ(entry->result, "surrendered");
+    }
+    EXPECT_EQ(read(ann, *duel.matchId).status, "active") << "bo's match goes on";
+    EXPECT_EQ(store->begin(store::Mode::Read)->profile(ann.profile.id)->coins, coins);
+    // The last match against the computer and the last tutorial, and the duel.
+    EXPECT_EQ(matches_made(), 3u);
+}
+
+// The match's own live link keeps its player's seat: a deployment waits for them with no
+// clock while the link is open, and a minute after it closes the server places for them.
+TEST_P(Matchmaking, AnOpenLinkKeepsTheSeatAndAClosedOneLetsTheServerPlay) {
+    const auto ann = player("ann");
+    const api::Match m = made(ann, "matchmaking");
+    const std::string channel = matches::Runner::channel(m.id);
+    auto live = std::make_unique<front_test::LiveClient>(server->port(), "/v1/app/matches/" + m.id + "/live",
+                                                         "Bearer " + ann.token);
+    ASSERT_EQ(live->status(), 101);
+    // The computers deploy until the player's turn, once the link has joined.
+    api::Match now = m;
+    for (int guard = 0; guard < 50; ++guard) {
+        ASSERT_TRUE(server->runner().settle());
+        now = read(ann, m.id);
+        const auto board = *zorv_rules::wire::from_state(now.state);
+        if (board.active_team() == 0) break;
+        pass(std::chrono::seconds(1));
+    }
+    ASSERT_EQ(now.state.phase, "deploy");
+    const std::int64_t v = now.version;
+    pass(std::chrono::seconds(600));
+    EXPECT_EQ(read(ann, m.id).version, v) << "no clock, and the player is there";
+
+    live->close();
+    live.reset();
+    for (int guard = 0; guard < 500 && server->hub().followers(channel) > 0; ++guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server->hub().followers(channel), 0u);
+    pass(std::chrono::seconds(59));
+    EXPECT_EQ(read(ann, m.id).version, v);
+    pass(std::chrono::seconds(1));
+    ASSERT_TRUE(server->runner().settle());
+    const api::Match after = read(ann, m.id);
+    EXPECT_GT(after.version, v) << "a minute after the link closed";
 }
 
 // A server told the seed of matches against the computer plays that one board for everyone:

@@ -189,14 +189,14 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
         if (sqlite()) {
             EXPECT_EQ(r.text("PRAGMA journal_mode"), "wal");
         }
-        EXPECT_EQ(steps(), "1,2,3,4,5,6");
+        EXPECT_EQ(steps(), "1,2,3,4,5,6,7");
         applied_at = r.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(r.text(pick("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
                               "ORDER BY name)",
                               "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
                               "WHERE schemaname = current_schema()")),
-                  fmt::format("access_tokens,accounts,bots,history,live_channels,live_events,lobbies,lobby_members,"
+                  fmt::format("access_tokens,accounts,bots,history,live_channels,live_events,live_presence,lobbies,lobby_members,"
                               "match_commands,match_seats,matches,matchmaking_announcements,matchmaking_searches,profiles,"
                               "refresh_tokens,schema_steps,sign_ins,"
                               "{}squads,timers",
@@ -206,7 +206,7 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5,6");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7");
     EXPECT_EQ(raw().text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -219,11 +219,11 @@ TEST_P(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE live_presence; DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5,6");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
@@ -243,12 +243,12 @@ TEST_P(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
     }
     store.reset();
     raw().exec(
-        "DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
+        "DROP TABLE live_presence; DROP TABLE matchmaking_announcements; DROP TABLE matchmaking_searches; DROP TABLE timers; DROP TABLE live_events; DROP TABLE live_channels; DROP TABLE lobby_members; DROP TABLE lobbies; DROP TABLE history; DROP TABLE match_commands; DROP TABLE match_seats; DROP TABLE matches; "
         "ALTER TABLE profiles DROP COLUMN last_map; ALTER TABLE profiles DROP COLUMN rating; "
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(steps(), "1,2,3,4,5,6");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -288,7 +288,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 6)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 7)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -782,6 +782,19 @@ TEST_P(StoreMatches, UnfinishedMatchesComeOldestFirst) {
     EXPECT_EQ(s.begin(Mode::Read)->unfinished_matches(), (std::vector<std::string>{"m-c", "m-a"}));
 }
 
+TEST_P(StoreMatches, AProfilesUnfinishedMatchesAreThoseItWasSeatedIn) {
+    auto& s = open();
+    auto tx = s.begin(Mode::Write);
+    for (int n = 1; n <= 2; ++n) insert_player(*tx, n);
+    ASSERT_TRUE(tx->insert_match(match_row("m-c", 0), "{}", std::vector<std::string>{"p1", "p2"}));
+    ASSERT_TRUE(tx->insert_match(match_row("m-b", 0, true), "{}", std::vector<std::string>{"p1"}));
+    ASSERT_TRUE(tx->insert_match(match_row("m-a", 0), "{}", std::vector<std::string>{"p1"}));
+    ASSERT_TRUE(tx->insert_match(match_row("m-0", 0), "{}", std::vector<std::string>{"p2"}));
+    EXPECT_EQ(tx->unfinished_matches_of("p1"), (std::vector<std::string>{"m-c", "m-a"}));
+    EXPECT_EQ(tx->unfinished_matches_of("p2"), (std::vector<std::string>{"m-c", "m-0"}));
+    EXPECT_EQ(tx->unfinished_matches_of("p9"), std::vector<std::string>{});
+}
+
 // ---- lobbies ------------------------------------------------------------------------------
 
 using StoreLobbies = StoreFolder;
@@ -869,6 +882,32 @@ TEST_P(StoreMatchmaking, ALineKeepsItsOrderAndAnAnnouncementIsTakenOnce) {
     EXPECT_EQ(tx->announcement("a3", 0), std::nullopt);
     tx->commit();
     EXPECT_EQ(store->begin(Mode::Read)->searches("duel"), std::vector<SearchRow>{second});
+}
+
+// ---- live link presence ------------------------------------------------------------------
+
+using StorePresence = StoreFolder;
+ON_BOTH_BACKENDS(StorePresence);
+
+// One row per channel, account and instance, the last kept; a refresh moves only the
+// instance's held rows, and old rows go by the time they were last seen.
+TEST_P(StorePresence, EachInstanceKeepsOneRowPerChannelAndAccount) {
+    auto tx = open().begin(Mode::Write);
+    const PresenceRow held{"match/m1", "a1", "i1", true, 1000}, other{"match/m1", "a1", "i2", true, 1200},
+        closed{"match/m1", "a1", "i1", false, 1500}, elsewhere{"lobby/l1", "a1", "i1", true, 1000};
+    for (const auto& row : {held, other, elsewhere}) tx->put_presence(row);
+    tx->put_presence(closed);
+    EXPECT_EQ(tx->presence("match/m1", "a1").size(), 2u);
+    tx->refresh_presence("i1", 4000);
+    auto rows = tx->presence("match/m1", "a1");
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.instance < b.instance; });
+    EXPECT_EQ(rows, (std::vector<PresenceRow>{closed, other})) << "the closed row stays as it was closed";
+    EXPECT_EQ(tx->presence("lobby/l1", "a1"), (std::vector<PresenceRow>{{"lobby/l1", "a1", "i1", true, 4000}}));
+    EXPECT_EQ(tx->presence("match/m1", "a2"), std::vector<PresenceRow>{});
+    tx->delete_presence_before(1500);
+    EXPECT_EQ(tx->presence("match/m1", "a1"), std::vector<PresenceRow>{closed});
+    tx->commit();
+    EXPECT_EQ(store->begin(Mode::Read)->presence("lobby/l1", "a1").size(), 1u);
 }
 
 using StoreHistory = StoreFolder;
@@ -1167,7 +1206,7 @@ TEST_F(StorePostgres, ServersStartingTogetherApplyEachStepOnce) {
     threads.clear();
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"),
-              "1,2,3,4,5,6");
+              "1,2,3,4,5,6,7");
 }
 
 // A restart of the database server drops every pooled connection; the next transaction finds
@@ -1211,7 +1250,7 @@ const PostgresRefusal kPostgresRefusals[] = {
          Raw(Backend::Postgres, url).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return url;
      },
-     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 6)"},
+     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 7)"},
     {"a wrong password",
      [](const std::string& url) {
          const auto at = url.find('@');

@@ -71,6 +71,10 @@ struct NewMatch {
     std::function<void(store::Tx&, const zorv_server_api::Match&)> in_same_write{};
     // The same, once the match is stored and told (a lobby marks itself in its match there).
     std::function<void(store::Tx&, const zorv_server_api::Match&)> after_stored{};
+    // A profile that keeps one unfinished match of this kind against the computer alone (the
+    // tutorial, a match against the computer): its older one, where no other player plays, ends
+    // as its surrender would, in the write that stores this one.
+    std::optional<std::string> one_per_player{};
 };
 
 // Fires a timer of another part of the server under the claim the runner took of it: when it
@@ -126,6 +130,11 @@ public:
 
     // A live link began to follow `channel` (the hub's hook).
     void joined(std::string_view channel);
+    // A player's live link on `channel` opened and, with the handle it gave, closed: a player
+    // with none open on their match for a minute, on any instance, has gone, and the server
+    // plays their seat while the match waits on it. 0 for a channel of no match.
+    std::uint64_t link_opened(std::string_view channel, std::string_view account_id);
+    void link_closed(std::uint64_t handle);
     // Looks at the clock again at once: for tests that moved a ManualClock.
     void poke();
     // Blocks until no match has work that is due now (tests; bounded by `limit`).
@@ -144,6 +153,23 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A player's live link on a channel, counted by the runner while this lives (none counted
+// without a runner).
+class HeldLink {
+public:
+    HeldLink(Runner* runner, std::string_view channel, std::string_view account_id)
+        : runner_(runner), handle_(runner ? runner->link_opened(channel, account_id) : 0) {}
+    ~HeldLink() {
+        if (runner_) runner_->link_closed(handle_);
+    }
+    HeldLink(const HeldLink&) = delete;
+    HeldLink& operator=(const HeldLink&) = delete;
+
+private:
+    Runner* runner_;
+    std::uint64_t handle_;
 };
 
 }  // namespace zorv_server::matches

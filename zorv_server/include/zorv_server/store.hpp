@@ -145,6 +145,18 @@ struct AnnouncementRow {
     friend bool operator==(const AnnouncementRow&, const AnnouncementRow&) = default;
 };
 
+// One instance's live links of one account on one channel: held while one is open there, and
+// when one was last seen open (unix ms on the injected clock), refreshed now and then while
+// held and set to the close once none is.
+struct PresenceRow {
+    std::string channel;
+    std::string account_id;
+    std::string instance;
+    bool held = false;
+    std::int64_t seen_at = 0;
+    friend bool operator==(const PresenceRow&, const PresenceRow&) = default;
+};
+
 enum class Mode : std::uint8_t {
     Read,   // a snapshot; writes are refused
     Write,  // takes the write lock at once, so the transaction never fails half-way on it
@@ -228,6 +240,8 @@ public:
     virtual bool seated(std::string_view match_id, std::string_view profile_id) = 0;
     // The ids of every match not finished, oldest first: the ones a restart resumes.
     virtual std::vector<std::string> unfinished_matches() = 0;
+    // The same for the matches the profile was seated in.
+    virtual std::vector<std::string> unfinished_matches_of(std::string_view profile_id) = 0;
     // False when the match holds a command of that sequence already; nothing written then.
     virtual bool insert_command(std::string_view match_id, const CommandRow& row) = 0;
     // Every command of the match, in sequence order.
@@ -349,6 +363,16 @@ public:
     // The earliest time some timer can be claimed: its due time, or the end of its lease when
     // held; none when there is no timer.
     virtual std::optional<std::int64_t> next_timer_at() = 0;
+
+    // Who holds a live link where, one row per channel, account and instance.
+    // Keeps the row in place of the one of its channel, account and instance.
+    virtual void put_presence(const PresenceRow& row) = 0;
+    // Moves every held row of the instance to `seen_at`.
+    virtual void refresh_presence(std::string_view instance, std::int64_t seen_at) = 0;
+    // Every instance's row of the account on the channel.
+    virtual std::vector<PresenceRow> presence(std::string_view channel, std::string_view account_id) = 0;
+    // Drops the rows last seen before `at` (unix ms).
+    virtual void delete_presence_before(std::int64_t at) = 0;
 };
 
 // Marks the writes of the calling thread, while it lives, as background work (the match
@@ -399,7 +423,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 6;
+inline constexpr int kSchemaSteps = 7;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;
