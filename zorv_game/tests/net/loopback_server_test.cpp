@@ -17,10 +17,12 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account_records/auth.hpp"
@@ -369,6 +371,17 @@ int thread_count() {
     return n;
 }
 
+// A joined thread can stay listed for a moment while the kernel finishes its exit: the count
+// after a join, once it has settled or a bound has passed.
+int settled_thread_count(int expected) {
+    int n = thread_count();
+    for (int tries = 0; n != expected && tries < 2000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = thread_count();
+    }
+    return n;
+}
+
 TEST(LoopbackServer, TeardownWithAStallAndAnOpenLinkLeavesNothingBehind) {
     const int threads_before = thread_count();
     std::uint16_t port = 0;
@@ -384,7 +397,7 @@ TEST(LoopbackServer, TeardownWithAStallAndAnOpenLinkLeavesNothingBehind) {
         ASSERT_TRUE(server.wait_for_requests(2));
         EXPECT_EQ(thread_count(), threads_before + 1);
     }
-    EXPECT_EQ(thread_count(), threads_before);
+    EXPECT_EQ(settled_thread_count(threads_before), threads_before);
     asio::io_context io;
     tcp::socket socket(io);
     beast::error_code ec;
