@@ -21,6 +21,26 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Precompiled headers: what nearly every file includes, parsed once a target instead of once a
+# file. <filesystem> and <fstream> stay out: their std::quoted would join the overloads that
+# argument-dependent lookup finds for the records' own quoted().
+option(ZORV_PCH "Precompile the standard headers, fmt and GoogleTest" ON)
+set(ZORV_PCH_HEADERS <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstdlib> <expected>
+  <functional> <limits> <memory> <optional> <span> <string> <string_view> <utility> <variant>
+  <vector> <fmt/format.h>)
+set(ZORV_PCH_TEST_HEADERS ${ZORV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+# zorv_precompile(<target> [TESTS]): the target's own precompiled header.
+function(zorv_precompile target)
+  if(NOT ZORV_PCH)
+    return()
+  endif()
+  if(ARGV1 STREQUAL "TESTS")
+    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_TEST_HEADERS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_HEADERS})
+  endif()
+endfunction()
+
 # zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
 #   SANITIZER_SHARDS: under the sanitizers, <name>_tests runs as <n> gtest shards, not one
@@ -32,6 +52,7 @@ function(zorv_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    zorv_precompile(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -59,6 +80,7 @@ function(zorv_library name)
     add_executable(${name}_display_tests ${display_tests})
     target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    zorv_precompile(${name}_display_tests TESTS)
     target_compile_definitions(${name}_display_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS display)
@@ -67,6 +89,7 @@ function(zorv_library name)
     add_executable(${name}_tests ${tests})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    zorv_precompile(${name}_tests TESTS)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     if(CMAKE_CROSSCOMPILING)

@@ -56,11 +56,7 @@ struct MaterialShaders {
     // id - 1: at a value of 1 or more the material shows its `second` image texel for texel,
     // so a node that covers a target of that image's size may be drawn as a copy of it.
     std::vector<bool> shows_second;
-    std::uint32_t add(std::string fragment_source, bool shows_second_at_one = false) {
-        sources.push_back(std::move(fragment_source));
-        shows_second.push_back(shows_second_at_one);
-        return static_cast<std::uint32_t>(sources.size());
-    }
+    std::uint32_t add(std::string fragment_source, bool shows_second_at_one = false);
 };
 
 struct DefaultFont {

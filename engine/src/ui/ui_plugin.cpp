@@ -77,6 +77,13 @@ void for_each_on_nodes(const World& world, const ElementOf& element_of, Set&& se
 
 }  // namespace
 
+// Out of line: inlined into its callers, g++ 12 sees a false overflow in the moved string.
+std::uint32_t MaterialShaders::add(std::string fragment_source, bool shows_second_at_one) {
+    sources.push_back(std::move(fragment_source));
+    shows_second.push_back(shows_second_at_one);
+    return static_cast<std::uint32_t>(sources.size());
+}
+
 void update_ui(World& world) {
     auto& tf = world.init_resource<TextFonts>();
     const bool fonts_changed = sync_fonts(world, tf);

@@ -61,7 +61,10 @@ inline void expect_golden(const Picture& picture, std::uint32_t x0, std::uint32_
     Picture region{width, height, {}};
     for (std::uint32_t y = y0; y < y0 + height; ++y)
         region.rgba.insert(region.rgba.end(), picture.at(x0, y), picture.at(x0, y) + std::size_t{width} * 4);
-    const std::string golden = std::string(ZORV_TEST_DATA) + "/" + name;
+    // Appended, not concatenated: g++ 12 sees a false overflow in the inlined temporaries.
+    std::string golden = ZORV_TEST_DATA;
+    golden += '/';
+    golden += name;
     if (std::getenv("ZORV_WRITE_GOLDEN")) {
         ASSERT_TRUE(write_png(golden, region)) << golden;
     }
