@@ -71,9 +71,9 @@ Batch Presence::batch() {
     return out;
 }
 
-void Presence::write(store::Tx& tx, const Batch& batch, std::string_view instance) {
+void Presence::write(store::Tx& tx, const Batch& batch) const {
     for (const auto& row : batch.rows) tx.put_presence(row);
-    if (batch.refresh_at) tx.refresh_presence(instance, *batch.refresh_at);
+    if (batch.refresh_at) tx.refresh_presence(instance_, *batch.refresh_at);
 }
 
 void Presence::written(const Batch& batch) {

@@ -51,8 +51,8 @@ public:
 
     // The rows to write now; nothing is marked written until written() is told.
     Batch batch();
-    // Writes the batch in `tx`.
-    static void write(store::Tx& tx, const Batch& batch, std::string_view instance);
+    // Writes the batch in `tx`, as this instance's rows.
+    void write(store::Tx& tx, const Batch& batch) const;
     // The batch's transaction was kept: its rows need no writing again unless they change.
     void written(const Batch& batch);
 

@@ -755,7 +755,7 @@ struct Runner::Impl {
     // What this instance's links changed, written in `tx` with the matches they may move on
     // woken.
     void write_presence(store::Tx& tx, const presence::Batch& batch, std::int64_t now) {
-        presence::Presence::write(tx, batch, instance);
+        presence.write(tx, batch);
         for (const auto& row : batch.rows)
             if (!row.held) wake_followed(tx, row.channel, now);
     }
