@@ -23,6 +23,52 @@ using namespace front;
 
 namespace front {
 
+// GCC 12 takes asio's recycled coroutine frames for a new/delete mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+awaitable<void> close_gently(Stream& stream) {
+    auto& layer = beast::get_lowest_layer(stream);
+    beast::error_code ec;
+    layer.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (!ec) {
+        layer.expires_after(kLinger);
+        std::array<char, 4096> sink;
+        for (std::size_t total = 0; total < kLingerBytes;) {
+            const std::size_t n =
+                co_await layer.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) break;
+            total += n;
+        }
+    }
+    layer.close();
+}
+
+}  // namespace
+
+awaitable<bool> write_reply(Front& front, Stream& stream, const Response& response, unsigned version,
+                            bool keep_alive) {
+    http::response<http::string_body> out{static_cast<http::status>(response.status), version};
+    if (!response.body.empty()) out.set(http::field::content_type, "application/json");
+    out.set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : response.headers) out.insert(name, value);
+    out.keep_alive(keep_alive);
+    out.body() = response.body;
+    out.prepare_payload();
+    beast::get_lowest_layer(stream).expires_after(front.options.limits.request_time);
+    beast::error_code ec;
+    co_await http::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+    co_return !ec;
+}
+
+awaitable<void> last_reply(Front& front, Stream& stream, Response response, unsigned version) {
+    const bool written = co_await write_reply(front, stream, response, version, false);
+    if (written) co_await close_gently(stream);
+}
+
+
 namespace {
 
 // The first read of a request takes what is there, up to this much.
@@ -84,7 +130,6 @@ Response retry_soon(const ApiError& error) {
     return response;
 }
 
-template <class Stream>
 awaitable<void> serve_requests(Front& front, Stream stream, Registration& registration) {
     const std::string& peer = registration.peer();
     const Limits& limits = front.options.limits;
@@ -161,7 +206,6 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
 
 // Past a connection cap, the server's or its address's: told so, then closed, without reading a
 // request.
-template <class Stream>
 awaitable<void> turn_away(Front& front, Stream& stream, const Registration& registration) {
     const Limits& limits = front.options.limits;
     if (registration.admission() == Admission::ServerFull) {
@@ -176,9 +220,9 @@ awaitable<void> turn_away(Front& front, Stream& stream, const Registration& regi
 }
 
 awaitable<void> serve_plain(Front& front, tcp::socket socket, std::unique_ptr<Registration> registration) {
-    PlainStream stream(std::move(socket));
+    Stream stream{beast::tcp_stream(std::move(socket))};
     if (registration->admission() != Admission::Served) {
-        CloseHook hook(registration->conn(), stream);
+        CloseHook hook(registration->conn(), stream.next_layer());
         co_await turn_away(front, stream, *registration);
         co_return;
     }
@@ -187,7 +231,7 @@ awaitable<void> serve_plain(Front& front, tcp::socket socket, std::unique_ptr<Re
 
 awaitable<void> serve_tls(Front& front, asio::ssl::context& tls, tcp::socket socket,
                           std::unique_ptr<Registration> registration) {
-    TlsStream stream(PlainStream(std::move(socket)), tls);
+    Stream stream(beast::tcp_stream(std::move(socket)), tls);
     {
         CloseHook hook(registration->conn(), stream.next_layer());
         stream.next_layer().expires_after(front.options.limits.request_time);
@@ -309,6 +353,8 @@ bool Registration::hold_link() {
     link_ = true;
     return true;
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace front
 

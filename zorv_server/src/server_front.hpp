@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "boost_network/stream.hpp"
 #include "code_tries.hpp"
 #include "zorv_server/api_error.hpp"
 #include "zorv_server/fair_queue.hpp"
@@ -45,8 +46,8 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using asio::awaitable;
 
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+// A client's connection, plain or TLS.
+using Stream = boost_network::Stream;
 using Message = http::request<http::string_body>;
 
 inline constexpr std::string_view kLogTarget = "zorv_server::http";
@@ -228,62 +229,15 @@ private:
     Conn& conn_;
 };
 
-// GCC 12 at -O1 takes asio's recycled coroutine frames for a new/delete mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 // Writes one reply; false when the connection failed under it.
-template <class Stream>
 awaitable<bool> write_reply(Front& front, Stream& stream, const Response& response, unsigned version,
-                            bool keep_alive) {
-    http::response<http::string_body> out{static_cast<http::status>(response.status), version};
-    if (!response.body.empty()) out.set(http::field::content_type, "application/json");
-    out.set(http::field::cache_control, "no-store");
-    for (const auto& [name, value] : response.headers) out.insert(name, value);
-    out.keep_alive(keep_alive);
-    out.body() = response.body;
-    out.prepare_payload();
-    beast::get_lowest_layer(stream).expires_after(front.options.limits.request_time);
-    beast::error_code ec;
-    co_await http::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
-    co_return !ec;
-}
-
-template <class Stream>
-awaitable<void> close_gently(Stream& stream);
-
+                            bool keep_alive);
 // A reply after which the connection ends: refusals, and the last one of a stop.
-template <class Stream>
-awaitable<void> last_reply(Front& front, Stream& stream, Response response, unsigned version) {
-    const bool written = co_await write_reply(front, stream, response, version, false);
-    if (written) co_await close_gently(stream);
-}
-
-template <class Stream>
-awaitable<void> close_gently(Stream& stream) {
-    auto& layer = beast::get_lowest_layer(stream);
-    beast::error_code ec;
-    layer.socket().shutdown(tcp::socket::shutdown_send, ec);
-    if (!ec) {
-        layer.expires_after(kLinger);
-        std::array<char, 4096> sink;
-        for (std::size_t total = 0; total < kLingerBytes;) {
-            const std::size_t n =
-                co_await layer.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
-            if (ec) break;
-            total += n;
-        }
-    }
-    layer.close();
-}
-
-#pragma GCC diagnostic pop
+awaitable<void> last_reply(Front& front, Stream& stream, Response response, unsigned version);
 
 // A live link: authenticated, then upgraded or refused, then served until it closes.
 // `live` indexes Front::live_table.
-awaitable<void> serve_live(Front& front, PlainStream&& stream, Message&& message, Request&& request,
-                           Registration& registration, std::size_t live, std::vector<std::string>&& params);
-awaitable<void> serve_live(Front& front, TlsStream&& stream, Message&& message, Request&& request,
+awaitable<void> serve_live(Front& front, Stream&& stream, Message&& message, Request&& request,
                            Registration& registration, std::size_t live, std::vector<std::string>&& params);
 
 // Logs a coroutine that ended by an exception instead of losing it.

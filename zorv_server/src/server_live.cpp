@@ -12,6 +12,10 @@
 
 namespace zorv_server::front {
 
+// GCC 12 takes asio's recycled coroutine frames for a new/delete mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 // Texts waiting on one link past this many mean its client stopped reading: the link closes.
@@ -94,7 +98,8 @@ std::expected<Followed, ApiError> channel_of(Front& front, const live::LiveRoute
     }
 }
 
-template <class Socket>
+using Socket = websocket::stream<Stream>;
+
 awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link) {
     beast::error_code ec;
     while (!link->done) {
@@ -118,7 +123,6 @@ awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> lin
     }
 }
 
-template <class Stream>
 awaitable<void> serve_link(Front& front, Stream stream, Message message, Request request, Registration& registration,
                            std::size_t live, std::vector<std::string> params) {
     const auto started = std::chrono::steady_clock::now();
@@ -136,7 +140,6 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
         co_return;
     }
 
-    using Socket = websocket::stream<Stream>;
     auto ws = std::make_shared<Socket>(std::move(stream));
     CloseHook hook(conn, beast::get_lowest_layer(*ws));
     beast::get_lowest_layer(*ws).expires_never();
@@ -226,16 +229,12 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
 
 }  // namespace
 
-awaitable<void> serve_live(Front& front, PlainStream&& stream, Message&& message, Request&& request,
+awaitable<void> serve_live(Front& front, Stream&& stream, Message&& message, Request&& request,
                            Registration& registration, std::size_t live, std::vector<std::string>&& params) {
     return serve_link(front, std::move(stream), std::move(message), std::move(request), registration, live,
                       std::move(params));
 }
 
-awaitable<void> serve_live(Front& front, TlsStream&& stream, Message&& message, Request&& request,
-                           Registration& registration, std::size_t live, std::vector<std::string>&& params) {
-    return serve_link(front, std::move(stream), std::move(message), std::move(request), registration, live,
-                      std::move(params));
-}
+#pragma GCC diagnostic pop
 
 }  // namespace zorv_server::front
