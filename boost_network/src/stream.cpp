@@ -30,7 +30,8 @@ void Stream::start_handshake(asio::ssl::stream_base::handshake_type side, Done<b
     if (auto* secure = tls()) {
         secure->async_handshake(side, std::move(done));
     } else {
-        asio::post(done.get_executor(), [done = std::move(done)]() mutable { done(beast::error_code{}); });
+        const auto executor = done.get_executor();
+        asio::post(executor, [done = std::move(done)]() mutable { done(beast::error_code{}); });
     }
 }
 

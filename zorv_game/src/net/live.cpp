@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "boost_network/stream.hpp"
 #include "engine/check.hpp"
 #include "engine/log.hpp"
 #include "net/transport.hpp"
@@ -31,6 +32,8 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using zorv_server_api::LiveEvent;
+// A link, plain or over TLS.
+using Socket = websocket::stream<boost_network::Stream>;
 
 constexpr std::string_view kTarget = "zorv_game::net::live";
 // A larger message ends the connection.
@@ -99,7 +102,6 @@ struct Pending {
 };
 
 // One open connection: pings, reads and the close, each round bounded by the heartbeat.
-template <class Socket>
 Served serve_connection(asio::io_context& io, Socket& ws, EventQueue& events, StatusCell& status, const Stop& stop,
                         const LiveTiming& timing) {
     const auto opened = Clock::now();
@@ -223,7 +225,6 @@ struct Deadline {
     }
 };
 
-template <class Socket>
 std::expected<void, Failure> handshake(asio::io_context& io, Socket& ws, tcp::resolver& resolver, const Endpoint& at,
                                        std::chrono::milliseconds limit) {
     auto& lowest = beast::get_lowest_layer(ws);
@@ -244,14 +245,10 @@ std::expected<void, Failure> handshake(asio::io_context& io, Socket& ws, tcp::re
             auto upgrade = [&] {
                 ws.async_handshake(at.host + ":" + at.port, at.target, [&](beast::error_code ec) { finish(ec); });
             };
-            if constexpr (std::is_same_v<Socket, websocket::stream<beast::ssl_stream<beast::tcp_stream>>>) {
-                ws.next_layer().async_handshake(asio::ssl::stream_base::client, [&, upgrade](beast::error_code ec) {
-                    if (ec) return finish(ec);
-                    upgrade();
-                });
-            } else {
+            ws.next_layer().async_handshake(asio::ssl::stream_base::client, [&, upgrade](beast::error_code ec) {
+                if (ec) return finish(ec);
                 upgrade();
-            }
+            });
         });
     });
     while (!done) {
@@ -265,7 +262,6 @@ std::expected<void, Failure> handshake(asio::io_context& io, Socket& ws, tcp::re
     return {};
 }
 
-template <class Socket>
 void prepare(Socket& ws, const std::string& authorization) {
     ws.read_message_max(kMaxMessage);
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
@@ -298,7 +294,7 @@ std::expected<Served, Failure> attempt(client::Client& client, const client::Res
     asio::io_context io;
     tcp::resolver resolver(io);
     if (!at->tls) {
-        websocket::stream<beast::tcp_stream> ws(io);
+        Socket ws{beast::tcp_stream(io)};
         prepare(ws, authorization);
         if (auto opened = handshake(io, ws, resolver, *at, limit); !opened) return std::unexpected(opened.error());
         return serve_connection(io, ws, events, status, stop, timing);
@@ -311,9 +307,10 @@ std::expected<Served, Failure> attempt(client::Client& client, const client::Res
         if (ec) return std::unexpected("the trust anchor is unusable: " + ec.message());
     }
     tls.set_verify_mode(asio::ssl::verify_peer);
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
-    ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(at->host));
-    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), at->host.c_str())) {
+    Socket ws(beast::tcp_stream(io), tls);
+    auto& secure = *ws.next_layer().tls();
+    secure.set_verify_callback(asio::ssl::host_name_verification(at->host));
+    if (!SSL_set_tlsext_host_name(secure.native_handle(), at->host.c_str())) {
         return std::unexpected("the server name could not be set");
     }
     prepare(ws, authorization);

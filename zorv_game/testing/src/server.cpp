@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "boost_network/stream.hpp"
 #include "certificate.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 
@@ -33,6 +34,13 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using asio::awaitable;
 using asio::use_awaitable;
+// A client's connection, plain or TLS, and a live link over one.
+using Stream = boost_network::Stream;
+using Socket = websocket::stream<Stream>;
+
+// GCC 12 takes asio's recycled coroutine frames for a new/delete mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
 
@@ -223,7 +231,6 @@ struct LoopbackServer::State {
 
     // ---- I/O (the I/O thread) -------------------------------------------------------------
 
-    template <class Stream>
     awaitable<void> deliver(Stream& stream, const Reply& reply, bool keep_alive, bool& keep) {
         beast::error_code ec;
         auto& socket = beast::get_lowest_layer(stream);
@@ -285,7 +292,6 @@ struct LoopbackServer::State {
         }
     }
 
-    template <class Stream>
     awaitable<void> serve(Stream stream) {
         beast::flat_buffer buffer;
         for (int round = 0; round < 100000; ++round) {
@@ -312,7 +318,6 @@ struct LoopbackServer::State {
         }
     }
 
-    template <class Stream>
     awaitable<void> upgrade(Stream stream, http::request<http::string_body> message, Request req) {
         std::optional<Reply> refusal;
         {
@@ -332,7 +337,6 @@ struct LoopbackServer::State {
             co_await deliver(stream, *refusal, false, keep);
             co_return;
         }
-        using Socket = websocket::stream<Stream>;
         auto ws = std::make_shared<Socket>(std::move(stream));
         beast::get_lowest_layer(*ws).expires_never();
         websocket::stream_base::timeout timeouts{};
@@ -359,7 +363,6 @@ struct LoopbackServer::State {
         co_await read_link(ws, link, req.target);
     }
 
-    template <class Socket>
     awaitable<void> read_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link, std::string path) {
         for (int round = 0; round < 1000000; ++round) {
             beast::flat_buffer buffer;
@@ -409,7 +412,6 @@ struct LoopbackServer::State {
         return Outgoing{Outgoing::Kind::Text, pong.dump(), ping_delay};
     }
 
-    template <class Socket>
     awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link) {
         beast::error_code ec;
         for (int round = 0; round < 1000000 && !link->done; ++round) {
@@ -457,7 +459,7 @@ struct LoopbackServer::State {
                 changed.notify_all();
             }
             if (mode == Mode::Plain) {
-                asio::co_spawn(*io, serve(beast::tcp_stream(std::move(socket))), asio::detached);
+                asio::co_spawn(*io, serve(Stream(beast::tcp_stream(std::move(socket)))), asio::detached);
             } else {
                 asio::co_spawn(*io, serve_tls(std::move(socket)), asio::detached);
             }
@@ -465,7 +467,7 @@ struct LoopbackServer::State {
     }
 
     awaitable<void> serve_tls(tcp::socket socket) {
-        beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
+        Stream stream(beast::tcp_stream(std::move(socket)), *tls);
         beast::get_lowest_layer(stream).expires_after(kDeadline);
         beast::error_code ec;
         co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
@@ -793,5 +795,7 @@ bool LoopbackServer::wait_for_close(std::string_view path) const {
         return found != state_->paths.end() && found->second.close.arrived;
     });
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace zorv_game::testing
