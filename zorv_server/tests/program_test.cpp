@@ -391,7 +391,7 @@ TEST(Program, RefusedCommandLinePrintsOneUsageLine) {
     for (const auto& c : kRefused) {
         const auto exit = run_to_end(folder.path(), c.args);
         EXPECT_EQ(exit.status, 2) << c.why;
-        EXPECT_EQ(exit.err, std::string(zorv_server::kUsage) + "\n") << c.why;
+        EXPECT_EQ(exit.err, fmt::format("{}\n", zorv_server::kUsage)) << c.why;
         EXPECT_EQ(exit.out, "") << c.why;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "data")) << "a refused command line must not touch the data root";
