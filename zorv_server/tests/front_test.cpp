@@ -3,6 +3,7 @@
 
 #include "front_certificate.hpp"
 #include "front_client.hpp"
+#include "front_socket.hpp"
 
 #include <sys/resource.h>
 #include <stdlib.h>
@@ -17,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -391,7 +393,7 @@ TEST(Program, RefusedCommandLinePrintsOneUsageLine) {
     for (const auto& c : kRefused) {
         const auto exit = run_to_end(folder.path(), c.args);
         EXPECT_EQ(exit.status, 2) << c.why;
-        EXPECT_EQ(exit.err, std::string(zorv_server::kUsage) + "\n") << c.why;
+        EXPECT_EQ(exit.err, fmt::format("{}\n", zorv_server::kUsage)) << c.why;
         EXPECT_EQ(exit.out, "") << c.why;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "data")) << "a refused command line must not touch the data root";
