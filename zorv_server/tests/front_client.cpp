@@ -15,8 +15,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include <type_traits>
 #include <utility>
+
+#include "boost_network/stream.hpp"
 
 namespace zorv_server::front_test {
 
@@ -165,20 +166,15 @@ struct LiveClient::Impl {
 
 namespace {
 
-// A WebSocket link over `Next` (a socket, or TLS over one).
-template <class Next>
+// A WebSocket link, over a plain connection or TLS.
 class Link final : public LiveClient::Impl {
 public:
-    static constexpr bool kTls = !std::is_same_v<Next, tcp::socket>;
-
     Link(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
-        requires(!kTls)
-        : ws_(io_) {
+        : ws_(beast::tcp_stream(io_)) {
         upgrade(port, target, std::move(authorization), from);
     }
     Link(std::uint16_t port, std::string_view target, std::string authorization, asio::ssl::context& tls)
-        requires kTls
-        : ws_(io_, tls) {
+        : ws_(beast::tcp_stream(io_), tls) {
         upgrade(port, target, std::move(authorization));
     }
 
@@ -219,15 +215,12 @@ public:
     }
 
 private:
-    void drop() {
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).close(ignored);
-    }
+    void drop() { beast::get_lowest_layer(ws_).close(); }
 
     void upgrade(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from = {}) {
         beast::error_code ec;
-        if (!connect_from(beast::get_lowest_layer(ws_), port, from)) return;
-        if constexpr (kTls) {
+        if (!connect_from(beast::get_lowest_layer(ws_).socket(), port, from)) return;
+        if (ws_.next_layer().tls()) {
             bool done = false;
             ws_.next_layer().async_handshake(asio::ssl::stream_base::client, [&](beast::error_code e) {
                 ec = e;
@@ -252,14 +245,14 @@ private:
     }
 
     asio::io_context io_;
-    websocket::stream<Next> ws_;
+    websocket::stream<boost_network::Stream> ws_;
     websocket::response_type response_;
 };
 
 }  // namespace
 
 LiveClient::LiveClient(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
-    : impl_(std::make_unique<Link<tcp::socket>>(port, target, std::move(authorization), from)) {}
+    : impl_(std::make_unique<Link>(port, target, std::move(authorization), from)) {}
 
 LiveClient::LiveClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -276,7 +269,7 @@ void LiveClient::close(std::uint16_t code) { impl_->close(code); }
 
 SecureLiveClient::SecureLiveClient(std::uint16_t port, std::string_view target, std::string authorization,
                                    asio::ssl::context& tls)
-    : LiveClient(std::make_unique<Link<asio::ssl::stream<tcp::socket>>>(port, target, std::move(authorization), tls)) {}
+    : LiveClient(std::make_unique<Link>(port, target, std::move(authorization), tls)) {}
 
 // ---- one request -------------------------------------------------------------------------
 
