@@ -92,6 +92,11 @@ function(zorv_library name)
     zorv_precompile(${name}_tests TESTS)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    if(ZORV_SANITIZE)
+      # The cases' own files, unoptimised: they compile in a fraction of the time, and the
+      # code they test is still built as the libraries are.
+      target_compile_options(${name}_tests PRIVATE -O0)
+    endif()
     if(CMAKE_CROSSCOMPILING)
       # Each case would start the emulator once: one test per program.
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
