@@ -29,30 +29,39 @@ set(ZORV_PCH_HEADERS <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <c
   <functional> <limits> <memory> <optional> <span> <string> <string_view> <utility> <variant>
   <vector> <fmt/format.h>)
 set(ZORV_PCH_TEST_HEADERS ${ZORV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
-# zorv_precompile(<target> [TESTS]): the target's own precompiled header.
+# CMake would open every precompiled header with "#pragma GCC system_header", which silences
+# warnings in the project's own headers precompiled with them. The standard library, fmt and
+# GoogleTest are system headers by where they live.
+set(CMAKE_PCH_PROLOGUE "")
+# zorv_precompile(<target> [TESTS] [<project headers>...]): the target's own precompiled header.
 function(zorv_precompile target)
   if(NOT ZORV_PCH)
     return()
   endif()
+  set(own ${ARGN})
   if(ARGV1 STREQUAL "TESTS")
-    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_TEST_HEADERS})
+    list(POP_FRONT own)
+    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_TEST_HEADERS} ${own})
   else()
-    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_HEADERS})
+    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_HEADERS} ${own})
   endif()
 endfunction()
 
-# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>])
+# zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>]
+#              [PRECOMPILE <headers...>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
+#   PRECOMPILE: headers of the project nearly every file of the library and its tests includes,
+#   added to their precompiled headers.
 #   SANITIZER_SHARDS: under the sanitizers, <name>_tests runs as <n> gtest shards, not one
 #   process per case.
 function(zorv_library name)
-  cmake_parse_arguments(ARG "" "SANITIZER_SHARDS" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SANITIZER_SHARDS" "DEPS;TEST_DEPS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    zorv_precompile(${name})
+    zorv_precompile(${name} ${ARG_PRECOMPILE})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -80,7 +89,7 @@ function(zorv_library name)
     add_executable(${name}_display_tests ${display_tests})
     target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    zorv_precompile(${name}_display_tests TESTS)
+    zorv_precompile(${name}_display_tests TESTS ${ARG_PRECOMPILE})
     target_compile_definitions(${name}_display_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS display)
@@ -89,7 +98,7 @@ function(zorv_library name)
     add_executable(${name}_tests ${tests})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    zorv_precompile(${name}_tests TESTS)
+    zorv_precompile(${name}_tests TESTS ${ARG_PRECOMPILE})
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     if(ZORV_SANITIZE)
