@@ -119,20 +119,56 @@ struct Children {
     friend bool operator==(const Children&, const Children&) = default;
 };
 
+// The ids and ticks of a sparse set, whatever its values: entity index to dense position, and
+// the dense arrays of ids and ticks. Its code is compiled once; a storage of one type adds only
+// its values.
 class StorageBase {
 public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     virtual ~StorageBase() = default;
-    virtual bool remove(Entity entity) = 0;
-    virtual bool contains(Entity entity) const = 0;
-    virtual std::size_t size() const = 0;
+
+    std::size_t find(Entity entity) const {
+        if (entity.index >= sparse_.size()) return npos;
+        const std::uint32_t slot = sparse_[entity.index];
+        if (slot == 0 || entities_[slot - 1] != entity) return npos;
+        return slot - 1;
+    }
+    bool contains(Entity entity) const { return find(entity) != npos; }
+    std::size_t size() const { return entities_.size(); }
+    ChangeTicks* ticks(Entity entity) {
+        const std::size_t at = find(entity);
+        return at == npos ? nullptr : &ticks_[at];
+    }
+    std::span<const Entity> entities() const { return entities_; }
+    std::span<const ChangeTicks> all_ticks() const { return ticks_; }
+    ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
+
+    // The last value moves into the removed one's place.
+    bool remove(Entity entity);
     // Removes the values of every doomed entity, in the order of `doomed` (so the dense order
     // left behind is the one single removals would leave). `rank` maps an entity index to its
     // place in `doomed` plus one, 0 for the others; `scratch` is working memory.
-    virtual void remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
-                             std::vector<std::uint32_t>& scratch) = 0;
+    void remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
+                     std::vector<std::uint32_t>& scratch);
+    // Drops every value (in whatever order removals would have left, nothing is left).
+    void clear();
 
 protected:
+    // Appends the entity's id and ticks, once its value was appended.
+    void add(Entity entity, Tick now);
+
+private:
+    // The value at `at` is replaced by the last one, which is dropped.
+    virtual void remove_value(std::size_t at) = 0;
+    virtual void clear_values() = 0;
+    // Place p takes the value from place origin[p]; then the values past `kept` are dropped.
+    virtual void keep_values(std::span<const std::uint32_t> origin, std::size_t kept) = 0;
+    void remove_most(std::span<const Entity> doomed, std::vector<std::uint32_t>& origin);
+
     std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
+    std::vector<Entity> entities_;
+    std::vector<ChangeTicks> ticks_;
 };
 
 namespace detail {
@@ -149,21 +185,10 @@ template <class T>
 }
 }  // namespace detail
 
-// A sparse set: entity index to dense position, dense arrays of ids, values and ticks.
+// A sparse set of one component type: the values, in the dense order of the ids.
 template <class T>
 class Storage final : public StorageBase {
 public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-    std::size_t find(Entity entity) const {
-        if (entity.index >= sparse_.size()) return npos;
-        const std::uint32_t slot = sparse_[entity.index];
-        if (slot == 0 || entities_[slot - 1] != entity) return npos;
-        return slot - 1;
-    }
-    bool contains(Entity entity) const override { return find(entity) != npos; }
-    std::size_t size() const override { return entities_.size(); }
-
     T* get(Entity entity) {
         const std::size_t at = find(entity);
         return at == npos ? nullptr : &values_[at];
@@ -172,118 +197,37 @@ public:
         const std::size_t at = find(entity);
         return at == npos ? nullptr : &values_[at];
     }
-    ChangeTicks* ticks(Entity entity) {
-        const std::size_t at = find(entity);
-        return at == npos ? nullptr : &ticks_[at];
-    }
 
     // Adds or replaces; a replaced value counts as changed, not added. True when added.
     template <class U>
     bool insert(Entity entity, U&& value, Tick now) {
         if (const std::size_t at = find(entity); at != npos) {
             values_[at] = std::forward<U>(value);
-            ticks_[at].changed = now;
+            ticks_at(at).changed = now;
             return false;
         }
-        if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
-        entities_.push_back(entity);
         values_.push_back(std::forward<U>(value));
-        ticks_.push_back({now, now});
-        sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
+        add(entity, now);
         return true;
     }
 
-    bool remove(Entity entity) override {
-        const std::size_t at = find(entity);
-        if (at == npos) return false;
-        const std::size_t last = entities_.size() - 1;
-        if (at != last) {
-            entities_[at] = entities_[last];
-            values_[at] = std::move(values_[last]);
-            ticks_[at] = ticks_[last];
-            sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
-        }
-        entities_.pop_back();
-        values_.pop_back();
-        ticks_.pop_back();
-        sparse_[entity.index] = 0;
-        return true;
-    }
-
-    void remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
-                     std::vector<std::uint32_t>& scratch) override {
-        if (entities_.size() >= doomed.size()) {
-            std::size_t held = 0;
-            for (const Entity e : doomed) held += find(e) != npos ? 1 : 0;
-            if (held == entities_.size()) return clear();
-            if (held * 2 > entities_.size()) return remove_most(doomed, scratch);
-            for (const Entity e : doomed) remove(e);
-            return;
-        }
-        // Fewer values than doomed entities: find the doomed among the values.
-        scratch.clear();
-        for (const Entity e : entities_) {
-            const std::uint32_t r = e.index < rank.size() ? rank[e.index] : 0;
-            if (r != 0 && doomed[r - 1] == e) scratch.push_back(r);
-        }
-        if (scratch.size() == entities_.size()) return clear();
-        if (scratch.size() * 2 > entities_.size()) return remove_most(doomed, scratch);
-        if (scratch.size() * 8 >= doomed.size()) {
-            for (const Entity e : doomed) remove(e);
-            return;
-        }
-        // A few: removed in doomed order.
-        std::sort(scratch.begin(), scratch.end());
-        for (const std::uint32_t r : scratch) remove(doomed[r - 1]);
-    }
-
-    std::span<const Entity> entities() const { return entities_; }
-    std::span<const ChangeTicks> all_ticks() const { return ticks_; }
-    // Drops every value (in whatever order removals would have left, nothing is left).
-    void clear() {
-        for (const Entity e : entities_) sparse_[e.index] = 0;
-        entities_.clear();
-        values_.clear();
-        ticks_.clear();
-    }
     T& value_at(std::size_t at) { return values_[at]; }
-    ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
 
 private:
-    // Removes the doomed as one removal after the other would, but moves only the values that
-    // stay: the removals are played on the ids alone, remembering where each place's value
-    // came from.
-    void remove_most(std::span<const Entity> doomed, std::vector<std::uint32_t>& origin) {
-        origin.resize(entities_.size());
-        for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
-        for (const Entity e : doomed) {
-            const std::size_t at = find(e);
-            if (at == npos) continue;
-            const std::size_t last = entities_.size() - 1;
-            if (at != last) {
-                entities_[at] = entities_[last];
-                origin[at] = origin[last];
-                sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
-            }
-            entities_.pop_back();
-            sparse_[e.index] = 0;
-        }
+    void remove_value(std::size_t at) override {
+        if (at + 1 != values_.size()) values_[at] = std::move(values_.back());
+        values_.pop_back();
+    }
+    void clear_values() override { values_.clear(); }
+    void keep_values(std::span<const std::uint32_t> origin, std::size_t kept) override {
         // A value only ever moves towards the front, so filling the places in order never
         // overwrites a value that is still to move.
-        const std::size_t kept = entities_.size();
-        for (std::size_t p = 0; p < kept; ++p) {
-            if (origin[p] == p) continue;
-            values_[p] = std::move(values_[origin[p]]);
-            ticks_[p] = ticks_[origin[p]];
-        }
-        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(kept), values_.end());
-        ticks_.erase(ticks_.begin() + static_cast<std::ptrdiff_t>(kept), ticks_.end());
+        for (std::size_t p = 0; p < kept; ++p)
+            if (origin[p] != p) values_[p] = std::move(values_[origin[p]]);
+        while (values_.size() > kept) values_.pop_back();
     }
 
-    using StorageBase::sparse_;
-    std::vector<Entity> entities_;
     std::vector<T> values_;
-    std::vector<ChangeTicks> ticks_;
 };
 
 class ResourceBase {
@@ -457,7 +401,7 @@ private:
     [[gnu::noinline]] Storage<T>& make_storage(std::size_t id) {
         if (id >= storages_.size()) storages_.resize(id + 1);
         auto& slot = storages_[id];
-        slot = std::make_unique<Storage<T>>();
+        slot.reset(new Storage<T>());
         made_storages_.push_back(slot.get());
         return static_cast<Storage<T>&>(*slot);
     }

@@ -15,6 +15,87 @@ std::size_t detail::next_storage_id() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void StorageBase::add(Entity entity, Tick now) {
+    if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
+    entities_.push_back(entity);
+    ticks_.push_back({now, now});
+    sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
+}
+
+bool StorageBase::remove(Entity entity) {
+    const std::size_t at = find(entity);
+    if (at == npos) return false;
+    remove_value(at);
+    const std::size_t last = entities_.size() - 1;
+    if (at != last) {
+        entities_[at] = entities_[last];
+        ticks_[at] = ticks_[last];
+        sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
+    }
+    entities_.pop_back();
+    ticks_.pop_back();
+    sparse_[entity.index] = 0;
+    return true;
+}
+
+void StorageBase::remove_each(std::span<const Entity> doomed, std::span<const std::uint32_t> rank,
+                              std::vector<std::uint32_t>& scratch) {
+    if (entities_.size() >= doomed.size()) {
+        std::size_t held = 0;
+        for (const Entity e : doomed) held += find(e) != npos ? 1 : 0;
+        if (held == entities_.size()) return clear();
+        if (held * 2 > entities_.size()) return remove_most(doomed, scratch);
+        for (const Entity e : doomed) remove(e);
+        return;
+    }
+    // Fewer values than doomed entities: find the doomed among the values.
+    scratch.clear();
+    for (const Entity e : entities_) {
+        const std::uint32_t r = e.index < rank.size() ? rank[e.index] : 0;
+        if (r != 0 && doomed[r - 1] == e) scratch.push_back(r);
+    }
+    if (scratch.size() == entities_.size()) return clear();
+    if (scratch.size() * 2 > entities_.size()) return remove_most(doomed, scratch);
+    if (scratch.size() * 8 >= doomed.size()) {
+        for (const Entity e : doomed) remove(e);
+        return;
+    }
+    // A few: removed in doomed order.
+    std::sort(scratch.begin(), scratch.end());
+    for (const std::uint32_t r : scratch) remove(doomed[r - 1]);
+}
+
+void StorageBase::clear() {
+    for (const Entity e : entities_) sparse_[e.index] = 0;
+    entities_.clear();
+    clear_values();
+    ticks_.clear();
+}
+
+// Removes the doomed as one removal after the other would, but moves only the values that stay:
+// the removals are played on the ids alone, remembering where each place's value came from.
+void StorageBase::remove_most(std::span<const Entity> doomed, std::vector<std::uint32_t>& origin) {
+    origin.resize(entities_.size());
+    for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
+    for (const Entity e : doomed) {
+        const std::size_t at = find(e);
+        if (at == npos) continue;
+        const std::size_t last = entities_.size() - 1;
+        if (at != last) {
+            entities_[at] = entities_[last];
+            origin[at] = origin[last];
+            sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
+        }
+        entities_.pop_back();
+        sparse_[e.index] = 0;
+    }
+    const std::size_t kept = entities_.size();
+    for (std::size_t p = 0; p < kept; ++p)
+        if (origin[p] != p) ticks_[p] = ticks_[origin[p]];
+    ticks_.resize(kept);
+    keep_values(origin, kept);
+}
+
 World::~World() {
     made_storages_.clear();
     storages_.clear();
