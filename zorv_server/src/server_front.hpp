@@ -237,8 +237,8 @@ awaitable<void> last_reply(Front& front, Stream& stream, Response response, unsi
 
 // A live link: authenticated, then upgraded or refused, then served until it closes.
 // `live` indexes Front::live_table.
-awaitable<void> serve_live(Front& front, Stream&& stream, Message&& message, Request&& request,
-                           Registration& registration, std::size_t live, std::vector<std::string>&& params);
+awaitable<void> serve_live(Front& front, Stream stream, Message message, Request request, Registration& registration,
+                           std::size_t live, std::vector<std::string> params);
 
 // Logs a coroutine that ended by an exception instead of losing it.
 void log_ending(std::exception_ptr error);

@@ -123,7 +123,9 @@ awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> lin
     }
 }
 
-awaitable<void> serve_link(Front& front, Stream stream, Message message, Request request, Registration& registration,
+}  // namespace
+
+awaitable<void> serve_live(Front& front, Stream stream, Message message, Request request, Registration& registration,
                            std::size_t live, std::vector<std::string> params) {
     const auto started = std::chrono::steady_clock::now();
     const live::LiveRoute& route = front.live_routes[live];
@@ -225,14 +227,6 @@ awaitable<void> serve_link(Front& front, Stream stream, Message message, Request
     link->cut = nullptr;
     link->done = true;
     link->wake.cancel();
-}
-
-}  // namespace
-
-awaitable<void> serve_live(Front& front, Stream&& stream, Message&& message, Request&& request,
-                           Registration& registration, std::size_t live, std::vector<std::string>&& params) {
-    return serve_link(front, std::move(stream), std::move(message), std::move(request), registration, live,
-                      std::move(params));
 }
 
 #pragma GCC diagnostic pop

@@ -151,34 +151,18 @@ bool Client::closed_within(std::chrono::milliseconds bound) {
 
 // ---- LiveClient --------------------------------------------------------------------------
 
-// The link's steps, one set for each stream kind it runs over.
-struct LiveClient::Impl {
-    virtual ~Impl() = default;
-    virtual bool send_text(std::string_view text) = 0;
-    virtual std::optional<std::string> next_text(std::chrono::milliseconds bound) = 0;
-    virtual std::uint16_t close_code() const = 0;
-    virtual void close(std::uint16_t code) = 0;
-
-    int status = 0;
-    bool open = false;
-    bool closed = false;
-};
-
-namespace {
-
 // A WebSocket link, over a plain connection or TLS.
-class Link final : public LiveClient::Impl {
-public:
-    Link(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
+struct LiveClient::Impl {
+    Impl(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
         : ws_(beast::tcp_stream(io_)) {
         upgrade(port, target, std::move(authorization), from);
     }
-    Link(std::uint16_t port, std::string_view target, std::string authorization, asio::ssl::context& tls)
+    Impl(std::uint16_t port, std::string_view target, std::string authorization, asio::ssl::context& tls)
         : ws_(beast::tcp_stream(io_), tls) {
         upgrade(port, target, std::move(authorization));
     }
 
-    bool send_text(std::string_view text) override {
+    bool send_text(std::string_view text) {
         bool done = false;
         beast::error_code result;
         ws_.text(true);
@@ -189,7 +173,7 @@ public:
         return run_bounded(io_, done, kBound, [&] { drop(); }) && !result;
     }
 
-    std::optional<std::string> next_text(std::chrono::milliseconds bound) override {
+    std::optional<std::string> next_text(std::chrono::milliseconds bound) {
         beast::flat_buffer buffer;
         bool done = false;
         beast::error_code result;
@@ -206,13 +190,17 @@ public:
         return beast::buffers_to_string(buffer.data());
     }
 
-    std::uint16_t close_code() const override { return static_cast<std::uint16_t>(ws_.reason().code); }
+    std::uint16_t close_code() const { return static_cast<std::uint16_t>(ws_.reason().code); }
 
-    void close(std::uint16_t code) override {
+    void close(std::uint16_t code) {
         bool done = false;
         ws_.async_close(websocket::close_reason(code), [&](beast::error_code) { done = true; });
         run_bounded(io_, done, kBound, [&] { drop(); });
     }
+
+    int status = 0;
+    bool open = false;
+    bool closed = false;
 
 private:
     void drop() { beast::get_lowest_layer(ws_).close(); }
@@ -249,10 +237,8 @@ private:
     websocket::response_type response_;
 };
 
-}  // namespace
-
 LiveClient::LiveClient(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
-    : impl_(std::make_unique<Link>(port, target, std::move(authorization), from)) {}
+    : impl_(std::make_unique<Impl>(port, target, std::move(authorization), from)) {}
 
 LiveClient::LiveClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -269,7 +255,7 @@ void LiveClient::close(std::uint16_t code) { impl_->close(code); }
 
 SecureLiveClient::SecureLiveClient(std::uint16_t port, std::string_view target, std::string authorization,
                                    asio::ssl::context& tls)
-    : LiveClient(std::make_unique<Link>(port, target, std::move(authorization), tls)) {}
+    : LiveClient(std::make_unique<Impl>(port, target, std::move(authorization), tls)) {}
 
 // ---- one request -------------------------------------------------------------------------
 

@@ -92,9 +92,8 @@ public:
     // close_code().
     void close(std::uint16_t code);
 
-    struct Impl;
-
 protected:
+    struct Impl;
     explicit LiveClient(std::unique_ptr<Impl> impl);
 
 private:
