@@ -47,6 +47,15 @@ function(zorv_precompile target)
   endif()
 endfunction()
 
+# The test programs' own files are built for a short build: unoptimised under the sanitizers,
+# lightly optimised otherwise (their warnings need the optimiser's analysis). They compile in a
+# fraction of the time, and the code they test is built as the libraries are.
+if(ZORV_SANITIZE)
+  set(ZORV_TEST_OPTIMISATION -O0)
+else()
+  set(ZORV_TEST_OPTIMISATION -O1)
+endif()
+
 # zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>]
 #              [PRECOMPILE <headers...>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
@@ -90,6 +99,7 @@ function(zorv_library name)
     target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     zorv_precompile(${name}_display_tests TESTS ${ARG_PRECOMPILE})
+    target_compile_options(${name}_display_tests PRIVATE ${ZORV_TEST_OPTIMISATION})
     target_compile_definitions(${name}_display_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${name}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS display)
@@ -101,11 +111,7 @@ function(zorv_library name)
     zorv_precompile(${name}_tests TESTS ${ARG_PRECOMPILE})
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    if(ZORV_SANITIZE)
-      # The cases' own files, unoptimised: they compile in a fraction of the time, and the
-      # code they test is still built as the libraries are.
-      target_compile_options(${name}_tests PRIVATE -O0)
-    endif()
+    target_compile_options(${name}_tests PRIVATE ${ZORV_TEST_OPTIMISATION})
     if(CMAKE_CROSSCOMPILING)
       # Each case would start the emulator once: one test per program.
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
