@@ -1529,7 +1529,10 @@ Renderer::~Renderer() {
     }
     for (auto& mat : m.materials)
         if (mat.program) glDeleteProgram(mat.program);
-    for (auto& [key, cache] : m.caches) Impl::release(cache.base);
+    for (auto& [key, cache] : m.caches) {
+        Impl::release(cache.base);
+        Impl::release(cache.still);
+    }
     if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
     if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
     if (m.atlas) glDeleteTextures(1, &m.atlas);
