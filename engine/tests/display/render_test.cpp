@@ -998,6 +998,20 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
     }
 }
 
+// A transition between two pictures of a scene: at a value of 1 and more the second alone.
+constexpr const char* kShowSource = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D first;
+uniform sampler2D second;
+uniform float value;
+uniform vec2 node_size;
+out vec4 color;
+void main() {
+    ivec2 at = ivec2(min(floor(uv * vec2(textureSize(second, 0))), vec2(textureSize(second, 0) - 1)));
+    color = value >= 1.0 ? texelFetch(second, at, 0) : mix(texelFetch(first, at, 0), texelFetch(second, at, 0), value);
+}
+)";
+
 // A scene drawn into a picture and shown whole in the window through a material, with a panel
 // and a pointer over it, as the title and the match screen are. Every frame drawn where it
 // changed equals the same frame drawn whole, through motion, frames where nothing moves, a
@@ -1011,18 +1025,6 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     const auto ground = images.add(checker(8, 8));
     const auto haze = images.add(checker(5, 3));
     constexpr std::uint32_t kShow = 60;
-    constexpr const char* kShowSource = R"(#version 330 core
-in vec2 uv;
-uniform sampler2D first;
-uniform sampler2D second;
-uniform float value;
-uniform vec2 node_size;
-out vec4 color;
-void main() {
-    ivec2 at = ivec2(min(floor(uv * vec2(textureSize(second, 0))), vec2(textureSize(second, 0) - 1)));
-    color = value >= 1.0 ? texelFetch(second, at, 0) : mix(texelFetch(first, at, 0), texelFetch(second, at, 0), value);
-}
-)";
 
     ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), cloud = absolute(24, 14), unit = absolute(6, 6);
     scene_root.position = layout::PositionType::Relative;
@@ -1149,4 +1151,118 @@ void main() {
     EXPECT_EQ(tracked.rested, 6);
     EXPECT_GE(tracked.partial, 15);
     EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
+}
+
+// The scene moves between two pictures as the title's does: shown whole for a while, then
+// mixed with the picture it left, shown whole from the other one, once off the window's
+// corner, and back, with a texel of the ground changing in the frame that transition starts.
+// The picture shown whole stays what its last frame drew whenever something reads it: the
+// transition that leaves it, a screenshot of it taken frames later, the window where it is
+// not shown whole. Each window frame and each screenshot equals a renderer's that draws every
+// frame whole and reads each picture back as soon as it has drawn it.
+TEST_F(Display, PicturesShownWholeStayWhatTheyDrewForWhatReadsThemLater) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const std::array frames{render::add_render_target(images, settings, 160, 120),
+                            render::add_render_target(images, settings, 160, 120)};
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    constexpr std::uint32_t kShow = 61;
+
+    ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), cloud = absolute(24, 14), unit = absolute(6, 6);
+    scene_root.position = layout::PositionType::Relative;
+    ui::Node window_root = absolute(160, 120), panel = absolute(70, 30), label_node;
+    window_root.position = layout::PositionType::Relative;
+    panel.border = layout::Sides::all(px(2));
+    panel.padding = layout::Sides::all(px(3));
+    panel.inset.left = px(8);
+    panel.inset.top = px(8);
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::ImageNode drift{haze, ui::Color::srgb(1, 0.9f, 0.8f, 0.5f)};
+    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.3f)};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)}, card{ui::Color::srgb(0.1f, 0.1f, 0.2f, 0.85f)};
+    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    ui::Text label;
+    label.spans = {{"VANTRETH", ui::FontId{0}, 13, ui::Color::srgb(1, 0.8f, 0.2f)}};
+    ui::MaterialNode shown{kShow, frames[1], frames[0], 1.0f};
+    std::vector<ui::Element> e(8);
+    e[0].node = &scene_root;
+    e[0].background = &under;
+    e[0].target = 1;
+    e[0].children = {1, 2, 3, 4};
+    e[1].node = &full;
+    e[1].image = &tiles;
+    e[2].node = &cloud;
+    e[2].image = &drift;
+    e[3].node = &unit;
+    e[3].background = &spark;
+    e[4].node = &full;
+    e[4].image = &veil;
+    for (std::uint32_t i = 1; i <= 4; ++i) e[i].parent = 0;
+    e[5].node = &window_root;
+    e[5].material = &shown;
+    e[5].children = {6};
+    e[6].node = &panel;
+    e[6].background = &card;
+    e[6].border_color = &edge;
+    e[6].children = {7};
+    e[6].parent = 5;
+    e[7].node = &label_node;
+    e[7].text = &label;
+    e[7].parent = 6;
+
+    const auto scene_clear = ui::Color::srgb(0.1f, 0.1f, 0.3f), window_clear = ui::Color::srgb(0, 0, 0);
+    constexpr ui::Vec2 kSize{160, 120};
+    const std::uint8_t kept_texel = images.get(ground)->rgba[0];
+    // Frame k: the scene moves every frame, into picture 0 until frame 12, picture 1 until
+    // frame 26 and picture 0 again, each move a transition of four frames from the picture
+    // left; the window shows the picture a pixel off its corner at frames 20 and 21, and the
+    // ground's first texel changes at frame 26.
+    const auto set_up = [&](int k) {
+        const std::size_t now = k < 12 ? 0 : k < 26 ? 1 : 0;
+        const int since = k < 12 ? 12 : k < 26 ? k - 12 : k - 26;
+        cloud.inset.left = px(static_cast<float>(10 + 3 * k % 90));
+        cloud.inset.top = px(36);
+        unit.inset.left = px(static_cast<float>(40 + k));
+        unit.inset.top = px(72);
+        shown.first = frames[1 - now];
+        shown.second = frames[now];
+        shown.value = since < 4 ? static_cast<float>(since) / 4.0f : 1.0f;
+        window_root.inset.left = px(k == 20 || k == 21 ? 1.0f : 0.0f);
+        if (k == 26) set_texel(ground, 9);
+        return frames[now];
+    };
+    // Screenshots: of the picture shown whole at frame 8, and at frame 30 of the one the scene
+    // left at frame 26.
+    const auto screenshot = [&](int k) -> std::optional<render::ImageHandle> {
+        if (k == 8) return frames[0];
+        if (k == 30) return frames[1];
+        return std::nullopt;
+    };
+
+    render::Renderer tracked(*fonts_), whole(*fonts_);
+    for (render::Renderer* r : {&tracked, &whole}) ASSERT_TRUE(r->set_material(kShow, kShowSource, true).has_value());
+    whole.set_tracking(render::Tracking::Whole);
+    // Both draw into the one window: each frame is read before the other renderer draws.
+    const auto window_frame = [&](render::Renderer& r, const ui::Frame& frame, render::ImageHandle into) {
+        r.sync(images, settings);
+        r.draw(frame, e, 1, into, kSize, scene_clear);
+        if (&r == &whole) r.read_pixels(into);
+        r.draw(frame, e, 0, std::nullopt, kSize, window_clear);
+        r.present(kSize);
+        return r.read_pixels(std::nullopt);
+    };
+    for (int k = 0; k < 34; ++k) {
+        const render::ImageHandle into = set_up(k);
+        const auto frame = lay_out(e, {{kSize, 1.0f}, {kSize, 1.0f}});
+        EXPECT_TRUE(window_frame(tracked, frame, into) == window_frame(whole, frame, into)) << "window frame " << k;
+        if (const auto picture = screenshot(k)) {
+            tracked.start_read(static_cast<std::uint64_t>(k), picture);
+            const auto taken = tracked.take_reads(true);
+            ASSERT_EQ(taken.size(), 1u);
+            EXPECT_TRUE(taken[0].pixels == whole.read_pixels(picture)) << "screenshot at frame " << k;
+        }
+    }
+    set_texel(ground, kept_texel);
 }
