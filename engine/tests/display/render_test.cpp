@@ -1124,9 +1124,11 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
             bool showed = false, whole_showed = false;
             const render::Stats scene = draw(tracked, size, showed);
             const render::Stats window = tracked.last_stats();
+            // Read before the other renderer draws into the same window.
+            const auto shown = tracked.read_pixels(std::nullopt);
             draw(whole, size, whole_showed);
             EXPECT_TRUE(whole_showed);
-            if (tracked.read_pixels(std::nullopt) != whole.read_pixels(std::nullopt)) ++got.differ;
+            if (shown != whole.read_pixels(std::nullopt)) ++got.differ;
             if (window.partial && scene.partial) ++got.partial;
             // Nothing moved since the last frame, and the one before was kept: nothing drawn,
             // nothing shown.
