@@ -240,7 +240,9 @@ private:
 LiveClient::LiveClient(std::uint16_t port, std::string_view target, std::string authorization, std::string_view from)
     : impl_(std::make_unique<Impl>(port, target, std::move(authorization), from)) {}
 
-LiveClient::LiveClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+LiveClient::LiveClient(std::uint16_t port, std::string_view target, std::string authorization,
+                       asio::ssl::context& tls)
+    : impl_(std::make_unique<Impl>(port, target, std::move(authorization), tls)) {}
 
 LiveClient::~LiveClient() = default;
 
@@ -255,7 +257,7 @@ void LiveClient::close(std::uint16_t code) { impl_->close(code); }
 
 SecureLiveClient::SecureLiveClient(std::uint16_t port, std::string_view target, std::string authorization,
                                    asio::ssl::context& tls)
-    : LiveClient(std::make_unique<Impl>(port, target, std::move(authorization), tls)) {}
+    : LiveClient(port, target, std::move(authorization), tls) {}
 
 // ---- one request -------------------------------------------------------------------------
 

@@ -93,10 +93,11 @@ public:
     void close(std::uint16_t code);
 
 protected:
-    struct Impl;
-    explicit LiveClient(std::unique_ptr<Impl> impl);
+    // Over TLS.
+    LiveClient(std::uint16_t port, std::string_view target, std::string authorization, boost::asio::ssl::context& tls);
 
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,6 +15,23 @@ std::size_t detail::next_storage_id() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Drops the id at dense place `at`, the last id taking its place; the place the last id left.
+std::size_t drop_id(std::vector<Entity>& entities, std::vector<std::uint32_t>& sparse, std::size_t at) {
+    const Entity gone = entities[at];
+    const std::size_t last = entities.size() - 1;
+    if (at != last) {
+        entities[at] = entities[last];
+        sparse[entities[at].index] = static_cast<std::uint32_t>(at + 1);
+    }
+    entities.pop_back();
+    sparse[gone.index] = 0;
+    return last;
+}
+
+}  // namespace
+
 void StorageBase::add(Entity entity, Tick now) {
     if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
     entities_.push_back(entity);
@@ -26,15 +43,9 @@ bool StorageBase::remove(Entity entity) {
     const std::size_t at = find(entity);
     if (at == npos) return false;
     remove_value(at);
-    const std::size_t last = entities_.size() - 1;
-    if (at != last) {
-        entities_[at] = entities_[last];
-        ticks_[at] = ticks_[last];
-        sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
-    }
-    entities_.pop_back();
+    const std::size_t last = drop_id(entities_, sparse_, at);
+    if (at != last) ticks_[at] = ticks_[last];
     ticks_.pop_back();
-    sparse_[entity.index] = 0;
     return true;
 }
 
@@ -80,14 +91,8 @@ void StorageBase::remove_most(std::span<const Entity> doomed, std::vector<std::u
     for (const Entity e : doomed) {
         const std::size_t at = find(e);
         if (at == npos) continue;
-        const std::size_t last = entities_.size() - 1;
-        if (at != last) {
-            entities_[at] = entities_[last];
-            origin[at] = origin[last];
-            sparse_[entities_[at].index] = static_cast<std::uint32_t>(at + 1);
-        }
-        entities_.pop_back();
-        sparse_[e.index] = 0;
+        const std::size_t last = drop_id(entities_, sparse_, at);
+        if (at != last) origin[at] = origin[last];
     }
     const std::size_t kept = entities_.size();
     for (std::size_t p = 0; p < kept; ++p)
