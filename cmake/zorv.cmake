@@ -33,20 +33,6 @@ set(ZORV_PCH_TEST_HEADERS ${ZORV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 # warnings in the project's own headers precompiled with them. The standard library, fmt and
 # GoogleTest are system headers by where they live.
 set(CMAKE_PCH_PROLOGUE "")
-# zorv_precompile(<target> [TESTS] [<project headers>...]): the target's own precompiled header.
-function(zorv_precompile target)
-  if(NOT ZORV_PCH)
-    return()
-  endif()
-  set(own ${ARGN})
-  if(ARGV1 STREQUAL "TESTS")
-    list(POP_FRONT own)
-    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_TEST_HEADERS} ${own})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ZORV_PCH_HEADERS} ${own})
-  endif()
-endfunction()
-
 # The test programs' own files are built for a short build: unoptimised under the sanitizers,
 # lightly optimised otherwise (their warnings need the optimiser's analysis). They compile in a
 # fraction of the time, and the code they test is built as the libraries are.
@@ -55,6 +41,44 @@ if(ZORV_SANITIZE)
 else()
   set(ZORV_TEST_OPTIMISATION -O1)
 endif()
+
+# Every library, and every test program, that precompiles only the shared headers reuses one
+# header built with the same flags: one parse, and one file on disk, for all of them. A target
+# whose flags differ would make the compiler refuse the header, which -Winvalid-pch and -Werror
+# turn into a failed build. Every target links engine, so each has the options engine's own
+# libraries pass on (SDL's -D_REENTRANT among them).
+if(ZORV_PCH)
+  add_library(zorv_pch_library OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  target_link_libraries(zorv_pch_library PRIVATE zorv_options fmt::fmt)
+  target_compile_options(zorv_pch_library PRIVATE $<TARGET_PROPERTY:engine,INTERFACE_COMPILE_OPTIONS>)
+  target_precompile_headers(zorv_pch_library PRIVATE ${ZORV_PCH_HEADERS})
+  add_library(zorv_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  target_link_libraries(zorv_pch_tests PRIVATE zorv_options fmt::fmt GTest::gtest GTest::gmock)
+  target_compile_options(zorv_pch_tests PRIVATE $<TARGET_PROPERTY:engine,INTERFACE_COMPILE_OPTIONS>)
+  target_compile_options(zorv_pch_tests PRIVATE ${ZORV_TEST_OPTIMISATION})
+  target_precompile_headers(zorv_pch_tests PRIVATE ${ZORV_PCH_TEST_HEADERS})
+endif()
+
+# zorv_precompile(<target> [TESTS] [ALONE] [<project headers>...]): the target's precompiled
+# header. TESTS adds GoogleTest; ALONE builds the target a header of its own, as project headers do.
+function(zorv_precompile target)
+  if(NOT ZORV_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TESTS;ALONE" "" "" ${ARGN})
+  if(ARG_TESTS)
+    set(kind tests)
+    set(headers ${ZORV_PCH_TEST_HEADERS})
+  else()
+    set(kind library)
+    set(headers ${ZORV_PCH_HEADERS})
+  endif()
+  if(ARG_ALONE OR ARG_UNPARSED_ARGUMENTS)
+    target_precompile_headers(${target} PRIVATE ${headers} ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM zorv_pch_${kind})
+  endif()
+endfunction()
 
 # zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>]
 #              [PRECOMPILE <headers...>])
