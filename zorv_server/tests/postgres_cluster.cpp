@@ -153,15 +153,21 @@ public:
         return url(name);
     }
 
-    // Waits, within the hang guard, until the ended connections are gone.
+    // Waits, within the hang guard, until the ended connections are gone. Those ended, not every
+    // connection: a client that reconnects at once would otherwise hold the wait to its guard.
     void drop_connections() {
         std::lock_guard lock(mutex_);
-        PQclear(PQexec(admin_,
-                       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                       "WHERE pid <> pg_backend_pid() AND datname LIKE 'zorv\\_%'"));
+        PGresult* ended = PQexec(admin_,
+                                 "SELECT '{' || coalesce(string_agg(pid::text, ','), '') || '}' FROM "
+                                 "(SELECT pid, pg_terminate_backend(pid) AS ended FROM pg_stat_activity "
+                                 "WHERE pid <> pg_backend_pid() AND datname LIKE 'zorv\\_%') AS t WHERE ended");
+        const std::string pids = PQresultStatus(ended) == PGRES_TUPLES_OK ? PQgetvalue(ended, 0, 0) : "{}";
+        PQclear(ended);
+        const char* values[] = {pids.c_str()};
         const auto until = std::chrono::steady_clock::now() + kChildWait;
         while (std::chrono::steady_clock::now() < until) {
-            PGresult* left = PQexec(admin_, "SELECT count(*) FROM pg_stat_activity WHERE datname LIKE 'zorv\\_%'");
+            PGresult* left = PQexecParams(admin_, "SELECT count(*) FROM pg_stat_activity WHERE pid = ANY($1::int[])", 1,
+                                          nullptr, values, nullptr, nullptr, 0);
             const bool none = PQresultStatus(left) == PGRES_TUPLES_OK && std::string(PQgetvalue(left, 0, 0)) == "0";
             PQclear(left);
             if (none) return;
