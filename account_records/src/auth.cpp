@@ -1,4 +1,5 @@
 #include "account_records/auth.hpp"
+#include "server_records/json.hpp"
 
 #include <fmt/format.h>
 
@@ -88,5 +89,11 @@ Error Error::from_reply(int status, std::string_view body) {
     if (auto error = read_error_json(body)) return std::move(*error);
     return {"internal_error", fmt::format("The server answered {}.", status)};
 }
+
+std::expected<AuthenticatedSession, std::string> read_authenticated_session_json(std::string_view text) { return zorv_server_api::json::read<AuthenticatedSession>(text); }
+std::expected<Account, std::string> read_account_json(std::string_view text) { return zorv_server_api::json::read<Account>(text); }
+std::expected<Error, std::string> read_error_json(std::string_view text) { return zorv_server_api::json::read<Error>(text); }
+std::expected<EmailCredentials, std::string> read_email_credentials_json(std::string_view text) { return zorv_server_api::json::read<EmailCredentials>(text); }
+std::expected<RefreshTokenRequest, std::string> read_refresh_token_request_json(std::string_view text) { return zorv_server_api::json::read<RefreshTokenRequest>(text); }
 
 }  // namespace auth_api

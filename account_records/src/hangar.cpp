@@ -1,4 +1,5 @@
 #include "account_records/hangar.hpp"
+#include "server_records/json.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -103,5 +104,9 @@ void BotDefinition::serialize(std::string& out) const { write_record(out, *this,
 void Bot::serialize(std::string& out) const { write_record(out, *this, kBot); }
 void Hangar::serialize(std::string& out) const { write_record(out, *this, kHangar); }
 void BotPurchaseResult::serialize(std::string& out) const { write_record(out, *this, kBotPurchaseResult); }
+
+std::expected<Hangar, std::string> read_hangar_json(std::string_view text) { return json::read<Hangar>(text); }
+std::expected<Bot, std::string> read_bot_json(std::string_view text) { return json::read<Bot>(text); }
+std::expected<BotPurchaseResult, std::string> read_bot_purchase_result_json(std::string_view text) { return json::read<BotPurchaseResult>(text); }
 
 }  // namespace zorv_server_api

@@ -1,4 +1,5 @@
 #include "account_records/history.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -46,5 +47,9 @@ void MatchHistoryList::serialize(std::string& out) const { write_record(out, *th
 bool read_json(Reader& in, MatchHistorySquad& out) { return read_record(in, out, kMatchHistorySquad); }
 bool read_json(Reader& in, MatchHistoryEntry& out) { return read_record(in, out, kMatchHistoryEntry); }
 bool read_json(Reader& in, MatchHistoryList& out) { return read_record(in, out, kMatchHistoryList); }
+
+std::expected<MatchHistorySquad, std::string> read_match_history_squad_json(std::string_view text) { return json::read<MatchHistorySquad>(text); }
+std::expected<MatchHistoryEntry, std::string> read_match_history_entry_json(std::string_view text) { return json::read<MatchHistoryEntry>(text); }
+std::expected<MatchHistoryList, std::string> read_match_history_list_json(std::string_view text) { return json::read<MatchHistoryList>(text); }
 
 }  // namespace zorv_server_api

@@ -1,4 +1,5 @@
 #include "account_records/profile.hpp"
+#include "server_records/json.hpp"
 
 #include <limits>
 
@@ -56,5 +57,10 @@ bool read_json(Reader& in, GameSession& out) { return read_record(in, out, kGame
 void Profile::serialize(std::string& out) const { write_record(out, *this, kProfile); }
 void Squad::serialize(std::string& out) const { write_record(out, *this, kSquad); }
 void GameSession::serialize(std::string& out) const { write_record(out, *this, kGameSession); }
+
+std::expected<GameSession, std::string> read_game_session_json(std::string_view text) { return json::read<GameSession>(text); }
+
+std::expected<Profile, std::string> read_profile_json(std::string_view text) { return json::read<Profile>(text); }
+std::expected<Squad, std::string> read_squad_json(std::string_view text) { return json::read<Squad>(text); }
 
 }  // namespace zorv_server_api

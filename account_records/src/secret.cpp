@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "server_records/json.hpp"
+
 namespace auth_api {
 
 std::ostream& operator<<(std::ostream& out, const Secret& secret) { return out << secret.shown(); }

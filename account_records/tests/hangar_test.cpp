@@ -9,6 +9,7 @@
 #include "account_records/hangar.hpp"
 #include "account_records/profile.hpp"
 #include "samples.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "account_records/history.hpp"
 #include "samples.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 namespace {

@@ -8,6 +8,7 @@
 #include "account_records/profile.hpp"
 #include "account_records/session.hpp"
 #include "samples.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "account_records/replay.hpp"
 #include "replay_sample.hpp"
+#include "server_records/json.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/audio.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/account/form.hpp"

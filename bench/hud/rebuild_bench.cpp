@@ -6,6 +6,7 @@
 
 #include "../screen/staged_round.hpp"
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/render.hpp"
 #include "engine/ui_plugin.hpp"

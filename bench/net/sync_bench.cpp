@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/log.hpp"
+#include "server_records/json.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/testing/fixtures.hpp"

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "server_records/json.hpp"
 #include "server_records/match_state.hpp"
 
 namespace {

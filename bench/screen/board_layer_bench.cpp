@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/assets.hpp"
 #include "engine/render.hpp"
 #include "zorv_art/bank.hpp"
 #include "engine/app.hpp"

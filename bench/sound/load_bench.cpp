@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "zorv_game/screen/audio.hpp"
 
 namespace {

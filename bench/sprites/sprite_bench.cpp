@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_game/screen/sprites.hpp"
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 
+#include "engine/assets.hpp"
 #include "engine/fonts.hpp"
 #include "engine/render.hpp"
 #include "engine/window.hpp"

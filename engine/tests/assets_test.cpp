@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 
 namespace {
 

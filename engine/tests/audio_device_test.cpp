@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/audio.hpp"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/assets.hpp"
+
 using namespace engine;
 using engine::layout::px;
 

@@ -1,4 +1,5 @@
 #include "server_records/actions.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -46,5 +47,10 @@ bool read_json(Reader& in, FollowUpAction& out) { return read_record(in, out, kF
 bool read_json(Reader& in, QueuedAction& out) { return read_record(in, out, kQueued); }
 bool read_json(Reader& in, CommandSlot& out) { return read_record(in, out, kSlot); }
 bool read_json(Reader& in, UpgradePurchase& out) { return read_record(in, out, kPurchase); }
+
+std::expected<FollowUpAction, std::string> read_follow_up_action_json(std::string_view text) { return json::read<FollowUpAction>(text); }
+std::expected<QueuedAction, std::string> read_queued_action_json(std::string_view text) { return json::read<QueuedAction>(text); }
+std::expected<CommandSlot, std::string> read_command_slot_json(std::string_view text) { return json::read<CommandSlot>(text); }
+std::expected<UpgradePurchase, std::string> read_upgrade_purchase_json(std::string_view text) { return json::read<UpgradePurchase>(text); }
 
 }  // namespace zorv_server_api

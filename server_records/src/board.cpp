@@ -1,4 +1,5 @@
 #include "server_records/board.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -68,5 +69,13 @@ bool read_json(Reader& in, Terrain& out) { return read_record(in, out, kTerrain)
 bool read_json(Reader& in, Creature& out) { return read_record(in, out, kCreature); }
 bool read_json(Reader& in, TileEffect& out) { return read_record(in, out, kTileEffect); }
 bool read_json(Reader& in, Item& out) { return read_record(in, out, kItem); }
+
+std::expected<Position, std::string> read_position_json(std::string_view text) { return json::read<Position>(text); }
+std::expected<Area, std::string> read_area_json(std::string_view text) { return json::read<Area>(text); }
+std::expected<Tile, std::string> read_tile_json(std::string_view text) { return json::read<Tile>(text); }
+std::expected<Terrain, std::string> read_terrain_json(std::string_view text) { return json::read<Terrain>(text); }
+std::expected<Creature, std::string> read_creature_json(std::string_view text) { return json::read<Creature>(text); }
+std::expected<TileEffect, std::string> read_tile_effect_json(std::string_view text) { return json::read<TileEffect>(text); }
+std::expected<Item, std::string> read_item_json(std::string_view text) { return json::read<Item>(text); }
 
 }  // namespace zorv_server_api

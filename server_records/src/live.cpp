@@ -1,4 +1,5 @@
 #include "server_records/live.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -21,5 +22,7 @@ constexpr auto kEvent = record<LiveEvent>("LiveEvent",
 void LiveEvent::serialize(std::string& out) const { write_record(out, *this, kEvent); }
 
 bool read_json(Reader& in, LiveEvent& out) { return read_record(in, out, kEvent); }
+
+std::expected<LiveEvent, std::string> read_live_event_json(std::string_view text) { return json::read<LiveEvent>(text); }
 
 }  // namespace zorv_server_api

@@ -1,4 +1,5 @@
 #include "server_records/lobby.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -92,5 +93,11 @@ bool read_json(Reader& in, Seat& out) { return read_record(in, out, kSeat); }
 bool read_json(Reader& in, LobbyMap& out) { return read_record(in, out, kMap); }
 bool read_json(Reader& in, Lobby& out) { return read_record(in, out, kLobby); }
 bool read_json(Reader& in, LobbyList& out) { return read_record(in, out, kList); }
+
+std::expected<SeatSquad, std::string> read_seat_squad_json(std::string_view text) { return json::read<SeatSquad>(text); }
+std::expected<Seat, std::string> read_seat_json(std::string_view text) { return json::read<Seat>(text); }
+std::expected<LobbyMap, std::string> read_lobby_map_json(std::string_view text) { return json::read<LobbyMap>(text); }
+std::expected<Lobby, std::string> read_lobby_json(std::string_view text) { return json::read<Lobby>(text); }
+std::expected<LobbyList, std::string> read_lobby_list_json(std::string_view text) { return json::read<LobbyList>(text); }
 
 }  // namespace zorv_server_api

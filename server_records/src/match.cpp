@@ -1,4 +1,5 @@
 #include "server_records/match.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -80,5 +81,10 @@ bool read_json(Reader& in, MatchSeat& out) { return read_record(in, out, kSeat);
 bool read_json(Reader& in, Match& out) { return read_record(in, out, kMatch); }
 bool read_json(Reader& in, MatchCommand& out) { return read_record(in, out, kCommand); }
 bool read_json(Reader& in, MatchCommandResult& out) { return read_record(in, out, kResult); }
+
+std::expected<MatchSeat, std::string> read_match_seat_json(std::string_view text) { return json::read<MatchSeat>(text); }
+std::expected<Match, std::string> read_match_json(std::string_view text) { return json::read<Match>(text); }
+std::expected<MatchCommand, std::string> read_match_command_json(std::string_view text) { return json::read<MatchCommand>(text); }
+std::expected<MatchCommandResult, std::string> read_match_command_result_json(std::string_view text) { return json::read<MatchCommandResult>(text); }
 
 }  // namespace zorv_server_api

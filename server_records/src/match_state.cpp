@@ -1,4 +1,5 @@
 #include "server_records/match_state.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -82,5 +83,9 @@ void MatchState::serialize(std::string& out) const { write_record(out, *this, kS
 bool read_json(Reader& in, Robot& out) { return read_record(in, out, kRobot); }
 bool read_json(Reader& in, DeploymentSlot& out) { return read_record(in, out, kDeployment); }
 bool read_json(Reader& in, MatchState& out) { return read_record(in, out, kState); }
+
+std::expected<Robot, std::string> read_robot_json(std::string_view text) { return json::read<Robot>(text); }
+std::expected<DeploymentSlot, std::string> read_deployment_slot_json(std::string_view text) { return json::read<DeploymentSlot>(text); }
+std::expected<MatchState, std::string> read_match_state_json(std::string_view text) { return json::read<MatchState>(text); }
 
 }  // namespace zorv_server_api

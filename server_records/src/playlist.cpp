@@ -1,4 +1,5 @@
 #include "server_records/playlist.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 
@@ -69,5 +70,10 @@ bool read_json(Reader& in, MapSettingsFile& out) { return read_record(in, out, k
 bool read_json(Reader& in, ModeSettingsFile& out) { return read_record(in, out, kMode); }
 bool read_json(Reader& in, Playlist& out) { return read_record(in, out, kPlaylist); }
 bool read_json(Reader& in, PlaylistList& out) { return read_record(in, out, kList); }
+
+std::expected<MapSettingsFile, std::string> read_map_settings_file_json(std::string_view text) { return json::read<MapSettingsFile>(text); }
+std::expected<ModeSettingsFile, std::string> read_mode_settings_file_json(std::string_view text) { return json::read<ModeSettingsFile>(text); }
+std::expected<Playlist, std::string> read_playlist_json(std::string_view text) { return json::read<Playlist>(text); }
+std::expected<PlaylistList, std::string> read_playlist_list_json(std::string_view text) { return json::read<PlaylistList>(text); }
 
 }  // namespace zorv_server_api

@@ -2,6 +2,7 @@
 // A sprite bank holding only what the board field draws, each picture a distinct 1 x 1 stand,
 // so board tests tell the handles apart without generating the start-up art.
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/sprites.hpp"
 
 namespace zorv_game::screen {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/screen/digitize.hpp"
 

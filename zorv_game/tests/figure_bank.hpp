@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "zorv_art/board_objects.hpp"
 #include "zorv_game/screen/sprites.hpp"

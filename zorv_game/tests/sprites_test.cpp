@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/fonts.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_plugin.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
 #include "placeholder_bank.hpp"

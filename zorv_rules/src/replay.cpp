@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "platform/files.hpp"
+#include "server_records/json.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/settings_file.hpp"
 #include "zorv_rules/wire.hpp"

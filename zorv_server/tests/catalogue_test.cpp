@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account_records/hangar.hpp"
+#include "server_records/json.hpp"
 #include "zorv_rules/rules.hpp"
 #include "zorv_server/catalogue.hpp"
 

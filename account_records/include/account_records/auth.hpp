@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "account_records/secret.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace auth_api {
 
@@ -84,10 +84,10 @@ bool read_json(zorv_server_api::json::Reader& in, Error& out);
 bool read_json(zorv_server_api::json::Reader& in, EmailCredentials& out);
 bool read_json(zorv_server_api::json::Reader& in, RefreshTokenRequest& out);
 
-inline std::expected<AuthenticatedSession, std::string> read_authenticated_session_json(std::string_view text) { return zorv_server_api::json::read<AuthenticatedSession>(text); }
-inline std::expected<Account, std::string> read_account_json(std::string_view text) { return zorv_server_api::json::read<Account>(text); }
-inline std::expected<Error, std::string> read_error_json(std::string_view text) { return zorv_server_api::json::read<Error>(text); }
-inline std::expected<EmailCredentials, std::string> read_email_credentials_json(std::string_view text) { return zorv_server_api::json::read<EmailCredentials>(text); }
-inline std::expected<RefreshTokenRequest, std::string> read_refresh_token_request_json(std::string_view text) { return zorv_server_api::json::read<RefreshTokenRequest>(text); }
+std::expected<AuthenticatedSession, std::string> read_authenticated_session_json(std::string_view text);
+std::expected<Account, std::string> read_account_json(std::string_view text);
+std::expected<Error, std::string> read_error_json(std::string_view text);
+std::expected<EmailCredentials, std::string> read_email_credentials_json(std::string_view text);
+std::expected<RefreshTokenRequest, std::string> read_refresh_token_request_json(std::string_view text);
 
 }  // namespace auth_api

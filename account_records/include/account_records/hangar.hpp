@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "account_records/profile.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -121,8 +121,8 @@ bool read_json(json::Reader& in, Bot& out);
 bool read_json(json::Reader& in, Hangar& out);
 bool read_json(json::Reader& in, BotPurchaseResult& out);
 
-inline std::expected<Hangar, std::string> read_hangar_json(std::string_view text) { return json::read<Hangar>(text); }
-inline std::expected<Bot, std::string> read_bot_json(std::string_view text) { return json::read<Bot>(text); }
-inline std::expected<BotPurchaseResult, std::string> read_bot_purchase_result_json(std::string_view text) { return json::read<BotPurchaseResult>(text); }
+std::expected<Hangar, std::string> read_hangar_json(std::string_view text);
+std::expected<Bot, std::string> read_bot_json(std::string_view text);
+std::expected<BotPurchaseResult, std::string> read_bot_purchase_result_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -58,8 +58,8 @@ bool read_json(json::Reader& in, MatchHistorySquad& out);
 bool read_json(json::Reader& in, MatchHistoryEntry& out);
 bool read_json(json::Reader& in, MatchHistoryList& out);
 
-inline std::expected<MatchHistorySquad, std::string> read_match_history_squad_json(std::string_view text) { return json::read<MatchHistorySquad>(text); }
-inline std::expected<MatchHistoryEntry, std::string> read_match_history_entry_json(std::string_view text) { return json::read<MatchHistoryEntry>(text); }
-inline std::expected<MatchHistoryList, std::string> read_match_history_list_json(std::string_view text) { return json::read<MatchHistoryList>(text); }
+std::expected<MatchHistorySquad, std::string> read_match_history_squad_json(std::string_view text);
+std::expected<MatchHistoryEntry, std::string> read_match_history_entry_json(std::string_view text);
+std::expected<MatchHistoryList, std::string> read_match_history_list_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -16,6 +16,6 @@ struct Latest {
 
 bool read_json(json::Reader& in, Latest& out);
 
-inline std::expected<Latest, std::string> read_latest_json(std::string_view text) { return json::read<Latest>(text); }
+std::expected<Latest, std::string> read_latest_json(std::string_view text);
 
 }  // namespace zorv_server_api

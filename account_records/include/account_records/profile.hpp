@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -49,7 +49,7 @@ std::int8_t mixer_level(std::int32_t volume);
 bool read_json(json::Reader& in, Profile& out);
 bool read_json(json::Reader& in, Squad& out);
 
-inline std::expected<Profile, std::string> read_profile_json(std::string_view text) { return json::read<Profile>(text); }
-inline std::expected<Squad, std::string> read_squad_json(std::string_view text) { return json::read<Squad>(text); }
+std::expected<Profile, std::string> read_profile_json(std::string_view text);
+std::expected<Squad, std::string> read_squad_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "server_records/match.hpp"
 #include "server_records/match_state.hpp"
 
@@ -33,7 +33,7 @@ struct MatchReplay {
 bool read_json(json::Reader& in, MatchReplayStep& out);
 bool read_json(json::Reader& in, MatchReplay& out);
 
-inline std::expected<MatchReplayStep, std::string> read_match_replay_step_json(std::string_view text) { return json::read<MatchReplayStep>(text); }
-inline std::expected<MatchReplay, std::string> read_match_replay_json(std::string_view text) { return json::read<MatchReplay>(text); }
+std::expected<MatchReplayStep, std::string> read_match_replay_step_json(std::string_view text);
+std::expected<MatchReplay, std::string> read_match_replay_json(std::string_view text);
 
 }  // namespace zorv_server_api

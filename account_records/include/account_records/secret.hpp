@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace auth_api {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "account_records/profile.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -23,6 +23,6 @@ struct GameSession {
 
 bool read_json(json::Reader& in, GameSession& out);
 
-inline std::expected<GameSession, std::string> read_game_session_json(std::string_view text) { return json::read<GameSession>(text); }
+std::expected<GameSession, std::string> read_game_session_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/handle.hpp"
 #include "engine/messages.hpp"
 #include "engine/query.hpp"
 #include "engine/schedule.hpp"

@@ -1,11 +1,9 @@
 #pragma once
-// Typed asset stores. `Assets<T>` is a resource holding values of one kind under handles;
-// a handle is a small comparable, copyable id (the empty handle names nothing). `get` never
-// marks a change; `get_mut` bumps the asset's version, which is how the renderer and the
-// audio player learn that a picture or a sound must be uploaded again.
+// Typed asset stores. `Assets<T>` is a resource holding values of one kind under handles
+// (handle.hpp). `get` never marks a change; `get_mut` bumps the asset's version, which is how
+// the renderer and the audio player learn that a picture or a sound must be uploaded again.
 
 #include <algorithm>
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -16,17 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/handle.hpp"
+
 namespace engine {
-
-template <class T>
-struct Handle {
-    std::uint32_t id = 0;  // 0 is the empty handle
-
-    constexpr bool is_empty() const { return id == 0; }
-    explicit constexpr operator bool() const { return id != 0; }
-    friend constexpr bool operator==(Handle, Handle) = default;
-    friend constexpr auto operator<=>(Handle, Handle) = default;
-};
 
 template <class T>
 class Assets {

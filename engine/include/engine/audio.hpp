@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "engine/assets.hpp"
+#include "engine/handle.hpp"
 
 namespace engine {
 

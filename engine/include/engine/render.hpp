@@ -30,8 +30,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/assets.hpp"
 #include "engine/capture.hpp"
+#include "engine/handle.hpp"
 #include "engine/text.hpp"
 #include "engine/ui.hpp"
 

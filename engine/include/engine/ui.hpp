@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.hpp"
+#include "engine/handle.hpp"
 #include "engine/layout.hpp"
 
 namespace engine::ui {

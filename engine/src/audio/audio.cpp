@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/log.hpp"
 #include "engine/saturate.hpp"

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/log.hpp"
 #include "engine/maths.hpp"

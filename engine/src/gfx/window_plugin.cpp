@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/assets.hpp"
 #include "engine/heap.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/log.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets.hpp"
 #include "engine/fonts.hpp"
 #include "engine/log.hpp"
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
 
 using namespace engine;

@@ -1,5 +1,6 @@
 // Drawing tests: they need a display (Xvfb with Mesa) and read back what the renderer drew.
 
+#include "engine/assets.hpp"
 #include "engine/render.hpp"
 
 #include <SDL.h>

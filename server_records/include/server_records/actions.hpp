@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "server_records/board.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -65,9 +65,9 @@ bool read_json(json::Reader& in, QueuedAction& out);
 bool read_json(json::Reader& in, CommandSlot& out);
 bool read_json(json::Reader& in, UpgradePurchase& out);
 
-inline std::expected<FollowUpAction, std::string> read_follow_up_action_json(std::string_view text) { return json::read<FollowUpAction>(text); }
-inline std::expected<QueuedAction, std::string> read_queued_action_json(std::string_view text) { return json::read<QueuedAction>(text); }
-inline std::expected<CommandSlot, std::string> read_command_slot_json(std::string_view text) { return json::read<CommandSlot>(text); }
-inline std::expected<UpgradePurchase, std::string> read_upgrade_purchase_json(std::string_view text) { return json::read<UpgradePurchase>(text); }
+std::expected<FollowUpAction, std::string> read_follow_up_action_json(std::string_view text);
+std::expected<QueuedAction, std::string> read_queued_action_json(std::string_view text);
+std::expected<CommandSlot, std::string> read_command_slot_json(std::string_view text);
+std::expected<UpgradePurchase, std::string> read_upgrade_purchase_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -96,12 +96,12 @@ bool read_json(json::Reader& in, TileEffect& out);
 bool read_json(json::Reader& in, Item& out);
 
 // Whole-text readers.
-inline std::expected<Position, std::string> read_position_json(std::string_view text) { return json::read<Position>(text); }
-inline std::expected<Area, std::string> read_area_json(std::string_view text) { return json::read<Area>(text); }
-inline std::expected<Tile, std::string> read_tile_json(std::string_view text) { return json::read<Tile>(text); }
-inline std::expected<Terrain, std::string> read_terrain_json(std::string_view text) { return json::read<Terrain>(text); }
-inline std::expected<Creature, std::string> read_creature_json(std::string_view text) { return json::read<Creature>(text); }
-inline std::expected<TileEffect, std::string> read_tile_effect_json(std::string_view text) { return json::read<TileEffect>(text); }
-inline std::expected<Item, std::string> read_item_json(std::string_view text) { return json::read<Item>(text); }
+std::expected<Position, std::string> read_position_json(std::string_view text);
+std::expected<Area, std::string> read_area_json(std::string_view text);
+std::expected<Tile, std::string> read_tile_json(std::string_view text);
+std::expected<Terrain, std::string> read_terrain_json(std::string_view text);
+std::expected<Creature, std::string> read_creature_json(std::string_view text);
+std::expected<TileEffect, std::string> read_tile_effect_json(std::string_view text);
+std::expected<Item, std::string> read_item_json(std::string_view text);
 
 }  // namespace zorv_server_api

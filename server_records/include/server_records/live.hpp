@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
 #include "server_records/match_state.hpp"
@@ -45,8 +45,6 @@ struct LiveEvent {
 
 bool read_json(json::Reader& in, LiveEvent& out);
 
-inline std::expected<LiveEvent, std::string> read_live_event_json(std::string_view text) {
-    return json::read<LiveEvent>(text);
-}
+std::expected<LiveEvent, std::string> read_live_event_json(std::string_view text);
 
 }  // namespace zorv_server_api

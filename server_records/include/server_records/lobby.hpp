@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -125,10 +125,10 @@ bool read_json(json::Reader& in, LobbyMap& out);
 bool read_json(json::Reader& in, Lobby& out);
 bool read_json(json::Reader& in, LobbyList& out);
 
-inline std::expected<SeatSquad, std::string> read_seat_squad_json(std::string_view text) { return json::read<SeatSquad>(text); }
-inline std::expected<Seat, std::string> read_seat_json(std::string_view text) { return json::read<Seat>(text); }
-inline std::expected<LobbyMap, std::string> read_lobby_map_json(std::string_view text) { return json::read<LobbyMap>(text); }
-inline std::expected<Lobby, std::string> read_lobby_json(std::string_view text) { return json::read<Lobby>(text); }
-inline std::expected<LobbyList, std::string> read_lobby_list_json(std::string_view text) { return json::read<LobbyList>(text); }
+std::expected<SeatSquad, std::string> read_seat_squad_json(std::string_view text);
+std::expected<Seat, std::string> read_seat_json(std::string_view text);
+std::expected<LobbyMap, std::string> read_lobby_map_json(std::string_view text);
+std::expected<Lobby, std::string> read_lobby_json(std::string_view text);
+std::expected<LobbyList, std::string> read_lobby_list_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -11,7 +11,7 @@
 
 #include "server_records/actions.hpp"
 #include "server_records/board.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "server_records/match_state.hpp"
 
 namespace zorv_server_api {
@@ -96,9 +96,9 @@ bool read_json(json::Reader& in, Match& out);
 bool read_json(json::Reader& in, MatchCommand& out);
 bool read_json(json::Reader& in, MatchCommandResult& out);
 
-inline std::expected<MatchSeat, std::string> read_match_seat_json(std::string_view text) { return json::read<MatchSeat>(text); }
-inline std::expected<Match, std::string> read_match_json(std::string_view text) { return json::read<Match>(text); }
-inline std::expected<MatchCommand, std::string> read_match_command_json(std::string_view text) { return json::read<MatchCommand>(text); }
-inline std::expected<MatchCommandResult, std::string> read_match_command_result_json(std::string_view text) { return json::read<MatchCommandResult>(text); }
+std::expected<MatchSeat, std::string> read_match_seat_json(std::string_view text);
+std::expected<Match, std::string> read_match_json(std::string_view text);
+std::expected<MatchCommand, std::string> read_match_command_json(std::string_view text);
+std::expected<MatchCommandResult, std::string> read_match_command_result_json(std::string_view text);
 
 }  // namespace zorv_server_api

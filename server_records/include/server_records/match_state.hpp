@@ -12,7 +12,7 @@
 
 #include "server_records/actions.hpp"
 #include "server_records/board.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -97,8 +97,8 @@ bool read_json(json::Reader& in, Robot& out);
 bool read_json(json::Reader& in, DeploymentSlot& out);
 bool read_json(json::Reader& in, MatchState& out);
 
-inline std::expected<Robot, std::string> read_robot_json(std::string_view text) { return json::read<Robot>(text); }
-inline std::expected<DeploymentSlot, std::string> read_deployment_slot_json(std::string_view text) { return json::read<DeploymentSlot>(text); }
-inline std::expected<MatchState, std::string> read_match_state_json(std::string_view text) { return json::read<MatchState>(text); }
+std::expected<Robot, std::string> read_robot_json(std::string_view text);
+std::expected<DeploymentSlot, std::string> read_deployment_slot_json(std::string_view text);
+std::expected<MatchState, std::string> read_match_state_json(std::string_view text);
 
 }  // namespace zorv_server_api

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -23,8 +23,6 @@ struct MatchmakingSearch {
 
 bool read_json(json::Reader& in, MatchmakingSearch& out);
 
-inline std::expected<MatchmakingSearch, std::string> read_matchmaking_search_json(std::string_view text) {
-    return json::read<MatchmakingSearch>(text);
-}
+std::expected<MatchmakingSearch, std::string> read_matchmaking_search_json(std::string_view text);
 
 }  // namespace zorv_server_api

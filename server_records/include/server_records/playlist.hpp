@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 
 namespace zorv_server_api {
 
@@ -81,9 +81,9 @@ bool read_json(json::Reader& in, ModeSettingsFile& out);
 bool read_json(json::Reader& in, Playlist& out);
 bool read_json(json::Reader& in, PlaylistList& out);
 
-inline std::expected<MapSettingsFile, std::string> read_map_settings_file_json(std::string_view text) { return json::read<MapSettingsFile>(text); }
-inline std::expected<ModeSettingsFile, std::string> read_mode_settings_file_json(std::string_view text) { return json::read<ModeSettingsFile>(text); }
-inline std::expected<Playlist, std::string> read_playlist_json(std::string_view text) { return json::read<Playlist>(text); }
-inline std::expected<PlaylistList, std::string> read_playlist_list_json(std::string_view text) { return json::read<PlaylistList>(text); }
+std::expected<MapSettingsFile, std::string> read_map_settings_file_json(std::string_view text);
+std::expected<ModeSettingsFile, std::string> read_mode_settings_file_json(std::string_view text);
+std::expected<Playlist, std::string> read_playlist_json(std::string_view text);
+std::expected<PlaylistList, std::string> read_playlist_list_json(std::string_view text);
 
 }  // namespace zorv_server_api

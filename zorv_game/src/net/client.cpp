@@ -1,4 +1,5 @@
 #include "zorv_game/net/client.hpp"
+#include "zorv_game/net/client_replies.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 // exchange through call_json or call, hand back the record.
 
 #include "account_records/latest.hpp"
-#include "zorv_game/net/client.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/paths.hpp"
 
 namespace zorv_game::net::client {

@@ -7,7 +7,7 @@
 #include "platform/lock.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/protect.hpp"
-#include "zorv_game/net/client.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/unicode.hpp"
 
 namespace zorv_game::net::client {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/maths.hpp"
 #include "zorv_art/bank.hpp"

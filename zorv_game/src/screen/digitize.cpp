@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/screen/driver.hpp"
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/fonts.hpp"
 #include "engine/text.hpp"

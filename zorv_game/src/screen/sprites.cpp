@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/heap.hpp"
 #include "engine/launch_report.hpp"

@@ -1,5 +1,6 @@
 // The tree's effect symbols, drawn once at start-up for the sprite bank.
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "zorv_art/upgrades.hpp"
 #include "zorv_game/screen/tree.hpp"

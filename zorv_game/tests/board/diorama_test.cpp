@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../placeholder_bank.hpp"
+#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/diorama.hpp"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/geometry.hpp"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/assets.hpp"
 #include "placeholder_bank.hpp"
 #include "engine/app.hpp"
 #include "board/open_board.hpp"

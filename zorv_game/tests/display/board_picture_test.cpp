@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/program.hpp"
 #include "match_fixture.hpp"

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/digitize.hpp"
 

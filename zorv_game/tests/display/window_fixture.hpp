@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/window.hpp"
 #include "engine/render.hpp"

@@ -7,9 +7,10 @@
 
 #include "hangar/hangar_fixture.hpp"
 #include "net/game_server_fixture.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/paths.hpp"
-#include "zorv_game/screen/online/job.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
+#include "zorv_game/screen/online/job.hpp"
 #include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 

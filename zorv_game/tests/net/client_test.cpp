@@ -14,6 +14,7 @@
 #include "engine/log.hpp"
 #include "net_fixture.hpp"
 #include "server_records/lobby.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/install.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 #include "zorv_game/unicode.hpp"

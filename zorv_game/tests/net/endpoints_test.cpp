@@ -11,6 +11,7 @@
 
 #include "engine/log.hpp"
 #include "net_fixture.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/paths.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "net_fixture.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_server/clock.hpp"
 #include "zorv_server/crypto.hpp"
 #include "zorv_server/server.hpp"

@@ -3,6 +3,7 @@
 // bounded queue between a link and the main thread, and a hostile server's floods.
 // Every wait has a hang guard; no test checks how long anything took.
 
+#include "server_records/json.hpp"
 #include "zorv_game/net/live.hpp"
 
 #include <gtest/gtest.h>

@@ -9,12 +9,13 @@
 #include <fstream>
 #include <thread>
 
+#include "account_records/hangar.hpp"
 #include "engine/log.hpp"
 #include "net_fixture.hpp"
 #include "platform/files.hpp"
 #include "platform/protect.hpp"
 #include "server_records/lobby.hpp"
-#include "account_records/hangar.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 
 namespace zorv_game::net::client::test {

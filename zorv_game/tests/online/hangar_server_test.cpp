@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "net/game_server_fixture.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/wire.hpp"
 #include "zorv_game/screen/hangar.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"

@@ -1,6 +1,7 @@
 // The online session resource: the worker's order and counting, its end, searches, lobby
 // links, and the page and lobby rules.
 
+#include "server_records/json.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "match_fixture.hpp"
 #include "net/net_fixture.hpp"
+#include "server_records/json.hpp"
 #include "zorv_game/net/paths.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/sync.hpp"

@@ -1,6 +1,7 @@
 // The per-frame synchronisation: the first requests, replies and live events applied to the
 // session, the page rule, the waiting intent, lobbies and coins.
 
+#include "server_records/json.hpp"
 #include "zorv_game/screen/online/sync.hpp"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 
 #include "account_records/history.hpp"
 #include "account_records/replay.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "server_records/match.hpp"
 #include "zorv_rules/rules.hpp"
 

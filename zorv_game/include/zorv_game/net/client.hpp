@@ -18,10 +18,10 @@
 #include "account_records/history.hpp"
 #include "account_records/profile.hpp"
 #include "account_records/replay.hpp"
-#include "account_records/session.hpp"
 #include "account_records/secret.hpp"
+#include "account_records/session.hpp"
 #include "platform/lock.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
 #include "server_records/matchmaking.hpp"
@@ -99,26 +99,16 @@ public:
     const ClientSettings& settings() const { return settings_; }
     const std::optional<std::filesystem::path>& token_path() const { return token_path_; }
 
+    // The record-reading exchanges below are defined in client_replies.hpp.
     // One exchange (none when the method is refused); never renews. `body` and `token` may be
     // null. Gives the record, none for a blank reply, or the error.
     template <class R>
     Result<std::optional<R>> send(std::string_view method, std::string_view path, const erased::Body* body,
-                                  const auth_api::Secret* token) {
-        auto reply = exchange(method, path, body, token);
-        if (!reply) return std::unexpected(std::move(reply.error()));
-        return parse<R>(reply->body);
-    }
+                                  const auth_api::Secret* token);
 
     // With the current access token, renewed once on 401; a record is required.
     template <class R>
-    Result<R> call_json(std::string_view method, std::string_view path, const erased::Body* body = nullptr) {
-        auto reply = authorised(method, path, body);
-        if (!reply) return std::unexpected(std::move(reply.error()));
-        auto record = parse<R>(reply->body);
-        if (!record) return std::unexpected(std::move(record.error()));
-        if (!*record) return std::unexpected(no_body(method, path));
-        return std::move(**record);
-    }
+    Result<R> call_json(std::string_view method, std::string_view path, const erased::Body* body = nullptr);
 
     // A DELETE with the current access token, renewed once on 401. A blank reply is success; any
     // other must be one JSON value, which is dropped.
@@ -191,12 +181,7 @@ public:
                               const auth_api::Secret* token);
 
     template <class R>
-    static Result<std::optional<R>> parse(const std::string& body) {
-        if (blank(body)) return std::optional<R>{};
-        auto record = zorv_server_api::json::read<R>(body);
-        if (!record) return std::unexpected(unexpected_answer(std::move(record.error())));
-        return std::optional<R>(std::move(*record));
-    }
+    static Result<std::optional<R>> parse(const std::string& body);
 
     static bool blank(std::string_view body);
     // "{method} {path} had no body"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/audio.hpp"
 #include "engine/channel.hpp"
 #include "zorv_game/screen/messages.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/app.hpp"
-#include "engine/assets.hpp"
+#include "engine/handle.hpp"
 #include "engine/query.hpp"
 #include "engine/render.hpp"
 #include "engine/system.hpp"

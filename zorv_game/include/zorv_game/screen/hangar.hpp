@@ -15,7 +15,7 @@
 #include "account_records/hangar.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
-#include "server_records/json.hpp"
+#include "server_records/json_fwd.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_rules/rules/catalogue.hpp"
 
@@ -167,8 +167,6 @@ void filter_menu(engine::ChildSpawner& parent, std::int32_t rating, RatingFilter
 void hangar_card(engine::ChildSpawner& parent, const account::Form& form, const online::Online& online,
                  const Hangar& page, const Sprites& sprites, bool selection_changed, std::uint8_t page_turn);
 
-inline std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text) {
-    return zorv_server_api::json::read<BotSort>(text);
-}
+std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text);
 
 }  // namespace zorv_game::screen::hangar

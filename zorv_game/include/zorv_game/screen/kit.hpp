@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/handle.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/figures.hpp"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/handle.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "zorv_art/bank.hpp"

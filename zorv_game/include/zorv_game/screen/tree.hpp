@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/handle.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"

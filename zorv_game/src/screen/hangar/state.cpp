@@ -2,6 +2,7 @@
 // the default squad name and the pilot form's unsaved test.
 
 #include <algorithm>
+#include "server_records/json.hpp"
 #include <cmath>
 #include <numeric>
 
@@ -159,5 +160,7 @@ bool unsaved(const account::Form& form, const online::Online& online) {
 bool can_save_profile(const account::Form& form, const online::Online& online) {
     return unsaved(form, online) && form.handle.size() >= 2 && online.in_flight == 0 && online.profile.has_value();
 }
+
+std::expected<BotSort, std::string> read_bot_sort_json(std::string_view text) { return zorv_server_api::json::read<BotSort>(text); }
 
 }  // namespace zorv_game::screen::hangar

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/check.hpp"
+#include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/paths.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "zorv_game/screen/trailer/pointer.hpp"
 #include "zorv_rules/rules/types.hpp"

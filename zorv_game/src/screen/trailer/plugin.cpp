@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
 #include "platform/files.hpp"
 #include "zorv_game/screen/title/diorama.hpp"

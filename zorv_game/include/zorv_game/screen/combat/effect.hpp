@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
+#include "engine/handle.hpp"
 #include "engine/ui.hpp"
 
 namespace zorv_game::screen::combat {

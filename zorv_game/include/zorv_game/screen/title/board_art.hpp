@@ -1,7 +1,7 @@
 #pragma once
 // The resources a board is drawn from, borrowed together by the systems that spawn boards.
 
-#include "engine/assets.hpp"
+#include "engine/handle.hpp"
 #include "engine/system.hpp"
 #include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/sprites.hpp"
