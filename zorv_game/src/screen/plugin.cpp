@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/assets.hpp"
 #include "engine/launch_report.hpp"
 #include "engine/log.hpp"
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/audio.hpp"
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"

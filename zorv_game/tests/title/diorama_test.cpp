@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/app.hpp"
+#include "engine/assets.hpp"
 #include "engine/ui_plugin.hpp"
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/scroll.hpp"

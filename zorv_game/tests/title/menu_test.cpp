@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets.hpp"
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/scroll.hpp"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "engine/assets.hpp"
 #include "engine/audio.hpp"
+#include "engine/audio_source.hpp"
 #include "engine/channel.hpp"
 #include "zorv_game/screen/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "engine/heap.hpp"
 #include "engine/launch_report.hpp"

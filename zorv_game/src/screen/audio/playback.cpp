@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/trailer/cue.hpp"
