@@ -13,18 +13,27 @@
 //                     [--match-seconds S] [--no-match]
 //   zorv_launch_bench --write-replay PATH     only writes the four-squad replay file
 //   zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] [--seconds S]
+//                     [--server PATH]
 //       steady frames of each scene (forest, volcanic, tundra, void: the title on that map;
-//       match: the four-squad replay; menu: the first menu page), per run: frames shown a
+//       match: the four-squad replay; menu: the first menu page; lobby: the lobby page of a
+//       lobby the player hosts, on a zorv-server of its own), per run: frames shown a
 //       second and the interval between them at p50 and p99, the loop's turns a second (a
 //       turn that changed nothing is not shown), the software renderer's and the main
 //       thread's CPU a turn, and the process's CPU per 1/60 s. Programs given more than once
 //       take turns, scene by scene; LP_NUM_THREADS is set to N for the program.
 //
+// The lobby scene starts the game server (by default zorv-server beside the first program) on a
+// free loopback port with a database of its own, and signs up, makes the profile and hosts
+// the lobby there through the game's own client before the program starts.
+//
 // Without --display it starts its own Xvfb on a free display. The program reports its marks
 // through ZORV_LAUNCH_REPORT and opens the replay through ZORV_OPEN_REPLAY.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -51,6 +60,7 @@
 
 #include "account_records/replay.hpp"
 #include "engine/thread_name.hpp"
+#include "zorv_game/net/client.hpp"
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/replay.hpp"
@@ -384,6 +394,7 @@ struct Scene {
     Environment environment;
     bool replay = false;
     std::string mark;
+    bool lobby = false;  // needs a server with the player's lobby on it
 };
 
 std::vector<Scene> scenes_named(const std::string& list) {
@@ -395,13 +406,14 @@ std::vector<Scene> scenes_named(const std::string& list) {
         {"match", {"match screen, four squads", {}, true, "match_screen"}},
         // The first page a new player sees, over the demonstration: the sign-in page.
         {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
+        {"lobby", {"lobby page", {{"ZORV_OPEN_LOBBY", "1"}}, false, "lobby_page", true}},
     };
     std::vector<Scene> out;
     std::istringstream in(list);
     for (std::string word; std::getline(in, word, ',');) {
         const auto it = all.find(word);
         if (it == all.end()) {
-            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, menu)\n", word);
+            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, menu, lobby)\n", word);
             std::exit(2);
         }
         out.push_back(it->second);
@@ -413,6 +425,88 @@ struct Steady {
     std::optional<double> fps, turns, p50, p99, renderer_ms, main_ms, process_ms;
 };
 
+// ---- the game server of the lobby scene ----
+
+// A loopback port nothing listens on just now.
+std::optional<int> free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return std::nullopt;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    std::optional<int> port;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+        port = ntohs(at.sin_port);
+    close(fd);
+    return port;
+}
+
+bool answers(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(fd);
+    return ok;
+}
+
+struct Server {
+    pid_t pid = -1;
+    std::string url;
+};
+
+// The server on a free loopback port, its database and log in `folder`; none when it does not
+// answer within ten seconds.
+std::optional<Server> start_server(const std::string& program, const fs::path& folder) {
+    const auto port = free_port();
+    if (!port) return std::nullopt;
+    fs::create_directories(folder);
+    const std::string listen = fmt::format("127.0.0.1:{}", *port);
+    const std::string database = (folder / "server.sqlite3").string();
+    const std::string log = (folder / "server.log").string();
+    Server server{fork(), fmt::format("http://{}", listen)};
+    if (server.pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        execl(program.c_str(), program.c_str(), "--listen", listen.c_str(), "--database", database.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (answers(*port)) return server;
+        if (!alive(server.pid)) break;
+        sleep_s(0.05);
+    }
+    stop(server.pid);
+    return std::nullopt;
+}
+
+// A new account, signed in and saved as the game saves it under `data` (the program's
+// XDG_DATA_HOME), with a profile that hosts an open lobby. The error names the step that failed.
+std::expected<void, std::string> host_lobby(const std::string& url, const fs::path& data) {
+    namespace net = zorv_game::net::client;
+    net::ClientSettings settings;
+    settings.base_url = url;
+    settings.data_dir = data / "ZORV";
+    settings.session = "default";
+    net::Client client(settings);
+    const std::string email = "bench@example.com";
+    const auth_api::Secret password(std::string("launch-bench-password"));
+    if (auto r = client.register_(email, password); !r) return std::unexpected("sign-up: " + r.error().message());
+    if (auto r = client.login(email, password); !r) return std::unexpected("sign-in: " + r.error().message());
+    if (auto r = client.create_profile("Bench", "sky", "lemon"); !r) return std::unexpected("profile: " + r.error().message());
+    if (auto r = client.create_lobby(false); !r) return std::unexpected("lobby: " + r.error().message());
+    return {};
+}
+
 double percentile(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
@@ -423,13 +517,31 @@ double percentile(std::vector<double> values, double q) {
 // changed nothing shows nothing), and CPU a turn over `seconds` once the scene has been up for
 // two seconds; and the process's CPU per 1/60 s.
 Steady steady_run(const std::string& program, const std::string& display, const fs::path& folder, const Scene& scene,
-                  const fs::path& replay, int raster_threads, double seconds) {
+                  const fs::path& replay, const std::string& server_program, int raster_threads, double seconds) {
     Environment environment = scene.environment;
     if (raster_threads > 0) environment.emplace_back("LP_NUM_THREADS", std::to_string(raster_threads));
-    const Launch l = launch(program, display, folder, scene.replay ? std::optional(replay) : std::nullopt, environment);
     Steady out;
-    if (!wait_mark(l, scene.mark, 90)) {
+    std::optional<Server> server;
+    if (scene.lobby) {
+        server = start_server(server_program, folder / "server");
+        if (!server) {
+            fmt::print(stderr, "{} does not start\n", server_program);
+            return out;
+        }
+        if (const auto hosted = host_lobby(server->url, folder / "data"); !hosted) {
+            fmt::print(stderr, "the lobby scene is not set up: {}\n", hosted.error());
+            stop(server->pid);
+            return out;
+        }
+        environment.emplace_back("ZORV_SERVER", server->url);
+    }
+    const Launch l = launch(program, display, folder, scene.replay ? std::optional(replay) : std::nullopt, environment);
+    const auto end = [&] {
         stop(l.pid);
+        if (server) stop(server->pid);
+    };
+    if (!wait_mark(l, scene.mark, 90)) {
+        end();
         return out;
     }
     sleep_s(2.0);
@@ -463,7 +575,7 @@ Steady steady_run(const std::string& program, const std::string& display, const 
         out.p50 = percentile(intervals, 0.5);
         out.p99 = percentile(intervals, 0.99);
     }
-    stop(l.pid);
+    end();
     return out;
 }
 
@@ -538,6 +650,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> programs;
     int raster_threads = 0;
     double steady_seconds = 10;
+    std::string server_program;  // the lobby scene's; beside the first program when not given
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
@@ -553,6 +666,7 @@ int main(int argc, char** argv) {
         else if (a == "--raster-threads") raster_threads = std::max(1, std::atoi(value().c_str()));
         else if (a == "--seconds") steady_seconds = std::max(2.0, std::atof(value().c_str()));
         else if (a == "--display") display = value();
+        else if (a == "--server") server_program = value();
         else if (a == "--title-seconds") title_seconds = std::max(2.0, std::atof(value().c_str()));
         else if (a == "--match-seconds") match_seconds = std::max(1.0, std::atof(value().c_str()));
         else if (a == "--no-match") match = false;
@@ -562,7 +676,7 @@ int main(int argc, char** argv) {
                        "usage: zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S] "
                        "[--match-seconds S] [--no-match]\n"
                        "       zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] "
-                       "[--seconds S] [--runs N] [--display :N]\n"
+                       "[--seconds S] [--runs N] [--display :N] [--server PATH]\n"
                        "       zorv_launch_bench --write-replay PATH\n");
             return 2;
         }
@@ -575,6 +689,7 @@ int main(int argc, char** argv) {
     }
     if (programs.empty()) programs.push_back(program);
     program = programs.front();
+    if (server_program.empty()) server_program = (fs::path(program).parent_path() / "zorv-server").string();
     for (const std::string& p : programs)
         if (access(p.c_str(), X_OK) != 0) {
             fmt::print(stderr, "no program at {} (give --program)\n", p);
@@ -615,7 +730,7 @@ int main(int argc, char** argv) {
                 for (std::size_t p = 0; p < programs.size(); ++p) {
                     const std::string load = load_average();
                     const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
-                                                  replay, raster_threads, steady_seconds);
+                                                  replay, server_program, raster_threads, steady_seconds);
                     fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
                                "renderer, {} main thread; process {} per 1/60 s\n",
                                i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),

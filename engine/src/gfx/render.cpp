@@ -37,6 +37,12 @@ constexpr std::size_t kFlushQuads = 1024;
 // many target areas.
 constexpr double kBaseCover = 1.0;
 constexpr std::uint64_t kForgetFrames = 600;  // frames a target's cache outlives its last draw
+// An atlas picture of at least kCellPictures texels a side, and at most kMostCellTexels in all,
+// keeps which kCell by kCell squares of it hold a texel that draws: where it moves, only
+// those squares are drawn anew.
+constexpr int kCell = 8;
+constexpr int kCellPictures = 32;
+constexpr int kMostCellTexels = 256 * 256;
 
 enum Kind : int { KindBox = 0, KindImage = 1, KindShadow = 2, KindSolid = 3, KindOpaque = 4 };
 constexpr int kKinds = 4;  // programs; opaque solids use the solid one with blending off
@@ -303,6 +309,9 @@ struct GpuImage {
     bool live = false;
     bool opaque = false;  // a render target last drawn over an opaque clear: every alpha is 1
     std::uint64_t version = 0;
+    // By kCell square, row by row: 1 where a texel's alpha is above 0 (none: not kept).
+    std::vector<std::uint8_t> cells;
+    int cells_x = 0, cells_y = 0;
 };
 
 struct GlyphSlot {
@@ -488,6 +497,10 @@ struct Renderer::Impl {
     } painting;
     std::vector<float> areas;  // target pixels each instance of `stream` shades and blends, at most
     std::vector<std::array<float, 4>> boxes;  // where each instance of `stream` may draw: x0, y0, x1, y1
+    // Of an image instance whose picture keeps its cells: the boxes around the runs of cells
+    // that draw, within its box (first, count in `shapes`; no count: the box alone).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shaped;
+    std::vector<std::array<float, 4>> shapes;
     std::vector<Rect> reached;  // the same in whole pixels with one to spare, while a frame is painted
     std::uint64_t frame_number = 0;
 
@@ -755,6 +768,17 @@ struct Renderer::Impl {
     }
     static bool meet(const Rect& a, const Rect& b) { return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1; }
 
+    // Where instance `i` of `stream` may draw: the boxes around the parts of its picture that
+    // draw, or its whole reach.
+    void add_reach(std::size_t i, int w, int h, std::vector<Rect>& out) const {
+        const auto [first, count] = shaped[i];
+        if (count == 0) {
+            out.push_back(reached[i]);
+            return;
+        }
+        for (std::uint32_t k = first; k < first + count; ++k) out.push_back(reach(shapes[k], w, h));
+    }
+
     // How a frame is drawn over the kept picture: the picture, then `rects` drawn anew from the
     // clear or the kept base up to `top`, then the quads from `top` as usual.
     struct OverStill {
@@ -887,7 +911,7 @@ struct Renderer::Impl {
                 }
             while (over.floor < over.top && at[over.floor] == over.floor) ++over.floor;
             for (std::size_t i = 0; i < over.top; ++i)
-                if (at[i] == kNone) changed.push_back(reached[i]);
+                if (at[i] == kNone) add_reach(i, w, h, changed);
             for (std::size_t k = 0; k < drawn.size(); ++k)
                 if (!drawn[k]) changed.push_back(kept.reached[k]);
             if (over.top == 0 || !plan(changed, w, h, over)) {
@@ -913,7 +937,7 @@ struct Renderer::Impl {
                 for (std::size_t i = 0; i <= layer; ++i) {
                     if (at[i] == kNone) {
                         moved = true;
-                        changed.push_back(reached[i]);
+                        add_reach(i, w, h, changed);
                     } else if (moved) {
                         still_cover += areas[i];
                     }
@@ -1036,7 +1060,7 @@ struct Renderer::Impl {
         std::vector<char> stays(cache.last.instances.size(), 0);
         for (const Batch& b : stream.batches)
             for (std::size_t i = b.first; i < b.first + b.count; ++i) {
-                if (at[i] == kNone) changed.push_back(reached[i]);
+                if (at[i] == kNone) add_reach(i, w, h, changed);
                 else stays[at[i]] = 1;
             }
         if (tracking != Tracking::ForgetsLeftPlaces)
@@ -1594,7 +1618,25 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     m.ensure_layers();
     std::vector<std::uint8_t> scratch;  // what a packed picture stores, one at a time
     for (const Upload& u : uploads) {
-        const GpuImage& img = m.images[u.id];
+        GpuImage& img = m.images[u.id];
+        const int w = static_cast<int>(u.value->width), h = static_cast<int>(u.value->height);
+        img.cells.clear();
+        img.cells_x = img.cells_y = 0;
+        if (w >= kCellPictures && h >= kCellPictures && w * h <= kMostCellTexels) {
+            const std::span<const std::uint8_t> rgba = u.value->pixels(scratch);
+            img.cells_x = (w + kCell - 1) / kCell;
+            img.cells_y = (h + kCell - 1) / kCell;
+            img.cells.assign(static_cast<std::size_t>(img.cells_x * img.cells_y), 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] > 0)
+                        img.cells[static_cast<std::size_t>((y / kCell) * img.cells_x + x / kCell)] = 1;
+            // Cells that all draw gain nothing over the quad's box.
+            if (std::ranges::all_of(img.cells, [](std::uint8_t c) { return c != 0; })) {
+                img.cells.clear();
+                img.cells_x = img.cells_y = 0;
+            }
+        }
         if (u.value->is_packed()) {
             m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
                             static_cast<int>(u.keep.x1 - u.keep.x0));
@@ -1672,6 +1714,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     m.stream.clear();
     m.areas.clear();
     m.boxes.clear();
+    m.shaped.clear();
+    m.shapes.clear();
     ++m.frame_number;
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
@@ -1715,6 +1759,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         const float blended = (std::min(x1, cx1) - std::max(x0, cx0)) * (std::min(y1, cy1) - std::max(y0, cy0));
         m.areas.push_back(static_cast<int>(q.xt[2]) == KindOpaque ? 0.0f : blended);
         m.boxes.push_back({std::max(x0, cx0), std::max(y0, cy0), std::min(x1, cx1), std::min(y1, cy1)});
+        m.shaped.emplace_back(0, 0);
     };
     // A box as its ring of border and rounded corners, shaped by distance, plus its plain
     // inside as one solid quad (left out when the box has no fill).
@@ -1862,7 +1907,39 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                     put(q.p1, static_cast<float>(img.slot.w) * ts, static_cast<float>(img.slot.h) * ts,
                         e.image->tile_x ? 1.0f : 0.0f, e.image->tile_y ? 1.0f : 0.0f);
                 }
+                const std::size_t before = out.size();
                 push(q);
+                const bool upright = p.global.a > 0.0f && p.global.d > 0.0f && p.global.b == 0.0f && p.global.c == 0.0f;
+                if (out.size() > before && img.cells_x > 0 && !e.image->source && e.image->mode != ui::ImageMode::Tiled &&
+                    upright) {
+                    // The runs of cells that draw, each a texel wider on every side than its
+                    // texels, in target pixels, within the quad's box.
+                    const float tw = c.size.x / static_cast<float>(img.slot.w), th = c.size.y / static_cast<float>(img.slot.h);
+                    const auto& box = m.boxes.back();
+                    const auto first = static_cast<std::uint32_t>(m.shapes.size());
+                    for (int cy = 0; cy < img.cells_y; ++cy)
+                        for (int cx = 0; cx < img.cells_x;) {
+                            if (!img.cells[static_cast<std::size_t>(cy * img.cells_x + cx)]) {
+                                ++cx;
+                                continue;
+                            }
+                            int end = cx;
+                            while (end < img.cells_x && img.cells[static_cast<std::size_t>(cy * img.cells_x + end)]) ++end;
+                            const float lx0 = -hw + (static_cast<float>(cx * kCell) - 1.0f) * tw;
+                            const float lx1 = -hw + (static_cast<float>(std::min(end * kCell, img.slot.w)) + 1.0f) * tw;
+                            const float ly0 = -hh + (static_cast<float>(cy * kCell) - 1.0f) * th;
+                            const float ly1 = -hh + (static_cast<float>(std::min((cy + 1) * kCell, img.slot.h)) + 1.0f) * th;
+                            const std::array<float, 4> part{
+                                std::max(box[0], p.global.a * lx0 + p.global.tx), std::max(box[1], p.global.d * ly0 + p.global.ty),
+                                std::min(box[2], p.global.a * lx1 + p.global.tx), std::min(box[3], p.global.d * ly1 + p.global.ty)};
+                            if (part[2] > part[0] && part[3] > part[1]) m.shapes.push_back(part);
+                            cx = end;
+                        }
+                    const auto count = static_cast<std::uint32_t>(m.shapes.size()) - first;
+                    // A picture that draws nowhere keeps one empty box, so that it changes nothing.
+                    if (count == 0) m.shapes.push_back({box[0], box[1], box[0], box[1]});
+                    m.shaped.back() = {first, std::max<std::uint32_t>(count, 1)};
+                }
                 if (single) {
                     flush();
                     single_batch = false;

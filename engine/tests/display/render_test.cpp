@@ -927,6 +927,73 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
     }
 }
 
+// A picture that draws only in a ring, its corners and middle clear, moving by fractions of a
+// pixel under a veil over the whole target: large, over the kept picture of what stays, and
+// small, where only what changed is drawn. The frames are drawn anew only around the parts of
+// the ring that draw, and equal whole frames.
+TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    Image ring;
+    ring.width = 40;
+    ring.height = 32;
+    for (std::uint32_t y = 0; y < ring.height; ++y)
+        for (std::uint32_t x = 0; x < ring.width; ++x) {
+            const std::uint32_t edge = std::min({x, y, ring.width - 1 - x, ring.height - 1 - y});
+            const bool corner = (x < 9 || x > 30) && (y < 9 || y > 22);
+            const auto a = static_cast<std::uint8_t>(edge < 7 && !corner ? 90 + 20 * edge : 0);
+            ring.rgba.insert(ring.rgba.end(), {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 7), 120, a});
+        }
+    const auto sparse = images.add(std::move(ring));
+
+    ui::Node root = absolute(160, 120), ground_node = absolute(160, 120), veil_node = absolute(160, 120), mover;
+    root.position = layout::PositionType::Relative;
+    mover.position = layout::PositionType::Absolute;
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.35f)};
+    const ui::ImageNode shade{sparse, ui::Color::srgb(1, 1, 1, 0.9f)};
+    std::vector<ui::Element> e(4);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2, 3};
+    e[1].node = &ground_node;
+    e[1].image = &tiles;
+    e[2].node = &mover;
+    e[2].image = &shade;
+    e[3].node = &veil_node;
+    e[3].image = &veil;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+
+    struct Case {
+        const char* what;
+        float scale;  // of the picture's texels
+    };
+    constexpr Case kCases[] = {{"large, over the kept picture", 2.6f}, {"small, drawn where it changed", 1.1f}};
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    for (const Case& c : kCases) {
+        render::Renderer tracked(*fonts_), whole(*fonts_);
+        tracked.sync(images, settings);
+        mover.width = px(40 * c.scale);
+        mover.height = px(32 * c.scale);
+        int drawn_in_part = 0;
+        for (int k = 0; k < 24; ++k) {
+            mover.inset.left = px(12.0f + 0.37f * static_cast<float>(k));
+            mover.inset.top = px(9.0f + 0.23f * static_cast<float>(k));
+            const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
+            tracked.draw(frame, e, 0, target, {160, 120}, clear);
+            const auto stats = tracked.last_stats();
+            if (stats.partial || stats.cached_quads > 0) ++drawn_in_part;
+            EXPECT_EQ(tracked.read_pixels(target), drawn_whole(whole, frame, e, target, {160, 120}, clear))
+                << c.what << ", frame " << k;
+        }
+        EXPECT_GT(drawn_in_part, 12) << c.what;
+    }
+}
+
 // Layers under a steady veil that move in turns, never all in one frame, as drifting haze does.
 // The kept picture holds while redrawing what moved since it was drawn stays cheap; when that
 // grows past it every few frames, new pictures are drawn ever more rarely.

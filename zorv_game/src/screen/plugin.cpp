@@ -46,6 +46,7 @@
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_game/screen/title/menu.hpp"
+#include "zorv_game/screen/title/navigation.hpp"
 #include "zorv_game/screen/title/screen.hpp"
 #include "zorv_game/screen/tooltip.hpp"
 #include "zorv_game/screen/tree.hpp"
@@ -121,6 +122,21 @@ void mark_match_screen(engine::Res<Screen> page, engine::Local<bool> marked) {
     if (*marked || !when::match_screen(*page)) return;
     engine::launch_report::after_swap("match_screen");
     *marked = true;
+}
+
+// ... and the first frame of the lobby page, once the lobby it shows has come.
+void mark_lobby_page(engine::Res<Screen> page, engine::Res<online::Online> online, engine::Local<bool> marked) {
+    if (*marked || *page != Screen::Lobby || !online->current_lobby()) return;
+    engine::launch_report::after_swap("lobby_page");
+    *marked = true;
+}
+
+// The launch benchmark reaches the lobby page of a lobby its player already holds
+// (ZORV_OPEN_LOBBY) as "RETURN TO LOBBY" does, once the main menu shows it.
+void open_held_lobby(title::Navigation nav, engine::Local<bool> done) {
+    if (*done || *nav.screen != Screen::Title || !nav.online->profile || !nav.online->current_lobby()) return;
+    *done = true;
+    nav.follow(Action::ReturnToLobby());
 }
 
 // The launch benchmark reaches the match screen through a replay file named at start
@@ -296,9 +312,11 @@ void GamePlugin::build(engine::App& app) const {
               chain(animate_loops).named("17 looping frames"),
               chain(title::animate_void_sky).named("18 void sky")));
     if (std::getenv("ZORV_OPEN_REPLAY")) app.add_systems(engine::Update, system(open_named_replay).after(title::switch_screen));
+    if (std::getenv("ZORV_OPEN_LOBBY")) app.add_systems(engine::Update, system(open_held_lobby).after(title::switch_screen));
     if (engine::launch_report::on()) {
         app.add_systems(engine::Update, system(mark_demo_board).after(title::fit_diorama));
         app.add_systems(engine::Update, mark_match_screen);
+        app.add_systems(engine::Update, mark_lobby_page);
     }
 }
 

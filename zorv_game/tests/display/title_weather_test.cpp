@@ -1,0 +1,82 @@
+// The title's moving backdrop (cloud shadows, weather, flashes and the void sky under the
+// vignette) as the program draws it, through the scene frames and the digitize material, on
+// every map: each frame drawn where it changed equals the same frame drawn whole.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "window_fixture.hpp"
+#include "zorv_game/screen/digitize.hpp"
+#include "zorv_game/screen/title/backdrop.hpp"
+#include "zorv_game/screen/title/scene.hpp"
+#include "zorv_game/screen/title/void_sky.hpp"
+
+namespace zorv_game::screen::title {
+namespace {
+
+namespace render = engine::render;
+
+struct Played {
+    int differ = 0;   // frames whose window differs from the whole one
+    std::size_t colours = 0;  // in a sample of the last whole frame
+};
+
+// `frames` frames of the title on `map`, a 60th of a second apart, drawn by a renderer that
+// follows `tracking` and by one that draws every frame whole.
+Played play(std::uint8_t map, render::Tracking tracking, int frames) {
+    constexpr std::uint32_t kWidth = 1540, kHeight = 980;
+    testing::WindowHarness window(kWidth, kHeight);
+    EXPECT_TRUE(window.opened());
+    if (!window.opened()) return {};
+    auto& world = window.world();
+    const Sprites sprites = window.sprites();
+    world.insert_resource(Sprites(sprites));
+    world.insert_resource(engine::TimeStep{std::chrono::duration_cast<engine::Duration>(std::chrono::microseconds(16667))});
+    digitize::ensure_frames(world);
+    digitize::fit_frames(world);
+    window.app.add_systems(engine::Update,
+                           engine::chain(drift_clouds, animate_rain, animate_ash, flash_lightning, animate_void_sky));
+    {
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        spawn_title(commands, sprites, world.resource<digitize::SceneFrames>(), map);
+        queue.apply(world);
+    }
+    window.app.update();  // the fonts are installed in the first frame
+    auto& fonts = *world.resource<engine::ui::TextFonts>().fonts;
+    render::Renderer tracked(fonts), whole(fonts);
+    tracked.set_tracking(tracking);
+    whole.set_tracking(render::Tracking::Whole);
+    std::size_t tracked_compiled = 0, whole_compiled = 0;
+    const engine::ui::Vec2 size{float(kWidth), float(kHeight)};
+    Played got;
+    for (int k = 0; k < frames; ++k) {
+        window.app.update();
+        engine::draw_frame(world, tracked, size, tracked_compiled);
+        // Read before the other renderer draws into the same window.
+        const auto shown = tracked.read_pixels(std::nullopt);
+        engine::draw_frame(world, whole, size, whole_compiled);
+        const auto drawn = whole.read_pixels(std::nullopt);
+        if (shown != drawn) ++got.differ;
+        if (k + 1 == frames) {
+            std::set<std::uint32_t> colours;
+            for (std::size_t i = 0; i + 3 < drawn.size(); i += 4 * 97)
+                colours.insert(drawn[i] | drawn[i + 1] << 8 | drawn[i + 2] << 16);
+            got.colours = colours.size();
+        }
+    }
+    return got;
+}
+
+TEST(TitleWeather, FramesDrawnWhereTheyChangedEqualWholeFramesOnEveryMap) {
+    for (std::uint8_t map = 0; map < 4; ++map) {
+        const Played tracked = play(map, render::Tracking::Changes, 40);
+        EXPECT_EQ(tracked.differ, 0) << "map " << int(map);
+        EXPECT_GT(tracked.colours, 200u) << "map " << int(map) << " draws a scene, not a fill";
+    }
+}
+
+}  // namespace
+}  // namespace zorv_game::screen::title
