@@ -1,5 +1,6 @@
 // Panels, buttons, chips, key caps and digit-aware labels, laid out without a window.
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/hud.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The kit's text, image and row builders, laid out by the UI layer without a window.
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/kit.hpp"
 
 #include <gtest/gtest.h>

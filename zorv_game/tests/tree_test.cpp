@@ -1,6 +1,7 @@
 // The attribute tree: node states and tips from a match, the row layout and its ordering, the
 // connector strips, the header, the symbols and the purchase pulse.
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/tree.hpp"
 
 #include <gtest/gtest.h>

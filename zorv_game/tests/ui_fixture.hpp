@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
-#include "placeholder_bank.hpp"
 #include "zorv_game/screen/action.hpp"
 #include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/sprites.hpp"
 #include "zorv_game/screen/tree.hpp"
 
 namespace zorv_game::screen::testing {
@@ -24,16 +23,8 @@ struct UiHarness {
     engine::App app;
     engine::Entity root;
 
-    explicit UiHarness(engine::ui::Vec2 window = {1540, 980}) {
-        app.add_plugins(engine::ui::UiPlugin{});
-        app.insert_resource(engine::ui::UiViewport{window, 1.0f});
-        add_mono_font(world().resource_mut<engine::Assets<engine::Font>>().get());
-        engine::ui::Node full;
-        full.width = engine::layout::percent(100);
-        full.height = engine::layout::percent(100);
-        full.align_items = engine::layout::Align::Start;
-        root = world().spawn(full);
-    }
+    // The ui plugin, a viewport of `window` and the mono font, under a full-size root.
+    explicit UiHarness(engine::ui::Vec2 window = {1540, 980});
 
     engine::World& world() { return app.world(); }
 
@@ -128,9 +119,7 @@ struct UiHarness {
     }
     float right(engine::Entity e) { return left(e) + size(e).x; }
     // A sprite bank of plain pictures in this harness's stores.
-    Sprites placeholder_bank() {
-        return placeholder_sprites(world().resource_mut<engine::Assets<engine::Image>>().write());
-    }
+    Sprites placeholder_bank();
     // The first spans of the text nodes under a node, parents before children.
     std::vector<std::string> texts(engine::Entity under) {
         std::vector<std::string> out;

@@ -1,5 +1,6 @@
 // The upgrade screen on real matches in the Upgrade phase, laid out without a window.
 
+#include "engine/assets.hpp"
 #include "zorv_game/screen/upgrades.hpp"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "shop_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/hangar.hpp"

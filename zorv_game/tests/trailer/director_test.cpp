@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "platform/special_files.hpp"
 #include "match_fixture.hpp"
