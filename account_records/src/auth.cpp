@@ -1,7 +1,8 @@
 #include "account_records/auth.hpp"
-#include "server_records/json.hpp"
 
 #include <fmt/format.h>
+
+#include "server_records/json.hpp"
 
 
 namespace auth_api {

@@ -1,10 +1,10 @@
 #include "account_records/hangar.hpp"
-#include "server_records/json.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/saturate.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 

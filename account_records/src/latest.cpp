@@ -1,4 +1,5 @@
 #include "account_records/latest.hpp"
+
 #include "server_records/json.hpp"
 
 namespace zorv_server_api {

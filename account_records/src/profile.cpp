@@ -1,9 +1,9 @@
 #include "account_records/profile.hpp"
-#include "server_records/json.hpp"
 
 #include <limits>
 
 #include "account_records/session.hpp"
+#include "server_records/json.hpp"
 
 namespace zorv_server_api {
 

@@ -1,4 +1,5 @@
 #include "server_records/actions.hpp"
+
 #include "server_records/json.hpp"
 
 namespace zorv_server_api {
