@@ -457,8 +457,8 @@ struct Renderer::Impl {
         std::array<float, 4> clear{};
         std::uint64_t generation = 0;
         bool valid = false;
-        // The kept picture of stayed quads only: where each quad may draw, when it was drawn,
-        // and whether it has stopped serving since.
+        // The kept picture of quads below those drawn over it each frame: where each quad may
+        // draw, when it was drawn whole, and whether it has stopped serving since.
         std::vector<Rect> reached;
         std::uint64_t drawn_at = 0;
         bool failed = false;
@@ -466,8 +466,9 @@ struct Renderer::Impl {
     struct TargetCache {
         Stream last;  // the stream drawn last frame
         Base base;
-        // Quads that stayed from one frame to the next, drawn alone, while they stay: the
-        // pixels no other quad below the last of them reaches are theirs (see paint_over_still).
+        // The quads below a layer that blends much of the target: drawn first of those that
+        // stayed from one frame to the next alone, then brought up to each frame's where its
+        // quads changed (see paint_over_still).
         Base still;
         std::uint64_t paints = 0;  // frames drawn into the target
         std::uint64_t found_at = 0;  // the last of them that chose quads to keep so
@@ -875,11 +876,12 @@ struct Renderer::Impl {
     }
 
     // When quads that stay from frame to frame blend much of the target over others that move,
-    // the frame is the stayed quads' picture, kept while they stay, with the rectangles the
-    // others reach drawn anew, scissored, and then the quads above. The picture serves as long
-    // as what changed since it was drawn is cheap to redraw: a pixel outside the rectangles is
-    // reached by the same quads, in the same order, in the picture and in the frame.
-    // False: the frame is drawn as usual.
+    // the frame is a kept picture of the quads up to that layer, first of the stayed ones alone,
+    // with the rectangles the others reach drawn anew into it, scissored, and then the quads
+    // above. The picture so becomes this frame's below them, and the next frame redraws only
+    // what changed since. It serves as long as that is cheap to redraw: a pixel outside the
+    // rectangles is reached by the same quads, in the same order, in the picture and in the
+    // frame. False: the frame is drawn as usual.
     bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
                           const std::array<float, 4>& clear, Stats& stats) {
         // Target areas the stayed quads above the others blend, at least: the kept base
@@ -985,12 +987,11 @@ struct Renderer::Impl {
             }
         }
 
-        copy(kept.framebuffer, kept.texture, fb, texture, w, h);
         if (from > 0)
             for (const Rect& r : over.rects)
-                glCopyImageSubData(base.texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0,
-                                   r.x1 - r.x0, r.y1 - r.y0, 1);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+                glCopyImageSubData(base.texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, kept.texture, GL_TEXTURE_2D, 0, r.x0, r.y0,
+                                   0, r.x1 - r.x0, r.y1 - r.y0, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
         glEnable(GL_SCISSOR_TEST);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         Stream part;  // the quads that reach the rectangle, in order
@@ -1001,6 +1002,10 @@ struct Renderer::Impl {
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
         }
         glDisable(GL_SCISSOR_TEST);
+        // The picture now holds this frame's quads below the top.
+        pick(stream, over.top, [](std::size_t) { return true; }, kept.stream);
+        kept.reached.assign(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(over.top));
+        copy(kept.framebuffer, kept.texture, fb, texture, w, h);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
         run(stream, cursor_at(stream, over.top), end, w, h, false, stats);
         kept.failed = false;

@@ -995,8 +995,8 @@ TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
 }
 
 // Layers under a steady veil that move in turns, never all in one frame, as drifting haze does.
-// The kept picture holds while redrawing what moved since it was drawn stays cheap; when that
-// grows past it every few frames, new pictures are drawn ever more rarely.
+// The kept picture follows the frames, redrawn only where they moved since the last one, so
+// one picture serves throughout, even when every layer has moved within a few frames of it.
 TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) {
     const WholeFrames whole_frames;
     auto& images = *images_;
@@ -1013,9 +1013,8 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
         const char* what;
         int layers;
         float side;
-        bool churns;  // everything has moved within a few frames of any picture
     };
-    for (const Scene& scene : {Scene{"two small layers", 2, 64, false}, Scene{"four large layers", 4, 96, true}}) {
+    for (const Scene& scene : {Scene{"two small layers", 2, 64}, Scene{"four large layers", 4, 96}}) {
         SCOPED_TRACE(scene.what);
         ui::Node root = absolute(W, H), full = absolute(W, H);
         root.position = layout::PositionType::Relative;
@@ -1057,12 +1056,8 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
             if (stats.cached_quads > 0) ++kept_frames;
             redraws += stats.still_redraws;
         }
-        if (scene.churns) {
-            EXPECT_LE(redraws, 12u);
-        } else {
-            EXPECT_GE(kept_frames, 150u);
-            EXPECT_EQ(redraws, 1u);
-        }
+        EXPECT_GE(kept_frames, 150u);
+        EXPECT_EQ(redraws, 1u);
     }
 }
 
