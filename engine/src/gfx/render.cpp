@@ -478,6 +478,7 @@ struct Renderer::Impl {
         // texels of this generation; `last_reached` is where each of its quads may draw.
         bool kept = false;
         bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
+        bool changed_little = false;  // the last frame changed at most kMostChanged of the target
         int kept_w = 0, kept_h = 0;
         bool kept_flip = false;
         std::array<float, 4> kept_clear{};
@@ -1024,6 +1025,8 @@ struct Renderer::Impl {
                        const std::array<float, 4>& clear, Stats& stats) {
         constexpr double kMostChanged = 0.3;  // of the target's pixels; past it the frame is drawn whole
         cache.worth_keeping = false;
+        const bool little_before = cache.changed_little;
+        cache.changed_little = false;
         if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
             cache.kept_clear != clear || cache.kept_generation != generation)
             return false;
@@ -1079,8 +1082,12 @@ struct Renderer::Impl {
         double area = 0.0;
         for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
         if (area > kMostChanged * w * h) return false;
-        // A small change: the next frame may follow this one, which is then kept.
-        cache.worth_keeping = true;
+        // A small change: the next frame may follow this one, which is then kept. The window
+        // drawn into directly keeps it only when nothing changed or after two small changes
+        // running: it is copied whole to be kept, and a frame drawn in part copies it back
+        // whole first, so the copy pays only for the frames that change nothing.
+        cache.changed_little = true;
+        cache.worth_keeping = texture != 0 || little_before || rects.empty();
         if (!cache.kept) return false;
 
         // Inside the rectangles: the target shown under the quads, or the kept base and the
