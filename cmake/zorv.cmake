@@ -82,7 +82,7 @@ endfunction()
 # (queries, fmt, coroutines, GoogleTest's) are instantiated once a batch instead of once a file.
 # Each file's own names stay its own: no two files of one program may define the same helper.
 option(ZORV_UNITY "Compile the test programs in batches of files" ON)
-set(ZORV_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one batch of a unity build")
+set(ZORV_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one batch of a unity build")
 
 # zorv_unity(<target>): <target> compiles as a unity build when ZORV_UNITY is on.
 function(zorv_unity target)
