@@ -80,7 +80,9 @@ endfunction()
 
 # Unity builds: a test program's files compiled a batch at a time, so the templates they share
 # (queries, fmt, coroutines, GoogleTest's) are instantiated once a batch instead of once a file.
-# Each file's own names stay its own: no two files of one program may define the same helper.
+# No two files of one program may define the same helper in the same namespace, and a file's
+# using-directives reach the files after it. The libraries, and zorv_art_o0_tests with its
+# golden digests, still compile file by file. A sanitized batch of 16 takes up to 2.7 GB.
 option(ZORV_UNITY "Compile the test programs in batches of files" ON)
 set(ZORV_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one batch of a unity build")
 
