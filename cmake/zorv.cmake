@@ -78,6 +78,21 @@ function(zorv_precompile target)
   endif()
 endfunction()
 
+# Unity builds: a test program's files compiled a batch at a time, so the templates they share
+# (queries, fmt, coroutines, GoogleTest's) are instantiated once a batch instead of once a file.
+# No two files of one program may define the same helper in the same namespace, and a file's
+# using-directives reach the files after it. The libraries, and zorv_art_o0_tests with its
+# golden digests, still compile file by file. A sanitized batch of 16 takes up to 2.7 GB.
+option(ZORV_UNITY "Compile the test programs in batches of files" ON)
+set(ZORV_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one batch of a unity build")
+
+# zorv_unity(<target>): <target> compiles as a unity build when ZORV_UNITY is on.
+function(zorv_unity target)
+  if(ZORV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZORV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # zorv_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [SANITIZER_SHARDS <n>]
 #              [PRECOMPILE <headers...>])
 #   Builds <name> from src/**.cpp with include/ public, and <name>_tests from tests/**.cpp.
@@ -121,6 +136,7 @@ function(zorv_library name)
     target_include_directories(${name}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_display_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     zorv_precompile(${name}_display_tests TESTS ${ARG_PRECOMPILE})
+    zorv_unity(${name}_display_tests)
     target_compile_options(${name}_display_tests PRIVATE ${ZORV_TEST_OPTIMISATION})
     target_compile_definitions(${name}_display_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -131,6 +147,7 @@ function(zorv_library name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     zorv_precompile(${name}_tests TESTS ${ARG_PRECOMPILE})
+    zorv_unity(${name}_tests)
     target_compile_definitions(${name}_tests PRIVATE
       ZORV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     target_compile_options(${name}_tests PRIVATE ${ZORV_TEST_OPTIMISATION})

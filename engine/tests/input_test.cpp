@@ -32,7 +32,7 @@ SDL_Event key(bool down, SDL_Scancode sc, bool repeat = false) {
     return e;
 }
 
-SDL_Event text(const char* t) {
+SDL_Event typed(const char* t) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strncpy(e.text.text, t, sizeof e.text.text - 1);
@@ -91,9 +91,9 @@ TEST(Input, EventsKeepTheirArrivalOrderAndBothPixelUnits) {
 
 TEST(Input, TypedTextRidesOnItsKeyPressSoSpaceTypesOnce) {
     Translator t;
-    const auto out = translate(t, {key(true, SDL_SCANCODE_SPACE), text(" "), key(false, SDL_SCANCODE_SPACE),
-                                   key(true, SDL_SCANCODE_LSHIFT), key(true, SDL_SCANCODE_A), text("A"),
-                                   text("\xc3\xa9")});
+    const auto out = translate(t, {key(true, SDL_SCANCODE_SPACE), typed(" "), key(false, SDL_SCANCODE_SPACE),
+                                   key(true, SDL_SCANCODE_LSHIFT), key(true, SDL_SCANCODE_A), typed("A"),
+                                   typed("\xc3\xa9")});
     ASSERT_EQ(out.size(), 5u);
     const auto& space = std::get<KeyboardInput>(out[0]);
     EXPECT_EQ(space.key, Key::Space);

@@ -52,7 +52,7 @@ TEST(Time, TheSteadyClockStartsWithAZeroDelta) {
     EXPECT_GE(app.world().resource<RealTime>().elapsed(), Duration{0});
 }
 
-struct Tick {
+struct TickCase {
     Duration delta;
     bool finished;
     bool just_finished;
@@ -61,7 +61,7 @@ struct Tick {
 
 TEST(Timer, OneShotStopsAtItsDurationAndStaysFinished) {
     Timer timer = Timer::from_seconds(0.5f, TimerMode::Once);
-    const Tick ticks[] = {
+    const TickCase ticks[] = {
         {200ms, false, false, 0.4f},
         {200ms, false, false, 0.8f},
         {200ms, true, true, 1.0f},

@@ -8,13 +8,13 @@
 namespace zorv_server_api {
 namespace {
 
-struct Case {
+struct Failure {
     const char* input;
     const char* error;
 };
 
 template <class T>
-void expect_failures(std::initializer_list<Case> cases) {
+void expect_failures(std::initializer_list<Failure> cases) {
     for (const auto& c : cases) {
         const auto got = json::read<T>(c.input);
         ASSERT_FALSE(got.has_value()) << c.input;

@@ -10,9 +10,7 @@
 #include "frame_checks.hpp"
 #include "zorv_art/attacks.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::attacks;
-
+namespace zorv_art::attacks {
 namespace {
 
 const FrameShape kShapes[] = {
@@ -160,3 +158,4 @@ TEST(Attacks, SmokePuffOfEqualHeightLaterWins) {
 }
 
 }  // namespace
+}  // namespace zorv_art::attacks

@@ -5,22 +5,15 @@
 
 #include <zorv_rules/rules/catalogue.hpp>
 
+#include "colours.hpp"
 #include "zorv_art/board_objects.hpp"
 
 using namespace zorv_art;
 
 namespace {
 
-constexpr Rgba kClear = {0, 0, 0, 0};
 constexpr Rgba kWhite = {255, 255, 255, 255};
 constexpr Rgba kEdge = {24, 18, 22, 255};
-
-bool in_palette(const Rgba& p, std::span<const Rgb> palette) {
-    for (const Rgb& c : palette) {
-        if (p == Rgba{c[0], c[1], c[2], 255}) return true;
-    }
-    return false;
-}
 
 bool opaque_at(const Image& image, std::uint32_t x, std::uint32_t y) { return image.at(x, y)[3] != 0; }
 

@@ -11,11 +11,11 @@
 #include "zorv_art/chassis.hpp"
 
 using zorv_art::Rgb;
-using namespace zorv_art::chassis::materials;
 using zorv_art::chassis::Detail, zorv_art::chassis::Ellipsoid, zorv_art::chassis::Material, zorv_art::chassis::Rig;
 namespace bots = zorv_art::bots;
 namespace chassis = zorv_art::chassis;
 
+namespace zorv_art::chassis::materials {
 namespace {
 
 TEST(RigParts, AttachPushAndLimbNumbering) {
@@ -434,3 +434,4 @@ TEST(RecolourRules, PicturesFollowTheirRules) {
 }
 
 }  // namespace
+}  // namespace zorv_art::chassis::materials

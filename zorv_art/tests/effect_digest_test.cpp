@@ -24,17 +24,17 @@ using namespace zorv_art;
 
 namespace {
 
-struct Golden {
+struct EffectGolden {
     const char* name;
     std::function<std::vector<Image>()> make;
     std::uint64_t digest;
 };
 
-void check(std::span<const Golden> goldens) {
-    for (const Golden& g : goldens) EXPECT_EQ(digest(g.make()), g.digest) << g.name;
+void check(std::span<const EffectGolden> goldens) {
+    for (const EffectGolden& g : goldens) EXPECT_EQ(digest(g.make()), g.digest) << g.name;
 }
 
-const Golden kGeneral[] = {
+const EffectGolden kGeneral[] = {
     {"pow", pow_frames, 3001180793765891819ull},
     {"blast", blast_frames, 15625991252579178759ull},
     {"muzzle", muzzle_frames, 1211789996480259671ull},
@@ -54,7 +54,7 @@ const Golden kGeneral[] = {
 
 TEST(EffectDigest, GeneralEffects) { check(kGeneral); }
 
-const Golden kStatuses[] = {
+const EffectGolden kStatuses[] = {
     {"frozen", [] { return std::vector<Image>{statuses::frozen_image()}; }, 6750415032672488652ull},
     {"freeze", statuses::freeze_frames, 10260790646242900507ull},
     {"thaw", statuses::thaw_frames, 3556492538709695388ull},
@@ -66,7 +66,7 @@ const Golden kStatuses[] = {
 
 TEST(EffectDigest, Statuses) { check(kStatuses); }
 
-const Golden kAttacks[] = {
+const EffectGolden kAttacks[] = {
     {"smack", attacks::smack_frames, 17006823523654906577ull},
     {"cleave", attacks::cleave_frames, 9137809917684088220ull},
     {"whip", attacks::whip_frames, 3760067029305273566ull},
@@ -82,7 +82,7 @@ const Golden kAttacks[] = {
 
 TEST(EffectDigest, Attacks) { check(kAttacks); }
 
-const Golden kProjectiles[] = {
+const EffectGolden kProjectiles[] = {
     {"bolt", volleys::bolt_frames, 14659986124520935428ull},
     {"tracer", volleys::tracer_frames, 14755781169810045892ull},
     {"bolt_hit", volleys::bolt_hit_frames, 6380862697989731447ull},
@@ -104,7 +104,7 @@ const Golden kProjectiles[] = {
 
 TEST(EffectDigest, Projectiles) { check(kProjectiles); }
 
-const Golden kElectric[] = {
+const EffectGolden kElectric[] = {
     {"beam", attacks::beam_frames, 351125978786625993ull},
     {"beam_hit", attacks::beam_hit_frames, 10411965179225747393ull},
     {"laser_charge", attacks::laser_charge_frames, 4923174078953756361ull},
@@ -132,7 +132,7 @@ std::vector<Image> pips() {
     return all;
 }
 
-const Golden kHazards[] = {
+const EffectGolden kHazards[] = {
     {"smoke", [] { return layers(hazards::TileEffect::Smoke); }, 4798580890468610981ull},
     {"fire", [] { return layers(hazards::TileEffect::Fire); }, 2815906151001566739ull},
     {"pips", pips, 3869610689907603030ull},
@@ -163,7 +163,7 @@ std::vector<Image> every_pennant() {
     return all;
 }
 
-const Golden kMovers[] = {
+const EffectGolden kMovers[] = {
     {"gust_front", gusts::gust_front_frames, 13883391610804784975ull},
     {"twin_shell", gusts::twin_shell_frames, 13037836645400190139ull},
     {"wind_streak", gusts::wind_streak_frames, 11009610582352933695ull},

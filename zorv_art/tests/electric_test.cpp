@@ -10,12 +10,10 @@
 #include "frame_checks.hpp"
 #include "zorv_art/attacks.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::attacks;
-
+namespace zorv_art::attacks {
 namespace {
 
-const FrameShape kShapes[] = {
+const FrameShape kElectricShapes[] = {
     {"beam", beam_frames, 8, 32, 32},
     {"beam hit", beam_hit_frames, 6, 48, 48},
     {"laser charge", laser_charge_frames, 8, 40, 40},
@@ -28,7 +26,7 @@ const FrameShape kShapes[] = {
 };
 
 TEST(Electric, FrameCountsAndSizes) {
-    expect_shapes(kShapes);
+    expect_shapes(kElectricShapes);
 }
 
 TEST(Electric, BeamRowsAreSolidAndGlowAtAThird) {
@@ -150,3 +148,4 @@ TEST(Electric, YoyoStringAndChainArc) {
 }
 
 }  // namespace
+}  // namespace zorv_art::attacks

@@ -9,9 +9,7 @@
 #include "creature_frames.hpp"
 #include "zorv_art/forest.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::forest;
-
+namespace zorv_art::forest {
 namespace {
 
 TEST(ForestCreatures, PartListsInDepthOrder) {
@@ -161,3 +159,4 @@ TEST(ForestGolden, SpritesAndFrames) {
 }
 
 }  // namespace
+}  // namespace zorv_art::forest

@@ -7,15 +7,13 @@
 #include <set>
 #include <vector>
 
+#include "colours.hpp"
 #include "frame_checks.hpp"
 #include "zorv_art/hazards.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::hazards;
-
+namespace zorv_art::hazards {
 namespace {
 
-constexpr Rgba kClear = {0, 0, 0, 0};
 constexpr Rgba kShadow = {96, 90, 116, 110};
 
 TEST(Hazards, EightPairsOfEveryKind) {
@@ -207,3 +205,4 @@ TEST(Hazards, DouseSteamIgniteAndTick) {
 }
 
 }  // namespace
+}  // namespace zorv_art::hazards

@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "colours.hpp"
 #include "zorv_art/icons.hpp"
 #include "zorv_art/upgrades.hpp"
 
 using namespace zorv_art;
 
 namespace {
-
-constexpr Rgba kClear = {0, 0, 0, 0};
 
 TEST(IconImage, LongestRowSetsTheWidthAndEverythingUnpaintedStaysClear) {
     constexpr std::string_view rows[] = {"ab", "a.b?a", "", "b"};

@@ -4,20 +4,12 @@
 #include <cstdint>
 #include <numbers>
 
+#include "colours.hpp"
 #include "zorv_art/items.hpp"
 
 using namespace zorv_art;
 
 namespace {
-
-constexpr Rgba kClear = {0, 0, 0, 0};
-
-bool in_palette(const Rgba& p, std::span<const Rgb> palette) {
-    for (const Rgb& c : palette) {
-        if (p == Rgba{c[0], c[1], c[2], 255}) return true;
-    }
-    return false;
-}
 
 TEST(Items, AreOneLayerOf48By48) {
     for (const Image& item : {boots_item_image(), shield_item_image(), payload_item_image(false),

@@ -6,11 +6,11 @@
 
 #include "zorv_art/motion.hpp"
 
-using namespace zorv_art::motion;
 using zorv_rules::rules::CreatureKind;
 using zorv_rules::rules::Kind;
 using zorv_rules::rules::UnitKind;
 
+namespace zorv_art::motion {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -133,3 +133,4 @@ TEST(Delays, SoundFollowsTheReleaseExceptWhereItStartsWithTheAttack) {
 }
 
 }  // namespace
+}  // namespace zorv_art::motion

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "colours.hpp"
 #include "frame_checks.hpp"
 #include "zorv_art/capture.hpp"
 #include "zorv_art/displacements.hpp"
@@ -16,8 +17,6 @@
 using namespace zorv_art;
 
 namespace {
-
-constexpr Rgba kClear = {0, 0, 0, 0};
 
 TEST(Movers, FrameCountsAndSizes) {
     const capture::CapturePalette grey = capture::kGreyPalette;

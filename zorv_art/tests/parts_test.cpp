@@ -5,8 +5,7 @@
 
 #include "zorv_art/chassis.hpp"
 
-using namespace zorv_art::chassis;
-
+namespace zorv_art::chassis {
 namespace {
 
 TEST(Assemblies, AppendTheirSolidsWithTheirOwnParts) {
@@ -81,3 +80,4 @@ TEST(Assemblies, TrackTreadIsAGroovedBoxThatShowsNoGrooves) {
 }
 
 }  // namespace
+}  // namespace zorv_art::chassis

@@ -8,9 +8,7 @@
 #include "sample_rig.hpp"
 #include "zorv_art/chassis.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::chassis;
-
+namespace zorv_art::chassis {
 namespace {
 
 constexpr float kFar = 3.4028235e38f;
@@ -225,3 +223,4 @@ TEST(RigModel, SampleRigGoldenOnAnyThreadCount) {
 }
 
 }  // namespace
+}  // namespace zorv_art::chassis

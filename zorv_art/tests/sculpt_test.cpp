@@ -12,9 +12,7 @@
 #include "zorv_art/void_stage.hpp"
 #include "zorv_art/volcanic.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::sculpt;
-
+namespace zorv_art::sculpt {
 namespace {
 
 Normal unit(float x, float y, float z) {
@@ -280,3 +278,4 @@ TEST(EffectLayers, EachPixelOnAtMostOneLayer) {
 }
 
 }  // namespace
+}  // namespace zorv_art::sculpt

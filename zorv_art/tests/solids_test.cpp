@@ -5,8 +5,7 @@
 
 #include "zorv_art/chassis.hpp"
 
-using namespace zorv_art::chassis;
-
+namespace zorv_art::chassis {
 namespace {
 
 Solid solid(Shape shape, Detail detail = Detail::Plain) { return Solid{shape, STEEL, detail, 0}; }
@@ -133,3 +132,4 @@ TEST(Turn, QuaternionRotationAndItsConjugate) {
 }
 
 }  // namespace
+}  // namespace zorv_art::chassis

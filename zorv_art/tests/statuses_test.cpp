@@ -8,16 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "sample_body.hpp"
+#include "colours.hpp"
 #include "frame_checks.hpp"
+#include "sample_body.hpp"
 #include "zorv_art/statuses.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::statuses;
-
+namespace zorv_art::statuses {
 namespace {
-
-constexpr Rgba kClear = {0, 0, 0, 0};
 
 const FrameShape kShapes[] = {
     {"frozen", [] { return std::vector<Image>{frozen_image()}; }, 1, 96, 96},
@@ -272,3 +269,4 @@ TEST(AngryAuraDeathTest, NarrowBodyStops) {
 }
 
 }  // namespace
+}  // namespace zorv_art::statuses

@@ -8,11 +8,8 @@
 
 #include "colours.hpp"
 
+namespace zorv_art::stream {
 namespace {
-
-using namespace zorv_art;
-using namespace zorv_art::stream;
-
 
 int count(const Image& image, const std::function<bool(std::uint32_t, std::uint32_t, Rgba)>& where) {
     int n = 0;
@@ -258,3 +255,4 @@ TEST(ReshapeDeath, FramesStopAtSix) {
 }
 
 }  // namespace
+}  // namespace zorv_art::stream

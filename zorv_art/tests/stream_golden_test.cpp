@@ -7,10 +7,8 @@
 #include "zorv_art/preview.hpp"
 #include "zorv_art/stream.hpp"
 
+namespace zorv_art::stream {
 namespace {
-
-using namespace zorv_art;
-using namespace zorv_art::stream;
 
 // One digest for a whole animation, frame by frame.
 std::uint64_t digest_all(const std::vector<Image>& frames) {
@@ -89,3 +87,4 @@ TEST(StreamGolden, Animations) {
 }
 
 }  // namespace
+}  // namespace zorv_art::stream

@@ -8,11 +8,8 @@
 
 #include "colours.hpp"
 
+namespace zorv_art::stream {
 namespace {
-
-using namespace zorv_art;
-using namespace zorv_art::stream;
-
 
 std::set<std::uint32_t> colours(const Image& image) {
     std::set<std::uint32_t> out;
@@ -22,7 +19,7 @@ std::set<std::uint32_t> colours(const Image& image) {
     return out;
 }
 
-StreamTile lone(std::uint8_t biome, std::uint8_t kind) {
+StreamTile lone_tile(std::uint8_t biome, std::uint8_t kind) {
     const std::uint8_t grid[9] = {0, 0, 0, 0, kind, 0, 0, 0, 0};
     return stream_tiles(biome, 3, 3, grid).at(0);
 }
@@ -75,7 +72,7 @@ TEST(StreamTiles, LinksFollowTheKindsAndTheBoardEdge) {
     EXPECT_EQ(std::count(ice.ice_sides.begin(), ice.ice_sides.end(), true), 0);
     EXPECT_FALSE(lava.links[3]);
     EXPECT_TRUE(lava.links[kEast]);  // off the board
-    const StreamTile alone = lone(0, 4);
+    const StreamTile alone = lone_tile(0, 4);
     EXPECT_EQ(std::count(alone.links.begin(), alone.links.end(), true), 0);
     // Lava beside water stays apart.
     const std::uint8_t pair[] = {0, 0, 0, 0, 2, 1, 0, 0, 0};
@@ -94,12 +91,12 @@ TEST(StreamTiles, BadGridsReadNothingOutside) {
     EXPECT_TRUE(stream_tiles(0, 2, -128, one).empty());
     EXPECT_TRUE(stream_tiles(0, 3, 3, std::span<const std::uint8_t>{}).empty());
     const std::uint8_t odd[] = {0, 0, 0, 0, 9, 0, 0, 0, 0};  // an unknown kind paints water
-    EXPECT_EQ(stream_tiles(0, 3, 3, odd).at(0).frame(0), lone(0, 1).frame(0));
+    EXPECT_EQ(stream_tiles(0, 3, 3, odd).at(0).frame(0), lone_tile(0, 1).frame(0));
 }
 
 TEST(StreamTiles, WholeTilesCompareAndHash) {
-    const StreamTile base = lone(1, 2);
-    EXPECT_EQ(std::hash<StreamTile>{}(base), std::hash<StreamTile>{}(lone(1, 2)));
+    const StreamTile base = lone_tile(1, 2);
+    EXPECT_EQ(std::hash<StreamTile>{}(base), std::hash<StreamTile>{}(lone_tile(1, 2)));
     std::vector<StreamTile> changed(9, base);
     changed[0].along_rows = true;
     changed[1].links[3] = true;
@@ -119,7 +116,7 @@ TEST(StreamTiles, WholeTilesCompareAndHash) {
 }
 
 TEST(StreamFrames, OneFrameIsTheSameAsTheList) {
-    for (const StreamTile& t : {lone(0, 1), lone(2, 1), lone(1, 2), lone(3, 4), lone(2, 3)}) {
+    for (const StreamTile& t : {lone_tile(0, 1), lone_tile(2, 1), lone_tile(1, 2), lone_tile(3, 4), lone_tile(2, 3)}) {
         const auto frames = t.frames();
         ASSERT_EQ(frames.size(), 12u);
         for (std::uint32_t i = 0; i < 12; ++i) {
@@ -172,15 +169,15 @@ TEST(StreamFrames, EachKindKeepsItsColours) {
     const std::set<std::uint32_t> water = {0x224874, 0x2c5c8c, 0x3a78a2, 0x529ab8, 0x78c0ce, 0x1e3c56, 0x284e6a,
                                            0x34607c, 0x487892, 0x605238, 0x7a6a48, 0x9e8e64, 0xceeade, 0x9cd8de};
     for (std::uint8_t biome = 0; biome < 4; ++biome) {
-        for (const Image& f : lone(biome, 2).frames())
+        for (const Image& f : lone_tile(biome, 2).frames())
             for (std::uint32_t c : colours(f)) EXPECT_FALSE(water.contains(c)) << std::hex << c;
     }
     // The tundra's ice shelf only shows toward ice.
-    for (const Image& f : lone(2, 1).frames()) EXPECT_FALSE(colours(f).contains(0xe8f4fc));
+    for (const Image& f : lone_tile(2, 1).frames()) EXPECT_FALSE(colours(f).contains(0xe8f4fc));
     const std::uint8_t beside_ice[] = {0, 0, 0, 0, 1, 3, 0, 0, 0};
     EXPECT_TRUE(colours(stream_tiles(2, 3, 3, beside_ice).at(0).frame(0)).contains(0xe8f4fc));
     // An ice stream on the forest map still has a snowy bank.
-    const auto forest_ice = colours(lone(0, 3).frame(0));
+    const auto forest_ice = colours(lone_tile(0, 3).frame(0));
     EXPECT_TRUE(forest_ice.contains(0xaab6d0));
     EXPECT_TRUE(forest_ice.contains(0xbec8de) || forest_ice.contains(0xd2daea) || forest_ice.contains(0xe8eef8));
 }
@@ -205,3 +202,4 @@ TEST(StreamFrames, OnlyTheStreamDarkensAtTheRim) {
 }
 
 }  // namespace
+}  // namespace zorv_art::stream

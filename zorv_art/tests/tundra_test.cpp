@@ -11,9 +11,7 @@
 #include "zorv_art/effect_frame.hpp"
 #include "zorv_art/tundra.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::tundra;
-
+namespace zorv_art::tundra {
 namespace {
 
 constexpr Rgba kHotWhite = {248, 252, 240, 255};
@@ -254,3 +252,4 @@ TEST(TundraGolden, SpritesAndFrames) {
 }
 
 }  // namespace
+}  // namespace zorv_art::tundra

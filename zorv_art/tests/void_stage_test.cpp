@@ -10,9 +10,7 @@
 #include "creature_frames.hpp"
 #include "zorv_art/void_stage.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::void_stage;
-
+namespace zorv_art::void_stage {
 namespace {
 
 constexpr Rgba kInkColour = {22, 22, 30, 255};
@@ -219,3 +217,4 @@ TEST(VoidGolden, SpritesAndFrames) {
 }
 
 }  // namespace
+}  // namespace zorv_art::void_stage

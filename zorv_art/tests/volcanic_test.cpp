@@ -9,9 +9,7 @@
 #include "creature_frames.hpp"
 #include "zorv_art/volcanic.hpp"
 
-using namespace zorv_art;
-using namespace zorv_art::volcanic;
-
+namespace zorv_art::volcanic {
 namespace {
 
 constexpr Rgba kInkColour = {22, 22, 30, 255};
@@ -213,3 +211,4 @@ TEST(VolcanicGolden, SpritesAndFrames) {
 }
 
 }  // namespace
+}  // namespace zorv_art::volcanic

@@ -11,6 +11,10 @@
 namespace stored_robots {
 
 using namespace zorv_art::bots::kit;
+// Declared here, so the colour tables of the same names stay out of reach when the including
+// file reads all of zorv_art.
+using zorv_art::bots::kit::BLADE, zorv_art::bots::kit::HULL, zorv_art::bots::kit::STEEL, zorv_art::bots::kit::TRIM,
+    zorv_art::bots::kit::VISOR;
 
 // A grey head: the assembly's head box in steel, its ear studs and its face.
 inline void steel_head(Rig& rig, const Vec3& c, const Vec3& half) {

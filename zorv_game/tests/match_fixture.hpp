@@ -34,6 +34,9 @@ inline State showing(rules::Match m) {
     return s;
 }
 
+// deployed() on screen, in its command phase.
+inline State command_phase() { return showing(deployed()); }
+
 // The first robot of the acting squad that may take the current slot.
 inline std::size_t first_free(const rules::Match& m) {
     for (std::size_t i = 0; i < m.robots.size(); ++i)

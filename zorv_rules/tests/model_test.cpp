@@ -191,7 +191,7 @@ TEST(Positions, Names) {
 }
 
 // A 4 x 3 board with water at (1, 0), lava at (2, 0) and abyss at (3, 0).
-Match board() {
+Match hazard_board() {
     Match m;
     m.size = {4, 3};
     m.tiles.assign(12, Tile{});
@@ -204,7 +204,7 @@ Match board() {
 }
 
 TEST(Board, TilesAndContains) {
-    const Match m = board();
+    const Match m = hazard_board();
     EXPECT_EQ(m.tile(1, 0).variant, Tile::Water);
     EXPECT_EQ(m.tile(0, 1), Tile::flag_base(1));
     for (const Pos off : {Pos{-1, 0}, Pos{4, 0}, Pos{0, 3}, Pos{0, -1}}) {
@@ -223,7 +223,7 @@ TEST(Board, TilesAndContains) {
 }
 
 TEST(Board, WhatStandsWhere) {
-    Match m = board();
+    Match m = hazard_board();
     Bot dead = bot(Kind::Punch);
     dead.hp = 0;
     dead.position = Pos{0, 0};  // a stale position
@@ -257,7 +257,7 @@ TEST(Board, WhatStandsWhere) {
 }
 
 TEST(Board, ActiveTeam) {
-    Match m = board();
+    Match m = hazard_board();
     m.order = {1, 0, 1};
     m.slot = 0;
     EXPECT_EQ(m.active_team(), 1);
@@ -298,7 +298,7 @@ TEST(Board, IdleReasons) {
         {"smoke behind fire is not seen", hover, {1, 0}, {fire, smoke}, std::nullopt},
     };
     for (const auto& c : cases) {
-        Match m = board();
+        Match m = hazard_board();
         m.robots = {bot(Kind::Punch), bot(Kind::Cannon, bits({1, 5})), bot(Kind::Sniper, bits({2}))};
         m.creatures = {{.hp = 2}};
         m.effects = c.effects;
@@ -307,7 +307,7 @@ TEST(Board, IdleReasons) {
 }
 
 TEST(Board, StillInTheMatch) {
-    Match m = board();
+    Match m = hazard_board();
     Bot a = bot(Kind::Punch);
     a.team = 0;
     a.position = Pos{0, 2};
@@ -331,7 +331,7 @@ TEST(Board, StillInTheMatch) {
 }
 
 TEST(Board, MatchesCompareAsValues) {
-    Match m = board();
+    Match m = hazard_board();
     m.robots = {bot(Kind::Punch), bot(Kind::Yoyo)};
     m.actions = {{Unit::robot(0), Ability::lane(Direction::East), 0}};
     m.commands = {CommandSlot{.robot = 1, .action = Ability::burst()}, std::nullopt};

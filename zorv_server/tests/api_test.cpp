@@ -17,6 +17,7 @@ namespace {
 
 using front_test::Client;
 using front_test::with_body;
+using front_test::code_of;
 using front_test::WireReply;
 
 using test_support::kJson;
@@ -38,8 +39,6 @@ protected:
     }
 
 };
-
-std::string code_of(const WireReply& reply) { return auth_api::Error::from_reply(reply.result_int(), reply.body()).code; }
 
 TEST_F(Api, HostileRequestsAreRefusedWithTheirCode) {
     const auto bearer = sign_in("ann");

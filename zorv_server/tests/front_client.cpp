@@ -17,6 +17,7 @@
 
 #include <utility>
 
+#include "account_records/auth.hpp"
 #include "boost_network/stream.hpp"
 
 namespace zorv_server::front_test {
@@ -30,6 +31,9 @@ std::string header_of(const WireReply& reply, http::field field) {
 std::string header_of(const WireReply& reply, std::string_view name) {
     const auto value = reply[beast::string_view(name.data(), name.size())];
     return std::string(value.data(), value.size());
+}
+std::string code_of(const WireReply& reply) {
+    return auth_api::Error::from_reply(reply.result_int(), reply.body()).code;
 }
 
 bool connect_from(tcp::socket& socket, std::uint16_t port, std::string_view from) {

@@ -30,6 +30,8 @@ using WireReply = http::response<http::string_body>;
 
 std::string header_of(const WireReply& reply, http::field field);
 std::string header_of(const WireReply& reply, std::string_view name);
+// The code of the error a reply's body carries.
+std::string code_of(const WireReply& reply);
 
 // "GET {target} HTTP/1.1" with a Host header, `extra` header lines and the blank line.
 std::string get(std::string_view target, std::string_view extra = {});

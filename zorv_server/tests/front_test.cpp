@@ -225,8 +225,6 @@ protected:
     std::unique_ptr<Server> server;
 };
 
-std::string code_of(const WireReply& reply) { return auth_api::Error::from_reply(reply.result_int(), reply.body()).code; }
-
 // ---- HTTP -------------------------------------------------------------------------------
 
 TEST_F(Front, HostileRequestsAreRefusedAndTheServerStillAnswers) {

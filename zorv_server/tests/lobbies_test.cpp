@@ -30,13 +30,14 @@ namespace {
 namespace api = zorv_server_api;
 using front_test::Client;
 using front_test::LiveClient;
+using front_test::code_of;
 using front_test::WireReply;
 
 using test_support::kJson;
 constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 // A signed-in player with a profile made through the API.
-struct Player {
+struct Member {
     std::string header;  // "authorization: Bearer …\r\n"
     std::string bearer;  // "Bearer …"
     api::Profile profile;
@@ -46,13 +47,13 @@ class Lobbies : public test_support::Served {
 protected:
     Lobbies() : Served("zorv-lobbies") {}
 
-    WireReply call(std::string_view method, const std::string& target, const Player& who,
+    WireReply call(std::string_view method, const std::string& target, const Member& who,
                    std::string_view body = {}) {
         return front_test::call(server->port(), method, target, who.header, body);
     }
 
-    Player player(const std::string& id) {
-        Player p;
+    Member player(const std::string& id) {
+        Member p;
         const auto token = sign_in(id);
         p.bearer = "Bearer " + token;
         p.header = "authorization: " + p.bearer + "\r\n";
@@ -70,23 +71,23 @@ protected:
         EXPECT_TRUE(read.has_value()) << read.error() << ": " << reply.body();
         return read ? std::move(*read) : api::Lobby{};
     }
-    api::Lobby create(const Player& host, bool leave = false) {
+    api::Lobby create(const Member& host, bool leave = false) {
         return lobby(call("POST", "/v1/api/lobbies", host,
                           leave ? R"({"leaveCurrentLobby":true})" : R"({"leaveCurrentLobby":false})"));
     }
-    WireReply join(const Player& who, const api::Lobby& l, std::string_view code, bool leave = false) {
+    WireReply join(const Member& who, const api::Lobby& l, std::string_view code, bool leave = false) {
         return call("POST", "/v1/api/lobbies/" + l.id + ":join", who,
                     R"({"code":")" + std::string(code) + R"(","leaveCurrentLobby":)" +
                         (leave ? "true" : "false") + "}");
     }
-    api::Lobby read(const Player& who, const api::Lobby& l) {
+    api::Lobby read(const Member& who, const api::Lobby& l) {
         return lobby(call("GET", "/v1/api/lobbies/" + l.id, who));
     }
-    std::optional<std::string> session_lobby(const Player& who) {
+    std::optional<std::string> session_lobby(const Member& who) {
         const auto reply = call("GET", "/v1/app/session", who);
         return api::read_game_session_json(reply.body())->lobbyId;
     }
-    std::string default_squad(const Player& who) {
+    std::string default_squad(const Member& who) {
         for (const auto& s : store->begin(store::Mode::Read)->squads(who.profile.id))
             if (s.default_) return s.id;
         return {};
@@ -94,9 +95,6 @@ protected:
 
 };
 
-std::string code_of(const WireReply& reply) {
-    return auth_api::Error::from_reply(reply.result_int(), reply.body()).code;
-}
 std::string message_of(const WireReply& reply) {
     return auth_api::Error::from_reply(reply.result_int(), reply.body()).message;
 }
@@ -157,7 +155,7 @@ TEST_F(Lobbies, RefusalsCarryTheirCodeAndChangeNothing) {
 
     struct Case {
         const char* what;
-        const Player& who;
+        const Member& who;
         std::string_view method;
         std::string target;
         std::string body;
@@ -264,7 +262,7 @@ TEST_F(Lobbies, TheLeaveFlagMovesAPlayerAndAHostLeavingClosesTheLobby) {
 // stay in the lobby.
 TEST_F(Lobbies, RemovingASeatRemovesThatSeatOnly) {
     const auto ann = player("ann"), bo = player("bo"), cy = player("cy"), dee = player("dee");
-    const Player* everyone[] = {&ann, &bo, &cy, &dee};
+    const Member* everyone[] = {&ann, &bo, &cy, &dee};
     struct Case {
         const char* what;
         std::size_t seat;     // in [ann, bo, cy, dee]
@@ -308,7 +306,7 @@ TEST_F(Lobbies, WrongCodesAreRefusedForAWhileOnceTheyPileUp) {
     const auto ann = player("ann"), bo = player("bo"), cy = player("cy");
     const auto made = create(ann);
     const std::string wrong = made.code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
-    const auto look = [&](const Player& who, std::string_view code) {
+    const auto look = [&](const Member& who, std::string_view code) {
         return call("GET", "/v1/api/lobbies?code=" + std::string(code) + "&status=open", who);
     };
     for (int i = 0; i < 5; ++i) EXPECT_EQ(look(bo, wrong).result_int(), 200) << i;

@@ -33,6 +33,7 @@ namespace {
 namespace api = zorv_server_api;
 using front_test::Client;
 using front_test::LiveClient;
+using front_test::code_of;
 using front_test::WireReply;
 using front_test::with_body;
 
@@ -92,7 +93,7 @@ private:
     std::vector<api::LiveEvent> early_;
 };
 
-struct Player {
+struct Seeker {
     std::string account;
     std::string bearer;  // "authorization: Bearer …\r\n"
     std::string token;
@@ -117,8 +118,8 @@ protected:
     }
 
     // A signed-in account with a profile, its starter robots and its default squad.
-    Player player(const std::string& id) {
-        Player p{id, {}, sign_in(id, 86'400), {}};
+    Seeker player(const std::string& id) {
+        Seeker p{id, {}, sign_in(id, 86'400), {}};
         p.bearer = "authorization: Bearer " + p.token + "\r\n";
         const auto made = ask(with_body(
             "POST", "/v1/api/profiles", p.bearer + std::string(kJson),
@@ -128,11 +129,11 @@ protected:
         return p;
     }
 
-    std::optional<WireReply> search(const Player& p, std::string_view body) {
+    std::optional<WireReply> search(const Seeker& p, std::string_view body) {
         return ask(with_body("PUT", "/v1/app/matchmaking", p.bearer + std::string(kJson), body));
     }
     // The search record of a PUT that must succeed.
-    api::MatchmakingSearch searched(const Player& p, std::string_view playlist) {
+    api::MatchmakingSearch searched(const Seeker& p, std::string_view playlist) {
         const auto reply =
             search(p, fmt::format(R"({{"leaveCurrentLobby":false,"playlistId":"{}"}})", playlist));
         EXPECT_TRUE(reply && reply->result_int() == 200) << (reply ? reply->body() : "no reply");
@@ -141,14 +142,14 @@ protected:
         EXPECT_TRUE(record.has_value()) << reply->body();
         return record.value_or(api::MatchmakingSearch{});
     }
-    int cancel(const Player& p) {
+    int cancel(const Seeker& p) {
         const auto reply =
             ask("DELETE /v1/app/matchmaking HTTP/1.1\r\nHost: 127.0.0.1\r\n" + p.bearer + "\r\n");
         return reply ? reply->result_int() : 0;
     }
 
     // The link, followed by the time it returns: the answer to a ping comes only after that.
-    std::unique_ptr<Link> link(const Player& p) {
+    std::unique_ptr<Link> link(const Seeker& p) {
         auto live = std::make_unique<Link>(server->port(), p.token);
         EXPECT_EQ(live->status(), 101);
         EXPECT_TRUE(live->sync());
@@ -165,14 +166,14 @@ protected:
     std::size_t matches_made() { return server->runner().counts().live; }
 
     // POST /v1/api/matches of the kind, which must make the match.
-    api::Match made(const Player& p, std::string_view kind) {
+    api::Match made(const Seeker& p, std::string_view kind) {
         const auto reply = ask(with_body("POST", "/v1/api/matches", p.bearer + std::string(kJson),
                                          fmt::format(R"({{"kind":"{}"}})", kind)));
         EXPECT_TRUE(reply && reply->result_int() == 201) << (reply ? reply->body() : "no reply");
         if (!reply) return {};
         return api::read_match_json(reply->body()).value_or(api::Match{});
     }
-    api::Match read(const Player& p, const std::string& match_id) {
+    api::Match read(const Seeker& p, const std::string& match_id) {
         const auto reply = ask(front_test::get("/v1/api/matches/" + match_id, p.bearer));
         EXPECT_TRUE(reply && reply->result_int() == 200) << (reply ? reply->body() : "no reply");
         if (!reply) return {};
@@ -181,16 +182,13 @@ protected:
 
 };
 
-std::string code_of(const WireReply& reply) {
-    return auth_api::Error::from_reply(reply.result_int(), reply.body()).code;
-}
 
 std::size_t players_in(const api::Match& m) {
     return static_cast<std::size_t>(
         std::count_if(m.seats.begin(), m.seats.end(), [](const api::MatchSeat& s) { return !s.ai; }));
 }
 
-bool seated(const api::Match& m, const Player& p) {
+bool seated(const api::Match& m, const Seeker& p) {
     return std::any_of(m.seats.begin(), m.seats.end(),
                        [&](const api::MatchSeat& s) { return s.profileId == p.profile.id; });
 }
@@ -300,7 +298,7 @@ TEST_P(Matchmaking, CancellingMidWaitLeavesNothingBehind) {
 // the client ends its search without a word, so the match ends it, and the line never seats
 // the player again.
 TEST_P(Matchmaking, PlayingTheComputerMidSearchPlaysThePlaylistWithItsSquad) {
-    std::vector<Player> players;
+    std::vector<Seeker> players;
     for (const auto& row : playlists::table()) {
         SCOPED_TRACE(row.id);
         const auto p = player(fmt::format("p{}", players.size()));
@@ -519,7 +517,7 @@ TEST_P(Matchmaking, RefusedSearchesChangeNothing) {
     const auto ann = player("ann"), bo = player("bo");
     const auto bos_squad = store->begin(store::Mode::Read)->squads(bo.profile.id).front().id;
     const auto own_squad = store->begin(store::Mode::Read)->squads(ann.profile.id).front().id;
-    Player nobody{"cy", {}, random_token(), {}};
+    Seeker nobody{"cy", {}, random_token(), {}};
     {
         const auto at = unix_seconds(clock->now());
         auto tx = store->begin(store::Mode::Write);
@@ -531,7 +529,7 @@ TEST_P(Matchmaking, RefusedSearchesChangeNothing) {
     }
     struct Case {
         const char* what;
-        const Player* who;
+        const Seeker* who;
         std::string body;
         int status;
         std::string_view code;

@@ -157,8 +157,6 @@ const std::uint8_t* pixel(const std::vector<std::uint8_t>& p, std::uint32_t widt
     return &p[(std::size_t{y} * width + x) * 4];
 }
 
-}  // namespace
-
 TEST_F(Display, PanelImageAndTextMatchTheGoldenPicture) {
     auto& images = *images_;
     auto& settings = *settings_;
@@ -362,8 +360,6 @@ TEST_F(Display, ClippedAndHiddenNodesDrawNothingOutsideTheirRoom) {
     EXPECT_EQ(pixel(pixels, 50, 35, 5)[3], 0);
 }
 
-namespace {
-
 Image flat(std::uint32_t size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     Image img;
     img.width = img.height = size;
@@ -390,8 +386,6 @@ std::array<std::uint8_t, 3> shown_colour(render::Renderer& renderer, const ui::F
     const auto pixels = renderer.read_pixels(std::nullopt);
     return {pixels[0], pixels[1], pixels[2]};
 }
-
-}  // namespace
 
 TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
     // 64 by 64 images overflow one atlas page well before the program's ~1,700 pictures; the
@@ -1331,3 +1325,5 @@ TEST_F(Display, PicturesShownWholeStayWhatTheyDrewForWhatReadsThemLater) {
     }
     set_texel(ground, kept_texel);
 }
+
+}  // namespace

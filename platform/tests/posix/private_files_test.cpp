@@ -33,7 +33,7 @@ struct Temp {
     ~Temp() { fs::remove_all(path); }
 };
 
-unsigned mode_of(const fs::path& path) {
+unsigned permissions_of(const fs::path& path) {
     struct stat info {};
     ::lstat(path.c_str(), &info);
     return info.st_mode & 0777;
@@ -43,12 +43,12 @@ TEST(PrivateFolder, CreatesEveryMissingLevelClosedAndRefusesFoldersOthersCanWrit
     Temp temp;
     const fs::path folder = temp.path / "a" / "b";
     ASSERT_TRUE(platform::make_private_folder(folder, temp.path).has_value());
-    EXPECT_EQ(mode_of(temp.path / "a"), 0700u);
-    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(permissions_of(temp.path / "a"), 0700u);
+    EXPECT_EQ(permissions_of(folder), 0700u);
 
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read);
     ASSERT_TRUE(platform::make_private_folder(folder, temp.path).has_value());
-    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(permissions_of(folder), 0700u);
 
     // A link is judged by the folder it leads to: this user's own folder passes, one that others
     // can write does not.
@@ -70,7 +70,7 @@ TEST(FileLock, ASecondOpenIsRefusedUntilTheFirstEnds) {
     {
         auto first = platform::lock_file_exclusive(path);
         ASSERT_TRUE(first.has_value());
-        EXPECT_EQ(mode_of(path), 0600u);
+        EXPECT_EQ(permissions_of(path), 0600u);
         const auto second = platform::lock_file_exclusive(path);
         ASSERT_FALSE(second.has_value());
         EXPECT_EQ(second.error(), platform::LockRefusal::InUse);
@@ -90,8 +90,8 @@ TEST(Protect, RoundTripsWithoutTheBytesInClear) {
     ASSERT_TRUE(sealed.has_value()) << sealed.error();
     EXPECT_EQ(sealed->size(), 1 + 12 + secret.size() + 16);
     EXPECT_EQ(sealed->find(secret), std::string::npos);
-    EXPECT_EQ(mode_of(keys), 0700u);
-    EXPECT_EQ(mode_of(keys / "user.key"), 0600u);
+    EXPECT_EQ(permissions_of(keys), 0700u);
+    EXPECT_EQ(permissions_of(keys / "user.key"), 0600u);
     EXPECT_EQ(platform::unprotect_for_user(*sealed, keys), secret);
     // A fresh nonce each time, the same key.
     const auto again = platform::protect_for_user(secret, keys);

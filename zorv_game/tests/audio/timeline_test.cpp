@@ -180,8 +180,8 @@ TEST(CombatTimelineDeath, BurnOfAMissingCreatureStops) {
 }
 
 // play_effects over a hand-made table; the test stages events and moves the clock.
-struct Player : SoundApp {
-    Player() : keep(insert_sounds({Effect::BurnTick, Effect::RobotDamage, Effect::Repair, Effect::Upgrade,
+struct EffectPlayer : SoundApp {
+    EffectPlayer() : keep(insert_sounds({Effect::BurnTick, Effect::RobotDamage, Effect::Repair, Effect::Upgrade,
                                    Effect::AreaPoint, Effect::WindGust})) {
         app.add_systems(engine::Update, play_effects);
         page(title::Screen::Online);
@@ -216,7 +216,7 @@ struct Player : SoundApp {
 using Ids = std::vector<std::string_view>;
 
 TEST(CombatCues, WindowOverFrames) {
-    Player p;
+    EffectPlayer p;
     // Burn ticks at 0.3 twice, each with its damage sound, then the point at 0.75.
     p.stage(round_end({{rules::Unit::robot(1), {1, 0}, false, false}, {rules::Unit::robot(2), {2, 0}, false, false}},
                       true));
@@ -248,7 +248,7 @@ TEST(CombatCues, WindowOverFrames) {
 }
 
 TEST(CombatCues, NewStagingPlaysItsCuesAtZero) {
-    Player p;
+    EffectPlayer p;
     State s = round_end({}, false);
     // The boulder's attack sound comes at 0.
     s.volley = lane(UnitKind::of(Kind::Boulder), {strike_at({0, 0})});
@@ -260,7 +260,7 @@ TEST(CombatCues, NewStagingPlaysItsCuesAtZero) {
 }
 
 TEST(CombatCues, RepairOncePerNewRepairAndUpgradeOncePerPurchase) {
-    Player p;
+    EffectPlayer p;
     State s = round_end({}, false);
     s.round_end.reset();
     s.repair = rules::RepairEvent{1, {1, 0}, 0, std::nullopt, true, false, false};
@@ -299,7 +299,7 @@ TEST(CombatCues, MuffledOnMenuPages) {
     };
     for (const Case c : {Case{title::Screen::Title, true}, Case{title::Screen::Online, false},
                          Case{title::Screen::Replay, false}}) {
-        Player p;
+        EffectPlayer p;
         p.page(c.page);
         State s = round_end({{rules::Unit::robot(1), {1, 0}, false, false}}, false);
         p.stage(s);
@@ -322,7 +322,7 @@ TEST(CombatCues, MuffledOnMenuPages) {
 // Heard through the offline mixer with the real sounds: silence until the burn at 0.3 s,
 // then the burn; the point at 0.75 s starts a voice of its own.
 TEST(CombatCues, RoundEndThroughTheMixer) {
-    Player p;
+    EffectPlayer p;
     Sounds sounds;
     for (const Effect effect : {Effect::BurnTick, Effect::RobotDamage, Effect::AreaPoint}) {
         const Source plain = p.add(zorv_sound::render(effect).samples);

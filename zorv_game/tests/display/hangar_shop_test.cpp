@@ -48,7 +48,7 @@ ui::Node column_of(float width) {
 }
 
 TEST(HangarShopPicture, OwnedAndLockedDetails) {
-    testing::WindowHarness window(1200, 940);
+    screen::testing::WindowHarness window(1200, 940);
     ASSERT_TRUE(window.opened());
     window.app.insert_resource(engine::TimeStep{engine::Duration{0}});  // a stopped clock
     const Sprites sprites = window.sprites();
@@ -72,11 +72,11 @@ TEST(HangarShopPicture, OwnedAndLockedDetails) {
         });
     });
     const auto picture = window.capture("hangar_details.png");
-    testing::expect_golden(picture, 0, 0, 1200, 940, "hangar_details.png");
+    screen::testing::expect_golden(picture, 0, 0, 1200, 940, "hangar_details.png");
 }
 
 TEST(HangarShopPicture, CelebrationAtItsLastStarStep) {
-    testing::WindowHarness window(400, 560);
+    screen::testing::WindowHarness window(400, 560);
     ASSERT_TRUE(window.opened());
     window.app.insert_resource(engine::TimeStep{engine::Duration{0}});  // moved by hand below
     window.world().insert_resource(window.sprites());
@@ -99,7 +99,7 @@ TEST(HangarShopPicture, CelebrationAtItsLastStarStep) {
     // Midway into the step 19/12, where the last star has settled at full scale.
     window.world().resource_mut<engine::Time>().write().advance(engine::from_seconds(19.0 / 12.0 + 0.04));
     const auto picture = window.capture("unlock_celebration.png");
-    testing::expect_golden(picture, 0, 0, 400, 560, "unlock_celebration.png");
+    screen::testing::expect_golden(picture, 0, 0, 400, 560, "unlock_celebration.png");
 }
 
 }  // namespace

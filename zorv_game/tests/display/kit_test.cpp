@@ -15,7 +15,7 @@ namespace ui = engine::ui;
 using engine::layout::px;
 using hud::ButtonTone;
 
-int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
+using testing::byte;
 
 TEST(KitPicture, PanelWithThreeButtonTonesChipAndLabel) {
     testing::WindowHarness window;

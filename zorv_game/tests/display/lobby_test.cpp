@@ -19,7 +19,7 @@ namespace ui = engine::ui;
 using engine::layout::px;
 namespace fx = testing;
 
-int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
+using screen::testing::byte;
 
 // The pixel at (x, y) is the colour, within one step per channel.
 void expect_colour(const screen::testing::Picture& picture, float x, float y, ui::Color colour, const char* what) {

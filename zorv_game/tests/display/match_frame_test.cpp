@@ -23,7 +23,7 @@ namespace {
 
 namespace ui = engine::ui;
 
-int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
+using testing::byte;
 
 // Every robot placed by the computer, as the fixture's practice board has it.
 rules::Match placed(rules::Match m) {

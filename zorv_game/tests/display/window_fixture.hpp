@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +34,9 @@ struct Picture {
         return &rgba[(std::size_t{y} * width + x) * 4];
     }
 };
+
+// A colour channel as the read-back picture holds it.
+inline int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
 
 inline bool write_png(const std::string& path, const Picture& picture) {
     png_image image{};

@@ -19,7 +19,7 @@ namespace ui = engine::ui;
 using rules::Unit;
 using testing::UiHarness;
 
-Sprites bank() { return testing::numbered_sprites(); }
+using testing::numbered_sprites;
 
 struct Row {
     std::string text;
@@ -29,7 +29,7 @@ struct Row {
 
 std::vector<Row> rows_of(const State& state, bool creature, std::size_t index) {
     UiHarness h;
-    const Sprites sprites = bank();
+    const Sprites sprites = numbered_sprites();
     h.build([&](engine::ChildSpawner& p) { abilities(p, state, sprites, creature, index); });
     std::vector<Row> out;
     for (const engine::Entity row : h.children(h.root)) {
@@ -55,7 +55,7 @@ std::vector<std::string> texts(const std::vector<Row>& rows) {
     return out;
 }
 
-State command_phase() { return testing::showing(testing::deployed()); }
+using testing::command_phase;
 
 TEST(Abilities, OrderRowThenMoveRowThenAttack) {
     State s = command_phase();
@@ -70,9 +70,9 @@ TEST(Abilities, OrderRowThenMoveRowThenAttack) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text, "Ordered: ATTACK NORTH, then BURST.");
     EXPECT_EQ(rows[0].colour, GOLD_INK);
-    EXPECT_EQ(rows[0].image, bank().icons.attack);
+    EXPECT_EQ(rows[0].image, numbered_sprites().icons.attack);
     EXPECT_EQ(rows[1].text, "Moves to " + there.name() + ".");
-    EXPECT_EQ(rows[1].image, bank().icons.move);
+    EXPECT_EQ(rows[1].image, numbered_sprites().icons.move);
     EXPECT_EQ(rows[2].text, attack_description(bot));
     EXPECT_EQ(rows[2].colour, CREAM_INK);
     EXPECT_FALSE(rows[2].image) << "the attack row carries the kind's marker";
@@ -84,7 +84,7 @@ TEST(Abilities, OrderRowThenMoveRowThenAttack) {
     s.match.commands.back() = rules::CommandSlot{.robot = r, .redeploy = true};
     const auto redeployed = rows_of(s, false, r);
     EXPECT_EQ(redeployed.front().text, "Redeployed this round. It moves and acts from the next.");
-    EXPECT_EQ(redeployed.front().image, bank().icons.sparkle);
+    EXPECT_EQ(redeployed.front().image, numbered_sprites().icons.sparkle);
 }
 
 TEST(Abilities, RedeployWaits) {

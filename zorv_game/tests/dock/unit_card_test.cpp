@@ -20,7 +20,7 @@ namespace ui = engine::ui;
 using rules::Kind;
 using testing::UiHarness;
 
-Sprites bank() { return testing::numbered_sprites(); }
+using testing::numbered_sprites;
 
 // Texts and icons of a subtree in drawing order ("#22" for image 22).
 std::vector<std::string> items(UiHarness& h, engine::Entity under) {
@@ -37,7 +37,7 @@ struct Card {
     UiHarness h;
     engine::Entity card;
     Card(const State& s, bool creature, std::size_t index, CardMode mode = CardMode::Regular) {
-        const Sprites sprites = bank();
+        const Sprites sprites = numbered_sprites();
         h.build([&](engine::ChildSpawner& p) { unit_card(p, s, sprites, creature, index, mode); });
         card = h.only();
     }
@@ -53,7 +53,7 @@ struct Card {
     std::vector<std::string> stats() { return items(h, h.children(card)[1]); }
 };
 
-State command_phase() { return testing::showing(testing::deployed()); }
+using testing::command_phase;
 
 TEST(UnitCard, ChipsInOrderAfterTheStateWord) {
     State s = command_phase();

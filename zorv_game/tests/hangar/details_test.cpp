@@ -23,7 +23,7 @@ namespace ui = engine::ui;
 using namespace shop_testing;
 using screen::testing::UiHarness;
 
-const palette::ColorScheme kColours{zorv_rules::palette::PRIMARY[1], zorv_rules::palette::SECONDARY[2]};
+const palette::ColorScheme kDetailColours{zorv_rules::palette::PRIMARY[1], zorv_rules::palette::SECONDARY[2]};
 
 bool has(const std::vector<std::string>& texts, std::string_view label) {
     return std::ranges::count(texts, std::string(label)) > 0;
@@ -126,7 +126,7 @@ struct Details {
 
     void build(bool changed = false) {
         h.build([&](engine::ChildSpawner& p) {
-            details_panel(p, record, session.online, kColours, page, sprites, changed);
+            details_panel(p, record, session.online, kDetailColours, page, sprites, changed);
         });
     }
     std::vector<std::string> texts() { return h.texts(h.root); }
@@ -270,10 +270,10 @@ TEST(PatternGrid, LitCellsRobotAndMarkers) {
     const Sprites sprites = hangar_sprites();
     auto d = definition("ram", "Ram Bot", 3.0, std::nullopt);
     d.attack.debuff = "frozen";
-    h.build([&](engine::ChildSpawner& p) { pattern(p, d, kColours, sprites); });
+    h.build([&](engine::ChildSpawner& p) { pattern(p, d, kDetailColours, sprites); });
     const auto grid = cells(h, h.only());
     ASSERT_EQ(grid.size(), 49u);
-    const auto& rgb = kColours.primary.rgb;
+    const auto& rgb = kDetailColours.primary.rgb;
     for (std::int32_t y = -3; y <= 3; ++y)
         for (std::int32_t x = -3; x <= 3; ++x) {
             const engine::Entity cell = grid[static_cast<std::size_t>((y + 3) * 7 + (x + 3))];
@@ -304,7 +304,7 @@ TEST(PatternGrid, AnIdThatNamesNoKindLeavesTheCentreEmptyAndAnUnknownTypeUnlit) 
     auto d = definition("prototype", "?", 1.0, std::nullopt);
     d.attack.pattern.type = "teleport";
     d.attack.packages = true;
-    h.build([&](engine::ChildSpawner& p) { pattern(p, d, kColours, sprites); });
+    h.build([&](engine::ChildSpawner& p) { pattern(p, d, kDetailColours, sprites); });
     for (const engine::Entity cell : cells(h, h.only())) {
         EXPECT_EQ(h.get<ui::BackgroundColor>(cell).color, (ui::Color{0, 0, 0, 0.25f}));
         EXPECT_TRUE(h.with<ui::ImageNode>(cell).empty());  // the centre's portrait node stays empty

@@ -33,7 +33,7 @@ account::Form loaded(const online::Online& online) {
     return form;
 }
 
-bool has(const Lines& lines, std::string_view line) { return std::ranges::count(lines, line) > 0; }
+bool has_line(const Lines& lines, std::string_view line) { return std::ranges::count(lines, line) > 0; }
 
 TEST(PilotPanel, SaveButtonLadder) {
     struct Case {
@@ -71,7 +71,7 @@ TEST(PilotPanel, SaveButtonLadder) {
         c.edit(form, s.online);
         UiHarness h;
         h.build([&](engine::ChildSpawner& p) { profile_panel(p, form, s.online, Sprites{}, true); });
-        EXPECT_TRUE(has(h.texts(h.root), c.label)) << c.name;
+        EXPECT_TRUE(has_line(h.texts(h.root), c.label)) << c.name;
         const auto buttons = h.with<Button>(h.root);
         const bool live = std::ranges::any_of(buttons, [&](engine::Entity e) {
             return h.world().get<Action>(e) && *h.world().get<Action>(e) == Action::SaveHangar();
@@ -131,11 +131,11 @@ TEST(PilotPanel, MapsNoticeAndRecordOnlyParts) {
         return h.texts(h.root);
     };
     const Lines shown = texts(true);
-    EXPECT_TRUE(has(shown, "BACKGROUND: VOID STAGE"));
-    EXPECT_TRUE(has(shown, "The handle is taken."));
+    EXPECT_TRUE(has_line(shown, "BACKGROUND: VOID STAGE"));
+    EXPECT_TRUE(has_line(shown, "The handle is taken."));
     EXPECT_FALSE(std::ranges::any_of(shown, [](const std::string& t) { return t.starts_with("AVATAR"); }))
         << "no robot picker without a record";
-    EXPECT_FALSE(has(texts(false), "The handle is taken.")) << "hidden while a draft is open";
+    EXPECT_FALSE(has_line(texts(false), "The handle is taken.")) << "hidden while a draft is open";
 }
 
 }  // namespace

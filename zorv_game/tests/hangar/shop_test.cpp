@@ -23,7 +23,7 @@ std::string all_text(UiHarness& h) {
     return out;
 }
 
-bool has(const std::vector<std::string>& texts, std::string_view label) {
+bool has_label(const std::vector<std::string>& texts, std::string_view label) {
     return std::ranges::count(texts, std::string(label)) > 0;
 }
 
@@ -53,8 +53,8 @@ TEST(Offer, MessageAndControlByPriceAndCoins) {
         const auto d = definition("cannon", "Cannon Bot", 3.0, c.price);
         h.build([&](engine::ChildSpawner& p) { return offer(p, d, c.coins, sprites); });
         const auto texts = h.texts(h.root);
-        EXPECT_TRUE(has(texts, "LOCKED")) << c.control;
-        EXPECT_TRUE(has(texts, c.message)) << c.message;
+        EXPECT_TRUE(has_label(texts, "LOCKED")) << c.control;
+        EXPECT_TRUE(has_label(texts, c.message)) << c.message;
         EXPECT_NE(all_text(h).find(c.control), std::string::npos) << c.control;
         EXPECT_EQ(h.with<Button>(h.root).size(), c.buys ? 1u : 0u) << c.control;
         if (c.buys) {

@@ -17,7 +17,7 @@ namespace api = zorv_server_api;
 using screen::testing::UiHarness;
 using Lines = std::vector<std::string>;
 
-api::Hangar record() {
+api::Hangar squads_record() {
     api::Hangar h;
     h.catalog = {fx::bot("punch", "Punch", 1.0), fx::bot("cannon", "Cannon", 2.5), fx::bot("air", "Air", 4.0)};
     fx::own(h, "punch");
@@ -38,7 +38,7 @@ TEST(RosterPanel, LoadingHeaderAndFilter) {
         h.build([&](engine::ChildSpawner& p) { bots_panel(p, session.online, Hangar{}, colours, s); });
         EXPECT_EQ(panel_texts(h), Lines{"LOADING..."});
     }
-    auto session = fx::session(record());
+    auto session = fx::session(squads_record());
     Hangar page;
     page.draft = {"punch", "punch", "cannon"};
     page.selected = 7;  // clamped to the last robot
@@ -62,7 +62,7 @@ TEST(RosterPanel, LoadingHeaderAndFilter) {
 }
 
 Lines builder_texts(const Hangar& page, const account::Form& form, std::uint64_t in_flight,
-                    const api::Hangar& h = record()) {
+                    const api::Hangar& h = squads_record()) {
     auto session = fx::session(h);
     session.online.in_flight = in_flight;
     UiHarness ui;
@@ -97,11 +97,11 @@ TEST(SquadBuilder, HintsInstructionsAndButtons) {
     page.editing_squad.reset();
     EXPECT_EQ(builder_texts(page, form, 1).back(), "CREATING...");
 
-    auto session = fx::session(record());
+    auto session = fx::session(squads_record());
     session.online.notice = "That squad could not save.";
     UiHarness ui;
     ui.build([&](engine::ChildSpawner& p) {
-        squad_builder(p, record(), *page.draft, form, session.online, page, Sprites{});
+        squad_builder(p, squads_record(), *page.draft, form, session.online, page, Sprites{});
     });
     ui.text_node("That squad could not save.");
     ui.button_with(Action::CreateSquad());
@@ -110,7 +110,7 @@ TEST(SquadBuilder, HintsInstructionsAndButtons) {
 }
 
 TEST(SquadsPanel, ModesAndTheLastSquad) {
-    auto session = fx::session(record());
+    auto session = fx::session(squads_record());
     account::Form form;
     Hangar page;
     page.editing_squads = true;
@@ -119,11 +119,11 @@ TEST(SquadsPanel, ModesAndTheLastSquad) {
         ui->build([&](engine::ChildSpawner& p) { squads_panel(p, h, form, session.online, page, Sprites{}); });
         return ui;
     };
-    auto one = build(record());
+    auto one = build(squads_record());
     EXPECT_EQ(panel_texts(*one), (Lines{"DONE", "NEW SQUAD", "SQUAD 2", "DEFAULT", "EDIT", "DELETE"}));
     EXPECT_TRUE(one->with<Button>(one->root).size() == 3u) << "DELETE is disabled";
 
-    api::Hangar two = record();
+    api::Hangar two = squads_record();
     two.squads.push_back(fx::squad("s2", "Alpha", {"air", "air", "air"}));
     auto both = build(two);
     both->button_with(Action::ChangeDefault());
@@ -142,7 +142,7 @@ TEST(SquadsPanel, ModesAndTheLastSquad) {
 }
 
 TEST(DeleteConfirmation, TextsAndTheBusyLabel) {
-    api::Hangar h = record();
+    api::Hangar h = squads_record();
     auto session = fx::session(h);
     session.online.in_flight = 1;
     UiHarness ui;

@@ -25,7 +25,7 @@ api::MatchHistorySquad squad(std::string name, std::int32_t score, std::string p
     return s;
 }
 
-api::MatchHistoryEntry entry(std::string id) {
+api::MatchHistoryEntry won_entry(std::string id) {
     api::MatchHistoryEntry e;
     e.matchId = std::move(id);
     e.replayAvailable = true;
@@ -72,7 +72,7 @@ struct Built {
 bool has(const Texts& texts, std::string_view text) { return std::ranges::find(texts, text) != texts.end(); }
 
 TEST(HistoryCard, ColumnsTextsAndColours) {
-    api::MatchHistoryEntry e = entry("m1");
+    api::MatchHistoryEntry e = won_entry("m1");
     e.kind = "tutorial";
     e.result = "loss";
     e.squads = {squad("ann", 2, "#ff0000"), squad("stra\xC3\x9F" "e", 5), squad("cy", 2)};
@@ -111,7 +111,7 @@ TEST(HistoryCard, ColumnsTextsAndColours) {
 }
 
 TEST(HistoryCard, ScoreAndRoundWords) {
-    api::MatchHistoryEntry e = entry("m1");
+    api::MatchHistoryEntry e = won_entry("m1");
     e.scoreToWin = 0;
     e.rounds = 1;
     e.mode = "king_of_the_hill";
@@ -126,7 +126,7 @@ TEST(HistoryCard, ScoreAndRoundWords) {
 
 TEST(HistoryRecent, ButtonsByReplayState) {
     HistoryView view;
-    for (const char* id : {"waiting", "failed", "none", "playable", "saving", "kept"}) view.list.entries.push_back(entry(id));
+    for (const char* id : {"waiting", "failed", "none", "playable", "saving", "kept"}) view.list.entries.push_back(won_entry(id));
     view.list.entries[2].replayAvailable = false;
     view.replays = {{"waiting", {ReplayStatus::Waiting{}}},
                     {"failed", {ReplayStatus::Failed{"The server failed."}}},
@@ -134,7 +134,7 @@ TEST(HistoryRecent, ButtonsByReplayState) {
                     {"saving", {ReplayStatus::Playable{}}},
                     {"kept", {ReplayStatus::Playable{}}}};
     view.saving = "saving";
-    view.saved.matches = {{"/r/kept.zorv.json", entry("kept")}};
+    view.saved.matches = {{"/r/kept.zorv.json", won_entry("kept")}};
     view.list.loaded = true;
     view.list.next_page_token = "more";
     Built b([&](engine::ChildSpawner& p) { recent(p, view); });
@@ -162,11 +162,11 @@ TEST(HistoryRecent, TheRowUnderTheList) {
         {"nothing read", {}, {"NO MATCHES YET", "Every match you finish, lobby or Tutorial, shows here."}},
         {"loaded, none", {.loaded = true}, {"NO MATCHES YET", "Every match you finish, lobby or Tutorial, shows here."}},
         {"loading", {.loading = true}, {"LOADING MATCHES..."}},
-        {"loading more", {.entries = {entry("a")}, .next_page_token = "t", .loaded = true, .loading = true},
+        {"loading more", {.entries = {won_entry("a")}, .next_page_token = "t", .loaded = true, .loading = true},
          {"LOADING MATCHES..."}},
-        {"failed", {.entries = {entry("a")}, .error = "No connection.", .loading = false}, {"No connection.", "RETRY"}},
-        {"more to come", {.entries = {entry("a")}, .next_page_token = "t", .loaded = true}, {}},
-        {"the end", {.entries = {entry("a")}, .loaded = true}, {"NO EARLIER MATCHES"}},
+        {"failed", {.entries = {won_entry("a")}, .error = "No connection.", .loading = false}, {"No connection.", "RETRY"}},
+        {"more to come", {.entries = {won_entry("a")}, .next_page_token = "t", .loaded = true}, {}},
+        {"the end", {.entries = {won_entry("a")}, .loaded = true}, {"NO EARLIER MATCHES"}},
     };
     for (const Case& c : cases) {
         HistoryView view;
@@ -209,7 +209,7 @@ TEST(HistorySaved, ReadingEmptyAndTheListingError) {
 
 TEST(HistorySaved, ButtonsOfEachCard) {
     HistoryView view{.tab = Tab::Saved};
-    view.saved = listed({{"/r/c.zorv.json", entry("c")}, {"/r/b.zorv.json", entry("b")}, {"/r/a.zorv.json", entry("a")}});
+    view.saved = listed({{"/r/c.zorv.json", won_entry("c")}, {"/r/b.zorv.json", won_entry("b")}, {"/r/a.zorv.json", won_entry("a")}});
     view.deleting = "/r/b.zorv.json";
     view.opening = "/r/a.zorv.json";
     view.open_failure = std::pair{std::filesystem::path("/r/c.zorv.json"), std::string("The file could not open: gone.")};
@@ -228,8 +228,8 @@ TEST(HistorySaved, ButtonsOfEachCard) {
 
 TEST(HistoryPage, TheColumnTheBarAndTheShownTab) {
     HistoryView view;
-    view.list = {.entries = {entry("m1")}, .loaded = true};
-    view.saved = listed({{"/r/x.zorv.json", entry("x")}});
+    view.list = {.entries = {won_entry("m1")}, .loaded = true};
+    view.saved = listed({{"/r/x.zorv.json", won_entry("x")}});
     for (const Tab tab : {Tab::Recent, Tab::Saved}) {
         view.tab = tab;
         UiHarness h({1540, 980});

@@ -22,8 +22,6 @@ namespace api = zorv_server_api;
 namespace fixtures = testing::fixtures;
 using testing::RefreshFault;
 
-constexpr const char* kEmail = "ann@example.com";
-
 struct EndpointsTest : ::testing::Test {
     TempFolder folder;
     LoopbackServer server;

@@ -25,8 +25,6 @@ unsigned mode_of(const fs::path& path) {
     return info.st_mode & 0777;
 }
 
-std::string bytes_of(const fs::path& path) { return platform::read_file(path, 1 << 20).value_or("<missing>"); }
-
 // The refresh token in the client's file, opened with the client's own key.
 std::optional<auth_api::Secret> saved_token(const Client& c) {
     const auto opened = platform::unprotect_for_user(bytes_of(*c.token_path()), *c.settings().data_dir / "keys");

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/files.hpp"
 #include "zorv_game/net/client.hpp"
 #include "zorv_game/testing/server.hpp"
 
@@ -25,6 +26,14 @@ namespace zorv_game::net::client::test {
 
 using testing::LoopbackServer;
 using testing::Reply;
+
+// The account the client tests sign in with.
+inline constexpr const char* kEmail = "ann@example.com";
+
+// A file's bytes, or "<missing>".
+inline std::string bytes_of(const std::filesystem::path& path) {
+    return platform::read_file(path, 1 << 20).value_or("<missing>");
+}
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 struct TempFolder {

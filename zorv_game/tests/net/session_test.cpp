@@ -27,10 +27,7 @@ using testing::RefreshFault;
 using zorv_server_api::Hangar;
 using zorv_server_api::Lobby;
 
-constexpr const char* kEmail = "ann@example.com";
 const NetError kSignedOut{NetError::SignedOut{}};
-
-std::string bytes_of(const fs::path& path) { return platform::read_file(path, 1 << 20).value_or("<missing>"); }
 
 struct SessionTest : ::testing::Test {
     engine::log::Capture capture;

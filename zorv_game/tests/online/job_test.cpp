@@ -15,15 +15,15 @@ namespace zorv_game::screen::online {
 namespace {
 
 namespace api = zorv_server_api;
-namespace fixtures = testing::fixtures;
+namespace fixtures = zorv_game::testing::fixtures;
 using net::client::Client;
 using net::client::test::LoopbackServer;
 using net::client::test::settings_for;
 using net::client::test::TempFolder;
-using testing::Reply;
+using Served = zorv_game::testing::Reply;
 using Answer = online::Reply;
 
-constexpr const char* kEmail = "ann@example.com";
+using net::client::test::kEmail;
 
 TEST(JobLabel, EveryKind) {
     const auto command = [](MatchJob c) { return Job{Job::Command{"m", c, 0}}; };
@@ -85,7 +85,7 @@ void expect_failed(const Answer& reply, std::string_view label) {
 
 TEST_F(JobTest, JoinByCode) {
     const std::string lookup = "/v1/api/lobbies?code=ABC234&status=open";
-    server.script("GET", lookup, {Reply::json(fixtures::lobby_list({})), Reply::error(500, "boom", "Boom.")});
+    server.script("GET", lookup, {Served::json(fixtures::lobby_list({})), Served::error(500, "boom", "Boom.")});
     const auto none = run(Job{Job::JoinByCode{"ABC234", false}});
     ASSERT_TRUE(none.is<Answer::NoLobby>());
     EXPECT_EQ(none.get<Answer::NoLobby>()->code, "ABC234");
@@ -95,7 +95,7 @@ TEST_F(JobTest, JoinByCode) {
 }
 
 TEST_F(JobTest, FindSessionLobbyWithoutOneAsksOnce) {
-    server.always("GET", "/v1/app/session", Reply::json(R"({"accountId":"acct-1"})"));
+    server.always("GET", "/v1/app/session", Served::json(R"({"accountId":"acct-1"})"));
     const auto reply = run(Job{Job::FindSessionLobby{}});
     ASSERT_TRUE(reply.is<Answer::SessionLobby>());
     EXPECT_EQ(reply.get<Answer::SessionLobby>()->lobby, std::nullopt);
@@ -113,11 +113,11 @@ TEST_F(JobTest, ResumeWithoutASavedSignInSendsNothing) {
 }
 
 TEST_F(JobTest, TwoStepJobsCarryTheirOneLabel) {
-    server.always("POST", "/v1/auth/email/register", Reply::blank(201));
+    server.always("POST", "/v1/auth/email/register", Served::blank(201));
     expect_failed(run(Job{Job::Register{"bob@example.com", auth_api::Secret("wrong")}}), "register");
 
-    server.always("POST", "/v1/api/profiles/prof-1/squads", Reply::json(fixtures::squad("squad-7")));
-    server.always("GET", "/v1/app/hangar", Reply::error(500, "boom", "Boom."));
+    server.always("POST", "/v1/api/profiles/prof-1/squads", Served::json(fixtures::squad("squad-7")));
+    server.always("GET", "/v1/app/hangar", Served::error(500, "boom", "Boom."));
     expect_failed(run(Job{Job::CreateSquad{"prof-1", {"punch"}, std::nullopt}}), "squad");
     EXPECT_EQ(server.count("POST", "/v1/api/profiles/prof-1/squads"), 1);
 }
@@ -129,8 +129,8 @@ TEST_F(JobTest, ASignInWhoseSessionFailsKeepsNoSavedSignIn) {
     const auto job_of = [&](bool sign_up) {
         return sign_up ? Job{Job::Register{kEmail, password}} : Job{Job::SignIn{kEmail, password}};
     };
-    server.always("POST", "/v1/auth/email/register", Reply::blank(201));
-    server.always("GET", "/v1/app/session", Reply::json(R"({"accountId":)"));
+    server.always("POST", "/v1/auth/email/register", Served::blank(201));
+    server.always("GET", "/v1/app/session", Served::json(R"({"accountId":)"));
     for (const bool sign_up : {false, true}) {
         TempFolder data;
         {
@@ -159,17 +159,17 @@ TEST_F(JobTest, SignOutAnswersSignedOutWhenTheServerIsGone) {
 
 TEST_F(JobTest, FailedCommandsSayCommand) {
     server.script("POST", "/v1/api/matches/m1:pass",
-                  {Reply::error(503, "busy", "Busy."), Reply::cut_short(R"({"command":)", 400)});
+                  {Served::error(503, "busy", "Busy."), Served::cut_short(R"({"command":)", 400)});
     expect_failed(run(Job{Job::Command{"m1", MatchJob::pass(), 4}}), "command");
     expect_failed(run(Job{Job::Command{"m1", MatchJob::pass(), 4}}), "command");
 }
 
 TEST_F(JobTest, BodiesAsSent) {
-    server.always("PATCH", "/v1/api/profiles/prof-1", Reply::json(fixtures::profile()));
+    server.always("PATCH", "/v1/api/profiles/prof-1", Served::json(fixtures::profile()));
     for (const char* verb : {"place", "order", "pass", "undo", "upgrade"}) {
-        server.always("POST", std::string("/v1/api/matches/m1:") + verb, Reply::json(fixtures::match_command_result()));
+        server.always("POST", std::string("/v1/api/matches/m1:") + verb, Served::json(fixtures::match_command_result()));
     }
-    server.always("POST", "/v1/api/matches/m1:ready", Reply::json(fixtures::match()));
+    server.always("POST", "/v1/api/matches/m1:ready", Served::json(fixtures::match()));
     const auto command = [](MatchJob c, std::int64_t version = 7) { return Job{Job::Command{"m1", std::move(c), version}}; };
     struct Case {
         const char* name;
@@ -238,9 +238,9 @@ TEST_F(JobTest, EveryJobsCallsAndReply) {
         {"POST", "/v1/api/matches/m-1:watched", fixtures::match("m-1")},
         {"POST", "/v1/api/matches/m-1:pass", fixtures::match_command_result()},
     };
-    for (const auto& r : routes) server.always(r.method, r.target, Reply::json(r.body));
+    for (const auto& r : routes) server.always(r.method, r.target, Served::json(r.body));
     for (const char* t : {"/v1/api/lobbies/l-1", "/v1/app/matchmaking", "/v1/api/profiles/p-1/squads/q-1"}) {
-        server.always("DELETE", t, Reply::blank(204));
+        server.always("DELETE", t, Served::blank(204));
     }
     const auto index = [](auto alternative) { return Answer{std::move(alternative)}.value.index(); };
     struct Case {
@@ -304,7 +304,7 @@ TEST_F(JobTest, EveryJobsCallsAndReply) {
         const auto expected_label = label(c.make());
         if (!expected_label) continue;
         // The first call failing gives the job's label.
-        server.fault_next(1, Reply::error(500, "boom", "Boom."));
+        server.fault_next(1, Served::error(500, "boom", "Boom."));
         const auto failed = run(c.make());
         ASSERT_TRUE(failed.is<Answer::Failed>()) << name;
         EXPECT_EQ(failed.get<Answer::Failed>()->label, *expected_label) << name;
@@ -313,7 +313,7 @@ TEST_F(JobTest, EveryJobsCallsAndReply) {
 
 // A replay's: JobServerTest.AReplayOfNoMatchCarriesItsRefusal.
 TEST_F(JobTest, HistoryCarriesItsError) {
-    server.always("GET", "/v1/api/profiles/prof-1/matches?pageSize=10", Reply::error(500, "boom", "Boom."));
+    server.always("GET", "/v1/api/profiles/prof-1/matches?pageSize=10", Served::error(500, "boom", "Boom."));
     const auto history = run(Job{Job::LoadHistory{"prof-1", std::nullopt, 10, -3}});
     ASSERT_TRUE(history.is<Answer::History>());
     EXPECT_EQ(history.get<Answer::History>()->request, -3);

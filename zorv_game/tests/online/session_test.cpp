@@ -16,17 +16,17 @@ namespace zorv_game::screen::online {
 namespace {
 
 namespace api = zorv_server_api;
-namespace fixtures = testing::fixtures;
+namespace fixtures = zorv_game::testing::fixtures;
 using net::client::test::LoopbackServer;
 using net::client::test::settings_for;
 using net::client::test::TempFolder;
-using testing::Reply;
+using Served = zorv_game::testing::Reply;
 using Answer = online::Reply;
 using namespace std::chrono_literals;
 using net::client::test::eventually;
 
 constexpr auto kGuard = 5s;
-constexpr const char* kEmail = "ann@example.com";
+using net::client::test::kEmail;
 
 std::vector<std::size_t> kinds(engine::Receiver<Job>& jobs) {
     std::vector<std::size_t> out;
@@ -40,8 +40,8 @@ struct WorkerTest : ::testing::Test {
 };
 
 TEST_F(WorkerTest, RepliesComeInJobOrderAndTheFrameNeverWaits) {
-    server.always("GET", "/v1/app/hangar", Reply::stall());
-    server.always("GET", "/downloads/zorv/latest-windows.json", Reply::blank(404));
+    server.always("GET", "/v1/app/hangar", Served::stall());
+    server.always("GET", "/downloads/zorv/latest-windows.json", Served::blank(404));
     Online online = start_online_worker(settings_for(server.base_url(), folder.path, 10s));
     online.client->keep(*api::json::read<auth_api::AuthenticatedSession>(fixtures::authenticated_session("a", "r")));
     online.send(Job{Job::LoadHangar{}});

@@ -23,10 +23,10 @@ using net::client::test::eventually;
 using net::client::test::LoopbackServer;
 using net::client::test::settings_for;
 using net::client::test::TempFolder;
-using Answer = ::zorv_game::testing::Reply;
+using Served = ::zorv_game::testing::Reply;
 using namespace std::chrono_literals;
 
-constexpr const char* kEmail = "ann@example.com";
+using net::client::test::kEmail;
 constexpr std::string_view kLive = "/v1/app/matches/m1/live";
 constexpr std::string_view kPass = "/v1/api/matches/m1:pass";
 
@@ -100,7 +100,7 @@ struct SyncLinkTest : ::testing::Test {
             std::lock_guard lock(peer.mutex);
             std::string out;
             peer.record().serialize(out);
-            return Answer::json(out);
+            return Served::json(out);
         });
         ASSERT_TRUE(server.wait_for_links(kLive, 1));
     }
@@ -111,15 +111,15 @@ struct SyncLinkTest : ::testing::Test {
     State& state() { return *app->world().resource_mut<State>(); }
     Online& online() { return *app->world().resource_mut<Online>(); }
     title::Screen page() { return app->world().resource<title::Screen>(); }
-    void recovers_from(Answer answer);
+    void recovers_from(Served answer);
     // The peer answers passes in sequence; the first `failing` get `answer` instead.
-    void answer_passes(int failing, Answer answer) {
+    void answer_passes(int failing, Served answer) {
         // The server may copy its handlers: the count lives outside.
         auto submits = std::make_shared<int>(0);
         server.handle("POST", kPass, [this, failing, answer, submits](const auto&) {
             std::lock_guard lock(peer.mutex);
             if (++*submits <= failing) return answer;
-            return Answer::json(peer.pass().first);
+            return Served::json(peer.pass().first);
         });
     }
     // Frames until the client's match is the peer's at `version`, with nothing left to send.
@@ -136,7 +136,7 @@ struct SyncLinkTest : ::testing::Test {
 
 // Two orders queued; the first submit fails: it is logged, the match reloads, and the second
 // order still leaves and is applied.
-void SyncLinkTest::recovers_from(Answer answer) {
+void SyncLinkTest::recovers_from(Served answer) {
     ASSERT_NO_FATAL_FAILURE(start());
     answer_passes(1, std::move(answer));
     state().pass();
@@ -149,18 +149,18 @@ void SyncLinkTest::recovers_from(Answer answer) {
 }
 
 TEST_F(SyncLinkTest, AFailedSubmitReloadsTheMatchAndTheNextOrderStillLeaves) {
-    recovers_from(Answer::error(500, "internal", "boom"));
+    recovers_from(Served::error(500, "internal", "boom"));
 }
 
 // A submit the server never applied and whose answer never came whole: the client's offline
 // failure, the one its time limit gives a stalled request (client_test's stall tests), without
 // waiting the limit out. The answer breaks off after its head rather than never starting, since
 // libcurl sends a request again by itself when a reused connection closes before any byte.
-TEST_F(SyncLinkTest, ASubmitLeftUnansweredRecoversTheSameWay) { recovers_from(Answer::cut_short("", 64)); }
+TEST_F(SyncLinkTest, ASubmitLeftUnansweredRecoversTheSameWay) { recovers_from(Served::cut_short("", 64)); }
 
 TEST_F(SyncLinkTest, AnExpiredTokenIsRenewedOnceAndASecondRefusalEndsTheSession) {
     ASSERT_NO_FATAL_FAILURE(start());
-    answer_passes(0, Answer::blank());
+    answer_passes(0, Served::blank());
     server.expire_access();
     state().pass();
     ASSERT_TRUE(settles_at(11));
@@ -185,7 +185,7 @@ TEST_F(SyncLinkTest, ACutOffAnswerArrivesOverTheLinkAndIsAppliedOnce) {
         std::lock_guard lock(peer.mutex);
         auto [result, event] = peer.pass();
         server.push(kLive, event);
-        return Answer::cut_short(result, result.size() + 100);
+        return Served::cut_short(result, result.size() + 100);
     });
     state().pass();
     engine::log::Capture log;
