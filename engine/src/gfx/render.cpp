@@ -309,9 +309,13 @@ struct GpuImage {
     bool live = false;
     bool opaque = false;  // a render target last drawn over an opaque clear: every alpha is 1
     std::uint64_t version = 0;
-    // By kCell square, row by row: 1 where a texel's alpha is above 0 (none: not kept).
-    std::vector<std::uint8_t> cells;
-    int cells_x = 0, cells_y = 0;
+    // The runs of kCell squares along a row that hold a texel with alpha above 0, kept for a
+    // picture whose squares do not all draw: row, first square, one past the last.
+    struct CellRun {
+        int row, first, end;
+    };
+    std::vector<CellRun> cell_runs;
+    bool cells_kept = false;
 };
 
 struct GlyphSlot {
@@ -1632,22 +1636,29 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     for (const Upload& u : uploads) {
         GpuImage& img = m.images[u.id];
         const int w = static_cast<int>(u.value->width), h = static_cast<int>(u.value->height);
-        img.cells.clear();
-        img.cells_x = img.cells_y = 0;
+        img.cell_runs.clear();
+        img.cells_kept = false;
         if (w >= kCellPictures && h >= kCellPictures && w * h <= kMostCellTexels) {
             const std::span<const std::uint8_t> rgba = u.value->pixels(scratch);
-            img.cells_x = (w + kCell - 1) / kCell;
-            img.cells_y = (h + kCell - 1) / kCell;
-            img.cells.assign(static_cast<std::size_t>(img.cells_x * img.cells_y), 0);
+            const int cells_x = (w + kCell - 1) / kCell, cells_y = (h + kCell - 1) / kCell;
+            std::vector<std::uint8_t> cells(static_cast<std::size_t>(cells_x * cells_y), 0);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     if (rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] > 0)
-                        img.cells[static_cast<std::size_t>((y / kCell) * img.cells_x + x / kCell)] = 1;
+                        cells[static_cast<std::size_t>((y / kCell) * cells_x + x / kCell)] = 1;
             // Cells that all draw gain nothing over the quad's box.
-            if (std::ranges::all_of(img.cells, [](std::uint8_t c) { return c != 0; })) {
-                img.cells.clear();
-                img.cells_x = img.cells_y = 0;
-            }
+            img.cells_kept = !std::ranges::all_of(cells, [](std::uint8_t c) { return c != 0; });
+            for (int cy = 0; img.cells_kept && cy < cells_y; ++cy)
+                for (int cx = 0; cx < cells_x;) {
+                    if (!cells[static_cast<std::size_t>(cy * cells_x + cx)]) {
+                        ++cx;
+                        continue;
+                    }
+                    int end = cx;
+                    while (end < cells_x && cells[static_cast<std::size_t>(cy * cells_x + end)]) ++end;
+                    img.cell_runs.push_back({cy, cx, end});
+                    cx = end;
+                }
         }
         if (u.value->is_packed()) {
             m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
@@ -1922,31 +1933,23 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
                 const std::size_t before = out.size();
                 push(q);
                 const bool upright = p.global.a > 0.0f && p.global.d > 0.0f && p.global.b == 0.0f && p.global.c == 0.0f;
-                if (out.size() > before && img.cells_x > 0 && !e.image->source && e.image->mode != ui::ImageMode::Tiled &&
+                if (out.size() > before && img.cells_kept && !e.image->source && e.image->mode != ui::ImageMode::Tiled &&
                     upright) {
                     // The runs of cells that draw, each a texel wider on every side than its
                     // texels, in target pixels, within the quad's box.
                     const float tw = c.size.x / static_cast<float>(img.slot.w), th = c.size.y / static_cast<float>(img.slot.h);
                     const auto& box = m.boxes.back();
                     const auto first = static_cast<std::uint32_t>(m.shapes.size());
-                    for (int cy = 0; cy < img.cells_y; ++cy)
-                        for (int cx = 0; cx < img.cells_x;) {
-                            if (!img.cells[static_cast<std::size_t>(cy * img.cells_x + cx)]) {
-                                ++cx;
-                                continue;
-                            }
-                            int end = cx;
-                            while (end < img.cells_x && img.cells[static_cast<std::size_t>(cy * img.cells_x + end)]) ++end;
-                            const float lx0 = -hw + (static_cast<float>(cx * kCell) - 1.0f) * tw;
-                            const float lx1 = -hw + (static_cast<float>(std::min(end * kCell, img.slot.w)) + 1.0f) * tw;
-                            const float ly0 = -hh + (static_cast<float>(cy * kCell) - 1.0f) * th;
-                            const float ly1 = -hh + (static_cast<float>(std::min((cy + 1) * kCell, img.slot.h)) + 1.0f) * th;
-                            const std::array<float, 4> part{
-                                std::max(box[0], p.global.a * lx0 + p.global.tx), std::max(box[1], p.global.d * ly0 + p.global.ty),
-                                std::min(box[2], p.global.a * lx1 + p.global.tx), std::min(box[3], p.global.d * ly1 + p.global.ty)};
-                            if (part[2] > part[0] && part[3] > part[1]) m.shapes.push_back(part);
-                            cx = end;
-                        }
+                    for (const GpuImage::CellRun& run : img.cell_runs) {
+                        const float lx0 = -hw + (static_cast<float>(run.first * kCell) - 1.0f) * tw;
+                        const float lx1 = -hw + (static_cast<float>(std::min(run.end * kCell, img.slot.w)) + 1.0f) * tw;
+                        const float ly0 = -hh + (static_cast<float>(run.row * kCell) - 1.0f) * th;
+                        const float ly1 = -hh + (static_cast<float>(std::min((run.row + 1) * kCell, img.slot.h)) + 1.0f) * th;
+                        const std::array<float, 4> part{
+                            std::max(box[0], p.global.a * lx0 + p.global.tx), std::max(box[1], p.global.d * ly0 + p.global.ty),
+                            std::min(box[2], p.global.a * lx1 + p.global.tx), std::min(box[3], p.global.d * ly1 + p.global.ty)};
+                        if (part[2] > part[0] && part[3] > part[1]) m.shapes.push_back(part);
+                    }
                     const auto count = static_cast<std::uint32_t>(m.shapes.size()) - first;
                     // A picture that draws nowhere keeps one empty box, so that it changes nothing.
                     if (count == 0) m.shapes.push_back({box[0], box[1], box[0], box[1]});
