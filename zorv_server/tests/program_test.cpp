@@ -665,7 +665,11 @@ zorv_server_api::Match play_tutorial(std::uint16_t port, const std::string& toke
                         token);
         }
         if (sent) {
-            EXPECT_EQ(sent->status, 200) << sent->body;
+            // The trainer may move between the read and the send: the stale version is refused,
+            // and the next read shows the move.
+            if (sent->status != 409 || code_of(*sent) != "version_mismatch") {
+                EXPECT_EQ(sent->status, 200) << sent->body;
+            }
             continue;
         }
         std::this_thread::sleep_for(20ms);  // the trainer's move, made on the server's threads
