@@ -20,6 +20,7 @@
 //   out vec4 color;             // linear, alpha premultiplied
 // The images are render targets or standalone images; their texels are linear, premultiplied.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -113,6 +114,14 @@ public:
     // something or `again` (the window system lost what it showed). False: nothing new to show,
     // and no copy.
     bool present(ui::Vec2 window_size, bool again = false);
+    // The window's framebuffer holds its last frame from one present to the next: it is shown
+    // by copying parts of it, never swapped. A frame then redraws only where it changed in the
+    // window itself, with no copy of the whole frame kept beside it.
+    void set_window_keeps_frame(bool keeps);
+    // Of the last present() that returned true with the window keeping its frame: the parts
+    // that changed, in the window framebuffer's pixels from its bottom-left corner (x, y, width,
+    // height); empty when the whole window is to be shown.
+    const std::vector<std::array<int, 4>>& shown_parts() const;
     void set_tracking(Tracking tracking);
     // RGBA8 sRGB, premultiplied, rows top to bottom.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;

@@ -2,12 +2,14 @@
 // The one window: an SDL window with an OpenGL 3.3 core context, its event pump, and the
 // system clipboard.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,7 +93,13 @@ public:
     // Applies the scale override, physical size and position of `now` that differ from
     // `before` (the settings applied last), as a system may change them while the loop runs.
     void apply(const WindowSettings& now, const WindowSettings& before);
-    void swap();
+    // Shows the frame drawn: swaps, or, when the window keeps its frame, copies these parts of
+    // it to the screen (x, y, width, height from the bottom-left corner; none: all of it).
+    void show(std::span<const std::array<int, 4>> parts = {});
+    // Whether the framebuffer keeps its frame from one show to the next (shown by copying, not
+    // swapped): so where the window system offers the copy and the renderer is a software one,
+    // which pays for every pixel it writes.
+    bool keeps_frame() const { return keeps_frame_; }
     void make_current();
     // Whether the window system has shown, uncovered or resized the window since the last call:
     // what it showed must be drawn again.
@@ -115,6 +123,7 @@ private:
     float scale_factor_ = 1.0f;
     std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
     bool exposed_ = true;
+    bool keeps_frame_ = false;
 };
 
 }  // namespace engine::window

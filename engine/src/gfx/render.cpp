@@ -212,6 +212,33 @@ void main() {
 }
 )";
 
+// Copies rectangles of a picture byte for byte, one draw for them all where a blit each would
+// cost a software rasteriser a pass each. The fetch decodes sRGB and the target encodes it
+// again, which gives back every byte.
+constexpr const char* kCopyVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_rect;  // x0, y0, x1, y1 in target pixels, rows from the top
+uniform vec2 u_size;
+uniform float u_flip;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    vec2 p = mix(a_rect.xy, a_rect.zw, corner);
+    vec2 ndc = p / u_size * 2.0 - 1.0;
+    if (u_flip > 0.5) ndc.y = -ndc.y;
+    gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+constexpr const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D u_from;
+uniform float u_turn;  // the picture's rows run the other way from the target's
+uniform float u_height;
+out vec4 o_color;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    if (u_turn > 0.5) at.y = int(u_height) - 1 - at.y;
+    o_color = texelFetch(u_from, at, 0);
+}
+)";
+
 constexpr const char* kMaterialVertex = R"(#version 330 core
 uniform vec4 u_rect;
 uniform vec4 u_xform;
@@ -354,6 +381,9 @@ struct Renderer::Impl {
     std::array<GLuint, kPrograms> programs{};
     std::array<GLint, kPrograms> u_sizes{}, u_flips{};
     GLuint vao = 0, vbo = 0;
+    // The copy of rectangles (kCopyVertex).
+    GLuint copy_program = 0, copy_vao = 0, copy_vbo = 0;
+    GLint u_copy_size = -1, u_copy_flip = -1, u_copy_turn = -1, u_copy_height = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     bool atlas_used = false;  // texels were uploaded into the atlas
@@ -382,6 +412,8 @@ struct Renderer::Impl {
     SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
     bool window_srgb = false;      // its framebuffer is sRGB with alpha
     bool window_changed = true;    // the last window frame drew something
+    bool window_holds = false;     // the window's framebuffer keeps its frame between presents
+    std::vector<std::array<int, 4>> shown;  // see Renderer::shown_parts
     Tracking tracking = Tracking::Changes;
     struct Read {
         std::uint64_t id = 0;
@@ -636,6 +668,36 @@ struct Renderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         ++stats.draw_calls;
         ++stats.quads;
+    }
+
+    // Copies `rects` of a picture into the bound framebuffer byte for byte, in one draw.
+    // `turn`: the picture is upright and the target's rows start at the bottom.
+    void copy_rects(GLuint from_texture, const std::vector<Rect>& rects, int w, int h, bool flip, bool turn,
+                    Stats& stats) {
+        std::vector<std::array<float, 4>> corners;
+        corners.reserve(rects.size());
+        for (const Rect& r : rects)
+            corners.push_back({static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1),
+                               static_cast<float>(r.y1)});
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(copy_program);
+        glUniform2f(u_copy_size, static_cast<float>(w), static_cast<float>(h));
+        glUniform1f(u_copy_flip, flip ? 1.0f : 0.0f);
+        glUniform1f(u_copy_turn, turn ? 1.0f : 0.0f);
+        glUniform1f(u_copy_height, static_cast<float>(h));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, from_texture);
+        glBindVertexArray(copy_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, copy_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(corners[0])), corners.data(),
+                     GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(corners.size()));
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glEnable(GL_BLEND);
+        ++stats.draw_calls;
     }
 
     // Copies a whole picture byte for byte, no sRGB conversion: between textures as a plain
@@ -1027,7 +1089,14 @@ struct Renderer::Impl {
     // `flip`: the target's rows start at the bottom (the window's frame).
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                        const std::array<float, 4>& clear, Stats& stats) {
-        constexpr double kMostChanged = 0.3;  // of the target's pixels; past it the frame is drawn whole
+        const bool window = texture == 0;  // the window's framebuffer
+        // Its pixels hold its last frame: a texture's do, the window's only when it keeps them.
+        const bool holds = !window || window_holds;
+        // A window that keeps its frame copies the pictures under its rectangles in one draw,
+        // so it takes many rectangles and much of the window before drawing it whole.
+        const bool one_copy = window && window_holds;
+        // Of the target's pixels; past it the frame is drawn whole.
+        const double most_changed = one_copy ? 0.75 : 0.3;
         cache.worth_keeping = false;
         const bool little_before = cache.changed_little;
         cache.changed_little = false;
@@ -1082,16 +1151,17 @@ struct Renderer::Impl {
 
         std::vector<Rect> rects;
         if (!tile(changed, w, h, rects)) return false;
-        gather(rects);
+        if (!one_copy) gather(rects);
         double area = 0.0;
         for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
-        if (area > kMostChanged * w * h) return false;
+        if (area > most_changed * w * h) return false;
         // A small change: the next frame may follow this one, which is then kept. The window
-        // drawn into directly keeps it only when nothing changed or after two small changes
-        // running: it is copied whole to be kept, and a frame drawn in part copies it back
-        // whole first, so the copy pays only for the frames that change nothing.
+        // drawn into directly, when it does not keep its frame, keeps it only when nothing
+        // changed or after two small changes running: it is copied whole to be kept, and a frame
+        // drawn in part copies it back whole first, so the copy pays only for the frames that
+        // change nothing.
         cache.changed_little = true;
-        cache.worth_keeping = texture != 0 || little_before || rects.empty();
+        cache.worth_keeping = holds || little_before || rects.empty();
         if (!cache.kept) return false;
 
         // Inside the rectangles: the target shown under the quads, or the kept base and the
@@ -1111,16 +1181,20 @@ struct Renderer::Impl {
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glEnable(GL_FRAMEBUFFER_SRGB);
         };
-        const bool window = texture == 0;  // the window's framebuffer, which holds no frame of its own
-        if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
-        for (const Rect& r : rects) {
-            if (under && flip) {
-                blit(under->second_fb, fb, r, true);  // the target shown is upright
-            } else if (window) {
-                if (from > 0) blit(base.framebuffer, fb, r, false);
-            } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
-                glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r), 0,
-                                   r.x1 - r.x0, r.y1 - r.y0, 1);
+        if (!holds && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
+        if (one_copy && !rects.empty() && (under || from > 0)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            copy_rects(under ? under->second : base.texture, rects, w, h, flip, under != nullptr, stats);
+        } else {
+            for (const Rect& r : rects) {
+                if (under && flip) {
+                    blit(under->second_fb, fb, r, true);  // the target shown is upright
+                } else if (window) {
+                    if (from > 0) blit(base.framebuffer, fb, r, false);
+                } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
+                    glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r),
+                                       0, r.x1 - r.x0, r.y1 - r.y0, 1);
+                }
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
@@ -1134,7 +1208,7 @@ struct Renderer::Impl {
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, flip, stats);
         }
         glDisable(GL_SCISSOR_TEST);
-        if (window)
+        if (!holds)
             for (const Rect& r : rects) blit(0, frame_buffer, r, false);
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
         stats.partial = true;
@@ -1230,10 +1304,40 @@ struct Renderer::Impl {
         });
     }
 
+    // Where a frame drawn whole, or over a kept picture, differs from the last one in a target
+    // that held it: where the quads not drawn last frame reach and where last frame's quads no
+    // longer drawn reached. False when it cannot tell: a quad reads another target or runs a
+    // material.
+    bool changes_since_last(const TargetCache& cache, int w, int h, std::vector<Rect>& out) {
+        for (const Stream* s : std::array<const Stream*, 2>{&stream, &cache.last})
+            for (const Batch& b : s->batches)
+                if (b.live || b.material) return false;
+        if (cache.last_reached.size() != cache.last.instances.size()) return false;
+        reached.clear();
+        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        const std::vector<std::size_t> at = match(stream, cache.last);
+        std::vector<char> stays(cache.last.instances.size(), 0);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i] == kNone) add_reach(i, w, h, out);
+            else stays[at[i]] = 1;
+        }
+        if (tracking != Tracking::ForgetsLeftPlaces)
+            for (std::size_t k = 0; k < stays.size(); ++k)
+                if (!stays[k]) out.push_back(cache.last_reached[k]);
+        return true;
+    }
+
     // Notes what the frame just painted into the target holds and changed; it becomes the
     // frame the next one follows.
     void painted(std::uint32_t key, TargetCache& cache, bool keeps, int w, int h, bool flip,
                  const std::array<float, 4>& clear, const Stats& stats) {
+        // A picture target drawn whole that held the last frame tells the targets showing it
+        // where it changed.
+        const bool held = key != 0 && cache.kept && cache.kept_w == w && cache.kept_h == h && cache.kept_flip == flip &&
+                          cache.kept_clear == clear && cache.kept_generation == generation;
+        std::vector<Rect> since;
+        const bool followed = !stats.partial && held && tracking != Tracking::Whole &&
+                              changes_since_last(cache, w, h, since);
         cache.since = cache.painted_at;
         cache.painted_at = frame_number;
         cache.kept_w = w;
@@ -1241,8 +1345,9 @@ struct Renderer::Impl {
         cache.kept_flip = flip;
         cache.kept_clear = clear;
         cache.kept_generation = generation;
-        // The window's own framebuffer is copied to be kept only while frames change little.
-        const bool copied = key == 0 && frame_flipped;
+        // The window's own framebuffer, when it does not keep its frame, is copied to be kept
+        // only while frames change little.
+        const bool copied = key == 0 && frame_flipped && !window_holds;
         cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
         if (copied) frame_copied = cache.kept;
         if (!stats.partial) {
@@ -1253,12 +1358,17 @@ struct Renderer::Impl {
                 glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 glEnable(GL_FRAMEBUFFER_SRGB);
             }
-            cache.changed_whole = true;
-            cache.changed.clear();
+            cache.changed_whole = !followed;
+            cache.changed = std::move(since);
             cache.last_reached.clear();
             for (const auto& b : boxes) cache.last_reached.push_back(reach(b, w, h));
         }
-        if (key == 0) window_changed = !stats.partial || !cache.changed.empty();
+        if (key == 0) {
+            window_changed = !stats.partial || !cache.changed.empty();
+            shown.clear();
+            if (stats.partial)
+                for (const Rect& r : cache.changed) shown.push_back({r.x0, flip ? h - r.y1 : r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        }
         std::swap(cache.last, stream);
     }
 
@@ -1460,8 +1570,8 @@ struct Renderer::Impl {
 
     // Has the software rasteriser compile the code the first frames draw with: every quad
     // program but the standalone-texture one, into a picture target, opaque solids unblended,
-    // and a picture copied into the window. The quads have no area; the copy reaches a corner
-    // that every frame covers.
+    // and a picture copied into the window (and its rectangles, when it keeps its frame). The
+    // quads have no area; the copies reach a corner that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
         picture.texture = make_texture(3, 3, nullptr, Address::Clamp);
@@ -1501,6 +1611,11 @@ struct Renderer::Impl {
         glBlitFramebuffer(0, 0, 1, 1, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glEnable(GL_FRAMEBUFFER_SRGB);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (window_holds) {
+            Stats unused;
+            glViewport(0, 0, 3, 3);
+            copy_rects(picture.texture, {{0, 2, 1, 3}}, 3, 3, true, true, unused);
+        }
         glBindVertexArray(0);
         glDeleteFramebuffers(1, &picture.framebuffer);
         glDeleteTextures(1, &picture.texture);
@@ -1551,12 +1666,40 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &m.empty_vao);
+    {
+        auto program = link(kCopyVertex, kCopyFragment);
+        if (!program) fail(program.error());
+        m.copy_program = *program;
+        m.u_copy_size = glGetUniformLocation(*program, "u_size");
+        m.u_copy_flip = glGetUniformLocation(*program, "u_flip");
+        m.u_copy_turn = glGetUniformLocation(*program, "u_turn");
+        m.u_copy_height = glGetUniformLocation(*program, "u_height");
+        glUseProgram(*program);
+        glUniform1i(glGetUniformLocation(*program, "u_from"), 0);
+        glGenVertexArrays(1, &m.copy_vao);
+        glGenBuffers(1, &m.copy_vbo);
+        glBindVertexArray(m.copy_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.copy_vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        glVertexAttribDivisor(0, 1);
+        glBindVertexArray(0);
+    }
     // No atlas yet: the first sync sizes it for the pictures it finds, and the software
     // rasteriser clears every layer it allocates.
 }
 
 void Renderer::warm_up() { impl_->warm_up(); }
 void Renderer::set_tracking(Tracking tracking) { impl_->tracking = tracking; }
+void Renderer::set_window_keeps_frame(bool keeps) {
+    auto& m = *impl_;
+    if (m.window_holds == keeps) return;
+    m.window_holds = keeps;
+    // What the window's framebuffer or its copy held was kept the other way.
+    if (const auto it = m.caches.find(0); it != m.caches.end()) it->second.kept = false;
+    m.frame_copied = false;
+}
+const std::vector<std::array<int, 4>>& Renderer::shown_parts() const { return impl_->shown; }
 
 Renderer::~Renderer() {
     auto& m = *impl_;
@@ -1581,6 +1724,11 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
     for (auto program : m.programs) glDeleteProgram(program);
+    if (m.copy_program) {
+        glDeleteProgram(m.copy_program);
+        glDeleteBuffers(1, &m.copy_vbo);
+        glDeleteVertexArrays(1, &m.copy_vao);
+    }
 }
 
 ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
@@ -2078,6 +2226,25 @@ bool Renderer::present(ui::Vec2 window_size, bool again) {
     auto& m = *impl_;
     if (!m.frame_buffer || (!m.window_changed && !again)) return false;
     if (m.frame_flipped) {
+        if (m.window_holds) {
+            // The window holds the frame: after one that drew nothing, it is shown whole again.
+            // Many parts are shown as the box around them, a copy each costing more than pixels.
+            constexpr std::size_t kMostParts = 16;
+            if (!m.window_changed || again) {
+                m.shown.clear();
+            } else if (m.shown.size() > kMostParts) {
+                std::array<int, 4> box = m.shown.front();
+                for (const auto& [x, y, w, h] : m.shown) {
+                    const int x1 = std::max(box[0] + box[2], x + w), y1 = std::max(box[1] + box[3], y + h);
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = x1 - box[0];
+                    box[3] = y1 - box[1];
+                }
+                m.shown.assign(1, box);
+            }
+            return true;
+        }
         // Drawn straight into the window; after a frame that drew nothing, from its copy.
         if (!m.window_changed) {
             glDisable(GL_FRAMEBUFFER_SRGB);
@@ -2088,6 +2255,7 @@ bool Renderer::present(ui::Vec2 window_size, bool again) {
         }
         return true;
     }
+    m.shown.clear();
     ui::Vec2 drawable = window_size;
     if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
         int dw = 0, dh = 0;

@@ -2,16 +2,43 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if defined(__linux__)
+#include <epoxy/glx.h>
+#endif
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "engine/log.hpp"
 
 namespace engine::window {
+
+namespace {
+
+// Whether the current context's window keeps its frame when shown by copying parts of it: on
+// X, with a software renderer that offers the copy.
+bool keeps_frame_here() {
+#if defined(__linux__)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return false;
+    Display* display = glXGetCurrentDisplay();
+    if (!display || !glXGetCurrentDrawable()) return false;
+    const int screen = DefaultScreen(display);
+    if (!epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer") ||
+        !epoxy_has_glx_extension(display, screen, "GLX_MESA_query_renderer"))
+        return false;
+    unsigned accelerated = 1;
+    return glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_ACCELERATED_MESA, &accelerated) && accelerated == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
 
 void start_core() {
     if (SDL_Init(SDL_INIT_AUDIO) != 0) log::warn("audio", "SDL's audio does not start: {}", SDL_GetError());
@@ -59,6 +86,7 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
     if (!w->context_) return std::unexpected(fmt::format("the OpenGL 3.3 context could not be made: {}", SDL_GetError()));
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    w->keeps_frame_ = keeps_frame_here();
     SDL_StartTextInput();
     log::info("window", "opened {}x{} with {}", s.width, s.height,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -147,7 +175,24 @@ void Window::apply(const WindowSettings& now, const WindowSettings& before) {
     else fixed_.reset();
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::show(std::span<const std::array<int, 4>> parts) {
+#if defined(__linux__)
+    if (keeps_frame_) {
+        // Copying leaves the framebuffer as it was.
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (parts.empty()) {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window_, &w, &h);
+            glXCopySubBufferMESA(display, drawable, 0, 0, w, h);
+        }
+        for (const auto& [x, y, w, h] : parts) glXCopySubBufferMESA(display, drawable, x, y, w, h);
+        return;
+    }
+#endif
+    (void)parts;
+    SDL_GL_SwapWindow(window_);
+}
 void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 ui::Vec2 Window::physical_size() const {

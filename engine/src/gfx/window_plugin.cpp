@@ -125,6 +125,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     }
     if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
+    renderer.set_window_keeps_frame(win.keeps_frame());
     // While the first update waits for the pictures.
     renderer.warm_up();
     launch_report::mark("renderer_ready");
@@ -186,7 +187,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             shots->asked.clear();
         }
         if (fresh) {
-            win.swap();
+            win.show(renderer.shown_parts());
             launch_report::swapped();
         } else {
             launch_report::mark("unshown");

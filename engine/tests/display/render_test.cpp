@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -1167,29 +1168,61 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
         showed = r.present(size);
         return scene;
     };
-    struct Played {
-        int differ = 0, partial = 0, rested = 0;
-    };
-    const auto play = [&](render::Tracking tracking) {
-        render::Renderer tracked(*fonts_), whole(*fonts_);
-        for (render::Renderer* r : {&tracked, &whole}) EXPECT_TRUE(r->set_material(kShow, kShowSource, true).has_value());
-        tracked.set_tracking(tracking);
+    // The frames as a renderer draws them whole, first: a window that keeps its frame must not
+    // be drawn into by another renderer between two of its frames.
+    std::vector<std::vector<std::uint8_t>> wholes;
+    {
+        render::Renderer whole(*fonts_);
+        EXPECT_TRUE(whole.set_material(kShow, kShowSource, true).has_value());
         whole.set_tracking(render::Tracking::Whole);
+        for (int k = 0; k < kFrames; ++k) {
+            bool showed = false;
+            draw(whole, set_up(k), showed);
+            EXPECT_TRUE(showed);
+            wholes.push_back(whole.read_pixels(std::nullopt));
+        }
+    }
+    struct Played {
+        int differ = 0, partial = 0, rested = 0, followed = 0, unshown = 0;
+    };
+    // `keeps`: the window keeps its frame, and each frame shows only the parts it lists.
+    const auto play = [&](render::Tracking tracking, bool keeps) {
+        render::Renderer tracked(*fonts_);
+        EXPECT_TRUE(tracked.set_material(kShow, kShowSource, true).has_value());
+        tracked.set_tracking(tracking);
+        tracked.set_window_keeps_frame(keeps);
         Played got;
+        std::vector<std::uint8_t> before;  // the frame last shown
         for (int k = 0; k < kFrames; ++k) {
             const ui::Vec2 size = set_up(k);
-            bool showed = false, whole_showed = false;
+            bool showed = false;
             const render::Stats scene = draw(tracked, size, showed);
             const render::Stats window = tracked.last_stats();
-            // Read before the other renderer draws into the same window.
             const auto shown = tracked.read_pixels(std::nullopt);
-            draw(whole, size, whole_showed);
-            EXPECT_TRUE(whole_showed);
-            if (shown != whole.read_pixels(std::nullopt)) ++got.differ;
+            if (shown != wholes[static_cast<std::size_t>(k)]) ++got.differ;
             if (window.partial && scene.partial) ++got.partial;
+            // The scene drawn whole, or over a kept picture, told the window where it changed.
+            if (window.partial && !scene.partial) ++got.followed;
+            // Every pixel that changed lies in a part shown, rows counted from the bottom.
+            const auto& parts = tracked.shown_parts();
+            if (keeps && showed && !parts.empty() && before.size() == shown.size()) {
+                const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::size_t at = 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x);
+                        if (std::equal(&shown[at], &shown[at] + 4, &before[at])) continue;
+                        const int row = h - 1 - y;
+                        if (std::ranges::none_of(parts, [&](const auto& p) {
+                                return x >= p[0] && x < p[0] + p[2] && row >= p[1] && row < p[1] + p[3];
+                            }))
+                            ++got.unshown;
+                    }
+            }
+            if (showed) before = shown;
             // Nothing moved since the last frame, and the one before was kept: nothing drawn,
-            // nothing shown.
-            if (k > 21 && k < 28) {
+            // nothing shown. A swapped window draws the frame after the last change whole
+            // again, to keep a copy of it.
+            if (k > (keeps ? 20 : 21) && k < 28) {
                 EXPECT_TRUE(scene.partial && window.partial) << "frame " << k;
                 EXPECT_EQ(scene.redrawn_pixels + window.redrawn_pixels, 0u) << "frame " << k;
                 EXPECT_EQ(window.draw_calls, 0u) << "frame " << k;
@@ -1205,11 +1238,18 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
         }
         return got;
     };
-    const Played tracked = play(render::Tracking::Changes);
-    EXPECT_EQ(tracked.differ, 0);
-    EXPECT_EQ(tracked.rested, 6);
-    EXPECT_GE(tracked.partial, 15);
-    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "the window keeps its frame" : "the window is swapped");
+        const Played tracked = play(render::Tracking::Changes, keeps);
+        EXPECT_EQ(tracked.differ, 0);
+        EXPECT_EQ(tracked.unshown, 0);
+        EXPECT_EQ(tracked.rested, keeps ? 7 : 6);
+        EXPECT_GE(tracked.partial, 15);
+        if (keeps) {
+            EXPECT_GT(tracked.followed, 0);
+        }
+        EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces, keeps).differ, 0);
+    }
 }
 
 // The scene moves between two pictures as the title's does: shown whole for a while, then

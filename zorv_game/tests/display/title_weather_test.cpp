@@ -24,8 +24,9 @@ struct Played {
 };
 
 // `frames` frames of the title on `map`, a 60th of a second apart, drawn by a renderer that
-// follows `tracking` and by one that draws every frame whole.
-Played play(std::uint8_t map, render::Tracking tracking, int frames) {
+// follows `tracking` and by one that draws every frame whole. `keeps`: the first takes the
+// window to keep its frame; the second leaves the same frame there while they agree.
+Played play(std::uint8_t map, render::Tracking tracking, int frames, bool keeps) {
     constexpr std::uint32_t kWidth = 1540, kHeight = 980;
     testing::WindowHarness window(kWidth, kHeight);
     EXPECT_TRUE(window.opened());
@@ -48,6 +49,7 @@ Played play(std::uint8_t map, render::Tracking tracking, int frames) {
     auto& fonts = *world.resource<engine::ui::TextFonts>().fonts;
     render::Renderer tracked(fonts), whole(fonts);
     tracked.set_tracking(tracking);
+    tracked.set_window_keeps_frame(keeps);
     whole.set_tracking(render::Tracking::Whole);
     std::size_t tracked_compiled = 0, whole_compiled = 0;
     const engine::ui::Vec2 size{float(kWidth), float(kHeight)};
@@ -71,11 +73,12 @@ Played play(std::uint8_t map, render::Tracking tracking, int frames) {
 }
 
 TEST(TitleWeather, FramesDrawnWhereTheyChangedEqualWholeFramesOnEveryMap) {
-    for (std::uint8_t map = 0; map < 4; ++map) {
-        const Played tracked = play(map, render::Tracking::Changes, 40);
-        EXPECT_EQ(tracked.differ, 0) << "map " << int(map);
-        EXPECT_GT(tracked.colours, 200u) << "map " << int(map) << " draws a scene, not a fill";
-    }
+    for (const bool keeps : {false, true})
+        for (std::uint8_t map = 0; map < 4; ++map) {
+            const Played tracked = play(map, render::Tracking::Changes, 40, keeps);
+            EXPECT_EQ(tracked.differ, 0) << "map " << int(map) << (keeps ? ", the window keeping its frame" : "");
+            EXPECT_GT(tracked.colours, 200u) << "map " << int(map) << " draws a scene, not a fill";
+        }
 }
 
 }  // namespace
