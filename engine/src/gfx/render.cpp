@@ -41,6 +41,10 @@ constexpr std::uint64_t kForgetFrames = 600;  // frames a target's cache outlive
 // keeps which kCell by kCell squares of it hold a texel that draws: where it moves, only
 // those squares are drawn anew.
 constexpr int kCell = 8;
+// A window that keeps its frame redraws it in tiles of kFineTile pixels, up to kMostFineRects
+// rectangles of them.
+constexpr int kFineTile = 8;
+constexpr std::size_t kMostFineRects = 8192;
 constexpr int kCellPictures = 32;
 constexpr int kMostCellTexels = 256 * 256;
 
@@ -855,17 +859,17 @@ struct Renderer::Impl {
         std::vector<Rect> rects;
     };
 
-    // The rectangles of the 32-px tiles that `changed` reach: each row's runs of marked tiles,
-    // joined with the same run of the row above. False when they are too many.
-    static bool tile(const std::vector<Rect>& changed, int w, int h, std::vector<Rect>& rects) {
-        constexpr std::size_t kMostRects = 256;
-        constexpr int kTile = 32;  // px
-        const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+    // The rectangles of the tiles (32 px unless said) that `changed` reach: each row's runs of
+    // marked tiles, joined with the same run of the row above. False when they are more than
+    // `most`.
+    static bool tile(const std::vector<Rect>& changed, int w, int h, std::vector<Rect>& rects, int tile_px = 32,
+                     std::size_t most = 256) {
+        const int cols = (w + tile_px - 1) / tile_px, rows = (h + tile_px - 1) / tile_px;
         std::vector<char> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
         for (const Rect& r : changed) {
             if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
-            for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
-                for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx)
+            for (int ty = r.y0 / tile_px; ty <= (r.y1 - 1) / tile_px; ++ty)
+                for (int tx = r.x0 / tile_px; tx <= (r.x1 - 1) / tile_px; ++tx)
                     marked[static_cast<std::size_t>(ty * cols + tx)] = 1;
         }
         rects.clear();
@@ -879,7 +883,7 @@ struct Renderer::Impl {
                 }
                 int end = tx;
                 while (end < cols && marked[static_cast<std::size_t>(ty * cols + end)]) ++end;
-                const Rect run_rect{tx * kTile, ty * kTile, std::min(w, end * kTile), std::min(h, (ty + 1) * kTile)};
+                const Rect run_rect{tx * tile_px, ty * tile_px, std::min(w, end * tile_px), std::min(h, (ty + 1) * tile_px)};
                 std::size_t at = rects.size();
                 for (const std::size_t o : open)
                     if (rects[o].x0 == run_rect.x0 && rects[o].x1 == run_rect.x1) at = o;
@@ -892,7 +896,7 @@ struct Renderer::Impl {
             }
             open = std::move(now);
         }
-        return rects.size() <= kMostRects;
+        return rects.size() <= most;
     }
 
     // Joins rectangles into their bounding boxes until at most kMostRects are left, those within
@@ -1150,7 +1154,9 @@ struct Renderer::Impl {
                     if (!stays[k]) changed.push_back(cache.last_reached[k]);
 
         std::vector<Rect> rects;
-        if (!tile(changed, w, h, rects)) return false;
+        // Finer tiles there: thin movers such as rain leave far fewer pixels to redraw.
+        const bool tiled = one_copy ? tile(changed, w, h, rects, kFineTile, kMostFineRects) : tile(changed, w, h, rects);
+        if (!tiled) return false;
         if (!one_copy) gather(rects);
         double area = 0.0;
         for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
