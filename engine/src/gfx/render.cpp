@@ -335,6 +335,7 @@ struct GpuImage {
     Slot slot;
     Store store;
     GLuint texture = 0;  // standalone images and render targets
+    GLuint raw = 0;      // of a render target, maybe: its bytes as plain RGBA8 (see make_picture)
     GLuint framebuffer = 0;
     bool target = false;
     bool live = false;
@@ -502,6 +503,7 @@ struct Renderer::Impl {
         std::vector<Rect> reached;
         std::uint64_t drawn_at = 0;
         bool failed = false;
+        GLuint raw = 0;  // see make_picture
     };
     struct TargetCache {
         Stream last;  // the stream drawn last frame
@@ -533,6 +535,8 @@ struct Renderer::Impl {
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
     const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+    const bool views = epoxy_gl_version() >= 43 ||
+                       (epoxy_has_gl_extension("GL_ARB_texture_view") && epoxy_has_gl_extension("GL_ARB_texture_storage"));
     Stream stream;
     struct Painting {
         GLuint fb = 0, texture = 0;  // the target being painted; texture 0 for the window
@@ -674,16 +678,18 @@ struct Renderer::Impl {
         ++stats.quads;
     }
 
-    // Copies `rects` of a picture into the bound framebuffer byte for byte, in one draw.
+    // Copies `rects` of a picture into the bound framebuffer byte for byte, in one draw: from its
+    // plain view when it has one (`raw`), else from its texture, decoded and encoded again.
     // `turn`: the picture is upright and the target's rows start at the bottom.
-    void copy_rects(GLuint from_texture, const std::vector<Rect>& rects, int w, int h, bool flip, bool turn,
+    void copy_rects(GLuint from_texture, GLuint raw, const std::vector<Rect>& rects, int w, int h, bool flip, bool turn,
                     Stats& stats) {
         std::vector<std::array<float, 4>> corners;
         corners.reserve(rects.size());
         for (const Rect& r : rects)
             corners.push_back({static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1),
                                static_cast<float>(r.y1)});
-        glEnable(GL_FRAMEBUFFER_SRGB);
+        if (raw) glDisable(GL_FRAMEBUFFER_SRGB);
+        else glEnable(GL_FRAMEBUFFER_SRGB);
         glDisable(GL_BLEND);
         glDisable(GL_SCISSOR_TEST);
         glUseProgram(copy_program);
@@ -692,7 +698,7 @@ struct Renderer::Impl {
         glUniform1f(u_copy_turn, turn ? 1.0f : 0.0f);
         glUniform1f(u_copy_height, static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, from_texture);
+        glBindTexture(GL_TEXTURE_2D, raw ? raw : from_texture);
         glBindVertexArray(copy_vao);
         glBindBuffer(GL_ARRAY_BUFFER, copy_vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(corners[0])), corners.data(),
@@ -701,6 +707,7 @@ struct Renderer::Impl {
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glEnable(GL_BLEND);
+        glEnable(GL_FRAMEBUFFER_SRGB);
         ++stats.draw_calls;
     }
 
@@ -723,18 +730,45 @@ struct Renderer::Impl {
     }
 
     static void release(const Base& base) {
+        if (base.raw) glDeleteTextures(1, &base.raw);
         if (base.texture) glDeleteTextures(1, &base.texture);
         if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
     }
 
-    void ensure_base(Base& base, int w, int h) {
-        if (base.texture && base.w == w && base.h == h) return;
-        if (!base.texture) glGenTextures(1, &base.texture);
-        glBindTexture(GL_TEXTURE_2D, base.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Makes a picture's texture anew at that size (its texels undefined). Where the window keeps
+    // its frame and the context has views, the texture is immutable and `raw` a plain RGBA8 view
+    // of its bytes: a copy through it skips the sRGB decode and encode, which a software
+    // rasteriser pays for at every pixel.
+    void make_picture(GLuint& texture, GLuint& raw, int w, int h) {
+        if (raw) glDeleteTextures(1, &raw);
+        raw = 0;
+        if (views && window_holds) {
+            if (texture) glDeleteTextures(1, &texture);
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_SRGB8_ALPHA8, w, h);
+            glGenTextures(1, &raw);
+            glTextureView(raw, GL_TEXTURE_2D, texture, GL_RGBA8, 0, 1, 0, 1);
+            glBindTexture(GL_TEXTURE_2D, raw);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glBindTexture(GL_TEXTURE_2D, texture);
+        } else {
+            if (!texture) glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    void ensure_base(Base& base, int w, int h) {
+        if (base.texture && base.w == w && base.h == h) return;
+        make_picture(base.texture, base.raw, w, h);
         if (!base.framebuffer) glGenFramebuffers(1, &base.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.texture, 0);
@@ -1190,7 +1224,8 @@ struct Renderer::Impl {
         if (!holds && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
         if (one_copy && !rects.empty() && (under || from > 0)) {
             glBindFramebuffer(GL_FRAMEBUFFER, fb);
-            copy_rects(under ? under->second : base.texture, rects, w, h, flip, under != nullptr, stats);
+            const GLuint raw = under ? images[under->second_image].raw : base.raw;
+            copy_rects(under ? under->second : base.texture, raw, rects, w, h, flip, under != nullptr, stats);
         } else {
             for (const Rect& r : rects) {
                 if (under && flip) {
@@ -1524,9 +1559,7 @@ struct Renderer::Impl {
         if (settings.render_target) {
             const int tw = std::max(1, w), th = std::max(1, h);
             if (img.target && img.slot.w == tw && img.slot.h == th) return false;
-            if (!img.texture) img.texture = make_texture(tw, th, nullptr, Address::Clamp);
-            glBindTexture(GL_TEXTURE_2D, img.texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            make_picture(img.texture, img.raw, tw, th);
             img.target = true;
             img.opaque = false;
             img.slot = {-1, 0, 0, tw, th};
@@ -1580,7 +1613,7 @@ struct Renderer::Impl {
     // quads have no area; the copies reach a corner that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
-        picture.texture = make_texture(3, 3, nullptr, Address::Clamp);
+        make_picture(picture.texture, picture.raw, 3, 3);
         attach(picture);
         const GLuint picture_fb = picture.framebuffer;
         const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
@@ -1620,10 +1653,11 @@ struct Renderer::Impl {
         if (window_holds) {
             Stats unused;
             glViewport(0, 0, 3, 3);
-            copy_rects(picture.texture, {{0, 2, 1, 3}}, 3, 3, true, true, unused);
+            copy_rects(picture.texture, picture.raw, {{0, 2, 1, 3}}, 3, 3, true, true, unused);
         }
         glBindVertexArray(0);
         glDeleteFramebuffers(1, &picture.framebuffer);
+        if (picture.raw) glDeleteTextures(1, &picture.raw);
         glDeleteTextures(1, &picture.texture);
         glDeleteTextures(1, &pages);
     }
@@ -1714,6 +1748,7 @@ Renderer::~Renderer() {
         if (read.buffer) glDeleteBuffers(1, &read.buffer);
     }
     for (auto& img : m.images) {
+        if (img.raw) glDeleteTextures(1, &img.raw);
         if (img.texture) glDeleteTextures(1, &img.texture);
         if (img.framebuffer) glDeleteFramebuffers(1, &img.framebuffer);
     }
