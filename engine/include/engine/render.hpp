@@ -118,6 +118,9 @@ public:
     // by copying parts of it, never swapped. A frame then redraws only where it changed in the
     // window itself, with no copy of the whole frame kept beside it.
     void set_window_keeps_frame(bool keeps);
+    // The window's framebuffer no longer holds the last frame (it was swapped): the next frame
+    // is drawn whole.
+    void forget_window_frame();
     // Of the last present() that returned true with the window keeping its frame: the parts
     // that changed, in the window framebuffer's pixels from its bottom-left corner (x, y, width,
     // height); empty when the whole window is to be shown.

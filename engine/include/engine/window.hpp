@@ -94,8 +94,10 @@ public:
     // `before` (the settings applied last), as a system may change them while the loop runs.
     void apply(const WindowSettings& now, const WindowSettings& before);
     // Shows the frame drawn: swaps, or, when the window keeps its frame, copies these parts of
-    // it to the screen (x, y, width, height from the bottom-left corner; none: all of it).
-    void show(std::span<const std::array<int, 4>> parts = {});
+    // it to the screen (x, y, width, height from the bottom-left corner; none: all of it). False
+    // when the window keeps its frame and this one was swapped instead (at a new size, which the
+    // framebuffer takes only then): the framebuffer holds no frame now.
+    bool show(std::span<const std::array<int, 4>> parts = {});
     // Whether the framebuffer keeps its frame from one show to the next (shown by copying, not
     // swapped): so where the window system offers the copy and the renderer is a software one,
     // which pays for every pixel it writes.
@@ -124,6 +126,7 @@ private:
     std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
     bool exposed_ = true;
     bool keeps_frame_ = false;
+    int shown_w_ = 0, shown_h_ = 0;  // the framebuffer's size when it was last swapped
 };
 
 }  // namespace engine::window

@@ -1736,8 +1736,11 @@ void Renderer::set_window_keeps_frame(bool keeps) {
     if (m.window_holds == keeps) return;
     m.window_holds = keeps;
     // What the window's framebuffer or its copy held was kept the other way.
-    if (const auto it = m.caches.find(0); it != m.caches.end()) it->second.kept = false;
+    forget_window_frame();
     m.frame_copied = false;
+}
+void Renderer::forget_window_frame() {
+    if (const auto it = impl_->caches.find(0); it != impl_->caches.end()) it->second.kept = false;
 }
 const std::vector<std::array<int, 4>>& Renderer::shown_parts() const { return impl_->shown; }
 

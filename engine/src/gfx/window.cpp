@@ -175,23 +175,29 @@ void Window::apply(const WindowSettings& now, const WindowSettings& before) {
     else fixed_.reset();
 }
 
-void Window::show(std::span<const std::array<int, 4>> parts) {
+bool Window::show(std::span<const std::array<int, 4>> parts) {
 #if defined(__linux__)
     if (keeps_frame_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        // A framebuffer takes a new size only at a swap, which leaves it undefined.
+        if (w != shown_w_ || h != shown_h_) {
+            shown_w_ = w;
+            shown_h_ = h;
+            SDL_GL_SwapWindow(window_);
+            return false;
+        }
         // Copying leaves the framebuffer as it was.
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
-        if (parts.empty()) {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window_, &w, &h);
-            glXCopySubBufferMESA(display, drawable, 0, 0, w, h);
-        }
-        for (const auto& [x, y, w, h] : parts) glXCopySubBufferMESA(display, drawable, x, y, w, h);
-        return;
+        if (parts.empty()) glXCopySubBufferMESA(display, drawable, 0, 0, w, h);
+        for (const auto& [x, y, pw, ph] : parts) glXCopySubBufferMESA(display, drawable, x, y, pw, ph);
+        return true;
     }
 #endif
     (void)parts;
     SDL_GL_SwapWindow(window_);
+    return !keeps_frame_;
 }
 void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 

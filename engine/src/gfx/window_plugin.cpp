@@ -187,7 +187,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             shots->asked.clear();
         }
         if (fresh) {
-            win.show(renderer.shown_parts());
+            if (!win.show(renderer.shown_parts())) renderer.forget_window_frame();
             launch_report::swapped();
         } else {
             launch_report::mark("unshown");
