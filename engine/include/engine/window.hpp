@@ -99,8 +99,8 @@ public:
     // framebuffer takes only then): the framebuffer holds no frame now.
     bool show(std::span<const std::array<int, 4>> parts = {});
     // Whether the framebuffer keeps its frame from one show to the next (shown by copying, not
-    // swapped): so where the window system offers the copy and the renderer is a software one,
-    // which pays for every pixel it writes.
+    // swapped). It does where the window system offers the copy and the renderer is a software
+    // one, which pays for every pixel it writes.
     bool keeps_frame() const { return keeps_frame_; }
     void make_current();
     // Whether the window system has shown, uncovered or resized the window since the last call:

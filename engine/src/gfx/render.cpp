@@ -217,8 +217,9 @@ void main() {
 )";
 
 // Copies rectangles of a picture byte for byte, one draw for them all where a blit each would
-// cost a software rasteriser a pass each. The fetch decodes sRGB and the target encodes it
-// again, which gives back every byte.
+// cost a software rasteriser a pass each: from a plain RGBA8 view of the picture with the sRGB
+// encode off, or, without views, decoded by the fetch and encoded again by the target, which
+// gives back every byte.
 constexpr const char* kCopyVertex = R"(#version 330 core
 layout(location = 0) in vec4 a_rect;  // x0, y0, x1, y1 in target pixels, rows from the top
 uniform vec2 u_size;

@@ -199,6 +199,7 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
     SDL_GL_SwapWindow(window_);
     return !keeps_frame_;
 }
+
 void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 ui::Vec2 Window::physical_size() const {
