@@ -413,6 +413,7 @@ struct Renderer::Impl {
     // the window's do), else off screen and copied to the window by present().
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
+    int texture_w = 0, texture_h = 0;  // of frame_texture
     bool frame_flipped = false;
     bool frame_copied = false;  // drawn into the window: the copy holds the last frame too
     SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
@@ -1663,19 +1664,23 @@ struct Renderer::Impl {
         glDeleteTextures(1, &pages);
     }
 
-    void ensure_frame(int w, int h) {
-        if (frame_texture && frame_w == w && frame_h == h) return;
+    // The window frame's size, and its texture at that size unless the window keeps its frame
+    // itself and the frame is drawn straight into it (`texels` false).
+    void ensure_frame(int w, int h, bool texels) {
+        frame_w = w;
+        frame_h = h;
+        if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
+        if (!texels || (frame_texture && texture_w == w && texture_h == h)) return;
         if (!frame_texture) glGenTextures(1, &frame_texture);
         glBindTexture(GL_TEXTURE_2D, frame_texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
         glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_texture, 0);
         ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "window frame is complete");
-        frame_w = w;
-        frame_h = h;
+        texture_w = w;
+        texture_h = h;
     }
 };
 
@@ -1919,8 +1924,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         w = img.slot.w;
         h = img.slot.h;
     } else {
-        m.ensure_frame(w, h);
         flip = m.frame_flipped = m.window_fits(w, h);
+        m.ensure_frame(w, h, !(flip && m.window_holds));
     }
     const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
     const auto cl = linear(clear, true);
