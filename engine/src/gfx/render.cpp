@@ -234,12 +234,12 @@ void main() {
 )";
 constexpr const char* kCopyFragment = R"(#version 330 core
 uniform sampler2D u_from;
+uniform vec2 u_size;
 uniform float u_turn;  // the picture's rows run the other way from the target's
-uniform float u_height;
 out vec4 o_color;
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
-    if (u_turn > 0.5) at.y = int(u_height) - 1 - at.y;
+    if (u_turn > 0.5) at.y = int(u_size.y) - 1 - at.y;
     o_color = texelFetch(u_from, at, 0);
 }
 )";
@@ -380,6 +380,21 @@ void put_store(Instance& q, const Store& store) {
     put(q.top, static_cast<float>(store.dx), static_cast<float>(store.dy), 0, 0);
 }
 
+// Calls `found(first, end)` for each run of set marks along row `row` of a grid `cols` wide.
+template <class Mark, class Found>
+void each_run(const std::vector<Mark>& marks, int cols, int row, Found found) {
+    for (int x = 0; x < cols;) {
+        if (!marks[static_cast<std::size_t>(row * cols + x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < cols && marks[static_cast<std::size_t>(row * cols + end)]) ++end;
+        found(x, end);
+        x = end;
+    }
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -389,7 +404,7 @@ struct Renderer::Impl {
     GLuint vao = 0, vbo = 0;
     // The copy of rectangles (kCopyVertex).
     GLuint copy_program = 0, copy_vao = 0, copy_vbo = 0;
-    GLint u_copy_size = -1, u_copy_flip = -1, u_copy_turn = -1, u_copy_height = -1;
+    GLint u_copy_size = -1, u_copy_flip = -1, u_copy_turn = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     bool atlas_used = false;  // texels were uploaded into the atlas
@@ -698,7 +713,6 @@ struct Renderer::Impl {
         glUniform2f(u_copy_size, static_cast<float>(w), static_cast<float>(h));
         glUniform1f(u_copy_flip, flip ? 1.0f : 0.0f);
         glUniform1f(u_copy_turn, turn ? 1.0f : 0.0f);
-        glUniform1f(u_copy_height, static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, raw ? raw : from_texture);
         glBindVertexArray(copy_vao);
@@ -912,13 +926,7 @@ struct Renderer::Impl {
         std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
         for (int ty = 0; ty < rows; ++ty) {
             std::vector<std::size_t> now;
-            for (int tx = 0; tx < cols;) {
-                if (!marked[static_cast<std::size_t>(ty * cols + tx)]) {
-                    ++tx;
-                    continue;
-                }
-                int end = tx;
-                while (end < cols && marked[static_cast<std::size_t>(ty * cols + end)]) ++end;
+            each_run(marked, cols, ty, [&](int tx, int end) {
                 const Rect run_rect{tx * tile_px, ty * tile_px, std::min(w, end * tile_px), std::min(h, (ty + 1) * tile_px)};
                 std::size_t at = rects.size();
                 for (const std::size_t o : open)
@@ -928,8 +936,7 @@ struct Renderer::Impl {
                 else
                     rects[at].y1 = run_rect.y1;
                 now.push_back(at);
-                tx = end;
-            }
+            });
             open = std::move(now);
         }
         return rects.size() <= most;
@@ -1120,6 +1127,23 @@ struct Renderer::Impl {
         return true;
     }
 
+    // Into `out`, where the quads of the stream that were not drawn last frame reach (`reached`
+    // holds the stream's places), and where last frame's quads no longer drawn reached. Only
+    // the batches' quads count: those under a target shown whole are left out.
+    void moved_places(const TargetCache& cache, int w, int h, std::vector<Rect>& out) const {
+        const std::vector<std::size_t> at = match(stream, cache.last);
+        std::vector<char> stays(cache.last.instances.size(), 0);
+        for (const Batch& b : stream.batches)
+            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+                if (at[i] == kNone) add_reach(i, w, h, out);
+                else stays[at[i]] = 1;
+            }
+        if (tracking != Tracking::ForgetsLeftPlaces)
+            for (const Batch& b : cache.last.batches)
+                for (std::size_t k = b.first; k < b.first + b.count; ++k)
+                    if (!stays[k]) out.push_back(cache.last_reached[k]);
+    }
+
     // Redraws the frame only where it differs from the last one drawn into the target, which
     // the target's texture still holds: the rectangles the quads not drawn last frame reach,
     // those that last frame's quads no longer drawn reached, those of quads that read a render
@@ -1176,18 +1200,7 @@ struct Renderer::Impl {
         }
         live_places(stream, reached);
         live_places(cache.last, cache.last_reached);
-        // Only the batches' quads are drawn: those under a target shown whole are left out.
-        const std::vector<std::size_t> at = match(stream, cache.last);
-        std::vector<char> stays(cache.last.instances.size(), 0);
-        for (const Batch& b : stream.batches)
-            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
-                if (at[i] == kNone) add_reach(i, w, h, changed);
-                else stays[at[i]] = 1;
-            }
-        if (tracking != Tracking::ForgetsLeftPlaces)
-            for (const Batch& b : cache.last.batches)
-                for (std::size_t k = b.first; k < b.first + b.count; ++k)
-                    if (!stays[k]) changed.push_back(cache.last_reached[k]);
+        moved_places(cache, w, h, changed);
 
         std::vector<Rect> rects;
         // Finer tiles there: thin movers such as rain leave far fewer pixels to redraw.
@@ -1358,15 +1371,7 @@ struct Renderer::Impl {
         if (cache.last_reached.size() != cache.last.instances.size()) return false;
         reached.clear();
         for (const auto& b : boxes) reached.push_back(reach(b, w, h));
-        const std::vector<std::size_t> at = match(stream, cache.last);
-        std::vector<char> stays(cache.last.instances.size(), 0);
-        for (std::size_t i = 0; i < at.size(); ++i) {
-            if (at[i] == kNone) add_reach(i, w, h, out);
-            else stays[at[i]] = 1;
-        }
-        if (tracking != Tracking::ForgetsLeftPlaces)
-            for (std::size_t k = 0; k < stays.size(); ++k)
-                if (!stays[k]) out.push_back(cache.last_reached[k]);
+        moved_places(cache, w, h, out);
         return true;
     }
 
@@ -1719,7 +1724,6 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
         m.u_copy_size = glGetUniformLocation(*program, "u_size");
         m.u_copy_flip = glGetUniformLocation(*program, "u_flip");
         m.u_copy_turn = glGetUniformLocation(*program, "u_turn");
-        m.u_copy_height = glGetUniformLocation(*program, "u_height");
         glUseProgram(*program);
         glUniform1i(glGetUniformLocation(*program, "u_from"), 0);
         glGenVertexArrays(1, &m.copy_vao);
@@ -1774,11 +1778,9 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
     for (auto program : m.programs) glDeleteProgram(program);
-    if (m.copy_program) {
-        glDeleteProgram(m.copy_program);
-        glDeleteBuffers(1, &m.copy_vbo);
-        glDeleteVertexArrays(1, &m.copy_vao);
-    }
+    glDeleteProgram(m.copy_program);
+    glDeleteBuffers(1, &m.copy_vbo);
+    glDeleteVertexArrays(1, &m.copy_vao);
 }
 
 ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
@@ -1847,16 +1849,7 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             // Cells that all draw gain nothing over the quad's box.
             img.cells_kept = !std::ranges::all_of(cells, [](std::uint8_t c) { return c != 0; });
             for (int cy = 0; img.cells_kept && cy < cells_y; ++cy)
-                for (int cx = 0; cx < cells_x;) {
-                    if (!cells[static_cast<std::size_t>(cy * cells_x + cx)]) {
-                        ++cx;
-                        continue;
-                    }
-                    int end = cx;
-                    while (end < cells_x && cells[static_cast<std::size_t>(cy * cells_x + end)]) ++end;
-                    img.cell_runs.push_back({cy, cx, end});
-                    cx = end;
-                }
+                each_run(cells, cells_x, cy, [&](int cx, int end) { img.cell_runs.push_back({cy, cx, end}); });
         }
         if (u.value->is_packed()) {
             m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
