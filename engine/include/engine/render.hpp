@@ -78,9 +78,9 @@ struct Stats {
 };
 
 // How a target's frame follows the last one, for tests: drawn only where it changed, always
-// drawn whole, or drawn where it changed with the places the quads left forgotten (a fault a
-// test must see).
-enum class Tracking : std::uint8_t { Changes, Whole, ForgetsLeftPlaces };
+// drawn whole, or drawn where it changed with the places the quads left forgotten, or with
+// pictures that moved taken to draw what they drew (faults a test must see).
+enum class Tracking : std::uint8_t { Changes, Whole, ForgetsLeftPlaces, ForgetsMovedPictures };
 
 class Renderer {
 public:

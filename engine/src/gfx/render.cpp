@@ -862,6 +862,124 @@ struct Renderer::Impl {
         return out;
     }
 
+    // Pairs the pictures that only moved: a quad of `now` that `at` leaves unpaired with one
+    // of `before` left unpaired between the same paired neighbours, when both are the same
+    // upright picture drawn untiled, apart from their place. Such a picture draws at a pixel
+    // the texel its centre falls on, so it draws what it drew wherever no pixel centre crossed
+    // over to another texel or over its edge, as a slow drift does in most frames. For each
+    // pair: its place in `at`, `shifted` set, and into `out` the columns and rows where its
+    // pixels may differ.
+    void pair_moved(const Stream& now, const Stream& before, std::vector<std::size_t>& at,
+                    std::vector<char>& shifted, int w, int h, std::vector<Rect>& out) const {
+        shifted.assign(now.instances.size(), 0);
+        if (tracking == Tracking::ForgetsLeftPlaces) return;  // it knows no places of `before`
+        const auto movable = [](const Batch& b, const Instance& q) {
+            return b.kind == KindImage && !b.live && !b.material && q.xform[0] > 0.0f && q.xform[3] > 0.0f &&
+                   q.xform[1] == 0.0f && q.xform[2] == 0.0f && q.p1[2] <= 0.5f && q.p1[3] <= 0.5f && q.rect[2] > 0.0f &&
+                   q.rect[3] > 0.0f;
+        };
+        const auto unplaced = [](Instance q) {
+            q.xt[0] = q.xt[1] = 0.0f;
+            return q;
+        };
+        const auto key = [&](const Batch& b, const Instance& q) {
+            const Instance loose = unplaced(q);
+            const std::string_view bytes(reinterpret_cast<const char*>(&loose), sizeof(Instance));
+            return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.single) << 20) ^
+                   (b.clipped ? 0x51ed27u : 0u);
+        };
+        std::vector<char> paired(before.instances.size(), 0);
+        for (const std::size_t j : at)
+            if (j != kNone) paired[j] = 1;
+        // By key, the unpaired pictures of `before` that may have moved, in order.
+        std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
+        for (std::size_t b = 0; b < before.batches.size(); ++b)
+            for (std::size_t i = before.batches[b].first; i < before.batches[b].first + before.batches[b].count; ++i)
+                if (!paired[i] && movable(before.batches[b], before.instances[i]))
+                    where[key(before.batches[b], before.instances[i])].emplace_back(b, i);
+        if (where.empty()) return;
+        // For each quad of `now`, the place of the next paired one above it.
+        std::vector<std::size_t> limit(now.instances.size() + 1, before.instances.size());
+        for (std::size_t i = now.instances.size(); i-- > 0;) limit[i] = at[i] != kNone ? at[i] : limit[i + 1];
+        std::size_t after = 0;
+        for (const Batch& b : now.batches)
+            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+                if (at[i] != kNone) {
+                    after = at[i] + 1;
+                    continue;
+                }
+                const Instance& q = now.instances[i];
+                if (!movable(b, q)) continue;
+                const auto found = where.find(key(b, q));
+                if (found == where.end()) continue;
+                for (const auto& [lb, li] : found->second) {
+                    if (li < after || paired[li]) continue;
+                    if (li >= limit[i + 1]) break;
+                    const Instance& was = before.instances[li];
+                    const Instance a = unplaced(q), c = unplaced(was);
+                    if (!same_batch(before.batches[lb], b) || std::memcmp(&a, &c, sizeof(Instance)) != 0) continue;
+                    at[i] = li;
+                    shifted[i] = 1;
+                    paired[li] = 1;
+                    after = li + 1;
+                    if (tracking != Tracking::ForgetsMovedPictures) shift_changes(was, q, w, h, out);
+                    break;
+                }
+            }
+    }
+
+    // Where an upright untiled picture moved from `was` to `now` may draw differently: the span
+    // of the columns where a pixel centre may lie on another texel or on the other side of an
+    // edge, the span of such rows, each across the quads' reach. A centre within kNear of a
+    // texel's or the quad's edge counts as crossing it: the rasteriser's sums round.
+    static void shift_changes(const Instance& was, const Instance& now, int w, int h, std::vector<Rect>& out) {
+        constexpr double kNear = 1.0 / 64.0;  // target pixels
+        struct Span {
+            int first = 0, end = 0;       // the pixels to look at
+            int changed0 = 0, changed1 = -1;  // the span that may differ
+        };
+        // Along one axis: `k` 0 for columns, 1 for rows.
+        const auto along = [&](int k, int size) {
+            const double scale = now.xform[k == 0 ? 0 : 3];
+            const double from = now.rect[k], length = now.rect[k + 2], texel0 = now.p0[k], texels = now.p0[k + 2];
+            const double start[2] = {scale * from + was.xt[k], scale * from + now.xt[k]};
+            const double end[2] = {start[0] + scale * length, start[1] + scale * length};
+            const double per_pixel = texels / (scale * length);  // texels a pixel
+            const double near_texel = kNear * per_pixel;
+            const double lowest = std::floor(texel0), highest = std::ceil(texel0 + texels) - 1.0;
+            Span s;
+            s.first = std::max(0, static_cast<int>(std::floor(std::min(start[0], start[1]))) - 1);
+            s.end = std::min(size, static_cast<int>(std::ceil(std::max(end[0], end[1]))) + 1);
+            for (int x = s.first; x < s.end; ++x) {
+                const double c = x + 0.5;
+                bool differs = false;
+                int inside[2] = {0, 0};
+                double texel[2] = {0, 0};
+                for (int f = 0; f < 2 && !differs; ++f) {
+                    if (std::abs(c - start[f]) < kNear || std::abs(c - end[f]) < kNear) {
+                        differs = true;
+                        break;
+                    }
+                    inside[f] = c > start[f] && c < end[f];
+                    if (!inside[f]) continue;
+                    const double u = texel0 + (c - start[f]) * per_pixel;
+                    const double margin = near_texel + 1e-5 * (std::abs(u) + 1.0);
+                    if (std::abs(u - std::round(u)) < margin) differs = true;
+                    texel[f] = std::clamp(std::floor(u), lowest, highest);
+                }
+                if (!differs) differs = inside[0] != inside[1] || (inside[0] && texel[0] != texel[1]);
+                if (!differs) continue;
+                if (s.changed1 < s.changed0) s.changed0 = x;
+                s.changed1 = x;
+            }
+            return s;
+        };
+        const Span cols = along(0, w), rows = along(1, h);
+        if (cols.first >= cols.end || rows.first >= rows.end) return;
+        if (cols.changed1 >= cols.changed0) out.push_back({cols.changed0, rows.first, cols.changed1 + 1, rows.end});
+        if (rows.changed1 >= rows.changed0) out.push_back({cols.first, rows.changed0, cols.end, rows.changed1 + 1});
+    }
+
     // Whether a kept picture was drawn for a target of this size, orientation and clear, from
     // the texels there are now.
     bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {
@@ -1018,14 +1136,17 @@ struct Renderer::Impl {
         // The kept picture, while what changed since it was drawn is cheap to redraw: the quads
         // not in it and its quads no longer drawn.
         if (fits(kept, w, h, false, clear)) {
-            const std::vector<std::size_t> at = match(stream, kept.stream);
+            std::vector<std::size_t> at = match(stream, kept.stream);
+            std::vector<char> shifted;
+            pair_moved(stream, kept.stream, at, shifted, w, h, changed);
             std::vector<char> drawn(kept.stream.instances.size(), 0);
             for (std::size_t i = 0; i < at.size(); ++i)
                 if (at[i] != kNone) {
                     drawn[at[i]] = 1;
                     over.top = i + 1;
                 }
-            while (over.floor < over.top && at[over.floor] == over.floor) ++over.floor;
+            // A picture that moved is in the kept one where it was, not in the kept base.
+            while (over.floor < over.top && at[over.floor] == over.floor && !shifted[over.floor]) ++over.floor;
             for (std::size_t i = 0; i < over.top; ++i)
                 if (at[i] == kNone) add_reach(i, w, h, changed);
             for (std::size_t k = 0; k < drawn.size(); ++k)
@@ -1131,7 +1252,9 @@ struct Renderer::Impl {
     // holds the stream's places), and where last frame's quads no longer drawn reached. Only
     // the batches' quads count: those under a target shown whole are left out.
     void moved_places(const TargetCache& cache, int w, int h, std::vector<Rect>& out) const {
-        const std::vector<std::size_t> at = match(stream, cache.last);
+        std::vector<std::size_t> at = match(stream, cache.last);
+        std::vector<char> shifted;
+        pair_moved(stream, cache.last, at, shifted, w, h, out);
         std::vector<char> stays(cache.last.instances.size(), 0);
         for (const Batch& b : stream.batches)
             for (std::size_t i = b.first; i < b.first + b.count; ++i) {

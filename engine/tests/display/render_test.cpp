@@ -989,6 +989,86 @@ TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
     }
 }
 
+// A picture drifting a fraction of a pixel a frame, as the title's cloud shadows do, under a
+// veil: it draws what it drew until a pixel centre crosses to another of its texels, so those
+// frames redraw nothing, and every frame equals the frame drawn whole. A renderer that takes
+// a moved picture to draw what it drew is caught.
+TEST_F(Display, PicturesDriftingLessThanATexelRedrawOnlyWhenAPixelCrossesToAnother) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    constexpr float W = 200, H = 120;
+    const auto target = render::add_render_target(images, settings, 200, 120);
+    const auto ground = images.add(checker(8, 8));
+    const auto haze = images.add(checker(5, 3));
+    Image blot;  // soft edges, no two neighbours alike
+    blot.width = 30;
+    blot.height = 20;
+    for (std::uint32_t y = 0; y < blot.height; ++y)
+        for (std::uint32_t x = 0; x < blot.width; ++x) {
+            const std::uint32_t edge = std::min({x, y, blot.width - 1 - x, blot.height - 1 - y});
+            blot.rgba.insert(blot.rgba.end(), {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 12),
+                                               static_cast<std::uint8_t>(40 + 7 * ((x * 3 + y) % 11)),
+                                               static_cast<std::uint8_t>(std::min(edge, 4u) * 50)});
+        }
+    const auto drifting = images.add(std::move(blot));
+
+    ui::Node root = absolute(W, H), full = absolute(W, H), mover;
+    root.position = layout::PositionType::Relative;
+    mover.position = layout::PositionType::Absolute;
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::ImageNode shadow{drifting, ui::Color::srgb(1, 1, 1, 0.9f)};
+    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.35f)};
+    std::vector<ui::Element> e(4);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2, 3};
+    e[1].node = &full;
+    e[1].image = &tiles;
+    e[2].node = &mover;
+    e[2].image = &shadow;
+    e[3].node = &full;
+    e[3].image = &veil;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+
+    struct Case {
+        const char* what;
+        float scale;   // target pixels a texel
+        float dx, dy;  // a frame
+        int quiet;     // frames at least that redraw nothing though it moved
+    };
+    constexpr Case kCases[] = {{"four pixels a texel, drifting right", 4.0f, 0.2f, 0.0f, 12},
+                               {"2.6 pixels a texel, drifting both ways", 2.6f, 0.37f, 0.23f, 0},
+                               {"a pixel a texel, drifting down", 1.0f, 0.0f, 0.3f, 10},
+                               {"smaller than its texels, drifting left", 0.7f, -0.31f, 0.17f, 0}};
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    const auto play = [&](const Case& c, render::Tracking tracking) {
+        render::Renderer tracked(*fonts_), whole(*fonts_);
+        tracked.set_tracking(tracking);
+        tracked.sync(images, settings);
+        mover.width = px(30 * c.scale);
+        mover.height = px(20 * c.scale);
+        int differ = 0, quiet = 0;
+        for (int k = 0; k < 30; ++k) {
+            mover.inset.left = px(60.3f + c.dx * static_cast<float>(k));
+            mover.inset.top = px(20.3f + c.dy * static_cast<float>(k));
+            const auto frame = lay_out(e, {{{W, H}, 1.0f}});
+            tracked.draw(frame, e, 0, target, {W, H}, clear);
+            const auto stats = tracked.last_stats();
+            if (k > 0 && stats.partial && stats.redrawn_pixels == 0) ++quiet;
+            if (tracked.read_pixels(target) != drawn_whole(whole, frame, e, target, {W, H}, clear)) ++differ;
+        }
+        return std::pair{differ, quiet};
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const auto [differ, quiet] = play(c, render::Tracking::Changes);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GE(quiet, c.quiet);
+        EXPECT_GT(play(c, render::Tracking::ForgetsMovedPictures).first, 0);
+    }
+}
+
 // Layers under a steady veil that move in turns, never all in one frame, as drifting haze does.
 // The kept picture follows the frames, redrawn only where they moved since the last one, so
 // one picture serves throughout, even when every layer has moved within a few frames of it.
