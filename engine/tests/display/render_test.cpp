@@ -154,6 +154,37 @@ ui::Node absolute(float w, float h) {
     return n;
 }
 
+// A picture moving over a tiled ground and under a veil of haze; the elements point into it.
+struct MoverUnderVeil {
+    MoverUnderVeil(float w, float h, render::ImageHandle ground, render::ImageHandle picture, render::ImageHandle haze)
+        : root(absolute(w, h)),
+          full(absolute(w, h)),
+          tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f},
+          shade{picture, ui::Color::srgb(1, 1, 1, 0.9f)},
+          veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.35f)},
+          e(4) {
+        root.position = layout::PositionType::Relative;
+        mover.position = layout::PositionType::Absolute;
+        e[0].node = &root;
+        e[0].background = &under;
+        e[0].children = {1, 2, 3};
+        e[1].node = &full;
+        e[1].image = &tiles;
+        e[2].node = &mover;
+        e[2].image = &shade;
+        e[3].node = &full;
+        e[3].image = &veil;
+        for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    }
+    MoverUnderVeil(const MoverUnderVeil&) = delete;
+    MoverUnderVeil& operator=(const MoverUnderVeil&) = delete;
+
+    ui::Node root, full, mover;
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles, shade, veil;
+    std::vector<ui::Element> e;
+};
+
 const std::uint8_t* pixel(const std::vector<std::uint8_t>& p, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
     return &p[(std::size_t{y} * width + x) * 4];
 }
@@ -944,24 +975,9 @@ TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
         }
     const auto sparse = images.add(std::move(ring));
 
-    ui::Node root = absolute(160, 120), ground_node = absolute(160, 120), veil_node = absolute(160, 120), mover;
-    root.position = layout::PositionType::Relative;
-    mover.position = layout::PositionType::Absolute;
-    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
-    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
-    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.35f)};
-    const ui::ImageNode shade{sparse, ui::Color::srgb(1, 1, 1, 0.9f)};
-    std::vector<ui::Element> e(4);
-    e[0].node = &root;
-    e[0].background = &under;
-    e[0].children = {1, 2, 3};
-    e[1].node = &ground_node;
-    e[1].image = &tiles;
-    e[2].node = &mover;
-    e[2].image = &shade;
-    e[3].node = &veil_node;
-    e[3].image = &veil;
-    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    MoverUnderVeil scene(160, 120, ground, sparse, haze);
+    ui::Node& mover = scene.mover;
+    const auto& e = scene.e;
 
     struct Case {
         const char* what;
@@ -1012,24 +1028,9 @@ TEST_F(Display, PicturesDriftingLessThanATexelRedrawOnlyWhenAPixelCrossesToAnoth
         }
     const auto drifting = images.add(std::move(blot));
 
-    ui::Node root = absolute(W, H), full = absolute(W, H), mover;
-    root.position = layout::PositionType::Relative;
-    mover.position = layout::PositionType::Absolute;
-    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
-    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
-    const ui::ImageNode shadow{drifting, ui::Color::srgb(1, 1, 1, 0.9f)};
-    const ui::ImageNode veil{haze, ui::Color::srgb(0.9f, 0.8f, 1, 0.35f)};
-    std::vector<ui::Element> e(4);
-    e[0].node = &root;
-    e[0].background = &under;
-    e[0].children = {1, 2, 3};
-    e[1].node = &full;
-    e[1].image = &tiles;
-    e[2].node = &mover;
-    e[2].image = &shadow;
-    e[3].node = &full;
-    e[3].image = &veil;
-    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    MoverUnderVeil scene(W, H, ground, drifting, haze);
+    ui::Node& mover = scene.mover;
+    const auto& e = scene.e;
 
     struct Case {
         const char* what;
