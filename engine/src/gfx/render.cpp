@@ -1249,8 +1249,9 @@ struct Renderer::Impl {
     }
 
     // Into `out`, where the quads of the stream that were not drawn last frame reach (`reached`
-    // holds the stream's places), and where last frame's quads no longer drawn reached. Only
-    // the batches' quads count: those under a target shown whole are left out.
+    // holds the stream's places), and where last frame's quads no longer drawn reached; of a
+    // picture that only moved, where it may draw differently. Only the batches' quads count:
+    // those under a target shown whole are left out.
     void moved_places(const TargetCache& cache, int w, int h, std::vector<Rect>& out) const {
         std::vector<std::size_t> at = match(stream, cache.last);
         std::vector<char> shifted;
