@@ -827,12 +827,15 @@ struct Renderer::Impl {
 
     // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
     // places rise with the quads: the quads found keep their order among themselves.
+    // A hash of the quad as drawn in its batch.
+    static std::size_t quad_key(const Batch& b, const Instance& q) {
+        const std::string_view bytes(reinterpret_cast<const char*>(&q), sizeof(Instance));
+        return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.kind) * 0x9e3779b97f4a7c15ull) ^
+               (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
+    }
+
     static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
-        const auto key = [](const Stream& s, const Batch& b, std::size_t i) {
-            const std::string_view bytes(reinterpret_cast<const char*>(&s.instances[i]), sizeof(Instance));
-            return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.kind) * 0x9e3779b97f4a7c15ull) ^
-                   (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
-        };
+        const auto key = [](const Stream& s, const Batch& b, std::size_t i) { return quad_key(b, s.instances[i]); };
         // By key: the batch and instance of each quad of `before`.
         std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
         for (std::size_t b = 0; b < before.batches.size(); ++b)
@@ -867,12 +870,12 @@ struct Renderer::Impl {
     // upright picture drawn untiled, apart from their place. Such a picture draws at a pixel
     // the texel its centre falls on, so it draws what it drew wherever no pixel centre crossed
     // over to another texel or over its edge, as a slow drift does in most frames. For each
-    // pair: its place in `at`, `shifted` set, and into `out` the columns and rows where its
-    // pixels may differ.
-    void pair_moved(const Stream& now, const Stream& before, std::vector<std::size_t>& at,
-                    std::vector<char>& shifted, int w, int h, std::vector<Rect>& out) const {
-        shifted.assign(now.instances.size(), 0);
-        if (tracking == Tracking::ForgetsLeftPlaces) return;  // it knows no places of `before`
+    // pair: its place in `at`, and into `out` the columns and rows where its pixels may differ.
+    // Returns which quads of `now` were paired so.
+    std::vector<char> pair_moved(const Stream& now, const Stream& before, std::vector<std::size_t>& at, int w, int h,
+                                 std::vector<Rect>& out) const {
+        std::vector<char> shifted(now.instances.size(), 0);
+        if (tracking == Tracking::ForgetsLeftPlaces) return shifted;  // it knows no places of `before`
         const auto movable = [](const Batch& b, const Instance& q) {
             return b.kind == KindImage && !b.live && !b.material && q.xform[0] > 0.0f && q.xform[3] > 0.0f &&
                    q.xform[1] == 0.0f && q.xform[2] == 0.0f && q.p1[2] <= 0.5f && q.p1[3] <= 0.5f && q.rect[2] > 0.0f &&
@@ -882,12 +885,7 @@ struct Renderer::Impl {
             q.xt[0] = q.xt[1] = 0.0f;
             return q;
         };
-        const auto key = [&](const Batch& b, const Instance& q) {
-            const Instance loose = unplaced(q);
-            const std::string_view bytes(reinterpret_cast<const char*>(&loose), sizeof(Instance));
-            return std::hash<std::string_view>{}(bytes) ^ (static_cast<std::size_t>(b.single) << 20) ^
-                   (b.clipped ? 0x51ed27u : 0u);
-        };
+        const auto key = [&](const Batch& b, const Instance& q) { return quad_key(b, unplaced(q)); };
         std::vector<char> paired(before.instances.size(), 0);
         for (const std::size_t j : at)
             if (j != kNone) paired[j] = 1;
@@ -897,7 +895,7 @@ struct Renderer::Impl {
             for (std::size_t i = before.batches[b].first; i < before.batches[b].first + before.batches[b].count; ++i)
                 if (!paired[i] && movable(before.batches[b], before.instances[i]))
                     where[key(before.batches[b], before.instances[i])].emplace_back(b, i);
-        if (where.empty()) return;
+        if (where.empty()) return shifted;
         // For each quad of `now`, the place of the next paired one above it.
         std::vector<std::size_t> limit(now.instances.size() + 1, before.instances.size());
         for (std::size_t i = now.instances.size(); i-- > 0;) limit[i] = at[i] != kNone ? at[i] : limit[i + 1];
@@ -926,6 +924,7 @@ struct Renderer::Impl {
                     break;
                 }
             }
+        return shifted;
     }
 
     // Where an upright untiled picture moved from `was` to `now` may draw differently: the span
@@ -952,23 +951,17 @@ struct Renderer::Impl {
             s.end = std::min(size, static_cast<int>(std::ceil(std::max(end[0], end[1]))) + 1);
             for (int x = s.first; x < s.end; ++x) {
                 const double c = x + 0.5;
-                bool differs = false;
-                int inside[2] = {0, 0};
-                double texel[2] = {0, 0};
-                for (int f = 0; f < 2 && !differs; ++f) {
-                    if (std::abs(c - start[f]) < kNear || std::abs(c - end[f]) < kNear) {
-                        differs = true;
-                        break;
-                    }
-                    inside[f] = c > start[f] && c < end[f];
-                    if (!inside[f]) continue;
+                // Per place: the texel the centre falls on, -1 outside the quad (no texel is); none when
+                // the centre lies too near an edge to tell.
+                const auto texel_at = [&](int f) -> std::optional<double> {
+                    if (std::abs(c - start[f]) < kNear || std::abs(c - end[f]) < kNear) return std::nullopt;
+                    if (c < start[f] || c > end[f]) return -1.0;
                     const double u = texel0 + (c - start[f]) * per_pixel;
-                    const double margin = near_texel + 1e-5 * (std::abs(u) + 1.0);
-                    if (std::abs(u - std::round(u)) < margin) differs = true;
-                    texel[f] = std::clamp(std::floor(u), lowest, highest);
-                }
-                if (!differs) differs = inside[0] != inside[1] || (inside[0] && texel[0] != texel[1]);
-                if (!differs) continue;
+                    if (std::abs(u - std::round(u)) < near_texel + 1e-5 * (std::abs(u) + 1.0)) return std::nullopt;
+                    return std::clamp(std::floor(u), lowest, highest);
+                };
+                const auto before = texel_at(0), after = texel_at(1);
+                if (before && after && *before == *after) continue;
                 if (s.changed1 < s.changed0) s.changed0 = x;
                 s.changed1 = x;
             }
@@ -1137,8 +1130,7 @@ struct Renderer::Impl {
         // not in it and its quads no longer drawn.
         if (fits(kept, w, h, false, clear)) {
             std::vector<std::size_t> at = match(stream, kept.stream);
-            std::vector<char> shifted;
-            pair_moved(stream, kept.stream, at, shifted, w, h, changed);
+            const std::vector<char> shifted = pair_moved(stream, kept.stream, at, w, h, changed);
             std::vector<char> drawn(kept.stream.instances.size(), 0);
             for (std::size_t i = 0; i < at.size(); ++i)
                 if (at[i] != kNone) {
@@ -1254,8 +1246,7 @@ struct Renderer::Impl {
     // those under a target shown whole are left out.
     void moved_places(const TargetCache& cache, int w, int h, std::vector<Rect>& out) const {
         std::vector<std::size_t> at = match(stream, cache.last);
-        std::vector<char> shifted;
-        pair_moved(stream, cache.last, at, shifted, w, h, out);
+        pair_moved(stream, cache.last, at, w, h, out);
         std::vector<char> stays(cache.last.instances.size(), 0);
         for (const Batch& b : stream.batches)
             for (std::size_t i = b.first; i < b.first + b.count; ++i) {
