@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <vector>
 
 #include "engine/window.hpp"
 
@@ -34,6 +35,60 @@ TEST(Pacing, WaitsWhatIsLeftSinceTheLastWake) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(window::wait_left(16'666'667ns, c.woke, c.now), c.left) << (c.now - c.woke).count();
+}
+
+TEST(Pacing, AFrameIsHeldUntilTheTimeByWhichNineInTenRecentFramesWereReady) {
+    struct Case {
+        const char* what;
+        std::vector<std::chrono::nanoseconds> recent;
+        std::chrono::nanoseconds took, wait, held;
+    };
+    const auto times = [](std::size_t n, std::chrono::nanoseconds each, std::size_t m = 0, std::chrono::nanoseconds then = {}) {
+        std::vector<std::chrono::nanoseconds> out(n, each);
+        out.insert(out.end(), m, then);
+        return out;
+    };
+    const Case cases[] = {
+        {"no frames yet", {}, 4ms, 16'666'667ns, 0ns},
+        {"one frame", {10ms}, 4ms, 16'666'667ns, 6ms},
+        {"ready later than the recent ones", times(60, 10ms), 14ms, 16'666'667ns, 0ns},
+        {"six slow frames in sixty are left out", times(54, 8ms, 6, 30ms), 5ms, 16'666'667ns, 3ms},
+        {"seven are not", times(53, 8ms, 7, 30ms), 5ms, 16'666'667ns, 7'500'000ns},
+        {"at most three quarters of the wait", times(60, 20ms), 5ms, 16'666'667ns, 7'500'000ns},
+        {"unfocused", times(60, 20ms), 5ms, 33'333'333ns, 15ms},
+        {"only the last sixty count", times(60, 30ms, 60, 9ms), 2ms, 16'666'667ns, 7ms},
+        {"a pacing without waits", times(60, 9ms), 2ms, 0ns, 0ns},
+    };
+    for (const auto& c : cases) {
+        window::SteadyShow show;
+        for (const auto took : c.recent) show.hold(took, c.wait);
+        EXPECT_EQ(show.hold(c.took, c.wait), c.held) << c.what;
+    }
+}
+
+// The runner's loop on a clock: a frame wakes when what was left of the last interval has passed,
+// works, is held, and is shown. Work that differs from frame to frame reaches the screen evenly.
+TEST(Pacing, FramesWhoseWorkDiffersAreShownEvenlySpaced) {
+    const std::chrono::nanoseconds work[] = {4ms, 5ms, 11ms, 4ms, 10ms, 6ms, 4ms, 12ms, 5ms, 4ms};
+    const auto shows = [&](bool held) {
+        window::SteadyShow show;
+        std::vector<std::chrono::nanoseconds> at;
+        std::chrono::nanoseconds now{0}, woke{0};
+        for (std::size_t f = 0; f < 200; ++f) {
+            if (f > 0) now += window::wait_left(16'666'667ns, woke, now);
+            woke = now;
+            now += work[f % std::size(work)];
+            if (held) now += show.hold(now - woke, 16'666'667ns);
+            at.push_back(now);
+        }
+        // The widest difference from the interval once sixty frames have been seen.
+        std::chrono::nanoseconds widest{0};
+        for (std::size_t f = 61; f < at.size(); ++f)
+            widest = std::max(widest, std::chrono::abs(at[f] - at[f - 1] - 16'666'667ns));
+        return widest;
+    };
+    EXPECT_EQ(shows(false), 8ms);  // shown when ready: 12 ms of work after 4 comes 24.7 ms later
+    EXPECT_LE(shows(true), 1ms);    // only the one frame later than nine in ten moves
 }
 
 TEST(Pacing, TimeoutsNeverPassTheWait) {

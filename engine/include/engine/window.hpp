@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -70,6 +71,22 @@ std::chrono::nanoseconds steady_now();
 std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
                                    std::chrono::nanoseconds now);
 
+// When a frame drawn is shown: at a steady time after its wake, the time by which most recent
+// frames were ready, so frames whose work differs are still shown evenly spaced, each at the
+// same distance from the time it pictures. A frame ready later is shown at once. The steady
+// time is at most three quarters of the pacing wait, so the next wake keeps its time.
+class SteadyShow {
+public:
+    // How long to hold a frame that was ready `took` after its wake, under a pacing wait of
+    // `wait`; the frame joins the recent ones.
+    std::chrono::nanoseconds hold(std::chrono::nanoseconds took, std::chrono::nanoseconds wait);
+
+private:
+    static constexpr std::size_t kRecent = 60;
+    std::array<std::chrono::nanoseconds, kRecent> recent_{};
+    std::size_t count_ = 0;
+};
+
 // The time-out the window's event wait is given for a wait: whole milliseconds, rounded down so
 // it never passes the wait, and never negative.
 std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait);
@@ -98,6 +115,8 @@ public:
     // when the window keeps its frame and this one was swapped instead (at a new size, which the
     // framebuffer takes only then): the framebuffer holds no frame now.
     bool show(std::span<const std::array<int, 4>> parts = {});
+    // Waits until the frame drawn is finished, so only the show is left of it.
+    void finish_drawing();
     // Whether the framebuffer keeps its frame from one show to the next (shown by copying, not
     // swapped). It does where the window system offers the copy and the renderer is a software
     // one, which pays for every pixel it writes.

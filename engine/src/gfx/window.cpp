@@ -108,6 +108,20 @@ std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::n
     return spent >= wait ? std::chrono::nanoseconds{0} : wait - std::max(spent, std::chrono::nanoseconds{0});
 }
 
+std::chrono::nanoseconds SteadyShow::hold(std::chrono::nanoseconds took, std::chrono::nanoseconds wait) {
+    using std::chrono::nanoseconds;
+    nanoseconds steady{0};
+    if (const std::size_t n = std::min(count_, kRecent); n > 0) {
+        // Nine in ten of the recent frames were ready by then.
+        auto sorted = recent_;
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>((n - 1) * 9 / 10);
+        std::nth_element(sorted.begin(), at, sorted.begin() + static_cast<std::ptrdiff_t>(n));
+        steady = std::min(*at, wait * 3 / 4);
+    }
+    recent_[count_++ % kRecent] = std::max(took, nanoseconds{0});
+    return took < steady ? steady - took : nanoseconds{0};
+}
+
 std::chrono::milliseconds event_timeout(std::chrono::nanoseconds wait) {
     // SDL waits in whole milliseconds of an int.
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(wait).count();
@@ -199,6 +213,8 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
     SDL_GL_SwapWindow(window_);
     return !keeps_frame_;
 }
+
+void Window::finish_drawing() { glFinish(); }
 
 void Window::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 

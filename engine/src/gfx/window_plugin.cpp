@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/assets.hpp"
@@ -140,6 +141,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         return clock && clock->now ? clock->now() : window::steady_now();
     };
     std::optional<std::chrono::nanoseconds> woke;  // when the last update began
+    window::SteadyShow steady;
     for (;;) {
         if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
             primary->settings.height == applied.height && primary->settings.scale_factor_override == applied.scale_factor_override &&
@@ -152,10 +154,10 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             state.physical_size = win.physical_size();
         }
         const auto* paced = world.get_resource<window::FramePacing>();
+        const auto interval = (paced ? *paced : window::FramePacing{}).wait(win.focused());
         // The frame's interval counts from the last wake, so its work is part of it; the first
         // frame does not wait.
-        const auto wait = woke ? window::wait_left((paced ? *paced : window::FramePacing{}).wait(win.focused()), *woke, now())
-                               : std::chrono::nanoseconds{0};
+        const auto wait = woke ? window::wait_left(interval, *woke, now()) : std::chrono::nanoseconds{0};
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
@@ -187,6 +189,13 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             shots->asked.clear();
         }
         if (fresh) {
+            // On a software renderer a frame's work is much of its interval and differs from
+            // frame to frame; shown as soon as drawn, frames would reach the screen unevenly.
+            if (win.keeps_frame()) {
+                win.finish_drawing();
+                if (const auto hold = steady.hold(now() - *woke, interval); hold > std::chrono::nanoseconds{0})
+                    std::this_thread::sleep_for(hold);
+            }
             if (!win.show(renderer.shown_parts())) renderer.forget_window_frame();
             launch_report::swapped();
         } else {
