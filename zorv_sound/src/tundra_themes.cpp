@@ -266,7 +266,8 @@ std::optional<float> tundra_title_pad(std::size_t i) {
 
 Stems tundra_title() {
     const float loop = static_cast<float>(std::size(kTitleChords)) * kTitleChord;
-    Stems out{Mix(4.0f + loop), Mix(4.0f + loop)};
+    // The melody's buffer comes after the wind's scratch is gone: three at once would peak.
+    Stems out{Mix(4.0f + loop)};
 
     {
         constexpr Envelope gust = {3.0f, 0.0f, 1.0f, 3.0f};
@@ -279,6 +280,7 @@ Stems tundra_title() {
         swell(wind, loop, 5.0f, 11.0f, 0.06f);
         add_stem(out.main, wind);
     }
+    out.melody = Mix(4.0f + loop);
 
     constexpr std::uint32_t kRates[5] = {4, 2, 2, 1, 4};
     constexpr Envelope drone = {1.5f, 0.5f, 0.8f, 1.2f};

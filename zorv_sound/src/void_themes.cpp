@@ -274,7 +274,8 @@ Twinkle void_twinkle(std::uint32_t j) {
 }
 
 Stems void_title() {
-    Stems out{Mix(125.0f), Mix(125.0f)};
+    // The melody's buffer comes after the work buffer is gone: three at once would peak.
+    Stems out{Mix(125.0f)};
 
     {
         constexpr Envelope bed = {4.0f, 0.0f, 1.0f, 4.0f};
@@ -286,13 +287,6 @@ Stems void_title() {
         work.noise(0.0f, 120.0f, 7000.0f, 0.07f, bed, 1.0f, false);
         swell(work, 18.849556f, 50.265484f, 0.0374f);
         add_stem(out.main, work);
-
-        for (std::uint32_t j = 0; j < 110; ++j) {
-            const Twinkle tw = void_twinkle(j);
-            out.melody.tone(tw.start, 0.04f, tw.hz, 1.5f * tw.hz, Wave::pulse(0.125f),
-                            {0.03f, 0.12f, 0.0f, 0.05f}, tw.gain);
-        }
-
         std::fill(work.samples.begin(), work.samples.end(), 0.0f);
         constexpr Envelope drone = {1.5f, 0.5f, 0.85f, 1.4f};
         for (int m = 0; m < 4; ++m) {
@@ -307,6 +301,12 @@ Stems void_title() {
             work.samples[i] *= 0.45f * (c * c * c) + 0.55f;
         }
         add_stem(out.main, work);
+    }
+    out.melody = Mix(125.0f);
+    for (std::uint32_t j = 0; j < 110; ++j) {
+        const Twinkle tw = void_twinkle(j);
+        out.melody.tone(tw.start, 0.04f, tw.hz, 1.5f * tw.hz, Wave::pulse(0.125f), {0.03f, 0.12f, 0.0f, 0.05f},
+                        tw.gain);
     }
 
     for (std::size_t c = 0; c < std::size(kTitleChords); ++c) {

@@ -251,7 +251,8 @@ Crackle volcanic_crackle(std::uint32_t k) {
 }
 
 Stems volcanic_title() {
-    Stems out{Mix(124.0f), Mix(124.0f)};
+    // The melody's buffer comes after the rumble's scratch is gone: three at once would peak.
+    Stems out{Mix(124.0f)};
 
     {
         Mix rumble(124.0f);
@@ -262,6 +263,7 @@ Stems volcanic_title() {
         }
         add_stem(out.main, rumble);
     }
+    out.melody = Mix(124.0f);
     for (std::uint32_t k = 0; k < 70; ++k) {
         const Thump th = volcanic_thump(k);
         out.main.tone(th.start, 0.14f, th.hz, 2.2f * th.hz, Wave::triangle(), {0.02f, 0.12f, 0.0f, 0.04f},
