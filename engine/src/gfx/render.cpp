@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -357,10 +359,24 @@ struct GlyphSlot {
     int left = 0, top = 0;
 };
 
+// A channel decoded from sRGB, remembered by its bits: a frame decodes the same few colours
+// for every quad that shows them. An entry of zeros holds the decode of 0.
+float decoded(float c) {
+    struct Entry {
+        std::uint32_t bits = 0;
+        float value = 0.0f;
+    };
+    thread_local std::array<Entry, 256> known{};
+    const auto bits = std::bit_cast<std::uint32_t>(c);
+    Entry& e = known[(bits * 0x9E3779B1u) >> 24];
+    if (e.bits != bits) e = {bits, srgb_to_linear(c)};
+    return e.value;
+}
+
 std::array<float, 4> linear(ui::Color c, bool premultiply) {
     const float a = std::clamp(c.a, 0.0f, 1.0f);
-    std::array<float, 4> out{srgb_to_linear(std::clamp(c.r, 0.0f, 1.0f)), srgb_to_linear(std::clamp(c.g, 0.0f, 1.0f)),
-                             srgb_to_linear(std::clamp(c.b, 0.0f, 1.0f)), a};
+    std::array<float, 4> out{decoded(std::clamp(c.r, 0.0f, 1.0f)), decoded(std::clamp(c.g, 0.0f, 1.0f)),
+                             decoded(std::clamp(c.b, 0.0f, 1.0f)), a};
     if (premultiply)
         for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] *= a;
     return out;
@@ -834,18 +850,38 @@ struct Renderer::Impl {
                (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
     }
 
+    // How many quads, from the first, both streams draw alike in alike batches. Each of them is
+    // found at its own place, which is the first left to it, so only the quads above need the
+    // search.
+    static std::size_t same_start(const Stream& now, const Stream& before) {
+        const std::size_t n = std::min(now.instances.size(), before.instances.size());
+        std::size_t i = 0;
+        for (std::size_t a = 0, b = 0; i < n; ++i) {
+            while (a < now.batches.size() && i >= now.batches[a].first + now.batches[a].count) ++a;
+            while (b < before.batches.size() && i >= before.batches[b].first + before.batches[b].count) ++b;
+            if (a == now.batches.size() || b == before.batches.size() || i < now.batches[a].first ||
+                i < before.batches[b].first || !same_batch(now.batches[a], before.batches[b]) ||
+                std::memcmp(&now.instances[i], &before.instances[i], sizeof(Instance)) != 0)
+                break;
+        }
+        return i;
+    }
+
     static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
         const auto key = [](const Stream& s, const Batch& b, std::size_t i) { return quad_key(b, s.instances[i]); };
-        // By key: the batch and instance of each quad of `before`.
+        std::vector<std::size_t> out(now.instances.size(), kNone);
+        const std::size_t start = same_start(now, before);
+        for (std::size_t i = 0; i < start; ++i) out[i] = i;
+        // By key: the batch and instance of each quad of `before` above the common start.
         std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
         for (std::size_t b = 0; b < before.batches.size(); ++b)
-            for (std::size_t i = before.batches[b].first; i < before.batches[b].first + before.batches[b].count; ++i)
+            for (std::size_t i = std::max(before.batches[b].first, start);
+                 i < before.batches[b].first + before.batches[b].count; ++i)
                 where[key(before, before.batches[b], i)].emplace_back(b, i);
         std::unordered_map<std::size_t, std::size_t> next;  // per key, the first position not passed
-        std::vector<std::size_t> out(now.instances.size(), kNone);
-        std::size_t after = 0;  // positions in `before` below this are passed
+        std::size_t after = start;  // positions in `before` below this are passed
         for (const Batch& b : now.batches)
-            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+            for (std::size_t i = std::max(b.first, start); i < b.first + b.count; ++i) {
                 const std::size_t k = key(now, b, i);
                 const auto found = where.find(k);
                 if (found == where.end()) continue;
