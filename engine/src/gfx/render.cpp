@@ -841,8 +841,6 @@ struct Renderer::Impl {
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
-    // places rise with the quads: the quads found keep their order among themselves.
     // A hash of the quad as drawn in its batch.
     static std::size_t quad_key(const Batch& b, const Instance& q) {
         const std::string_view bytes(reinterpret_cast<const char*>(&q), sizeof(Instance));
@@ -850,9 +848,8 @@ struct Renderer::Impl {
                (static_cast<std::size_t>(b.single) << 20) ^ (b.clipped ? 0x51ed27u : 0u);
     }
 
-    // How many quads, from the first, both streams draw alike in alike batches. Each of them is
-    // found at its own place, which is the first left to it, so only the quads above need the
-    // search.
+    // How many quads, from the first, both streams draw alike in alike batches. The search below
+    // would find each of them at its own place, so it starts above them.
     static std::size_t same_start(const Stream& now, const Stream& before) {
         const std::size_t n = std::min(now.instances.size(), before.instances.size());
         std::size_t i = 0;
@@ -867,6 +864,8 @@ struct Renderer::Impl {
         return i;
     }
 
+    // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
+    // places rise with the quads: the quads found keep their order among themselves.
     static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
         const auto key = [](const Stream& s, const Batch& b, std::size_t i) { return quad_key(b, s.instances[i]); };
         std::vector<std::size_t> out(now.instances.size(), kNone);
