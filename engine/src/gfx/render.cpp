@@ -867,7 +867,6 @@ struct Renderer::Impl {
     // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
     // places rise with the quads: the quads found keep their order among themselves.
     static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
-        const auto key = [](const Stream& s, const Batch& b, std::size_t i) { return quad_key(b, s.instances[i]); };
         std::vector<std::size_t> out(now.instances.size(), kNone);
         const std::size_t start = same_start(now, before);
         for (std::size_t i = 0; i < start; ++i) out[i] = i;
@@ -876,12 +875,12 @@ struct Renderer::Impl {
         for (std::size_t b = 0; b < before.batches.size(); ++b)
             for (std::size_t i = std::max(before.batches[b].first, start);
                  i < before.batches[b].first + before.batches[b].count; ++i)
-                where[key(before, before.batches[b], i)].emplace_back(b, i);
+                where[quad_key(before.batches[b], before.instances[i])].emplace_back(b, i);
         std::unordered_map<std::size_t, std::size_t> next;  // per key, the first position not passed
         std::size_t after = start;  // positions in `before` below this are passed
         for (const Batch& b : now.batches)
             for (std::size_t i = std::max(b.first, start); i < b.first + b.count; ++i) {
-                const std::size_t k = key(now, b, i);
+                const std::size_t k = quad_key(b, now.instances[i]);
                 const auto found = where.find(k);
                 if (found == where.end()) continue;
                 std::size_t& at = next[k];
