@@ -1,6 +1,7 @@
 #include "engine/window_plugin.hpp"
 
 #include <SDL.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "engine/assets.hpp"
@@ -78,6 +79,58 @@ TEST(UiPlugin, RootsGoToTheirCameraTarget) {
     EXPECT_EQ(w.get<ui::ComputedNode>(scene)->size, (ui::Vec2{64, 32}));
     EXPECT_EQ(w.get<ui::ComputedNode>(hud)->size, (ui::Vec2{1280, 720}));
     EXPECT_EQ(w.resource<ui::UiFrame>().frame.placed[0].target, 1u);
+}
+
+// An update whose inputs are all as the last one's keeps its frame and its version, however a
+// value was changed: these changes go through Mut without marking it.
+TEST(UiPlugin, AFrameKeepsItsVersionUntilAnythingTheUpdateReadsChanges) {
+    App app;
+    app.add_plugins(ui::UiPlugin{});
+    app.insert_resource(ui::UiViewport{{200, 100}, 1.0f});
+    World& w = app.world();
+    const Entity root = w.spawn(sized(100, 40), ui::BackgroundColor{ui::kWhite});
+    const Entity label = w.spawn(ui::Node{}, ui::Text::plain("AB", 10, ui::kWhite));
+    w.add_child(root, label);
+    const auto version = [&] { return w.resource<ui::UiFrame>().frame.version; };
+    const auto width = [&](Entity e) { return w.get<ui::ComputedNode>(e)->size.x; };
+    app.update();
+    std::uint64_t last = version();
+    EXPECT_NE(last, 0u);
+    app.update();
+    EXPECT_EQ(version(), last);
+
+    const float label_width = width(label);
+    Entity added;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a node's width", [&] { w.get_mut<ui::Node>(root)->width = px(120); }, [&] { EXPECT_EQ(width(root), 120); }},
+        {"a text", [&] { w.get_mut<ui::Text>(label)->spans[0].text = "ABCD"; },
+         [&] { EXPECT_GT(width(label), label_width); }},
+        {"a colour", [&] { w.get_mut<ui::BackgroundColor>(root)->color = ui::Color::srgb(0, 0, 0); }, [] {}},
+        {"a new child",
+         [&] {
+             added = w.spawn(sized(10, 10));
+             w.add_child(root, added);
+         },
+         [&] { EXPECT_EQ(width(added), 10); }},
+        {"a component taken off", [&] { w.remove<ui::BackgroundColor>(root); }, [] {}},
+        {"the window's size", [&] { app.insert_resource(ui::UiViewport{{300, 100}, 2.0f}); },
+         [&] { EXPECT_EQ(width(root), 240); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        app.update();
+        EXPECT_NE(version(), last);
+        c.check();
+        last = version();
+        app.update();
+        EXPECT_EQ(version(), last);
+    }
 }
 
 TEST(WindowPlugin, InputArrivesAsMessagesInOrderWithKeyStates) {

@@ -216,6 +216,7 @@ struct Element {
 struct Target {
     Vec2 physical_size;          // px
     float scale_factor = 1.0f;
+    friend constexpr bool operator==(const Target&, const Target&) = default;
 };
 
 struct Placed {
@@ -235,6 +236,9 @@ using TextMeasure = std::function<layout::Size(const Text& text, std::optional<f
 struct Frame {
     std::vector<Placed> placed;        // per element
     std::vector<std::uint32_t> stack;  // every node back to front (the last one is drawn on top)
+    // 0: not known. Otherwise frames of one version were made from the same elements, values
+    // and targets; a frame made from others has a version no frame had before.
+    std::uint64_t version = 0;
 };
 
 // What the last layout was made from (styles, tree, texts, targets) and the boxes it gave. A run

@@ -538,8 +538,23 @@ struct Renderer::Impl {
         bool failed = false;
         GLuint raw = 0;  // see make_picture
     };
+    // What a target's last stream was built from, and the boxes found with it: a frame built
+    // from the same has that stream and those boxes again.
+    struct Built {
+        std::uint64_t version = 0;  // of the UI frame; 0 when not known
+        std::uint64_t look = 0;
+        std::uint32_t ui_target = 0;
+        int w = 0, h = 0;
+        bool flip = false;
+        std::array<float, 4> clear{};
+        std::vector<float> areas;
+        std::vector<std::array<float, 4>> boxes;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> shaped;
+        std::vector<std::array<float, 4>> shapes;
+    };
     struct TargetCache {
         Stream last;  // the stream drawn last frame
+        Built built;
         Base base;
         // The quads below a layer that blends much of the target: drawn first of those that
         // stayed from one frame to the next alone, then brought up to each frame's where its
@@ -567,6 +582,8 @@ struct Renderer::Impl {
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
+    std::uint64_t look = 0;  // moves whenever the pictures or materials a stream names may have changed
+    bool reused = false;     // the stream being painted is the target's last one, built from the same
     const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     const bool views = epoxy_gl_version() >= 43 ||
                        (epoxy_has_gl_extension("GL_ARB_texture_view") && epoxy_has_gl_extension("GL_ARB_texture_storage"));
@@ -1316,6 +1333,16 @@ struct Renderer::Impl {
         if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
             cache.kept_clear != clear || cache.kept_generation != generation)
             return false;
+        // The last frame's stream again, with nothing that reads another target: nothing changed.
+        if (reused && std::ranges::none_of(stream.batches, [](const Batch& b) { return b.live || b.material; })) {
+            cache.changed_little = true;
+            cache.worth_keeping = true;
+            if (!cache.kept) return false;
+            stats.partial = true;
+            cache.changed.clear();
+            cache.changed_whole = false;
+            return true;
+        }
         reached.clear();
         for (const auto& b : boxes) reached.push_back(reach(b, w, h));
         std::vector<Rect> changed;
@@ -1952,6 +1979,7 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     m.settings_count = settings.by_id.size();
     m.asset_count = count;
     m.synced = true;
+    ++m.look;
     m.revision = assets.revision();
     // Rooms first, then one texture deep enough for all of them, then the pixels: a start-up
     // full of pictures sizes the atlas once instead of growing it page by page.
@@ -2023,6 +2051,7 @@ ui::Vec2 Renderer::image_size(ImageHandle id) const {
 std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::string_view fragment_source,
                                                         bool shows_second) {
     ensure(id > 0, "material ids start at 1");
+    ++impl_->look;
     auto& mats = impl_->materials;
     if (mats.size() <= id) mats.resize(id + 1);
     if (mats[id].program) glDeleteProgram(mats[id].program);
@@ -2038,6 +2067,7 @@ std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::s
 std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_view fragment_source) {
     auto program = link(kMaterialVertex, fragment_source);
     if (!program) return std::unexpected(program.error());
+    ++impl_->look;
     Impl::Material mat;
     mat.program = *program;
     mat.rect = glGetUniformLocation(mat.program, "u_rect");
@@ -2072,6 +2102,23 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
     const auto cl = linear(clear, true);
 
+    ++m.frame_number;
+    const std::uint32_t key = into ? into->id : 0;
+    Impl::Built& built = m.caches[key].built;
+    if (frame.version != 0 && built.version == frame.version && built.look == m.look && built.ui_target == ui_target &&
+        built.w == w && built.h == h && built.flip == flip && built.clear == cl) {
+        m.stream = m.caches[key].last;
+        m.areas = built.areas;
+        m.boxes = built.boxes;
+        m.shaped = built.shaped;
+        m.shapes = built.shapes;
+        m.reused = true;
+        m.paint(key, target_fb, into ? m.images[into->id].texture : flip ? 0 : m.frame_texture, w, h, flip, cl, stats_);
+        m.reused = false;
+        if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     auto& out = m.stream.instances;
     auto& batches = m.stream.batches;
     m.stream.clear();
@@ -2079,7 +2126,6 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     m.boxes.clear();
     m.shaped.clear();
     m.shapes.clear();
-    ++m.frame_number;
     GLuint bound_single = 0;   // the standalone texture of a single-image batch
     bool single_batch = false;
     bool single_live = false;  // that texture is a render target
@@ -2407,8 +2453,9 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         }
     }
     flush();
+    built = {frame.version, m.look, ui_target, w, h, flip, cl, m.areas, m.boxes, m.shaped, m.shapes};
     const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
-    m.paint(into ? into->id : 0, target_fb, target_texture, w, h, flip, cl, stats_);
+    m.paint(key, target_fb, target_texture, w, h, flip, cl, stats_);
     // Over an opaque clear every blend keeps alpha at 1.
     if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,6 +1,11 @@
 #include "engine/ui_plugin.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "engine/assets.hpp"
 #include "engine/fonts.hpp"
@@ -76,6 +81,75 @@ void for_each_on_nodes(const World& world, const ElementOf& element_of, Set&& se
     }
 }
 
+// A copy of every value of one component type, in its storage's order.
+template <class C>
+struct Kept {
+    std::vector<Entity> entities;
+    std::vector<C> values;
+
+    // Makes the copy equal the storage; true when it already was.
+    bool follow(const World& world) {
+        auto* store = world.find_storage<C>();
+        const std::span<const Entity> now = store ? store->entities() : std::span<const Entity>{};
+        static_assert(std::has_unique_object_representations_v<Entity>);
+        bool same = now.size() == entities.size() &&
+                    (now.empty() || std::memcmp(now.data(), entities.data(), now.size_bytes()) == 0);
+        if (!same) {
+            entities.assign(now.begin(), now.end());
+            values.resize(now.size());
+        }
+        if (now.empty()) return same;
+        const C* live = &std::as_const(store->value_at(0));
+        if constexpr (std::is_trivially_copyable_v<C>) {
+            // Equal bytes are the same value, to the sign of a zero.
+            if (same && std::memcmp(values.data(), live, now.size() * sizeof(C)) == 0) return true;
+            std::memcpy(static_cast<void*>(values.data()), live, now.size() * sizeof(C));
+            return false;
+        } else {
+            for (std::size_t at = 0; at < now.size(); ++at) {
+                if (values[at] == live[at]) continue;
+                values[at] = live[at];
+                same = false;
+            }
+        }
+        return same;
+    }
+};
+
+// What the last update was made from: every component it reads and the targets. While they
+// stay the same, so does everything it computes.
+struct KeptInputs {
+    std::tuple<Kept<Node>, Kept<Text>, Kept<UiTransform>, Kept<BorderRadius>, Kept<BackgroundColor>, Kept<BorderColor>,
+               Kept<BoxShadow>, Kept<Outline>, Kept<ImageNode>, Kept<TextShadow>, Kept<MaterialNode>, Kept<Visibility>,
+               Kept<GlobalZIndex>, Kept<ScrollPosition>, Kept<Parent>, Kept<Children>, Kept<UiTargetCamera>, Kept<Camera>>
+        components;
+    std::vector<Target> targets;
+    std::vector<Entity> target_cameras;
+    std::vector<std::optional<ImageId>> target_images;
+    std::vector<Color> target_clears;
+    bool valid = false;
+
+    // Every kept copy made equal to the world; true when none changed.
+    bool follow(const World& world, const UiFrame& out) {
+        bool same = std::apply([&](auto&... kept) { return (kept.follow(world) & ...); }, components);
+        same = same && targets == out.targets && target_cameras == out.target_cameras && target_images == out.target_images &&
+               target_clears == out.target_clears;
+        if (!same) {
+            targets = out.targets;
+            target_cameras = out.target_cameras;
+            target_images = out.target_images;
+            target_clears = out.target_clears;
+        }
+        return std::exchange(valid, true) && same;
+    }
+};
+
+// Versions of frames count up across worlds, so that no two frames made apart share one.
+std::uint64_t next_version() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 // Out of line: inlined into its callers, g++ 12 sees a false overflow in the moved string.
@@ -91,13 +165,6 @@ void update_ui(World& world) {
     auto& out = world.init_resource<UiFrame>();
     if (fonts_changed) out.layout_cache.invalidate();
     const auto& viewport = world.init_resource<UiViewport>();
-
-    auto& nodes = world.storage<Node>();
-    out.entities.assign(nodes.entities().begin(), nodes.entities().end());
-    const std::size_t n = out.entities.size();
-    std::vector<std::uint32_t> index(world.entity_slots(), kNone);
-    for (std::uint32_t i = 0; i < n; ++i) index[out.entities[i].index] = i;
-    const ElementOf element_of{index, out.entities};
 
     // Targets: the window first, then the cameras that draw into images, in camera order.
     out.targets.assign(1, Target{viewport.physical_size, viewport.scale_factor});
@@ -129,6 +196,16 @@ void update_ui(World& world) {
         out.target_images.push_back(*cam->target);
         out.target_clears.push_back(cam->clear);
     }
+
+    // Nothing the update reads changed: the last frame and what it wrote still hold.
+    if (world.init_resource<KeptInputs>().follow(world, out) && !fonts_changed && out.frame.version != 0) return;
+
+    auto& nodes = world.storage<Node>();
+    out.entities.assign(nodes.entities().begin(), nodes.entities().end());
+    const std::size_t n = out.entities.size();
+    std::vector<std::uint32_t> index(world.entity_slots(), kNone);
+    for (std::uint32_t i = 0; i < n; ++i) index[out.entities[i].index] = i;
+    const ElementOf element_of{index, out.entities};
 
     // Reset in place: each element keeps its children's capacity, so a rebuilt tree of the same
     // shape allocates nothing here.
@@ -173,6 +250,7 @@ void update_ui(World& world) {
     run(out.elements, out.targets, [&](const Text& t, std::optional<float> w, layout::Space ws, float scale) {
         return tf.fonts->measure(t, w, ws, scale);
     }, out.frame, &out.layout_cache);
+    out.frame.version = next_version();
 
     const Tick now = world.tick();
     auto& computed = world.storage<ComputedNode>();

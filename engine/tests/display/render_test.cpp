@@ -1447,4 +1447,60 @@ TEST_F(Display, PicturesShownWholeStayWhatTheyDrewForWhatReadsThemLater) {
     set_texel(ground, kept_texel);
 }
 
+
+// A frame of the version the target last drew is drawn from what that draw built: nothing
+// changed, so nothing is drawn. A picture it shows that changes still shows anew, as does a
+// frame of another version.
+TEST_F(Display, AFrameOfTheLastVersionIsDrawnAgainOnlyWhereAPictureChanged) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 96, 64);
+    const auto ground = images.add(checker(8, 8));
+    ui::Node root = absolute(96, 64), tile = absolute(40, 40), label_node;
+    label_node.position = layout::PositionType::Absolute;
+    tile.inset.left = px(30);
+    ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode picture{ground, ui::Color::srgb(1, 1, 1, 0.9f)};
+    ui::Text label;
+    label.spans.push_back({"ROUND 3", ui::FontId{0}, 13, ui::kWhite});
+    std::vector<ui::Element> e(3);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2};
+    e[1].node = &tile;
+    e[1].image = &picture;
+    e[2].node = &label_node;
+    e[2].text = &label;
+    e[1].parent = e[2].parent = 0;
+
+    render::Renderer r(*fonts_);
+    render::Renderer whole(*fonts_);
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    ui::Frame frame = lay_out(e, {{{96, 64}, 1.0f}});
+    frame.version = std::uint64_t{1} << 62;
+    const auto draw = [&] {
+        r.sync(images, settings);
+        r.draw(frame, e, 0, target, {96, 64}, clear);
+        EXPECT_EQ(r.read_pixels(target), drawn_whole(whole, frame, e, target, {96, 64}, clear));
+        return r.last_stats();
+    };
+    draw();
+    draw();
+    const auto rested = draw();
+    EXPECT_TRUE(rested.partial);
+    EXPECT_EQ(rested.redrawn_pixels, 0u);
+    EXPECT_EQ(rested.draw_calls, 0u);
+
+    // The picture's texels change under the same version; then the colour under it, with a
+    // new version.
+    images.get_mut(ground)->rgba[0] = 9;
+    EXPECT_GT(draw().quads, 0u);
+    draw();
+    EXPECT_EQ(draw().redrawn_pixels, 0u);
+    under.color = ui::Color::srgb(0.6f, 0.2f, 0.2f);
+    ++frame.version;
+    EXPECT_GT(draw().quads, 0u);
+    EXPECT_EQ(draw().redrawn_pixels, 0u);
+}
+
 }  // namespace
