@@ -538,8 +538,9 @@ struct Renderer::Impl {
         bool failed = false;
         GLuint raw = 0;  // see make_picture
     };
-    // What a target's last stream was built from, and the boxes found with it: a frame built
-    // from the same has that stream and those boxes again.
+    // What a target's last stream was built from, and the boxes found with it (they trade places
+    // with the frame's while it is painted): a frame built from the same has that stream and
+    // those boxes again.
     struct Built {
         std::uint64_t version = 0;  // of the UI frame; 0 when not known
         std::uint64_t look = 0;
@@ -552,6 +553,12 @@ struct Renderer::Impl {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> shaped;
         std::vector<std::array<float, 4>> shapes;
     };
+    void trade_boxes(Built& built) {
+        std::swap(areas, built.areas);
+        std::swap(boxes, built.boxes);
+        std::swap(shaped, built.shaped);
+        std::swap(shapes, built.shapes);
+    }
     struct TargetCache {
         Stream last;  // the stream drawn last frame
         Built built;
@@ -583,7 +590,6 @@ struct Renderer::Impl {
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
     std::uint64_t look = 0;  // moves whenever the pictures or materials a stream names may have changed
-    bool reused = false;     // the stream being painted is the target's last one, built from the same
     const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     const bool views = epoxy_gl_version() >= 43 ||
                        (epoxy_has_gl_extension("GL_ARB_texture_view") && epoxy_has_gl_extension("GL_ARB_texture_storage"));
@@ -1317,8 +1323,9 @@ struct Renderer::Impl {
     // is reached by the same quads, in the same order, over the same pixel below, as last
     // frame. False: the frame is drawn whole.
     // `flip`: the target's rows start at the bottom (the window's frame).
+    // `reused`: the stream is the target's last one, built from the same.
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
-                       const std::array<float, 4>& clear, Stats& stats) {
+                       const std::array<float, 4>& clear, bool reused, Stats& stats) {
         const bool window = texture == 0;  // the window's framebuffer
         // Its pixels hold its last frame: a texture's do, the window's only when it keeps them.
         const bool holds = !window || window_holds;
@@ -1455,7 +1462,7 @@ struct Renderer::Impl {
     // last frame and blend at least kBaseCover times the target's pixels are kept as its base;
     // while the next frames start with the same quads they copy it instead.
     void paint(std::uint32_t key, GLuint fb, GLuint texture, int w, int h, bool flip, const std::array<float, 4>& clear,
-               Stats& stats) {
+               bool reused, Stats& stats) {
         TargetCache& cache = caches[key];
         cache.used = frame_number;
         ++cache.paints;
@@ -1478,7 +1485,7 @@ struct Renderer::Impl {
 
         // The window's own framebuffer keeps nothing between frames: its copy does.
         const bool keeps = copy_image && (texture || (key == 0 && fb == 0));
-        if (keeps && paint_changes(cache, fb, texture, w, h, flip, clear, stats)) {
+        if (keeps && paint_changes(cache, fb, texture, w, h, flip, clear, reused, stats)) {
             painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }
@@ -2100,23 +2107,24 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         m.ensure_frame(w, h, !(flip && m.window_holds));
     }
     const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
+    const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
     const auto cl = linear(clear, true);
 
     ++m.frame_number;
     const std::uint32_t key = into ? into->id : 0;
-    Impl::Built& built = m.caches[key].built;
+    Impl::Built& built = m.caches[key].built;  // paint forgets only targets not drawn lately
+    const auto paint = [&](bool reused) {
+        m.paint(key, target_fb, target_texture, w, h, flip, cl, reused, stats_);
+        m.trade_boxes(built);
+        // Over an opaque clear every blend keeps alpha at 1.
+        if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
     if (frame.version != 0 && built.version == frame.version && built.look == m.look && built.ui_target == ui_target &&
         built.w == w && built.h == h && built.flip == flip && built.clear == cl) {
         m.stream = m.caches[key].last;
-        m.areas = built.areas;
-        m.boxes = built.boxes;
-        m.shaped = built.shaped;
-        m.shapes = built.shapes;
-        m.reused = true;
-        m.paint(key, target_fb, into ? m.images[into->id].texture : flip ? 0 : m.frame_texture, w, h, flip, cl, stats_);
-        m.reused = false;
-        if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m.trade_boxes(built);
+        paint(true);
         return;
     }
     auto& out = m.stream.instances;
@@ -2453,12 +2461,14 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         }
     }
     flush();
-    built = {frame.version, m.look, ui_target, w, h, flip, cl, m.areas, m.boxes, m.shaped, m.shapes};
-    const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
-    m.paint(key, target_fb, target_texture, w, h, flip, cl, stats_);
-    // Over an opaque clear every blend keeps alpha at 1.
-    if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    built.version = frame.version;
+    built.look = m.look;
+    built.ui_target = ui_target;
+    built.w = w;
+    built.h = h;
+    built.flip = flip;
+    built.clear = cl;
+    paint(false);
 }
 
 bool Renderer::present(ui::Vec2 window_size, bool again) {

@@ -127,7 +127,6 @@ struct KeptInputs {
     std::vector<Entity> target_cameras;
     std::vector<std::optional<ImageId>> target_images;
     std::vector<Color> target_clears;
-    bool valid = false;
 
     // Every kept copy made equal to the world; true when none changed.
     bool follow(const World& world, const UiFrame& out) {
@@ -140,7 +139,7 @@ struct KeptInputs {
             target_images = out.target_images;
             target_clears = out.target_clears;
         }
-        return std::exchange(valid, true) && same;
+        return same;
     }
 };
 
