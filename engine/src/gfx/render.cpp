@@ -570,6 +570,7 @@ struct Renderer::Impl {
         std::uint64_t paints = 0;  // frames drawn into the target
         std::uint64_t found_at = 0;  // the last of them that chose quads to keep so
         std::uint64_t wait = 0, wait_until = 0;  // no picture of them is drawn before wait_until
+        double unbased = 0.0;  // pixels drawn in parts from the clear since the base last served
         std::uint64_t used = 0;
         // The target's texture holds the frame of `last`, drawn at this size and clear from the
         // texels of this generation; `last_reached` is where each of its quads may draw.
@@ -1316,6 +1317,50 @@ struct Renderer::Impl {
                     if (!stays[k]) out.push_back(cache.last_reached[k]);
     }
 
+    // Whether the stream's first quads, up to `top`, blend enough of the target to be kept.
+    bool covers(const Cursor& top, int w, int h) const {
+        double cover = 0.0;
+        for (std::size_t i = 0; i < top.quads; ++i) cover += areas[i];
+        return cover >= kBaseCover * w * h;
+    }
+
+    // Notes that the base holds the stream's first quads, up to `top`, drawn now.
+    void keep_base(Base& base, const Cursor& top, bool flip, const std::array<float, 4>& clear, Stats& stats) const {
+        base.stream.instances.assign(stream.instances.begin(), stream.instances.begin() + static_cast<std::ptrdiff_t>(top.quads));
+        base.stream.batches.assign(stream.batches.begin(), stream.batches.begin() + static_cast<std::ptrdiff_t>(top.batch));
+        if (top.offset > 0) {
+            base.stream.batches.push_back(stream.batches[top.batch]);
+            base.stream.batches.back().count = top.offset;
+        }
+        base.quads = top.quads;
+        base.flip = flip;
+        base.clear = clear;
+        base.generation = generation;
+        base.valid = true;
+        ++stats.base_redraws;
+    }
+
+    // A target drawn in parts from its clear, `area` pixels this frame: once such pixels since
+    // its base last served come to the target's area, the quads at the bottom that stayed since
+    // the last frame, when they blend as much as a base's, are drawn apart as its new base. The
+    // place the parts are drawn from: the base's top, or 0.
+    std::size_t rebase(TargetCache& cache, int w, int h, bool flip, const std::array<float, 4>& clear, double area,
+                       Stats& stats) {
+        cache.unbased += area;
+        if (cache.unbased < double(w) * double(h)) return 0;
+        const Cursor steady = agreement(stream, cache.last);
+        if (steady.quads == 0 || !covers(steady, w, h)) return 0;
+        cache.unbased = 0.0;
+        Base& base = cache.base;
+        ensure_base(base, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        run(stream, {}, steady, w, h, flip, stats);
+        keep_base(base, steady, flip, clear, stats);
+        return steady.quads;
+    }
+
     // Redraws the frame only where it differs from the last one drawn into the target, which
     // the target's texture still holds: the rectangles the quads not drawn last frame reach,
     // those that last frame's quads no longer drawn reached, those of quads that read a render
@@ -1405,8 +1450,13 @@ struct Renderer::Impl {
         // Inside the rectangles: the target shown under the quads, or the kept base and the
         // quads above it, or the clear and every quad.
         std::size_t from = 0;
+        if (!under && fits(cache.base, w, h, flip, clear) && agreement(stream, cache.base.stream).quads == cache.base.quads) {
+            from = cache.base.quads;
+            cache.unbased = 0.0;
+        } else if (!under && !rects.empty()) {
+            from = rebase(cache, w, h, flip, clear, area, stats);
+        }
         const Base& base = cache.base;
-        if (!under && fits(base, w, h, flip, clear) && agreement(stream, base.stream).quads == base.quads) from = base.quads;
         // A rectangle's first row in the target.
         const auto row = [&](const Rect& r) { return flip ? h - r.y1 : r.y0; };
         // Plain copies of pictures, no sRGB conversion.
@@ -1508,28 +1558,12 @@ struct Renderer::Impl {
         }
 
         const Cursor steady = agreement(stream, cache.last);
-        const auto covers = [&] {
-            double cover = 0.0;
-            for (std::size_t i = 0; i < steady.quads; ++i) cover += areas[i];
-            return cover >= kBaseCover * w * h;
-        };
-        if (steady.quads > from.quads && covers()) {
+        if (steady.quads > from.quads && covers(steady, w, h)) {
             run(stream, from, steady, w, h, flip, stats);
             ensure_base(base, w, h);
             copy(fb, texture, base.framebuffer, base.texture, w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, fb);
-            base.stream.instances.assign(stream.instances.begin(), stream.instances.begin() + static_cast<std::ptrdiff_t>(steady.quads));
-            base.stream.batches.assign(stream.batches.begin(), stream.batches.begin() + static_cast<std::ptrdiff_t>(steady.batch));
-            if (steady.offset > 0) {
-                base.stream.batches.push_back(stream.batches[steady.batch]);
-                base.stream.batches.back().count = steady.offset;
-            }
-            base.quads = steady.quads;
-            base.flip = flip;
-            base.clear = clear;
-            base.generation = generation;
-            base.valid = true;
-            ++stats.base_redraws;
+            keep_base(base, steady, flip, clear, stats);
             from = steady;
         }
         run(stream, from, end, w, h, flip, stats);

@@ -1503,4 +1503,77 @@ TEST_F(Display, AFrameOfTheLastVersionIsDrawnAgainOnlyWhereAPictureChanged) {
     EXPECT_EQ(draw().redrawn_pixels, 0u);
 }
 
+// A small picture low in the stack turns into another every frame, as a flowing tile does, under
+// a steady veil and over a steady ground that a whole frame never kept: the frames are drawn in
+// parts from the clear until those parts come to the target's area, then the ground becomes the
+// base, drawn apart, and the parts are drawn over it. Each frame equals a whole drawing.
+TEST_F(Display, PartsDrawnFromTheClearLongEnoughKeepTheSteadyBottomAsTheBase) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    const render::ImageHandle flows[] = {images.add(flat(16, 40, 90, 200)), images.add(flat(16, 60, 120, 220))};
+    ui::Node root = absolute(160, 120), layer = absolute(160, 120), tile = absolute(16, 16), veil = absolute(40, 30);
+    tile.inset.left = px(50);
+    tile.inset.top = px(40);
+    veil.inset.left = px(44);
+    veil.inset.top = px(36);
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    ui::ImageNode flow{flows[0], ui::Color::srgb(1, 1, 1, 0.9f)};
+    const ui::BackgroundColor haze{ui::Color::srgb(0.9f, 0.8f, 1, 0.3f)};
+    std::vector<ui::Element> e(4);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2, 3};
+    e[1].node = &layer;
+    e[1].image = &tiles;
+    e[2].node = &tile;
+    e[2].image = &flow;
+    e[3].node = &veil;
+    e[3].background = &haze;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    constexpr int kFrames = 90;
+    const auto frame_at = [&](int k) {
+        flow.image = flows[k % 2];
+        return lay_out(e, {{{160, 120}, 1.0f}});
+    };
+    renderer_->sync(images, settings);
+    for (const std::optional<render::ImageHandle> into : {std::optional<render::ImageHandle>{}, std::optional{target}}) {
+        SCOPED_TRACE(into ? "image target" : "window");
+        // Whole frames first: the window keeps its frame, and no other renderer may draw into it
+        // between two of the tracked one's.
+        std::vector<std::vector<std::uint8_t>> wholes;
+        {
+            render::Renderer whole(*fonts_);
+            whole.sync(images, settings);
+            for (int k = 0; k < kFrames; ++k) wholes.push_back(drawn_whole(whole, frame_at(k), e, into, {160, 120}, clear));
+        }
+        render::Renderer tracked(*fonts_);
+        tracked.set_window_keeps_frame(true);
+        tracked.sync(images, settings);
+        int rebased_at = -1;
+        std::size_t drawn_before = 0, drawn_after = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            tracked.draw(frame_at(k), e, 0, into, {160, 120}, clear);
+            if (!into) tracked.present({160, 120});
+            const render::Stats stats = tracked.last_stats();
+            EXPECT_EQ(tracked.read_pixels(into), wholes[static_cast<std::size_t>(k)]) << "frame " << k;
+            if (k == 0) continue;
+            EXPECT_TRUE(stats.partial) << "frame " << k;
+            if (stats.base_redraws > 0) {
+                EXPECT_EQ(rebased_at, -1) << "frame " << k;
+                rebased_at = k;
+            } else if (rebased_at < 0) {
+                drawn_before = stats.quads;
+            } else {
+                drawn_after = stats.quads;
+            }
+        }
+        EXPECT_GT(rebased_at, 1);
+        EXPECT_LT(drawn_after, drawn_before);
+    }
+}
+
 }  // namespace
