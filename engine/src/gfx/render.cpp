@@ -542,12 +542,15 @@ struct Renderer::Impl {
     // with the frame's while it is painted): a frame built from the same has that stream and
     // those boxes again.
     struct Built {
-        std::uint64_t version = 0;  // of the UI frame; 0 when not known
-        std::uint64_t look = 0;
-        std::uint32_t ui_target = 0;
-        int w = 0, h = 0;
-        bool flip = false;
-        std::array<float, 4> clear{};
+        struct From {
+            std::uint64_t version = 0;  // of the UI frame; 0 when not known
+            std::uint64_t look = 0;
+            std::uint32_t ui_target = 0;
+            int w = 0, h = 0;
+            bool flip = false;
+            std::array<float, 4> clear{};
+            friend bool operator==(const From&, const From&) = default;
+        } from;
         std::vector<float> areas;
         std::vector<std::array<float, 4>> boxes;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> shaped;
@@ -2154,8 +2157,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         if (into) m.images[into->id].opaque = cl[3] >= 1.0f;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     };
-    if (frame.version != 0 && built.version == frame.version && built.look == m.look && built.ui_target == ui_target &&
-        built.w == w && built.h == h && built.flip == flip && built.clear == cl) {
+    const Impl::Built::From from{frame.version, m.look, ui_target, w, h, flip, cl};
+    if (frame.version != 0 && built.from == from) {
         m.stream = m.caches[key].last;
         m.trade_boxes(built);
         paint(true);
@@ -2495,13 +2498,7 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         }
     }
     flush();
-    built.version = frame.version;
-    built.look = m.look;
-    built.ui_target = ui_target;
-    built.w = w;
-    built.h = h;
-    built.flip = flip;
-    built.clear = cl;
+    built.from = from;
     paint(false);
 }
 

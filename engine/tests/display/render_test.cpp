@@ -1503,40 +1503,27 @@ TEST_F(Display, AFrameOfTheLastVersionIsDrawnAgainOnlyWhereAPictureChanged) {
     EXPECT_EQ(draw().redrawn_pixels, 0u);
 }
 
-// A small picture low in the stack turns into another every frame, as a flowing tile does, under
-// a steady veil and over a steady ground that a whole frame never kept: the frames are drawn in
-// parts from the clear until those parts come to the target's area, then the ground becomes the
-// base, drawn apart, and the parts are drawn over it. Each frame equals a whole drawing.
+// A small picture low in the stack moves to and fro every frame under a veil and over a steady
+// ground that no whole frame kept: the frames are drawn in parts from the clear until those
+// parts come to the target's area, then the ground becomes the base, drawn apart, and the
+// parts are drawn over it. Each frame equals a whole drawing.
 TEST_F(Display, PartsDrawnFromTheClearLongEnoughKeepTheSteadyBottomAsTheBase) {
     auto& images = *images_;
     auto& settings = *settings_;
     const auto target = render::add_render_target(images, settings, 160, 120);
     const auto ground = images.add(checker(8, 8));
-    const render::ImageHandle flows[] = {images.add(flat(16, 40, 90, 200)), images.add(flat(16, 60, 120, 220))};
-    ui::Node root = absolute(160, 120), layer = absolute(160, 120), tile = absolute(16, 16), veil = absolute(40, 30);
-    tile.inset.left = px(50);
-    tile.inset.top = px(40);
-    veil.inset.left = px(44);
-    veil.inset.top = px(36);
-    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
-    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
-    ui::ImageNode flow{flows[0], ui::Color::srgb(1, 1, 1, 0.9f)};
-    const ui::BackgroundColor haze{ui::Color::srgb(0.9f, 0.8f, 1, 0.3f)};
-    std::vector<ui::Element> e(4);
-    e[0].node = &root;
-    e[0].background = &under;
-    e[0].children = {1, 2, 3};
-    e[1].node = &layer;
-    e[1].image = &tiles;
-    e[2].node = &tile;
-    e[2].image = &flow;
-    e[3].node = &veil;
-    e[3].background = &haze;
-    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    const auto picture = images.add(flat(16, 40, 90, 200));
+    const auto haze = images.add(checker(5, 3));
+    MoverUnderVeil scene(160, 120, ground, picture, haze);
+    ui::Node& mover = scene.mover;
+    const auto& e = scene.e;
+    mover.width = px(16);
+    mover.height = px(16);
+    mover.inset.top = px(40);
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
     constexpr int kFrames = 90;
     const auto frame_at = [&](int k) {
-        flow.image = flows[k % 2];
+        mover.inset.left = px(k % 2 == 0 ? 50.0f : 53.0f);
         return lay_out(e, {{{160, 120}, 1.0f}});
     };
     renderer_->sync(images, settings);
