@@ -56,6 +56,44 @@ TEST(World, ComponentsInsertReplaceAndRemovePerEntity) {
     EXPECT_TRUE(world.contains(a));
 }
 
+// A watcher of a storage's values learns which rows may have changed: those handed out for
+// writing or added since it last looked, or every row once values were removed.
+TEST(World, RowsHandedOutForWritingAreLentUntilTheWatcherForgetsThem) {
+    struct Case {
+        const char* what;
+        void (*act)(World&, Entity a, Entity b, Entity c);
+        std::vector<int> lent;  // the values of the lent rows
+        bool reshaped;
+    };
+    const std::vector<Case> cases{
+        {"read", [](World& w, Entity a, Entity, Entity) { (void)w.get<Hp>(a); }, {}, false},
+        {"read by query", [](World& w, Entity, Entity, Entity) { for (const Hp& hp : Query<const Hp&>(w, 0, w.tick())) (void)hp; }, {}, false},
+        {"written by a filtered query",
+         [](World& w, Entity, Entity, Entity) { for (auto hp : Query<Hp&, With<Name>>(w, 0, w.tick())) (void)hp; }, {2}, false},
+        {"handed out, not written", [](World& w, Entity, Entity b, Entity) { (void)w.get_mut<Hp>(b); }, {2}, false},
+        {"replaced", [](World& w, Entity, Entity, Entity c) { w.insert(c, Hp{30}); }, {30}, false},
+        {"added", [](World& w, Entity, Entity, Entity) { w.spawn(Hp{4}); }, {4}, false},
+        {"removed", [](World& w, Entity a, Entity, Entity) { w.remove<Hp>(a); }, {}, true},
+        {"despawned", [](World& w, Entity, Entity, Entity c) { w.despawn(c); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        const Entity a = world.spawn(Hp{1}), b = world.spawn(Hp{2}, Name{"b"}), e = world.spawn(Hp{3});
+        auto& store = world.storage<Hp>();
+        EXPECT_TRUE(store.lent_any()) << c.what;
+        store.forget_lent();
+        c.act(world, a, b, e);
+        std::vector<int> lent;
+        for (std::size_t at = 0; at < store.size(); ++at)
+            if (store.is_lent(at)) lent.push_back(std::as_const(store).value_at(at).value);
+        EXPECT_EQ(lent, c.lent) << c.what;
+        EXPECT_EQ(store.lent_any(), !c.lent.empty()) << c.what;
+        EXPECT_EQ(store.reshaped(), c.reshaped) << c.what;
+        store.forget_lent();
+        EXPECT_FALSE(store.lent_any() || store.reshaped()) << c.what;
+    }
+}
+
 // root
 //   first (grandchild)
 //   second

@@ -144,6 +144,14 @@ public:
     std::span<const ChangeTicks> all_ticks() const { return ticks_; }
     ChangeTicks& ticks_at(std::size_t at) { return ticks_[at]; }
 
+    // For one watcher that keeps a copy of the values. Since its last `forget_lent`, a row not
+    // lent (handed out for writing, or added) still holds the value it held then, unless
+    // values were removed (`reshaped`): then any row may hold another.
+    bool lent_any() const { return lent_any_; }
+    bool is_lent(std::size_t at) const { return lent_[at] != 0; }
+    bool reshaped() const { return reshaped_; }
+    void forget_lent();
+
     // The last value moves into the removed one's place.
     bool remove(Entity entity);
     // Removes the values of every doomed entity, in the order of `doomed` (so the dense order
@@ -157,6 +165,10 @@ public:
 protected:
     // Appends the entity's id and ticks, once its value was appended.
     void add(Entity entity, Tick now);
+    void lend(std::size_t at) {
+        lent_[at] = 1;
+        lent_any_ = true;
+    }
 
 private:
     // The value at `at` is replaced by the last one, which is dropped.
@@ -169,6 +181,9 @@ private:
     std::vector<std::uint32_t> sparse_;  // dense position + 1; 0 when absent
     std::vector<Entity> entities_;
     std::vector<ChangeTicks> ticks_;
+    std::vector<std::uint8_t> lent_;
+    bool lent_any_ = false;
+    bool reshaped_ = false;
 };
 
 namespace detail {
@@ -191,7 +206,9 @@ class Storage final : public StorageBase {
 public:
     T* get(Entity entity) {
         const std::size_t at = find(entity);
-        return at == npos ? nullptr : &values_[at];
+        if (at == npos) return nullptr;
+        lend(at);
+        return &values_[at];
     }
     const T* get(Entity entity) const {
         const std::size_t at = find(entity);
@@ -202,6 +219,7 @@ public:
     template <class U>
     bool insert(Entity entity, U&& value, Tick now) {
         if (const std::size_t at = find(entity); at != npos) {
+            lend(at);
             values_[at] = std::forward<U>(value);
             ticks_at(at).changed = now;
             return false;
@@ -211,7 +229,11 @@ public:
         return true;
     }
 
-    T& value_at(std::size_t at) { return values_[at]; }
+    T& value_at(std::size_t at) {
+        lend(at);
+        return values_[at];
+    }
+    const T& value_at(std::size_t at) const { return values_[at]; }
 
 private:
     void remove_value(std::size_t at) override {

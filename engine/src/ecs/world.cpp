@@ -36,6 +36,8 @@ void StorageBase::add(Entity entity, Tick now) {
     if (entity.index >= sparse_.size()) sparse_.resize(std::size_t{entity.index} + 1, 0);
     entities_.push_back(entity);
     ticks_.push_back({now, now});
+    lent_.push_back(1);
+    lent_any_ = true;
     sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
 }
 
@@ -46,6 +48,8 @@ bool StorageBase::remove(Entity entity) {
     const std::size_t last = drop_id(entities_, sparse_, at);
     if (at != last) ticks_[at] = ticks_[last];
     ticks_.pop_back();
+    lent_.pop_back();
+    reshaped_ = true;
     return true;
 }
 
@@ -81,6 +85,14 @@ void StorageBase::clear() {
     entities_.clear();
     clear_values();
     ticks_.clear();
+    lent_.clear();
+    reshaped_ = true;
+}
+
+void StorageBase::forget_lent() {
+    if (lent_any_) std::fill(lent_.begin(), lent_.end(), std::uint8_t{0});
+    lent_any_ = false;
+    reshaped_ = false;
 }
 
 // Removes the doomed as one removal after the other would, but moves only the values that stay:
@@ -98,6 +110,8 @@ void StorageBase::remove_most(std::span<const Entity> doomed, std::vector<std::u
     for (std::size_t p = 0; p < kept; ++p)
         if (origin[p] != p) ticks_[p] = ticks_[origin[p]];
     ticks_.resize(kept);
+    lent_.resize(kept);
+    reshaped_ = true;
     keep_values(origin, kept);
 }
 

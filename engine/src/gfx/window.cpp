@@ -165,7 +165,8 @@ bool Window::pump(input::Translator& translator, std::chrono::nanoseconds wait) 
         translator.feed(event);
         any = true;
     }
-    while (SDL_PollEvent(&event) == 1) {
+    // The wait read every event the system had; the rest are taken without asking it again.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         note(event);
         translator.feed(event);
         any = true;

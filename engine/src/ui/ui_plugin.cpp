@@ -52,7 +52,7 @@ void write(Storage<C>& store, Entity entity, const C& value, Tick now) {
     const std::size_t at = store.find(entity);
     if (at == Storage<C>::npos) {
         store.insert(entity, value, now);
-    } else if (!(store.value_at(at) == value)) {
+    } else if (!(std::as_const(store).value_at(at) == value)) {
         store.value_at(at) = value;
         store.ticks_at(at).changed = now;
     }
@@ -77,7 +77,7 @@ void for_each_on_nodes(const World& world, const ElementOf& element_of, Set&& se
     const std::span<const Entity> entities = store->entities();
     for (std::size_t at = 0; at < entities.size(); ++at) {
         const std::uint32_t i = element_of(entities[at]);
-        if (i != kNone) set(i, std::as_const(store->value_at(at)));
+        if (i != kNone) set(i, std::as_const(*store).value_at(at));
     }
 }
 
@@ -87,8 +87,9 @@ struct Kept {
     std::vector<Entity> entities;
     std::vector<C> values;
 
-    // Makes the copy equal the storage; true when it already was.
-    bool follow(const World& world) {
+    // Makes the copy equal the storage; true when it already was. Over the same entities, only
+    // the rows the storage lent out since can differ.
+    bool follow(World& world) {
         auto* store = world.find_storage<C>();
         const std::span<const Entity> now = store ? store->entities() : std::span<const Entity>{};
         static_assert(std::has_unique_object_representations_v<Entity>);
@@ -98,21 +99,27 @@ struct Kept {
             entities.assign(now.begin(), now.end());
             values.resize(now.size());
         }
-        if (now.empty()) return same;
-        const C* live = &std::as_const(store->value_at(0));
-        if constexpr (std::is_trivially_copyable_v<C>) {
-            // Equal bytes are the same value, to the sign of a zero.
-            if (same && std::memcmp(values.data(), live, now.size() * sizeof(C)) == 0) return true;
-            std::memcpy(static_cast<void*>(values.data()), live, now.size() * sizeof(C));
-            return false;
-        } else {
-            for (std::size_t at = 0; at < now.size(); ++at) {
-                if (values[at] == live[at]) continue;
-                values[at] = live[at];
-                same = false;
-            }
+        if (store == nullptr) return same;
+        const auto& live = std::as_const(*store);
+        const bool every_row = !same || live.reshaped();
+        if (!every_row && !live.lent_any()) return same;
+        for (std::size_t at = 0; at < now.size(); ++at) {
+            if (!every_row && !live.is_lent(at)) continue;
+            if (equal(values[at], live.value_at(at))) continue;
+            values[at] = live.value_at(at);
+            same = false;
         }
+        store->forget_lent();
         return same;
+    }
+
+    // Plain values are compared as bytes: equal bytes are the same value, to the sign of a zero.
+    static bool equal(const C& kept, const C& live) {
+        if constexpr (std::is_trivially_copyable_v<C>) {
+            return std::memcmp(&kept, &live, sizeof(C)) == 0;
+        } else {
+            return kept == live;
+        }
     }
 };
 
@@ -129,7 +136,7 @@ struct KeptInputs {
     std::vector<Color> target_clears;
 
     // Every kept copy made equal to the world; true when none changed.
-    bool follow(const World& world, const UiFrame& out) {
+    bool follow(World& world, const UiFrame& out) {
         bool same = std::apply([&](auto&... kept) { return (kept.follow(world) & ...); }, components);
         same = same && targets == out.targets && target_cameras == out.target_cameras && target_images == out.target_images &&
                target_clears == out.target_clears;
@@ -216,7 +223,7 @@ void update_ui(World& world) {
         e = Element{};
         e.children = std::move(children);
     }
-    for (std::uint32_t i = 0; i < n; ++i) els[i].node = &nodes.value_at(i);
+    for (std::uint32_t i = 0; i < n; ++i) els[i].node = &std::as_const(nodes).value_at(i);
     for_each_on_nodes<Text>(world, element_of, [&](std::uint32_t i, const Text& c) { els[i].text = &c; });
     for_each_on_nodes<UiTransform>(world, element_of, [&](std::uint32_t i, const UiTransform& c) { els[i].transform = &c; });
     for_each_on_nodes<BorderRadius>(world, element_of, [&](std::uint32_t i, const BorderRadius& c) { els[i].radius = &c; });
