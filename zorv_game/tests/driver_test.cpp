@@ -10,9 +10,11 @@
 
 #include "hud/hud_fixture.hpp"
 #include "match_fixture.hpp"
+#include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/driver.hpp"
 #include "zorv_game/screen/online/link.hpp"
+#include "zorv_game/screen/replay/replay.hpp"
 
 namespace zorv_game::screen {
 namespace {
@@ -177,6 +179,49 @@ TEST(Driver, HeadlessDemonstrationPlaysToTheFirstUpgrade) {
     const rules::Match at_upgrade = app.world().resource<State>().match;
     for (int i = 0; i < 120; ++i) app.update();
     EXPECT_EQ(app.world().resource<State>().match, at_upgrade);
+}
+
+// The board and the HUD rebuild when the State is marked changed, so a frame that only waits
+// must leave it unmarked: the computer's wait, a player's turn, a paused replay without a key.
+TEST(Driver, OnlyAFrameThatActsMarksTheState) {
+    const auto paused_replay = [] {
+        State s = testing::command_phase();
+        s.playback = replay::Playback{.states = {s.match}};
+        return s;
+    };
+    State computer = testing::command_phase();
+    computer.autoplay.flags[computer.match.active_team()] = true;
+    struct Case {
+        const char* what;
+        State state;
+        int space_at;  // the frame Space is pressed on, or -1
+        std::vector<int> marked;
+    };
+    const std::vector<Case> cases{
+        {"a player's turn", testing::command_phase(), -1, {}},
+        {"the computer's turn", computer, -1, {53}},  // its 54th frame: 0.9 s
+        {"a paused replay", paused_replay(), -1, {}},
+        {"a paused replay played by Space", paused_replay(), 10, {10}},
+    };
+    for (const Case& c : cases) {
+        engine::App app;
+        app.insert_resource(engine::TimeStep{kFrame});
+        app.insert_resource(State(c.state));
+        app.insert_resource(title::Screen::Online);
+        app.insert_resource(engine::Keys{});
+        std::vector<int> marked;
+        int frame = 0;
+        app.add_systems(engine::Update, engine::chain(run_bot_turn, board_keys, [&](engine::Res<State> state) {
+                            if (state.is_changed() && frame > 0) marked.push_back(frame);
+                        }));
+        for (; frame <= 60; ++frame) {
+            engine::Keys keys;
+            if (frame == c.space_at) keys.press(engine::input::Key::Space);
+            app.insert_resource(std::move(keys));
+            app.update();
+        }
+        EXPECT_EQ(marked, c.marked) << c.what;
+    }
 }
 
 TEST(Driver, PacingOfARound) {

@@ -21,7 +21,6 @@
 #include <span>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,7 +44,7 @@ struct Entity {
     friend constexpr auto operator<=>(Entity, Entity) = default;
 };
 
-// Identity of a type, used as the key of component storages and resources.
+// Identity of a type.
 using TypeKey = const void*;
 namespace detail {
 template <class T>
@@ -197,6 +196,17 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline std::size_t storage_id() {
     return storage_id_of<std::remove_cvref_t<T>>();
+}
+// The same for resource types, numbered apart.
+std::size_t next_resource_id();
+template <class T>
+[[gnu::always_inline]] inline std::size_t resource_id_of() {
+    static const std::size_t id = next_resource_id();
+    return id;
+}
+template <class T>
+[[gnu::always_inline]] inline std::size_t resource_id() {
+    return resource_id_of<std::remove_cvref_t<T>>();
 }
 }  // namespace detail
 
@@ -376,9 +386,9 @@ public:
     }
     template <class T>
     bool remove_resource() {
-        const auto it = resource_index_.find(type_key<T>());
-        if (it == resource_index_.end() || !resources_[it->second]) return false;
-        resources_[it->second].reset();
+        const std::size_t id = detail::resource_id<T>();
+        if (id >= resource_place_.size() || resource_place_[id] == 0 || !resources_[resource_place_[id] - 1]) return false;
+        resources_[resource_place_[id] - 1].reset();
         return true;
     }
     template <class T>
@@ -386,10 +396,10 @@ public:
         return resource_box<T>() != nullptr;
     }
     template <class T>
-    ResourceBox<T>* resource_box() const {
-        const auto it = resource_index_.find(type_key<T>());
-        if (it == resource_index_.end()) return nullptr;
-        return static_cast<ResourceBox<T>*>(resources_[it->second].get());
+    [[gnu::always_inline]] ResourceBox<T>* resource_box() const {
+        const std::size_t id = detail::resource_id<T>();
+        if (id >= resource_place_.size() || resource_place_[id] == 0) return nullptr;
+        return static_cast<ResourceBox<T>*>(resources_[resource_place_[id] - 1].get());
     }
     // Stops the program when the resource is missing.
     template <class T>
@@ -432,11 +442,13 @@ private:
         auto box = std::make_unique<ResourceBox<T>>(std::forward<A>(args)...);
         box->ticks = {tick_, tick_};
         T& value = box->value;
-        const auto [it, fresh] = resource_index_.try_emplace(type_key<T>(), resources_.size());
-        if (fresh) {
+        const std::size_t id = detail::resource_id<T>();
+        if (id >= resource_place_.size()) resource_place_.resize(id + 1, 0);
+        if (resource_place_[id] == 0) {
             resources_.push_back(std::move(box));
+            resource_place_[id] = static_cast<std::uint32_t>(resources_.size());
         } else {
-            resources_[it->second] = std::move(box);
+            resources_[resource_place_[id] - 1] = std::move(box);
         }
         return value;
     }
@@ -455,7 +467,7 @@ private:
     std::vector<StorageBase*> made_storages_;             // the ones that exist, for despawning
     std::vector<std::uint32_t> despawn_rank_;             // by entity index, 0 outside a despawn
     std::vector<std::uint32_t> despawn_scratch_;
-    std::unordered_map<TypeKey, std::size_t> resource_index_;
+    std::vector<std::uint32_t> resource_place_;  // by `detail::resource_id`: place in resources_ + 1, 0 when absent
     std::vector<std::unique_ptr<ResourceBase>> resources_;
 };
 

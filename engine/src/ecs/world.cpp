@@ -15,6 +15,11 @@ std::size_t detail::next_storage_id() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+std::size_t detail::next_resource_id() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 namespace {
 
 // Drops the id at dense place `at`, the last id taking its place; the place the last id left.

@@ -68,14 +68,14 @@ void step(State& s, engine::Duration frame) {
     }
 }
 
-void bot_turn(State& s, engine::Duration frame, engine::Duration& waited) {
+void bot_turn(const State& s, engine::Duration frame, engine::Duration& waited, const std::function<State&()>& write) {
     if (s.playback) return;
     // Takes the action once the computer has waited long enough.
     const auto after_wait = [&](auto&& act) {
         waited += frame;
         if (waited < BOT_WAIT) return;
         waited = engine::Duration{0};
-        act();
+        act(write());
     };
     const Phase phase = s.match.phase;
     if (phase == Phase::Upgrade && !s.restore && !s.command_outstanding()) {
@@ -83,7 +83,7 @@ void bot_turn(State& s, engine::Duration frame, engine::Duration& waited) {
             const auto squad = static_cast<rules::Team>(t);
             if (!s.autoplay[squad]) continue;
             if (const auto purchase = zorv_rules::ai::fallback::upgrade(s.match, squad)) {
-                after_wait([&] { (void)s.buy(purchase->first, purchase->second); });
+                after_wait([&](State& w) { (void)w.buy(purchase->first, purchase->second); });
                 return;
             }
         }
@@ -93,12 +93,12 @@ void bot_turn(State& s, engine::Duration frame, engine::Duration& waited) {
                  : std::all_of(s.match.turns.begin(), s.match.turns.end(), [&](rules::Team t) { return s.autoplay[t]; });
     if ((phase == Phase::Upgrade && !s.restore && s.collect_player_seats().empty()) ||
         (phase == Phase::AwaitAct && everyone_computer)) {
-        after_wait([&] { s.ready(); });
+        after_wait([](State& w) { w.ready(); });
         return;
     }
     if ((phase == Phase::Deploy || phase == Phase::Command) && s.autoplay[s.match.active_team()] && !s.staged() &&
         !s.command_outstanding()) {
-        after_wait([&] { play_by_rules(s); });
+        after_wait([](State& w) { play_by_rules(w); });
         return;
     }
     waited = engine::Duration{0};
@@ -131,7 +131,8 @@ void step_resolution(engine::ResMut<State> state, engine::Res<engine::Time> time
 }
 
 void run_bot_turn(engine::ResMut<State> state, engine::Res<engine::Time> time, engine::Local<engine::Duration> waited) {
-    driver::bot_turn(state.write(), time->delta(), *waited);
+    // Most frames only wait: the state is marked changed only on one where the computer acts.
+    driver::bot_turn(*state, time->delta(), *waited, [&]() -> State& { return state.write(); });
 }
 
 void open_pending_upgrades(engine::ResMut<State> state,

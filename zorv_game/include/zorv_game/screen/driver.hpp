@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -25,8 +26,9 @@ inline constexpr engine::Duration BOT_WAIT = std::chrono::milliseconds(900);
 // One frame of each system, on the State alone.
 namespace driver {
 void step(State& state, engine::Duration frame);
-// `waited` is the computer's accumulated wait.
-void bot_turn(State& state, engine::Duration frame, engine::Duration& waited);
+// `waited` is the computer's accumulated wait. `write` hands out the state to change, called
+// only on a frame where the computer acts.
+void bot_turn(const State& state, engine::Duration frame, engine::Duration& waited, const std::function<State&()>& write);
 // `handled` is the (match number, round) last handled.
 void pending_upgrades(State& state, std::optional<std::pair<std::uint32_t, std::uint32_t>>& handled);
 }  // namespace driver

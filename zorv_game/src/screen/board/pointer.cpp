@@ -255,7 +255,8 @@ void board_keys(engine::ResMut<State> state, engine::ResMut<title::Screen> scree
                 screen.set_if_neq(title::Screen::MatchHistory);
             return;
         }
-        replay::keys(state.write(), *keys);
+        // Marked changed only by a key that controls the replay.
+        if (const auto control = replay::key_control(*keys)) state.write().control_replay(*control);
         return;
     }
     if (down(Key::Escape)) {

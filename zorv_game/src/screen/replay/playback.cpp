@@ -185,10 +185,6 @@ std::optional<Action> key_control(const engine::Keys& keys) {
     return std::nullopt;
 }
 
-void keys(State& state, const engine::Keys& keys) {
-    if (const auto control = key_control(keys)) state.control_replay(*control);
-}
-
 void start_playback(engine::ResMut<history::History> history, engine::ResMut<saved::SavedMatches> saved,
                     engine::ResMut<State> state, engine::ResMut<title::Screen> page) {
     if (!history->watch && !saved->opened) return;

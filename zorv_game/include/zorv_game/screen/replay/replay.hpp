@@ -28,7 +28,6 @@ void start(history::History& history, saved::SavedMatches& saved, State& state, 
 void advance(State& state, float now);
 // At most one replay control from this frame's presses.
 std::optional<Action> key_control(const engine::Keys& keys);
-void keys(State& state, const engine::Keys& keys);
 
 // The caption of the shown state.
 std::string caption(const State& state);
