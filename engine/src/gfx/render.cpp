@@ -598,6 +598,14 @@ struct Renderer::Impl {
     const bool views = epoxy_gl_version() >= 43 ||
                        (epoxy_has_gl_extension("GL_ARB_texture_view") && epoxy_has_gl_extension("GL_ARB_texture_storage"));
     Stream stream;
+    // The target's last stream was moved into `stream` to be drawn again, leaving its place
+    // empty: it is copied back only where a paint reads both (see restore_last).
+    bool last_moved = false;
+    void restore_last(TargetCache& cache) {
+        if (!last_moved) return;
+        cache.last = stream;
+        last_moved = false;
+    }
     struct Painting {
         GLuint fb = 0, texture = 0;  // the target being painted; texture 0 for the window
     } painting;
@@ -1398,6 +1406,7 @@ struct Renderer::Impl {
             cache.changed_whole = false;
             return true;
         }
+        restore_last(cache);
         reached.clear();
         for (const auto& b : boxes) reached.push_back(reach(b, w, h));
         std::vector<Rect> changed;
@@ -1542,6 +1551,7 @@ struct Renderer::Impl {
             painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }
+        restore_last(cache);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
         if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, stats)) {
             painted(key, cache, keeps, w, h, flip, clear, stats);
@@ -1599,6 +1609,7 @@ struct Renderer::Impl {
     // frame the next one follows.
     void painted(std::uint32_t key, TargetCache& cache, bool keeps, int w, int h, bool flip,
                  const std::array<float, 4>& clear, const Stats& stats) {
+        if (!stats.partial) restore_last(cache);
         // A picture target drawn whole that held the last frame tells the targets showing it
         // where it changed.
         const bool held = key != 0 && cache.kept && cache.kept_w == w && cache.kept_h == h && cache.kept_flip == flip &&
@@ -1638,6 +1649,7 @@ struct Renderer::Impl {
                 for (const Rect& r : cache.changed) shown.push_back({r.x0, flip ? h - r.y1 : r.y0, r.x1 - r.x0, r.y1 - r.y0});
         }
         std::swap(cache.last, stream);
+        last_moved = false;
     }
 
     // A texture of `depth` square pages, as the atlas keeps them; left bound.
@@ -2159,7 +2171,8 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     };
     const Impl::Built::From from{frame.version, m.look, ui_target, w, h, flip, cl};
     if (frame.version != 0 && built.from == from) {
-        m.stream = m.caches[key].last;
+        std::swap(m.stream, m.caches[key].last);
+        m.last_moved = true;
         m.trade_boxes(built);
         paint(true);
         return;

@@ -41,8 +41,17 @@ void deliver_input(World& world) {
         if (const auto* w = std::get_if<input::MouseWheel>(&e)) wheels->write(*w);
         events->write(e);
     }
-    world.insert_resource(Keys(t.keys()));
-    world.insert_resource(MouseButtons(t.mouse()));
+    // Replaced in place: their sets keep their buckets from frame to frame.
+    const auto replace = [&]<class T>(const T& now) {
+        if (auto* box = world.resource_box<T>()) {
+            box->value = now;
+            box->ticks.changed = world.tick();
+        } else {
+            world.insert_resource(T(now));
+        }
+    };
+    replace(t.keys());
+    replace(t.mouse());
     auto window = world.resource_mut<PrimaryWindow>();
     window->state = t.window();
     auto& viewport = world.init_resource<ui::UiViewport>();

@@ -1503,6 +1503,53 @@ TEST_F(Display, AFrameOfTheLastVersionIsDrawnAgainOnlyWhereAPictureChanged) {
     EXPECT_EQ(draw().redrawn_pixels, 0u);
 }
 
+// A frame of the same version that shows a picture target is compared with the last one, since
+// the target may have been drawn again meanwhile: it follows each change and equals a whole drawing.
+TEST_F(Display, AFrameOfTheLastVersionShowingAPictureTargetFollowsItsChanges) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto inner = render::add_render_target(images, settings, 16, 16);
+    const auto outer = render::add_render_target(images, settings, 96, 64);
+    const auto ground = images.add(checker(8, 8));
+    ui::Node root = absolute(96, 64), tile = absolute(40, 40), shown = absolute(16, 16);
+    tile.inset.left = px(48);
+    shown.inset.left = px(8);
+    shown.inset.top = px(8);
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode picture{ground, ui::Color::srgb(1, 1, 1, 0.9f)}, target{inner};
+    std::vector<ui::Element> e(3);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2};
+    e[1].node = &tile;
+    e[1].image = &picture;
+    e[2].node = &shown;
+    e[2].image = &target;
+    e[1].parent = e[2].parent = 0;
+    ui::Frame frame = lay_out(e, {{{96, 64}, 1.0f}});
+    frame.version = (std::uint64_t{1} << 62) + 1;
+
+    render::Renderer r(*fonts_);
+    render::Renderer whole(*fonts_);
+    whole.set_tracking(render::Tracking::Whole);
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    const ui::Color fills[] = {ui::Color::srgb(1, 0, 0), ui::Color::srgb(1, 0, 0), ui::Color::srgb(0, 1, 0),
+                               ui::Color::srgb(0, 1, 0), ui::Color::srgb(0, 0, 1)};
+    for (std::size_t i = 0; i < std::size(fills); ++i) {
+        for (render::Renderer* by : {&r, &whole}) {
+            by->sync(images, settings);
+            by->draw(ui::Frame{}, {}, 0, inner, {16, 16}, fills[i]);
+            by->draw(frame, e, 0, outer, {96, 64}, clear);
+        }
+        EXPECT_EQ(r.read_pixels(outer), whole.read_pixels(outer)) << i;
+        // Past the first frames, only the tile under the target is drawn again.
+        if (i > 1) {
+            EXPECT_TRUE(r.last_stats().partial) << i;
+            EXPECT_LE(r.last_stats().redrawn_pixels, 32u * 32u) << i;
+        }
+    }
+}
+
 // A small picture low in the stack moves to and fro every frame under a veil and over a steady
 // ground that no whole frame kept: the frames are drawn in parts from the clear until those
 // parts come to the target's area, then the ground becomes the base, drawn apart, and the
