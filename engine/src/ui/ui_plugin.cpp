@@ -105,21 +105,24 @@ struct Kept {
         if (!every_row && !live.lent_any()) return same;
         for (std::size_t at = 0; at < now.size(); ++at) {
             if (!every_row && !live.is_lent(at)) continue;
-            if (equal(values[at], live.value_at(at))) continue;
-            values[at] = live.value_at(at);
+            if (follow_row(values[at], live.value_at(at))) continue;
             same = false;
         }
         store->forget_lent();
         return same;
     }
 
-    // Plain values are compared as bytes: equal bytes are the same value, to the sign of a zero.
-    static bool equal(const C& kept, const C& live) {
+    // Makes the kept value equal the live one; true when it already was. Plain values are
+    // compared and copied as bytes: equal bytes are the same value, to the sign of a zero.
+    static bool follow_row(C& kept, const C& live) {
         if constexpr (std::is_trivially_copyable_v<C>) {
-            return std::memcmp(&kept, &live, sizeof(C)) == 0;
+            if (std::memcmp(&kept, &live, sizeof(C)) == 0) return true;
+            std::memcpy(static_cast<void*>(&kept), &live, sizeof(C));
         } else {
-            return kept == live;
+            if (kept == live) return true;
+            kept = live;
         }
+        return false;
     }
 };
 
