@@ -1448,6 +1448,29 @@ TEST_F(Display, PicturesShownWholeStayWhatTheyDrewForWhatReadsThemLater) {
 }
 
 
+// A ground colour and a picture over it in a 96 by 64 target, with a third node the test
+// fills in; the elements point into it.
+struct PictureOverGround {
+    PictureOverGround(render::ImageHandle ground, float picture_left)
+        : root(absolute(96, 64)), tile(absolute(40, 40)), picture{ground, ui::Color::srgb(1, 1, 1, 0.9f)}, e(3) {
+        tile.inset.left = px(picture_left);
+        e[0].node = &root;
+        e[0].background = &under;
+        e[0].children = {1, 2};
+        e[1].node = &tile;
+        e[1].image = &picture;
+        e[2].node = &third;
+        e[1].parent = e[2].parent = 0;
+    }
+    PictureOverGround(const PictureOverGround&) = delete;
+    PictureOverGround& operator=(const PictureOverGround&) = delete;
+
+    ui::Node root, tile, third;
+    ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode picture;
+    std::vector<ui::Element> e;
+};
+
 // A frame of the version the target last drew is drawn from what that draw built: nothing
 // changed, so nothing is drawn. A picture it shows that changes still shows anew, as does a
 // frame of another version.
@@ -1456,22 +1479,13 @@ TEST_F(Display, AFrameOfTheLastVersionIsDrawnAgainOnlyWhereAPictureChanged) {
     auto& settings = *settings_;
     const auto target = render::add_render_target(images, settings, 96, 64);
     const auto ground = images.add(checker(8, 8));
-    ui::Node root = absolute(96, 64), tile = absolute(40, 40), label_node;
-    label_node.position = layout::PositionType::Absolute;
-    tile.inset.left = px(30);
-    ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
-    const ui::ImageNode picture{ground, ui::Color::srgb(1, 1, 1, 0.9f)};
+    PictureOverGround scene(ground, 30);
+    scene.third.position = layout::PositionType::Absolute;
     ui::Text label;
     label.spans.push_back({"ROUND 3", ui::FontId{0}, 13, ui::kWhite});
-    std::vector<ui::Element> e(3);
-    e[0].node = &root;
-    e[0].background = &under;
-    e[0].children = {1, 2};
-    e[1].node = &tile;
-    e[1].image = &picture;
-    e[2].node = &label_node;
-    e[2].text = &label;
-    e[1].parent = e[2].parent = 0;
+    scene.e[2].text = &label;
+    const auto& e = scene.e;
+    ui::BackgroundColor& under = scene.under;
 
     render::Renderer r(*fonts_);
     render::Renderer whole(*fonts_);
@@ -1511,21 +1525,13 @@ TEST_F(Display, AFrameOfTheLastVersionShowingAPictureTargetFollowsItsChanges) {
     const auto inner = render::add_render_target(images, settings, 16, 16);
     const auto outer = render::add_render_target(images, settings, 96, 64);
     const auto ground = images.add(checker(8, 8));
-    ui::Node root = absolute(96, 64), tile = absolute(40, 40), shown = absolute(16, 16);
-    tile.inset.left = px(48);
-    shown.inset.left = px(8);
-    shown.inset.top = px(8);
-    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
-    const ui::ImageNode picture{ground, ui::Color::srgb(1, 1, 1, 0.9f)}, target{inner};
-    std::vector<ui::Element> e(3);
-    e[0].node = &root;
-    e[0].background = &under;
-    e[0].children = {1, 2};
-    e[1].node = &tile;
-    e[1].image = &picture;
-    e[2].node = &shown;
-    e[2].image = &target;
-    e[1].parent = e[2].parent = 0;
+    PictureOverGround scene(ground, 48);
+    scene.third = absolute(16, 16);
+    scene.third.inset.left = px(8);
+    scene.third.inset.top = px(8);
+    const ui::ImageNode target{inner};
+    scene.e[2].image = &target;
+    const auto& e = scene.e;
     ui::Frame frame = lay_out(e, {{{96, 64}, 1.0f}});
     frame.version = (std::uint64_t{1} << 62) + 1;
 
