@@ -186,27 +186,22 @@ private:
 };
 
 namespace detail {
-std::size_t next_storage_id();
-// A small number per component type, so a world finds a storage by index, not by hashing.
-template <class T>
-[[gnu::always_inline]] inline std::size_t storage_id_of() {
-    static const std::size_t id = next_storage_id();
+// A small number per component type, and apart per resource type, so a world finds a storage
+// or a resource by index, not by hashing.
+enum class Numbered : std::uint8_t { Storage, Resource };
+std::size_t next_id(Numbered kind);
+template <Numbered Kind, class T>
+[[gnu::always_inline]] inline std::size_t id_of() {
+    static const std::size_t id = next_id(Kind);
     return id;
 }
 template <class T>
 [[gnu::always_inline]] inline std::size_t storage_id() {
-    return storage_id_of<std::remove_cvref_t<T>>();
-}
-// The same for resource types, numbered apart.
-std::size_t next_resource_id();
-template <class T>
-[[gnu::always_inline]] inline std::size_t resource_id_of() {
-    static const std::size_t id = next_resource_id();
-    return id;
+    return id_of<Numbered::Storage, std::remove_cvref_t<T>>();
 }
 template <class T>
 [[gnu::always_inline]] inline std::size_t resource_id() {
-    return resource_id_of<std::remove_cvref_t<T>>();
+    return id_of<Numbered::Resource, std::remove_cvref_t<T>>();
 }
 }  // namespace detail
 

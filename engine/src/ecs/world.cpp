@@ -10,14 +10,9 @@
 
 namespace engine {
 
-std::size_t detail::next_storage_id() {
-    static std::atomic<std::size_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::size_t detail::next_resource_id() {
-    static std::atomic<std::size_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
+std::size_t detail::next_id(Numbered kind) {
+    static std::atomic<std::size_t> storages{0}, resources{0};
+    return (kind == Numbered::Storage ? storages : resources).fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {

@@ -1609,7 +1609,6 @@ struct Renderer::Impl {
     // frame the next one follows.
     void painted(std::uint32_t key, TargetCache& cache, bool keeps, int w, int h, bool flip,
                  const std::array<float, 4>& clear, const Stats& stats) {
-        if (!stats.partial) restore_last(cache);
         // A picture target drawn whole that held the last frame tells the targets showing it
         // where it changed.
         const bool held = key != 0 && cache.kept && cache.kept_w == w && cache.kept_h == h && cache.kept_flip == flip &&
