@@ -82,7 +82,12 @@ TEST(World, RowsHandedOutForWritingAreLentUntilTheWatcherForgetsThem) {
         auto& store = world.storage<Hp>();
         EXPECT_TRUE(store.lent_any()) << c.what;
         store.forget_lent();
+        // What a query reads moves exactly when a row may have changed, whoever forgets.
+        const auto writes = [&] { return Query<const Hp&>(world, 0, world.tick()).writes(); };
+        const std::uint64_t before = writes();
         c.act(world, a, b, e);
+        const std::uint64_t after = writes();
+        EXPECT_EQ(after != before, !c.lent.empty() || c.reshaped) << c.what;
         std::vector<int> lent;
         for (std::size_t at = 0; at < store.size(); ++at)
             if (store.is_lent(at)) lent.push_back(std::as_const(store).value_at(at).value);
@@ -91,6 +96,7 @@ TEST(World, RowsHandedOutForWritingAreLentUntilTheWatcherForgetsThem) {
         EXPECT_EQ(store.reshaped(), c.reshaped) << c.what;
         store.forget_lent();
         EXPECT_FALSE(store.lent_any() || store.reshaped()) << c.what;
+        EXPECT_EQ(writes(), after) << c.what;
     }
 }
 

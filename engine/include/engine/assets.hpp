@@ -21,6 +21,7 @@ class Assets {
 public:
     Handle<T> add(T value) {
         entries_.push_back(Entry{std::move(value), 1});
+        ++live_;
         return Handle<T>{static_cast<std::uint32_t>(entries_.size())};
     }
     const T* get(Handle<T> handle) const {
@@ -47,15 +48,12 @@ public:
         Entry* entry = find(handle);
         if (entry == nullptr || !entry->value) return false;
         entry->value.reset();
+        --live_;
         ++revision_;
         return true;
     }
     bool contains(Handle<T> handle) const { return get(handle) != nullptr; }
-    std::size_t size() const {
-        std::size_t n = 0;
-        for (const auto& entry : entries_) n += entry.value ? 1 : 0;
-        return n;
-    }
+    std::size_t size() const { return live_; }
     // Starts at 1 and grows with every get_mut or set of that asset; 0 for no asset.
     std::uint64_t version(Handle<T> handle) const {
         const Entry* entry = find(handle);
@@ -87,6 +85,7 @@ private:
 
     // Ids are never reused, so a stale handle can only miss, never name another asset.
     std::vector<Entry> entries_;
+    std::size_t live_ = 0;  // entries holding a value
     std::uint64_t revision_ = 0;
 };
 

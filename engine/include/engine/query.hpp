@@ -282,7 +282,22 @@ public:
     }
     bool empty() const { return begin() == end(); }
 
+    // The summed generations of the storages its terms look at: the same sum later means that
+    // nothing it yields can differ (change filters aside, which also depend on the run).
+    std::uint64_t writes() const {
+        std::uint64_t sum = 0;
+        std::apply([&](const auto&... term) { ((sum += generation_of(term)), ...); }, terms_);
+        return sum;
+    }
+
 private:
+    template <class Term>
+    static std::uint64_t generation_of(const Term& term) {
+        if constexpr (requires { term.store; })
+            return term.store->generation();
+        else
+            return 0;
+    }
     // Every term on the walked storage is offered; a change filter among them lets the walk
     // test ticks in place (the filter itself is still checked in full).
     template <class Term>

@@ -150,6 +150,9 @@ public:
     bool is_lent(std::size_t at) const { return lent_[at] != 0; }
     bool reshaped() const { return reshaped_; }
     void forget_lent();
+    // Grows whenever a value may change: lent for writing, added or removed. For any number of
+    // watchers that only need to know whether anything may differ since they last looked.
+    std::uint64_t generation() const { return generation_; }
 
     // The last value moves into the removed one's place.
     bool remove(Entity entity);
@@ -167,6 +170,7 @@ protected:
     void lend(std::size_t at) {
         lent_[at] = 1;
         lent_any_ = true;
+        ++generation_;
     }
 
 private:
@@ -183,6 +187,7 @@ private:
     std::vector<std::uint8_t> lent_;
     bool lent_any_ = false;
     bool reshaped_ = false;
+    std::uint64_t generation_ = 0;
 };
 
 namespace detail {

@@ -38,6 +38,7 @@ void StorageBase::add(Entity entity, Tick now) {
     ticks_.push_back({now, now});
     lent_.push_back(1);
     lent_any_ = true;
+    ++generation_;
     sparse_[entity.index] = static_cast<std::uint32_t>(entities_.size());
 }
 
@@ -50,6 +51,7 @@ bool StorageBase::remove(Entity entity) {
     ticks_.pop_back();
     lent_.pop_back();
     reshaped_ = true;
+    ++generation_;
     return true;
 }
 
@@ -87,6 +89,7 @@ void StorageBase::clear() {
     ticks_.clear();
     lent_.clear();
     reshaped_ = true;
+    ++generation_;
 }
 
 void StorageBase::forget_lent() {
@@ -112,6 +115,7 @@ void StorageBase::remove_most(std::span<const Entity> doomed, std::vector<std::u
     ticks_.resize(kept);
     lent_.resize(kept);
     reshaped_ = true;
+    ++generation_;
     keep_values(origin, kept);
 }
 

@@ -236,8 +236,10 @@ TEST(Animation, FlowsWriteOnlyOnANewFrameAndLabelsLightWithTheHover) {
         image_writes += changed.count();
     });
     board.app.update();  // t = 0.05
+    const std::uint64_t lent = world.storage<ui::ImageNode>().generation();
     board.app.update();  // t = 0.1: the same frame
     EXPECT_EQ(image_writes, 1u);  // the spawn itself
+    EXPECT_EQ(world.storage<ui::ImageNode>().generation(), lent);  // not even taken for writing
     world.resource_mut<Hover>().write().cell = rules::Pos{3, 5};
     board.app.update();
     std::vector<std::string> lit;

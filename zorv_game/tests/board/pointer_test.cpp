@@ -282,6 +282,40 @@ TEST(PointerInput, TheOutlineFollowsTheHoveredButton) {
     EXPECT_FALSE(s.ui.world().resource<HoveredButton>().entity);
 }
 
+// The hit test remembers its answer while the pointer rests; every change it reads still
+// reaches the hovered button, each laid out by one frame and seen by the next.
+TEST(PointerInput, TheHoveredButtonFollowsEveryChangeUnderARestingPointer) {
+    Screen s;
+    auto& w = s.ui.world();
+    const auto first = s.button(100, 680, Action::NextBot());
+    const auto hovered = [&] { return w.resource<HoveredButton>().entity; };
+    s.send({s.move({150, 700})});
+    ASSERT_EQ(hovered(), first);
+    engine::Entity blocker{}, second{};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<std::optional<engine::Entity>()> expected;
+    };
+    const Step steps[] = {
+        {"nothing changes", [] {}, [&] { return std::optional(first); }},
+        {"a blocker above", [&] { blocker = s.node(100, 680, BlocksPointer{}); }, [] { return std::optional<engine::Entity>(); }},
+        {"the blocker gone", [&] { w.despawn(blocker); }, [&] { return std::optional(first); }},
+        {"hidden", [&] { w.insert(first, ui::Visibility::Hidden); }, [] { return std::optional<engine::Entity>(); }},
+        {"shown", [&] { w.insert(first, ui::Visibility::Visible); }, [&] { return std::optional(first); }},
+        {"moved away", [&] { w.insert(first, placed_node(400, 680, 100, 40)); }, [] { return std::optional<engine::Entity>(); }},
+        {"moved back", [&] { w.insert(first, placed_node(100, 680, 100, 40)); }, [&] { return std::optional(first); }},
+        {"another above", [&] { second = s.button(120, 690, Action::NextBot()); }, [&] { return std::optional(second); }},
+        {"no longer a button", [&] { w.remove<Button>(second); }, [&] { return std::optional(first); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        s.send({});
+        s.send({});
+        EXPECT_EQ(hovered(), step.expected()) << step.what;
+    }
+}
+
 TEST(PointerInput, ConfirmSurrenderOnlineGoesOnlyToTheSurrender) {
     Screen s(testing::showing(testing::deployed()));
     s.state().online = online::OnlineMatch{};

@@ -266,6 +266,20 @@ TEST(AnimateEligible, PulsesTheCommandableRobots) {
     }
 }
 
+// Off the player's turn (here the computer's) no tile pulses, and none is even taken for
+// writing: a board at rest leaves its images alone.
+TEST(AnimateEligible, OffThePlayersTurnNoTileIsTouched) {
+    State s = testing::showing(testing::deployed());
+    s.autoplay.flags[s.match.active_team()] = true;
+    ASSERT_FALSE(s.player_turn());
+    Pulse p(s, 0.3f);
+    const std::uint64_t lent = p.app.world().storage<ui::ImageNode>().generation();
+    p.app.update();
+    EXPECT_EQ(p.tinted<TileOutline>(), 0u);
+    EXPECT_EQ(p.tinted<TileFace>(), 0u);
+    EXPECT_EQ(p.app.world().storage<ui::ImageNode>().generation(), lent);
+}
+
 TEST(AnimateEligible, NothingPulsesWhileAQueuedActionIsInspected) {
     State s = testing::showing(testing::deployed());
     const std::size_t robot = testing::first_free(s.match);

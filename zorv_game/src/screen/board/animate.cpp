@@ -16,10 +16,18 @@ std::vector<engine::Handle<engine::Image>> checked(std::vector<engine::Handle<en
     return frames;
 }
 
-// Writes the image only when the frame changes, so still nodes show no change.
-void show(const std::vector<engine::Handle<engine::Image>>& frames, float rate, float t, const engine::Mut<ui::ImageNode>& image) {
-    const engine::Handle<engine::Image> frame = frames[frame_at(rate, t, frames.size())];
-    if (image->image != frame) image.write().image = frame;
+float animation_rate(const Flow&) { return 4.0f; }
+float animation_rate(const Looping& loop) { return loop.rate; }
+
+// Takes the image for writing only when the frame changes, so still nodes show no change.
+template <class Frames>
+void show(const Frames& nodes, const engine::Query<ui::ImageNode&>& images, float t) {
+    for (auto [entity, animation, image] : nodes) {
+        const auto& frames = animation.frames;
+        const engine::Handle<engine::Image> frame = frames[frame_at(animation_rate(animation), t, frames.size())];
+        if (image.image != frame)
+            if (auto written = images.get(entity)) written.write().image = frame;
+    }
 }
 
 }  // namespace
@@ -55,14 +63,14 @@ engine::EntityCommands spawn_flow(engine::ChildSpawner& spawner, std::vector<eng
     return spawner.spawn(node, ui::ImageNode{.image = first}, Flow{std::move(frames)});
 }
 
-void animate_flow(engine::Res<engine::Time> time, engine::Query<const Flow&, ui::ImageNode&> nodes) {
-    const float t = time->elapsed_secs();
-    for (auto [flow, image] : nodes) show(flow.frames, 4.0f, t, image);
+void animate_flow(engine::Res<engine::Time> time, engine::Query<engine::Entity, const Flow&, const ui::ImageNode&> nodes,
+                  engine::Query<ui::ImageNode&> images) {
+    show(nodes, images, time->elapsed_secs());
 }
 
-void animate_loops(engine::Res<engine::Time> time, engine::Query<const Looping&, ui::ImageNode&> nodes) {
-    const float t = time->elapsed_secs();
-    for (auto [loop, image] : nodes) show(loop.frames, loop.rate, t, image);
+void animate_loops(engine::Res<engine::Time> time, engine::Query<engine::Entity, const Looping&, const ui::ImageNode&> nodes,
+                   engine::Query<ui::ImageNode&> images) {
+    show(nodes, images, time->elapsed_secs());
 }
 
 void light_coordinates(engine::Res<Hover> hover, engine::Query<const Coordinate&, ui::Text&> labels) {

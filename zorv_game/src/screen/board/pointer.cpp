@@ -155,31 +155,43 @@ std::optional<rules::Pos> cell_under(Vec2 node_size, const engine::ui::Affine2& 
 }
 
 std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 point) const {
-    const auto& marks = marked(*this, false);
     const auto& nodes = ui_stack->nodes;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        const std::uint8_t mark = mark_of(marks, *it);
-        if (mark == 0) continue;
-        if (mark & kButton) {
-            const auto found = buttons.get(*it);
-            if (holds(found, point)) return std::pair{*it, std::get<4>(*found)};
+    const std::uint64_t writes = buttons.writes() + blockers.writes();
+    auto& memory = hits->button;
+    if (memory.holds(writes, point, nodes)) return memory.answer;
+    const auto found = [&]() -> std::optional<std::pair<engine::Entity, Action>> {
+        const auto& marks = marked(*this, false);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            const std::uint8_t mark = mark_of(marks, *it);
+            if (mark == 0) continue;
+            if (mark & kButton) {
+                const auto button = buttons.get(*it);
+                if (holds(button, point)) return std::pair{*it, std::get<4>(*button)};
+            }
+            if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
         }
-        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
-    }
-    return std::nullopt;
+        return std::nullopt;
+    };
+    return memory.keep(writes, point, nodes, found());
 }
 
 std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
-    const auto& marks = marked(*this, true);
     const auto& nodes = ui_stack->nodes;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        const std::uint8_t mark = mark_of(marks, *it);
-        if (mark == 0) continue;
-        if ((mark & kTrack) && holds(tracks.get(*it), point)) return *it;
-        if ((mark & kButton) && holds(buttons.get(*it), point)) return std::nullopt;
-        if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
-    }
-    return std::nullopt;
+    const std::uint64_t writes = tracks.writes() + buttons.writes() + blockers.writes();
+    auto& memory = hits->slider;
+    if (memory.holds(writes, point, nodes)) return memory.answer;
+    const auto found = [&]() -> std::optional<engine::Entity> {
+        const auto& marks = marked(*this, true);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            const std::uint8_t mark = mark_of(marks, *it);
+            if (mark == 0) continue;
+            if ((mark & kTrack) && holds(tracks.get(*it), point)) return *it;
+            if ((mark & kButton) && holds(buttons.get(*it), point)) return std::nullopt;
+            if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    return memory.keep(writes, point, nodes, found());
 }
 
 bool PointerTargets::on_board_backdrop(Vec2 point) const {

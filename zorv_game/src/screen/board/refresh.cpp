@@ -183,16 +183,19 @@ void animate_eligible(engine::Res<State> state, engine::Res<engine::Time> time,
     const rules::Match& m = s.match;
     const bool turn = s.player_turn();
     const auto eligible_colour = [&](CellOf cell) -> std::optional<ui::Color> {
-        if (!turn || !m.size.contains(cell.x, cell.y)) return std::nullopt;
+        if (!m.size.contains(cell.x, cell.y)) return std::nullopt;
         const auto robot = m.occupied(cell.x, cell.y);
         if (!robot || !m.can_command(*robot) || robot == s.selected) return std::nullopt;
         return squad_colour(s, m.robots[*robot].team);
     };
-    for (auto [cell, image] : outlines)
-        if (const auto colour = eligible_colour(cell)) image.write().tint = colour->with_alpha(0.55f + 0.45f * c);
-    if (!s.selected)
-        for (auto [cell, image] : faces)
-            if (const auto colour = eligible_colour(cell)) image.write().tint = colour->with_alpha(0.2f + 0.32f * c);
+    // Off the player's turn no tile pulses: the tiles are not even taken for writing.
+    if (turn) {
+        for (auto [cell, image] : outlines)
+            if (const auto colour = eligible_colour(cell)) image.write().tint = colour->with_alpha(0.55f + 0.45f * c);
+        if (!s.selected)
+            for (auto [cell, image] : faces)
+                if (const auto colour = eligible_colour(cell)) image.write().tint = colour->with_alpha(0.2f + 0.32f * c);
+    }
     const float hop = -5.0f * std::abs(std::sin(3.2f * t));
     for (auto transform : figures) transform.write().translation = {0.0f, hop};
 }

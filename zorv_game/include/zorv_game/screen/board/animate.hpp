@@ -50,8 +50,12 @@ struct FlowRect {
 engine::EntityCommands spawn_flow(engine::ChildSpawner& spawner, std::vector<engine::Handle<engine::Image>> frames,
                                   std::int8_t x, std::int8_t y, FlowRect rect);
 
-void animate_flow(engine::Res<engine::Time> time, engine::Query<const Flow&, engine::ui::ImageNode&> nodes);
-void animate_loops(engine::Res<engine::Time> time, engine::Query<const Looping&, engine::ui::ImageNode&> nodes);
+void animate_flow(engine::Res<engine::Time> time,
+                  engine::Query<engine::Entity, const Flow&, const engine::ui::ImageNode&> nodes,
+                  engine::Query<engine::ui::ImageNode&> images);
+void animate_loops(engine::Res<engine::Time> time,
+                   engine::Query<engine::Entity, const Looping&, const engine::ui::ImageNode&> nodes,
+                   engine::Query<engine::ui::ImageNode&> images);
 void light_coordinates(engine::Res<Hover> hover, engine::Query<const Coordinate&, engine::ui::Text&> labels);
 
 }  // namespace zorv_game::screen

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
@@ -42,6 +43,35 @@ template <class Marker>
 using PlacedWith = engine::Query<engine::With<Marker>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
                                  const engine::ui::InheritedVisibility&, const engine::ui::CalculatedClip*>;
 
+// A hit test's last answer and what it read: the same stack, point and writes to the
+// components it looks at give the same answer, without walking the stack again.
+template <class Answer>
+struct RememberedHit {
+    bool known = false;
+    std::uint64_t writes = 0;
+    engine::ui::Vec2 point{};
+    std::vector<engine::Entity> stack;
+    Answer answer{};
+
+    bool holds(std::uint64_t now_writes, engine::ui::Vec2 at, const std::vector<engine::Entity>& now_stack) const {
+        return known && writes == now_writes && point.x == at.x && point.y == at.y && stack == now_stack;
+    }
+    const Answer& keep(std::uint64_t now_writes, engine::ui::Vec2 at, const std::vector<engine::Entity>& now_stack,
+                       Answer found) {
+        known = true;
+        writes = now_writes;
+        point = at;
+        stack = now_stack;
+        answer = std::move(found);
+        return answer;
+    }
+};
+
+struct PointerHits {
+    RememberedHit<std::optional<std::pair<engine::Entity, Action>>> button;
+    RememberedHit<std::optional<engine::Entity>> slider;
+};
+
 // Every hit test walks the UI stack from the top, in physical pixels.
 struct PointerTargets {
     using Params = engine::Params<
@@ -52,7 +82,8 @@ struct PointerTargets {
         engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<Battlefield>>,
         PlacedWith<BoardViewport>, PlacedWith<BlocksPointer>, PlacedWith<OverBoard>, PlacedWith<slider::SliderTrack>,
         engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                      engine::With<hangar::SortMenu>>>;
+                      engine::With<hangar::SortMenu>>,
+        engine::Local<PointerHits>>;
     engine::Res<engine::ui::UiStack> ui_stack;
     engine::Res<engine::MouseButtons> mouse;
     engine::Query<engine::With<Button>, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
@@ -67,6 +98,7 @@ struct PointerTargets {
     PlacedWith<slider::SliderTrack> tracks;
     engine::Query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&, engine::With<hangar::SortMenu>>
         sort_menu;
+    engine::Local<PointerHits> hits;  // this system's own
 
     // The first visible button that holds the point inside its clip; a blocker above ends the walk.
     std::optional<std::pair<engine::Entity, Action>> button_at(engine::ui::Vec2 point) const;
