@@ -86,11 +86,15 @@ template <class C>
 struct Kept {
     std::vector<Entity> entities;
     std::vector<C> values;
+    std::optional<std::uint64_t> seen;  // the storage's generation when last followed
 
     // Makes the copy equal the storage; true when it already was. Over the same entities, only
-    // the rows the storage lent out since can differ.
+    // the rows the storage lent out since can differ; a storage whose generation stayed lent
+    // none, and added or removed none.
     bool follow(World& world) {
         auto* store = world.find_storage<C>();
+        if (store && seen == store->generation()) return true;
+        if (store) seen = store->generation();
         const std::span<const Entity> now = store ? store->entities() : std::span<const Entity>{};
         static_assert(std::has_unique_object_representations_v<Entity>);
         bool same = now.size() == entities.size() &&
