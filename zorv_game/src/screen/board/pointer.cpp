@@ -157,9 +157,7 @@ std::optional<rules::Pos> cell_under(Vec2 node_size, const engine::ui::Affine2& 
 std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 point) const {
     const auto& nodes = ui_stack->nodes;
     const std::uint64_t writes = buttons.writes() + blockers.writes();
-    auto& memory = hits->button;
-    if (memory.holds(writes, point, nodes)) return memory.answer;
-    const auto found = [&]() -> std::optional<std::pair<engine::Entity, Action>> {
+    return hits->button.recall(writes, point, nodes, [&]() -> std::optional<std::pair<engine::Entity, Action>> {
         const auto& marks = marked(*this, false);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
             const std::uint8_t mark = mark_of(marks, *it);
@@ -171,16 +169,13 @@ std::optional<std::pair<engine::Entity, Action>> PointerTargets::button_at(Vec2 
             if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
         }
         return std::nullopt;
-    };
-    return memory.keep(writes, point, nodes, found());
+    });
 }
 
 std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
     const auto& nodes = ui_stack->nodes;
     const std::uint64_t writes = tracks.writes() + buttons.writes() + blockers.writes();
-    auto& memory = hits->slider;
-    if (memory.holds(writes, point, nodes)) return memory.answer;
-    const auto found = [&]() -> std::optional<engine::Entity> {
+    return hits->slider.recall(writes, point, nodes, [&]() -> std::optional<engine::Entity> {
         const auto& marks = marked(*this, true);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
             const std::uint8_t mark = mark_of(marks, *it);
@@ -190,8 +185,7 @@ std::optional<engine::Entity> PointerTargets::slider_at(Vec2 point) const {
             if ((mark & kBlocker) && blocked(blockers, *it, point)) return std::nullopt;
         }
         return std::nullopt;
-    };
-    return memory.keep(writes, point, nodes, found());
+    });
 }
 
 bool PointerTargets::on_board_backdrop(Vec2 point) const {

@@ -53,16 +53,16 @@ struct RememberedHit {
     std::vector<engine::Entity> stack;
     Answer answer{};
 
-    bool holds(std::uint64_t now_writes, engine::ui::Vec2 at, const std::vector<engine::Entity>& now_stack) const {
-        return known && writes == now_writes && point.x == at.x && point.y == at.y && stack == now_stack;
-    }
-    const Answer& keep(std::uint64_t now_writes, engine::ui::Vec2 at, const std::vector<engine::Entity>& now_stack,
-                       Answer found) {
+    // The kept answer while the stack, point and writes stay; else `find()`'s, kept.
+    template <class Find>
+    const Answer& recall(std::uint64_t now_writes, engine::ui::Vec2 at, const std::vector<engine::Entity>& now_stack,
+                         Find&& find) {
+        if (known && writes == now_writes && point.x == at.x && point.y == at.y && stack == now_stack) return answer;
+        answer = find();
         known = true;
         writes = now_writes;
         point = at;
         stack = now_stack;
-        answer = std::move(found);
         return answer;
     }
 };
