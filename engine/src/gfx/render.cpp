@@ -590,6 +590,10 @@ struct Renderer::Impl {
         std::uint64_t painted_at = 0, since = 0;
         bool changed_whole = true;
         std::vector<Rect> changed;
+        // The texture holds the kept picture (still) with the quads above it drawn over it,
+        // which reached over_top: the next frame over it copies the picture back only there.
+        bool over_holds = false;
+        std::vector<Rect> over_top;
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
@@ -1176,8 +1180,9 @@ struct Renderer::Impl {
     // what changed since. It serves as long as that is cheap to redraw: a pixel outside the
     // rectangles is reached by the same quads, in the same order, in the picture and in the
     // frame. False: the frame is drawn as usual.
+    // `over_held`: the target holds last frame's picture drawn so.
     bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
-                          const std::array<float, 4>& clear, Stats& stats) {
+                          const std::array<float, 4>& clear, bool over_held, Stats& stats) {
         // Target areas the stayed quads above the others blend, at least: the kept base
         // serves the ones below.
         constexpr double kLeastStill = 0.5;
@@ -1301,12 +1306,43 @@ struct Renderer::Impl {
         // The picture now holds this frame's quads below the top.
         pick(stream, over.top, [](std::size_t) { return true; }, kept.stream);
         kept.reached.assign(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(over.top));
-        copy(kept.framebuffer, kept.texture, fb, texture, w, h);
+        bring_up(cache, fb, texture, w, h, over_held, over);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
         run(stream, cursor_at(stream, over.top), end, w, h, false, stats);
+        cache.over_holds = true;
+        cache.over_top.assign(reached.begin() + static_cast<std::ptrdiff_t>(over.top), reached.end());
         kept.failed = false;
         stats.cached_quads = kept.stream.instances.size();
         return true;
+    }
+
+    // Brings the target to the kept picture: where it differs, when it holds last frame drawn
+    // over the picture (see paint_over_still), else whole. It differs where last frame's quads
+    // over the picture reached and where the picture was drawn anew. A software rasteriser
+    // copies on the calling thread, after the drawing it waits for: copying a whole picture
+    // under a few small movers such as rain costs more than drawing them.
+    void bring_up(const TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool held, const OverStill& over) {
+        constexpr double kMostCopied = 0.5;  // of the target's pixels, past which it is copied whole
+        const Base& kept = cache.still;
+        std::vector<Rect> places, rects;
+        bool whole = !held || texture == 0 || kept.drawn_at == cache.paints || tracking == Tracking::Whole;
+        if (!whole) {
+            places = over.rects;
+            if (tracking != Tracking::ForgetsLeftPlaces)
+                places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
+            double area = 0.0;
+            whole = !tile(places, w, h, rects, kFineTile, kMostFineRects);
+            for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+            whole = whole || area > kMostCopied * w * h;
+        }
+        if (whole) {
+            copy(kept.framebuffer, kept.texture, fb, texture, w, h);
+            return;
+        }
+        for (const Rect& r : rects)
+            glCopyImageSubData(kept.texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, texture, GL_TEXTURE_2D, 0, r.x0, r.y0, 0,
+                               r.x1 - r.x0, r.y1 - r.y0, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
     }
 
     // Into `out`, where the quads of the stream that were not drawn last frame reach (`reached`
@@ -1530,6 +1566,7 @@ struct Renderer::Impl {
         ++cache.paints;
         Base& base = cache.base;
         painting = {fb, texture};
+        const bool over_held = std::exchange(cache.over_holds, false);
         // What lies under a batch that replaces every pixel is never seen.
         for (std::size_t i = stream.batches.size(); i-- > 0;) {
             const auto& material = stream.batches[i].material;
@@ -1553,7 +1590,7 @@ struct Renderer::Impl {
         }
         restore_last(cache);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
-        if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, stats)) {
+        if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, over_held, stats)) {
             painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }

@@ -1137,6 +1137,65 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
     }
 }
 
+// Rain over a steady veil, with a picture drifting under it: each frame is drawn over the kept
+// picture, copied back from it only where drops fell last frame and where the picture moved.
+// Forgetting where the drops fell leaves them standing in the frame.
+TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    constexpr float W = 320, H = 240;
+    const auto target = render::add_render_target(images, settings, 320, 240);
+    const auto ground = images.add(checker(8, 8));
+    const auto drifting = images.add(checker(24, 16));
+    const auto haze = images.add(checker(5, 3));
+    renderer_->sync(images, settings);
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+
+    MoverUnderVeil scene(W, H, ground, drifting, haze);
+    scene.mover.width = px(48);
+    scene.mover.height = px(32);
+    constexpr std::size_t kColumns = 8, kRows = 5;
+    std::vector<ui::Node> drops(kColumns * kRows, absolute(3, 9));
+    const ui::BackgroundColor water{ui::Color::srgb(0.7f, 0.8f, 1.0f, 0.6f)};
+    std::vector<ui::Element>& e = scene.e;
+    for (ui::Node& d : drops) {
+        e[0].children.push_back(static_cast<std::uint32_t>(e.size()));
+        ui::Element& element = e.emplace_back();
+        element.node = &d;
+        element.background = &water;
+        element.parent = 0;
+    }
+
+    struct Played {
+        int differ = 0, over_still = 0;
+    };
+    const auto play = [&](render::Tracking tracking) {
+        render::Renderer tracked(*fonts_), whole(*fonts_);
+        tracked.set_tracking(tracking);
+        tracked.sync(images, settings);
+        Played got;
+        for (int k = 0; k < 40; ++k) {
+            scene.mover.inset.left = px(40.0f + 1.5f * static_cast<float>(k));
+            scene.mover.inset.top = px(60.0f);
+            for (std::size_t i = 0; i < drops.size(); ++i) {
+                const float fall = static_cast<float>((static_cast<int>(i) * 37 + 7 * k) % static_cast<int>(H));
+                drops[i].inset.left = px(static_cast<float>(i % kColumns) * (W / kColumns) + 11.0f);
+                drops[i].inset.top = px(fall);
+            }
+            const auto frame = lay_out(e, {{{W, H}, 1.0f}});
+            tracked.draw(frame, e, 0, target, {W, H}, clear);
+            const auto stats = tracked.last_stats();
+            if (!stats.partial && stats.cached_quads > 0) ++got.over_still;
+            if (tracked.read_pixels(target) != drawn_whole(whole, frame, e, target, {W, H}, clear)) ++got.differ;
+        }
+        return got;
+    };
+    const Played tracked = play(render::Tracking::Changes);
+    EXPECT_EQ(tracked.differ, 0);
+    EXPECT_GE(tracked.over_still, 30);
+    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
+}
+
 // A transition between two pictures of a scene: at a value of 1 and more the second alone.
 constexpr const char* kShowSource = R"(#version 330 core
 in vec2 uv;
