@@ -1330,8 +1330,10 @@ struct Renderer::Impl {
             places = over.rects;
             if (tracking != Tracking::ForgetsLeftPlaces)
                 places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
+            // Many fine copies only where each pixel costs more than a copy (see one_copy).
+            whole = window_holds ? !tile(places, w, h, rects, kFineTile, kMostFineRects) : !tile(places, w, h, rects);
+            if (!whole && !window_holds) gather(rects);
             double area = 0.0;
-            whole = !tile(places, w, h, rects, kFineTile, kMostFineRects);
             for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
             whole = whole || area > kMostCopied * w * h;
         }

@@ -1169,9 +1169,10 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
     struct Played {
         int differ = 0, over_still = 0;
     };
-    const auto play = [&](render::Tracking tracking) {
+    const auto play = [&](render::Tracking tracking, bool software) {
         render::Renderer tracked(*fonts_), whole(*fonts_);
         tracked.set_tracking(tracking);
+        tracked.set_window_keeps_frame(software);  // many small copies, else a few larger ones
         tracked.sync(images, settings);
         Played got;
         for (int k = 0; k < 40; ++k) {
@@ -1190,10 +1191,13 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
         }
         return got;
     };
-    const Played tracked = play(render::Tracking::Changes);
-    EXPECT_EQ(tracked.differ, 0);
-    EXPECT_GE(tracked.over_still, 30);
-    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces).differ, 0);
+    for (const bool software : {true, false}) {
+        SCOPED_TRACE(software ? "a software rasteriser" : "a graphics card");
+        const Played tracked = play(render::Tracking::Changes, software);
+        EXPECT_EQ(tracked.differ, 0);
+        EXPECT_GE(tracked.over_still, 30);
+    }
+    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces, true).differ, 0);
 }
 
 // A transition between two pictures of a scene: at a value of 1 and more the second alone.
