@@ -1154,6 +1154,17 @@ struct Renderer::Impl {
         }
     }
 
+    // Into `rects`, the tiles `places` reach and their pixels: fine tiles, many of them, where
+    // `fine` (thin movers such as rain leave far fewer pixels), else coarse ones gathered into
+    // a few. Nothing when they are too many.
+    static std::optional<double> cover(const std::vector<Rect>& places, int w, int h, bool fine, std::vector<Rect>& rects) {
+        if (!(fine ? tile(places, w, h, rects, kFineTile, kMostFineRects) : tile(places, w, h, rects))) return std::nullopt;
+        if (!fine) gather(rects);
+        double area = 0.0;
+        for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+        return area;
+    }
+
     // The tiles of `changed` (see tile), unless redrawing them blends more than kWorth of what
     // drawing quads `floor` to `top` would.
     bool plan(const std::vector<Rect>& changed, int w, int h, OverStill& over) const {
@@ -1331,11 +1342,8 @@ struct Renderer::Impl {
             if (tracking != Tracking::ForgetsLeftPlaces)
                 places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
             // Many fine copies only where each pixel costs more than a copy (see one_copy).
-            whole = window_holds ? !tile(places, w, h, rects, kFineTile, kMostFineRects) : !tile(places, w, h, rects);
-            if (!whole && !window_holds) gather(rects);
-            double area = 0.0;
-            for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
-            whole = whole || area > kMostCopied * w * h;
+            const std::optional<double> area = cover(places, w, h, window_holds, rects);
+            whole = !area || *area > kMostCopied * w * h;
         }
         if (whole) {
             copy(kept.framebuffer, kept.texture, fb, texture, w, h);
@@ -1481,13 +1489,9 @@ struct Renderer::Impl {
         moved_places(cache, w, h, changed);
 
         std::vector<Rect> rects;
-        // Finer tiles there: thin movers such as rain leave far fewer pixels to redraw.
-        const bool tiled = one_copy ? tile(changed, w, h, rects, kFineTile, kMostFineRects) : tile(changed, w, h, rects);
-        if (!tiled) return false;
-        if (!one_copy) gather(rects);
-        double area = 0.0;
-        for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
-        if (area > most_changed * w * h) return false;
+        const std::optional<double> covered = cover(changed, w, h, one_copy, rects);
+        if (!covered || *covered > most_changed * w * h) return false;
+        const double area = *covered;
         // A small change: the next frame may follow this one, which is then kept. The window
         // drawn into directly, when it does not keep its frame, keeps it only when nothing
         // changed or after two small changes running: it is copied whole to be kept, and a frame
