@@ -15,8 +15,10 @@
 //   zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] [--seconds S]
 //                     [--server PATH]
 //       steady frames of each scene (forest, volcanic, tundra, void: the title on that map;
-//       match: the four-squad replay; menu: the first menu page; lobby: the lobby page of a
-//       lobby the player hosts, on a zorv-server of its own), per run: frames shown a
+//       match: the four-squad replay; paused: that replay paused on its first state, the
+//       board's stream still flowing; rest: the same on a board with no stream, where nothing
+//       moves; menu: the first menu page; lobby: the lobby page of a lobby the player hosts, on
+//       a zorv-server of its own), per run: frames shown a
 //       second and the interval between them at p50 and p99, the loop's turns a second (a
 //       turn that changed nothing is not shown), the software renderer's and the main
 //       thread's CPU a turn, and the process's CPU per 1/60 s. Programs given more than once
@@ -114,10 +116,13 @@ struct Recorder {
     }
 };
 
-std::optional<std::string> four_squad_replay(std::uint64_t seed) {
+// `stream`: the board has its stream (the default), else none.
+std::optional<std::string> four_squad_replay(std::uint64_t seed, bool stream) {
     constexpr std::size_t kSquads = 4;
     const Settings settings = Settings::defaults(Mode::Elimination, kSquads);
-    Match m = Match::generate(Map::EvergreenForest, 12, 12, seed, kSquads, settings, zorv_rules::wire::BoardChoices{});
+    zorv_rules::wire::BoardChoices choices;
+    if (!stream) choices.stream = zorv_rules::wire::StreamChoice::Disabled;
+    Match m = Match::generate(Map::EvergreenForest, 12, 12, seed, kSquads, settings, choices);
     const std::vector<std::array<Kind, 3>> squads{{Kind{5}, Kind{6}, Kind{7}},
                                                   {Kind{8}, Kind{9}, Kind{10}},
                                                   {Kind{11}, Kind{12}, Kind{13}},
@@ -189,9 +194,9 @@ std::optional<std::string> four_squad_replay(std::uint64_t seed) {
 }
 
 // The replay of the first seed whose match the computer squads play to the end.
-std::optional<std::string> playable_replay() {
+std::optional<std::string> playable_replay(bool stream = true) {
     for (std::uint64_t seed = 1; seed < 20; ++seed)
-        if (auto text = four_squad_replay(seed)) return text;
+        if (auto text = four_squad_replay(seed, stream)) return text;
     return std::nullopt;
 }
 
@@ -395,6 +400,7 @@ struct Scene {
     bool replay = false;
     std::string mark;
     bool lobby = false;  // needs a server with the player's lobby on it
+    bool still_board = false;  // the replay's board has no stream
 };
 
 std::vector<Scene> scenes_named(const std::string& list) {
@@ -404,6 +410,10 @@ std::vector<Scene> scenes_named(const std::string& list) {
         {"tundra", {"title, tundra", {{"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "demo_board"}},
         {"void", {"title, void", {{"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "demo_board"}},
         {"match", {"match screen, four squads", {}, true, "match_screen"}},
+        // The same replay paused on its first state: a board at rest, its stream flowing; and a
+        // board with no stream, where nothing moves.
+        {"paused", {"match screen paused", {{"ZORV_REPLAY_PAUSED", "1"}}, true, "match_screen"}},
+        {"rest", {"match screen at rest", {{"ZORV_REPLAY_PAUSED", "1"}}, true, "match_screen", false, true}},
         // The first page a new player sees, over the demonstration: the sign-in page.
         {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
         {"lobby", {"lobby page", {{"ZORV_OPEN_LOBBY", "1"}}, false, "lobby_page", true}},
@@ -413,7 +423,7 @@ std::vector<Scene> scenes_named(const std::string& list) {
     for (std::string word; std::getline(in, word, ',');) {
         const auto it = all.find(word);
         if (it == all.end()) {
-            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, menu, lobby)\n", word);
+            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, paused, rest, menu, lobby)\n", word);
             std::exit(2);
         }
         out.push_back(it->second);
@@ -515,7 +525,7 @@ double percentile(std::vector<double> values, double q) {
 
 // Frames shown a second, the interval between them, the loop's turns a second (a turn that
 // changed nothing shows nothing), and CPU a turn over `seconds` once the scene has been up for
-// two seconds; and the process's CPU per 1/60 s.
+// two seconds and the music has come; and the process's CPU per 1/60 s.
 Steady steady_run(const std::string& program, const std::string& display, const fs::path& folder, const Scene& scene,
                   const fs::path& replay, const std::string& server_program, int raster_threads, double seconds) {
     Environment environment = scene.environment;
@@ -544,6 +554,9 @@ Steady steady_run(const std::string& program, const std::string& display, const 
         end();
         return out;
     }
+    // The music is rendered in the background after start-up, a processor's worth for a while
+    // on a slow machine: the process's figure is taken after it.
+    if (!wait_mark(l, "themes_ready", 120)) fmt::print(stderr, "{}: the music did not come; the process's figure counts it\n", scene.name);
     sleep_s(2.0);
     const double a = now_s();
     const auto [r0, m0] = thread_cpu(l.pid);
@@ -699,14 +712,16 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/zorv-launch-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
-    fs::path replay = work / "four-squads.zorv.json";
-    if (match || std::ranges::any_of(scenes, [](const Scene& scene) { return scene.replay; })) {
-        const auto text = playable_replay();
+    fs::path replay = work / "four-squads.zorv.json", still_replay = work / "four-squads-still.zorv.json";
+    for (const bool still : {false, true}) {
+        const bool wanted = std::ranges::any_of(scenes, [&](const Scene& scene) { return scene.replay && scene.still_board == still; });
+        if (!wanted && (still || !match)) continue;
+        const auto text = playable_replay(!still);
         if (!text) {
             fmt::print(stderr, "no four-squad replay could be played\n");
             return 1;
         }
-        std::ofstream(replay, std::ios::binary) << *text;
+        std::ofstream(still ? still_replay : replay, std::ios::binary) << *text;
     }
     std::optional<Xvfb> xvfb;
     if (display.empty()) {
@@ -730,7 +745,8 @@ int main(int argc, char** argv) {
                 for (std::size_t p = 0; p < programs.size(); ++p) {
                     const std::string load = load_average();
                     const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
-                                                  replay, server_program, raster_threads, steady_seconds);
+                                                  scenes[s].still_board ? still_replay : replay, server_program,
+                                                  raster_threads, steady_seconds);
                     fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
                                "renderer, {} main thread; process {} per 1/60 s\n",
                                i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),

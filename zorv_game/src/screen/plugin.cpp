@@ -140,7 +140,8 @@ void open_held_lobby(title::Navigation nav, engine::Local<bool> done) {
 }
 
 // The launch benchmark reaches the match screen through a replay file named at start
-// (ZORV_OPEN_REPLAY), read and checked as a saved replay is, on the first frame.
+// (ZORV_OPEN_REPLAY), read and checked as a saved replay is, on the first frame; with
+// ZORV_REPLAY_PAUSED set, paused on its first state as PAUSE leaves it.
 void open_named_replay(engine::ResMut<State> state, engine::ResMut<Screen> page, engine::Local<bool> done) {
     if (std::exchange(*done, true)) return;
     const char* path = std::getenv("ZORV_OPEN_REPLAY");
@@ -158,6 +159,7 @@ void open_named_replay(engine::ResMut<State> state, engine::ResMut<Screen> page,
     }
     auto made = replay::playback_state(file->replay, std::move(*states), state->number);
     if (!made) return;
+    if (std::getenv("ZORV_REPLAY_PAUSED")) made->control_replay(Action::ReplayPlay());
     state.write() = std::move(*made);
     page.set_if_neq(Screen::Replay);
 }

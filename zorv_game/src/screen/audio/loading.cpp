@@ -154,7 +154,10 @@ void receive_music(engine::ResMut<Sounds> sounds,
     const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
     sounds.write().themes.push_back({arrived->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
-    if (sounds->themes.size() == kThemeOrder.size()) engine::heap::trim();
+    if (sounds->themes.size() == kThemeOrder.size()) {
+        engine::heap::trim();
+        engine::launch_report::mark("themes_ready");
+    }
 }
 
 }  // namespace zorv_game::screen::audio
