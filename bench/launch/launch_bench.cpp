@@ -556,7 +556,8 @@ Steady steady_run(const std::string& program, const std::string& display, const 
     }
     // The music is rendered in the background after start-up, a processor's worth for a while
     // on a slow machine: the process's figure is taken after it.
-    if (!wait_mark(l, "themes_ready", 120)) fmt::print(stderr, "{}: the music did not come; the process's figure counts it\n", scene.name);
+    if (!wait_mark(l, "themes_ready", 120))
+        fmt::print(stderr, "{}: the music did not come; the process's figure counts it\n", scene.name);
     sleep_s(2.0);
     const double a = now_s();
     const auto [r0, m0] = thread_cpu(l.pid);
@@ -714,7 +715,8 @@ int main(int argc, char** argv) {
     const fs::path work = pattern;
     fs::path replay = work / "four-squads.zorv.json", still_replay = work / "four-squads-still.zorv.json";
     for (const bool still : {false, true}) {
-        const bool wanted = std::ranges::any_of(scenes, [&](const Scene& scene) { return scene.replay && scene.still_board == still; });
+        const bool wanted =
+            std::ranges::any_of(scenes, [&](const Scene& scene) { return scene.replay && scene.still_board == still; });
         if (!wanted && (still || !match)) continue;
         const auto text = playable_replay(!still);
         if (!text) {
