@@ -715,9 +715,11 @@ int main(int argc, char** argv) {
     const fs::path work = pattern;
     fs::path replay = work / "four-squads.zorv.json", still_replay = work / "four-squads-still.zorv.json";
     for (const bool still : {false, true}) {
-        const bool wanted =
-            std::ranges::any_of(scenes, [&](const Scene& scene) { return scene.replay && scene.still_board == still; });
-        if (!wanted && (still || !match)) continue;
+        // The launch runs' match screen plays the board with its stream.
+        const bool needed = (!still && match) || std::ranges::any_of(scenes, [&](const Scene& scene) {
+                                return scene.replay && scene.still_board == still;
+                            });
+        if (!needed) continue;
         const auto text = playable_replay(!still);
         if (!text) {
             fmt::print(stderr, "no four-squad replay could be played\n");
