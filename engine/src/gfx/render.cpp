@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <unordered_map>
 
@@ -903,6 +904,19 @@ struct Renderer::Impl {
         return i;
     }
 
+    // Quads by their key, and in their order within a key: one sorted table, where a map of
+    // lists would allocate for every quad of every frame.
+    struct Keyed {
+        std::size_t key, batch, instance;
+        auto operator<=>(const Keyed&) const = default;
+    };
+    static void sort_keyed(std::vector<Keyed>& keyed) { std::ranges::sort(keyed); }
+    // Where the quads of `key` begin in the sorted table, or its end.
+    static std::size_t keyed_first(const std::vector<Keyed>& keyed, std::size_t key) {
+        const auto at = std::ranges::lower_bound(keyed, key, {}, &Keyed::key);
+        return at != keyed.end() && at->key == key ? static_cast<std::size_t>(at - keyed.begin()) : keyed.size();
+    }
+
     // For each quad of `now`, its place in `before` when it is drawn there too, else kNone. The
     // places rise with the quads: the quads found keep their order among themselves.
     static std::vector<std::size_t> match(const Stream& now, const Stream& before) {
@@ -910,28 +924,31 @@ struct Renderer::Impl {
         const std::size_t start = same_start(now, before);
         for (std::size_t i = 0; i < start; ++i) out[i] = i;
         // By key: the batch and instance of each quad of `before` above the common start.
-        std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
+        std::vector<Keyed> where;
+        where.reserve(before.instances.size() - std::min(start, before.instances.size()));
         for (std::size_t b = 0; b < before.batches.size(); ++b)
             for (std::size_t i = std::max(before.batches[b].first, start);
                  i < before.batches[b].first + before.batches[b].count; ++i)
-                where[quad_key(before.batches[b], before.instances[i])].emplace_back(b, i);
-        std::unordered_map<std::size_t, std::size_t> next;  // per key, the first position not passed
+                where.push_back({quad_key(before.batches[b], before.instances[i]), b, i});
+        sort_keyed(where);
+        // At each key's first entry: the first of its entries not passed.
+        std::vector<std::size_t> next(where.size());
+        for (std::size_t e = 0; e < where.size(); ++e) next[e] = e;
         std::size_t after = start;  // positions in `before` below this are passed
         for (const Batch& b : now.batches)
             for (std::size_t i = std::max(b.first, start); i < b.first + b.count; ++i) {
                 const std::size_t k = quad_key(b, now.instances[i]);
-                const auto found = where.find(k);
-                if (found == where.end()) continue;
-                std::size_t& at = next[k];
-                const auto& places = found->second;
-                while (at < places.size() && places[at].second < after) ++at;
-                for (std::size_t p = at; p < places.size(); ++p) {
-                    const auto [lb, li] = places[p];
-                    if (!same_batch(before.batches[lb], b) ||
-                        std::memcmp(&before.instances[li], &now.instances[i], sizeof(Instance)) != 0)
+                const std::size_t first = keyed_first(where, k);
+                if (first == where.size()) continue;
+                std::size_t& at = next[first];
+                while (at < where.size() && where[at].key == k && where[at].instance < after) ++at;
+                for (std::size_t p = at; p < where.size() && where[p].key == k; ++p) {
+                    const Keyed& place = where[p];
+                    if (!same_batch(before.batches[place.batch], b) ||
+                        std::memcmp(&before.instances[place.instance], &now.instances[i], sizeof(Instance)) != 0)
                         continue;
-                    out[i] = li;
-                    after = li + 1;
+                    out[i] = place.instance;
+                    after = place.instance + 1;
                     break;
                 }
             }
@@ -963,12 +980,13 @@ struct Renderer::Impl {
         for (const std::size_t j : at)
             if (j != kNone) paired[j] = 1;
         // By key, the unpaired pictures of `before` that may have moved, in order.
-        std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> where;
+        std::vector<Keyed> where;
         for (std::size_t b = 0; b < before.batches.size(); ++b)
             for (std::size_t i = before.batches[b].first; i < before.batches[b].first + before.batches[b].count; ++i)
                 if (!paired[i] && movable(before.batches[b], before.instances[i]))
-                    where[key(before.batches[b], before.instances[i])].emplace_back(b, i);
+                    where.push_back({key(before.batches[b], before.instances[i]), b, i});
         if (where.empty()) return shifted;
+        sort_keyed(where);
         // For each quad of `now`, the place of the next paired one above it.
         std::vector<std::size_t> limit(now.instances.size() + 1, before.instances.size());
         for (std::size_t i = now.instances.size(); i-- > 0;) limit[i] = at[i] != kNone ? at[i] : limit[i + 1];
@@ -981,9 +999,9 @@ struct Renderer::Impl {
                 }
                 const Instance& q = now.instances[i];
                 if (!movable(b, q)) continue;
-                const auto found = where.find(key(b, q));
-                if (found == where.end()) continue;
-                for (const auto& [lb, li] : found->second) {
+                const std::size_t k = key(b, q);
+                for (std::size_t p = keyed_first(where, k); p < where.size() && where[p].key == k; ++p) {
+                    const std::size_t lb = where[p].batch, li = where[p].instance;
                     if (li < after || paired[li]) continue;
                     if (li >= limit[i + 1]) break;
                     const Instance& was = before.instances[li];
@@ -1107,21 +1125,24 @@ struct Renderer::Impl {
                     marked[static_cast<std::size_t>(ty * cols + tx)] = 1;
         }
         rects.clear();
-        std::vector<std::size_t> open;  // rectangles that reach the row above, by their run
+        // The rectangles that reach the row above, by their run, left to right.
+        std::vector<std::size_t> open, now;
         for (int ty = 0; ty < rows; ++ty) {
-            std::vector<std::size_t> now;
+            now.clear();
+            std::size_t above = 0;  // the first run above not left of this one
             each_run(marked, cols, ty, [&](int tx, int end) {
                 const Rect run_rect{tx * tile_px, ty * tile_px, std::min(w, end * tile_px), std::min(h, (ty + 1) * tile_px)};
+                while (above < open.size() && rects[open[above]].x0 < run_rect.x0) ++above;
                 std::size_t at = rects.size();
-                for (const std::size_t o : open)
-                    if (rects[o].x0 == run_rect.x0 && rects[o].x1 == run_rect.x1) at = o;
+                if (above < open.size() && rects[open[above]].x0 == run_rect.x0 && rects[open[above]].x1 == run_rect.x1)
+                    at = open[above];
                 if (at == rects.size())
                     rects.push_back(run_rect);
                 else
                     rects[at].y1 = run_rect.y1;
                 now.push_back(at);
             });
-            open = std::move(now);
+            std::swap(open, now);
         }
         return rects.size() <= most;
     }
