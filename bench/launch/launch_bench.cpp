@@ -713,7 +713,10 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/zorv-launch-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
-    fs::path replay = work / "four-squads.zorv.json", still_replay = work / "four-squads-still.zorv.json";
+    // The four-squad replay, on its board with the stream or without.
+    const auto replay = [&work](bool still) {
+        return work / (still ? "four-squads-still.zorv.json" : "four-squads.zorv.json");
+    };
     for (const bool still : {false, true}) {
         // The launch runs' match screen plays the board with its stream.
         const bool needed = (!still && match) || std::ranges::any_of(scenes, [&](const Scene& scene) {
@@ -725,7 +728,7 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "no four-squad replay could be played\n");
             return 1;
         }
-        std::ofstream(still ? still_replay : replay, std::ios::binary) << *text;
+        std::ofstream(replay(still), std::ios::binary) << *text;
     }
     std::optional<Xvfb> xvfb;
     if (display.empty()) {
@@ -749,7 +752,7 @@ int main(int argc, char** argv) {
                 for (std::size_t p = 0; p < programs.size(); ++p) {
                     const std::string load = load_average();
                     const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
-                                                  scenes[s].still_board ? still_replay : replay, server_program,
+                                                  replay(scenes[s].still_board), server_program,
                                                   raster_threads, steady_seconds);
                     fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
                                "renderer, {} main thread; process {} per 1/60 s\n",
@@ -797,7 +800,7 @@ int main(int argc, char** argv) {
         run.load = load_average();
         const fs::path folder = work / fmt::format("run{}", i + 1);
         title_run(run, program, display, folder / "title", title_seconds);
-        if (match) match_run(run, program, display, folder / "match", replay, match_seconds);
+        if (match) match_run(run, program, display, folder / "match", replay(false), match_seconds);
         fmt::print("run {} (load {}): first frame {}, demonstration board {}, CPU by then {} / {}\n", i + 1, run.load,
                    shown(run.first_frame), shown(run.demo_board), shown(run.cpu_first), shown(run.cpu_demo));
         fmt::print("  title: {:.0f} MiB resident, {:.0f} MiB peak; per frame {} renderer, {} main thread ({} fps)\n",

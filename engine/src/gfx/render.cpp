@@ -12,6 +12,7 @@
 #include <cmath>
 #include <compare>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -910,7 +911,6 @@ struct Renderer::Impl {
         std::size_t key, batch, instance;
         auto operator<=>(const Keyed&) const = default;
     };
-    static void sort_keyed(std::vector<Keyed>& keyed) { std::ranges::sort(keyed); }
     // Where the quads of `key` begin in the sorted table, or its end.
     static std::size_t keyed_first(const std::vector<Keyed>& keyed, std::size_t key) {
         const auto at = std::ranges::lower_bound(keyed, key, {}, &Keyed::key);
@@ -930,10 +930,10 @@ struct Renderer::Impl {
             for (std::size_t i = std::max(before.batches[b].first, start);
                  i < before.batches[b].first + before.batches[b].count; ++i)
                 where.push_back({quad_key(before.batches[b], before.instances[i]), b, i});
-        sort_keyed(where);
+        std::ranges::sort(where);
         // At each key's first entry: the first of its entries not passed.
         std::vector<std::size_t> next(where.size());
-        for (std::size_t e = 0; e < where.size(); ++e) next[e] = e;
+        std::iota(next.begin(), next.end(), std::size_t{0});
         std::size_t after = start;  // positions in `before` below this are passed
         for (const Batch& b : now.batches)
             for (std::size_t i = std::max(b.first, start); i < b.first + b.count; ++i) {
@@ -986,7 +986,7 @@ struct Renderer::Impl {
                 if (!paired[i] && movable(before.batches[b], before.instances[i]))
                     where.push_back({key(before.batches[b], before.instances[i]), b, i});
         if (where.empty()) return shifted;
-        sort_keyed(where);
+        std::ranges::sort(where);
         // For each quad of `now`, the place of the next paired one above it.
         std::vector<std::size_t> limit(now.instances.size() + 1, before.instances.size());
         for (std::size_t i = now.instances.size(); i-- > 0;) limit[i] = at[i] != kNone ? at[i] : limit[i + 1];
