@@ -146,6 +146,11 @@ private:
     bool exposed_ = true;
     bool keeps_frame_ = false;
     int shown_w_ = 0, shown_h_ = 0;  // the framebuffer's size when it was last swapped
+    // Where the window keeps its frame: the picture the shown parts are put from, in memory the
+    // window system shares (none where it can't).
+    struct SharedImage;
+    std::unique_ptr<SharedImage> shared_;
+    bool unshared_ = false;  // the window system can't share one
 };
 
 }  // namespace engine::window

@@ -2584,21 +2584,7 @@ bool Renderer::present(ui::Vec2 window_size, bool again) {
     if (m.frame_flipped) {
         if (m.window_holds) {
             // The window holds the frame: after one that drew nothing, it is shown whole again.
-            // Many parts are shown as the box around them, a copy each costing more than pixels.
-            constexpr std::size_t kMostParts = 16;
-            if (!m.window_changed || again) {
-                m.shown.clear();
-            } else if (m.shown.size() > kMostParts) {
-                std::array<int, 4> box = m.shown.front();
-                for (const auto& [x, y, w, h] : m.shown) {
-                    const int x1 = std::max(box[0] + box[2], x + w), y1 = std::max(box[1] + box[3], y + h);
-                    box[0] = std::min(box[0], x);
-                    box[1] = std::min(box[1], y);
-                    box[2] = x1 - box[0];
-                    box[3] = y1 - box[1];
-                }
-                m.shown.assign(1, box);
-            }
+            if (!m.window_changed || again) m.shown.clear();
             return true;
         }
         // Drawn straight into the window; after a frame that drew nothing, from its copy.

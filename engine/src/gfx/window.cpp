@@ -4,6 +4,10 @@
 #include <epoxy/gl.h>
 #if defined(__linux__)
 #include <epoxy/glx.h>
+// After Xlib, which epoxy's header brings.
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 #include <algorithm>
@@ -38,7 +42,132 @@ bool keeps_frame_here() {
 #endif
 }
 
+#if defined(__linux__)
+bool x_refused = false;
+int note_x_error(Display*, XErrorEvent*) {
+    x_refused = true;
+    return 0;
+}
+#endif
+
 }  // namespace
+
+#if defined(__linux__)
+// The frame's parts are read into memory shared with the X server and put into the window from
+// there, all of them without waiting: the server copies them while the next frame is drawn.
+// (Mesa's own copy of a part waits for the server to finish each one.)
+struct Window::SharedImage {
+    Display* display = nullptr;
+    ::Window drawable = 0;
+    GC gc = nullptr;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    bool attached = false;
+    bool sent = false;  // parts put that the server may still be reading
+    int w = 0, h = 0;
+
+    SharedImage() = default;
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+    ~SharedImage() {
+        if (attached) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+        }
+        if (image) {
+            image->data = nullptr;  // the segment's, not Xlib's
+            XDestroyImage(image);
+        }
+        if (segment.shmaddr) shmdt(segment.shmaddr);
+        if (gc) XFreeGC(display, gc);
+    }
+
+    // None where the server or the context can't: a remote display, another pixel layout, no
+    // inverted reads.
+    static std::unique_ptr<SharedImage> make(int w, int h) {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (!display || !drawable || !XShmQueryExtension(display) || !epoxy_has_gl_extension("GL_MESA_pack_invert"))
+            return nullptr;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, drawable, &attributes)) return nullptr;
+        const Visual* visual = attributes.visual;
+        // Read as BGRA bytes: 32-bit pixels, red in the third byte.
+        if ((attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xff0000 ||
+            visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+            return nullptr;
+        auto s = std::make_unique<SharedImage>();
+        s->display = display;
+        s->drawable = drawable;
+        s->w = w;
+        s->h = h;
+        s->image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                                   &s->segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        if (!s->image || s->image->bits_per_pixel != 32 || s->image->byte_order != LSBFirst) return nullptr;
+        s->segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(s->image->bytes_per_line) * static_cast<std::size_t>(h),
+                                  IPC_CREAT | 0600);
+        if (s->segment.shmid < 0) return nullptr;
+        void* at = shmat(s->segment.shmid, nullptr, 0);
+        if (at == reinterpret_cast<void*>(-1)) {
+            shmctl(s->segment.shmid, IPC_RMID, nullptr);
+            return nullptr;
+        }
+        s->segment.shmaddr = s->image->data = static_cast<char*>(at);
+        s->segment.readOnly = True;
+        // A server that can't reach the segment says so only in an error event.
+        x_refused = false;
+        const auto before = XSetErrorHandler(note_x_error);
+        XShmAttach(display, &s->segment);
+        XSync(display, False);
+        XSetErrorHandler(before);
+        shmctl(s->segment.shmid, IPC_RMID, nullptr);  // freed once both sides let go
+        if (x_refused) return nullptr;
+        s->attached = true;
+        s->gc = XCreateGC(display, drawable, 0, nullptr);
+        return s;
+    }
+
+    // Puts these parts of the framebuffer into the window (x, y, width, height from the
+    // bottom-left corner; none: all of it).
+    void put(std::span<const std::array<int, 4>> parts) {
+        // Its parts are written again only once the server has read the last ones.
+        if (sent) XSync(display, False);
+        GLint pack_buffer = 0, read_framebuffer = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, image->bytes_per_line / 4);
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);  // the image's rows start at the top
+        // A part costs the read and the server about as much as this many pixels more: past the
+        // window's pixels, it is shown whole.
+        constexpr double kPartPixels = 3000.0;
+        double cost = 0.0;
+        for (const auto& p : parts) cost += kPartPixels + double(p[2]) * double(p[3]);
+        const std::array<int, 4> whole{0, 0, w, h};
+        if (cost >= double(w) * double(h)) parts = std::span(&whole, 1);
+        for (const auto& [px, py, pw, ph] : parts.empty() ? std::span(&whole, 1) : parts) {
+            const int x0 = std::clamp(px, 0, w), x1 = std::clamp(px + pw, 0, w);
+            const int y0 = std::clamp(py, 0, h), y1 = std::clamp(py + ph, 0, h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            const int top = h - y1;
+            glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         image->data + static_cast<std::ptrdiff_t>(top) * image->bytes_per_line + x0 * 4);
+            XShmPutImage(display, drawable, gc, image, x0, top, x0, top, static_cast<unsigned>(x1 - x0),
+                         static_cast<unsigned>(y1 - y0), False);
+        }
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
+        XFlush(display);
+        sent = true;
+    }
+};
+#else
+struct Window::SharedImage {};
+#endif
 
 void start_core() {
     if (SDL_Init(SDL_INIT_AUDIO) != 0) log::warn("audio", "SDL's audio does not start: {}", SDL_GetError());
@@ -94,6 +223,7 @@ std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSet
 }
 
 Window::~Window() {
+    shared_.reset();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
 }
@@ -199,12 +329,36 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
         if (w != shown_w_ || h != shown_h_) {
             shown_w_ = w;
             shown_h_ = h;
+            shared_.reset();
             SDL_GL_SwapWindow(window_);
             return false;
         }
-        // Copying leaves the framebuffer as it was.
+        if (!shared_ && !unshared_) {
+            shared_ = SharedImage::make(w, h);
+            unshared_ = !shared_;
+            if (unshared_) log::info("window", "the X server shares no memory with this window: each part shown waits for it");
+        }
+        if (shared_) {
+            shared_->put(parts);
+            return true;
+        }
+        // Copying leaves the framebuffer as it was. Each copy waits for the server, so many
+        // parts are copied as the box around them.
+        constexpr std::size_t kMostParts = 16;
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (parts.size() > kMostParts) {
+            std::array<int, 4> box = parts.front();
+            for (const auto& [x, y, pw, ph] : parts) {
+                const int x1 = std::max(box[0] + box[2], x + pw), y1 = std::max(box[1] + box[3], y + ph);
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = x1 - box[0];
+                box[3] = y1 - box[1];
+            }
+            glXCopySubBufferMESA(display, drawable, box[0], box[1], box[2], box[3]);
+            return true;
+        }
         if (parts.empty()) glXCopySubBufferMESA(display, drawable, 0, 0, w, h);
         for (const auto& [x, y, pw, ph] : parts) glXCopySubBufferMESA(display, drawable, x, y, pw, ph);
         return true;

@@ -1,0 +1,98 @@
+// What a window that keeps its frame puts on the screen: the parts it is asked to show, the right
+// way up and in their colours, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/window.hpp"
+// Last: Xlib's macros would reach into the engine's headers.
+#include <epoxy/gl.h>
+#include <epoxy/glx.h>
+
+using namespace engine;
+
+namespace window_show {
+
+constexpr int kW = 64, kH = 48;
+
+// The window's pixels as the X server holds them, 0xRRGGBB, rows from the top.
+std::vector<std::uint32_t> on_screen() {
+    Display* display = glXGetCurrentDisplay();
+    XSync(display, False);
+    XImage* image = XGetImage(display, glXGetCurrentDrawable(), 0, 0, kW, kH, AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> out;
+    if (!image) return out;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
+    XDestroyImage(image);
+    return out;
+}
+
+// Fills a rectangle of the window's framebuffer, from its bottom-left corner.
+void fill(int x, int y, int w, int h, float r, float g, float b) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace window_show
+
+TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp) {
+    using namespace window_show;
+    window::WindowSettings s;
+    s.title = "window show test";
+    s.width = kW;
+    s.height = kH;
+    s.resizable = false;
+    s.position = window::WindowPosition{0, 0};  // away from the centred windows of other tests
+    auto opened = window::Window::open(s);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    window::Window& win = **opened;
+    if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
+    XRaiseWindow(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    // The first show gives the framebuffer its size, and with it no frame.
+    fill(0, 0, kW, kH, 0, 0, 0);
+    EXPECT_FALSE(win.show());
+
+    // Black, red at the top left, blue at the bottom right: rows run from the bottom in GL.
+    fill(0, 0, kW, kH, 0, 0, 0);
+    fill(0, kH / 2, kW / 2, kH / 2, 1, 0, 0);
+    fill(kW / 2, 0, kW / 2, kH / 2, 0, 0, 1);
+    EXPECT_TRUE(win.show());
+    const auto at = [](const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y * kW + x)]; };
+    std::vector<std::uint32_t> seen = on_screen();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+    EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
+    EXPECT_EQ(at(seen, kW - 3, kH - 3), 0x0000ffu);
+    EXPECT_EQ(at(seen, kW - 3, 3), 0u);
+    EXPECT_EQ(at(seen, 3, kH - 3), 0u);
+
+    // Two corners turn green, only the bottom left is shown; twice, as the second show's parts
+    // go into the memory the first one's were read from.
+    for (const float g : {1.0f, 128.0f / 255.0f}) {
+        fill(0, 0, 8, 8, 0, g, 0);
+        fill(kW - 8, kH - 8, 8, 8, 0, g, 0);
+        const std::array<int, 4> part{0, 0, 8, 8};
+        EXPECT_TRUE(win.show(std::span(&part, 1)));
+        seen = on_screen();
+        ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+        const std::uint32_t green = g == 1.0f ? 0x00ff00u : 0x008000u;
+        EXPECT_EQ(at(seen, 0, kH - 1), green);
+        EXPECT_EQ(at(seen, 7, kH - 8), green);
+        EXPECT_EQ(at(seen, 8, kH - 8), 0u);  // beside the part: as it was
+        EXPECT_EQ(at(seen, 7, kH - 9), 0u);  // above it
+        EXPECT_EQ(at(seen, kW - 1, 0), 0u);  // the top right: not asked for
+        EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
+    }
+    // Shown whole again: the top right too.
+    EXPECT_TRUE(win.show());
+    seen = on_screen();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+    EXPECT_EQ(at(seen, kW - 1, 0), 0x008000u);
+}
