@@ -132,9 +132,10 @@ struct Window::SharedImage {
     void put(std::span<const std::array<int, 4>> parts) {
         // Its parts are written again only once the server has read the last ones.
         if (sent) XSync(display, False);
-        GLint pack_buffer = 0, read_framebuffer = 0;
+        GLint pack_buffer = 0, read_framebuffer = 0, alignment = 4;
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -146,8 +147,8 @@ struct Window::SharedImage {
         double cost = 0.0;
         for (const auto& p : parts) cost += kPartPixels + double(p[2]) * double(p[3]);
         const std::array<int, 4> whole{0, 0, w, h};
-        if (cost >= double(w) * double(h)) parts = std::span(&whole, 1);
-        for (const auto& [px, py, pw, ph] : parts.empty() ? std::span(&whole, 1) : parts) {
+        if (parts.empty() || cost >= double(w) * double(h)) parts = std::span(&whole, 1);
+        for (const auto& [px, py, pw, ph] : parts) {
             const int x0 = std::clamp(px, 0, w), x1 = std::clamp(px + pw, 0, w);
             const int y0 = std::clamp(py, 0, h), y1 = std::clamp(py + ph, 0, h);
             if (x1 <= x0 || y1 <= y0) continue;
@@ -159,6 +160,7 @@ struct Window::SharedImage {
         }
         glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
         XFlush(display);
