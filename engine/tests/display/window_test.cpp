@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace window_show {
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = 160, kH = 120;  // a part of 8 by 8 is worth showing alone
 
 // The window's pixels as the X server holds them, 0xRRGGBB, rows from the top.
 std::vector<std::uint32_t> on_screen() {
