@@ -63,8 +63,6 @@ struct Window::SharedImage {
     XShmSegmentInfo segment{};
     XImage* image = nullptr;
     bool attached = false;
-    bool sent = false;  // parts put that the server may still be reading
-    int w = 0, h = 0;
 
     SharedImage() = default;
     SharedImage(const SharedImage&) = delete;
@@ -99,8 +97,6 @@ struct Window::SharedImage {
         auto s = std::make_unique<SharedImage>();
         s->display = display;
         s->drawable = drawable;
-        s->w = w;
-        s->h = h;
         s->image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
                                    &s->segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
         if (!s->image || s->image->bits_per_pixel != 32 || s->image->byte_order != LSBFirst) return nullptr;
@@ -131,7 +127,8 @@ struct Window::SharedImage {
     // bottom-left corner; none: all of it).
     void put(std::span<const std::array<int, 4>> parts) {
         // Its parts are written again only once the server has read the last ones.
-        if (sent) XSync(display, False);
+        XSync(display, False);
+        const int w = image->width, h = image->height;
         GLint pack_buffer = 0, read_framebuffer = 0, alignment = 4;
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
@@ -164,7 +161,6 @@ struct Window::SharedImage {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
         XFlush(display);
-        sent = true;
     }
 };
 #else
@@ -347,10 +343,9 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
         // Copying leaves the framebuffer as it was. Each copy waits for the server, so many
         // parts are copied as the box around them.
         constexpr std::size_t kMostParts = 16;
-        Display* display = glXGetCurrentDisplay();
-        const GLXDrawable drawable = glXGetCurrentDrawable();
+        std::array<int, 4> box{0, 0, w, h};
         if (parts.size() > kMostParts) {
-            std::array<int, 4> box = parts.front();
+            box = parts.front();
             for (const auto& [x, y, pw, ph] : parts) {
                 const int x1 = std::max(box[0] + box[2], x + pw), y1 = std::max(box[1] + box[3], y + ph);
                 box[0] = std::min(box[0], x);
@@ -358,10 +353,10 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
                 box[2] = x1 - box[0];
                 box[3] = y1 - box[1];
             }
-            glXCopySubBufferMESA(display, drawable, box[0], box[1], box[2], box[3]);
-            return true;
         }
-        if (parts.empty()) glXCopySubBufferMESA(display, drawable, 0, 0, w, h);
+        if (parts.empty() || parts.size() > kMostParts) parts = std::span(&box, 1);
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
         for (const auto& [x, y, pw, ph] : parts) glXCopySubBufferMESA(display, drawable, x, y, pw, ph);
         return true;
     }
