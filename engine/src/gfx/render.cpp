@@ -1011,11 +1011,83 @@ struct Renderer::Impl {
                     shifted[i] = 1;
                     paired[li] = 1;
                     after = li + 1;
-                    if (tracking != Tracking::ForgetsMovedPictures) shift_changes(was, q, w, h, out);
+                    if (tracking != Tracking::ForgetsMovedPictures) {
+                        const std::size_t spans = out.size();
+                        shift_changes(was, q, w, h, out);
+                        within_shapes(i, was, q, w, h, out, spans);
+                    }
                     break;
                 }
             }
         return shifted;
+    }
+
+    // Narrows the changes of picture `i`, moved from `was` to `now` and put in `out` from `spans`
+    // on, to where it draws here or drew there: its shapes (cut to what it may show) and those
+    // moved back by the shift and widened by it, in three bands, and where the picture is cut,
+    // the strips that wide along the cutting edges, since a shape cut away here may have shown
+    // there. Elsewhere its texels are transparent in both places.
+    void within_shapes(std::size_t i, const Instance& was, const Instance& now, int w, int h, std::vector<Rect>& out,
+                       std::size_t spans) const {
+        const auto [first, count] = shaped[i];
+        if (count == 0 || out.size() == spans) return;
+        const std::vector<Rect> changed(out.begin() + static_cast<std::ptrdiff_t>(spans), out.end());
+        out.resize(spans);
+        const auto narrowed = [&](const Rect& part) {
+            for (const Rect& c : changed) {
+                const Rect r{std::max(part.x0, c.x0), std::max(part.y0, c.y0), std::min(part.x1, c.x1), std::min(part.y1, c.y1)};
+                if (r.x1 > r.x0 && r.y1 > r.y0) out.push_back(r);
+            }
+        };
+        const float dx = was.xt[0] - now.xt[0], dy = was.xt[1] - now.xt[1];
+        const float mx = std::ceil(std::abs(dx)), my = std::ceil(std::abs(dy));
+        const auto join = [](const Rect& a, const Rect& b) {
+            return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        };
+        // The shapes come a row of cells at a time: each row's box, here and there.
+        std::vector<Rect> rows;
+        for (std::uint32_t k = first; k < first + count; ++k) {
+            const auto& s = shapes[k];
+            const Rect both = join(reach(s, w, h), reach({s[0] + dx - mx, s[1] + dy - my, s[2] + dx + mx, s[3] + dy + my}, w, h));
+            if (k > first && s[1] == shapes[k - 1][1]) rows.back() = join(rows.back(), both);
+            else rows.push_back(both);
+        }
+        // Joined into the three bands of the least area: each rectangle redrawn costs a pass.
+        const auto band = [&](std::size_t from, std::size_t to) {
+            Rect r = rows[from];
+            for (std::size_t k = from + 1; k < to; ++k) r = join(r, rows[k]);
+            return r;
+        };
+        const auto area = [](const Rect& r) { return double(r.x1 - r.x0) * double(r.y1 - r.y0); };
+        const std::size_t n = rows.size();
+        std::size_t cut0 = n, cut1 = n;
+        double least = area(band(0, n));
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = i + 1; j <= n; ++j) {
+                const double a = area(band(0, i)) + area(band(i, j)) + (j < n ? area(band(j, n)) : 0.0);
+                if (a < least) {
+                    least = a;
+                    cut0 = i;
+                    cut1 = j;
+                }
+            }
+        narrowed(band(0, cut0));
+        if (cut0 < n) narrowed(band(cut0, cut1));
+        if (cut1 < n) narrowed(band(cut1, n));
+        // What the picture may show: the target within its clip.
+        const float c0 = std::max(0.0f, now.clip[0]), c1 = std::max(0.0f, now.clip[1]);
+        const float c2 = std::min(static_cast<float>(w), now.clip[2]), c3 = std::min(static_cast<float>(h), now.clip[3]);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Instance* q : {&was, &now}) {
+            x0 = std::min(x0, q->xform[0] * q->rect[0] + q->xt[0]);
+            x1 = std::max(x1, q->xform[0] * (q->rect[0] + q->rect[2]) + q->xt[0]);
+            y0 = std::min(y0, q->xform[3] * q->rect[1] + q->xt[1]);
+            y1 = std::max(y1, q->xform[3] * (q->rect[1] + q->rect[3]) + q->xt[1]);
+        }
+        if (x0 < c0) narrowed(reach({c0, c1, c0 + mx, c3}, w, h));
+        if (x1 > c2) narrowed(reach({c2 - mx, c1, c2, c3}, w, h));
+        if (y0 < c1) narrowed(reach({c0, c1, c2, c1 + my}, w, h));
+        if (y1 > c3) narrowed(reach({c0, c3 - my, c2, c3}, w, h));
     }
 
     // Where an upright untiled picture moved from `was` to `now` may draw differently: the span
