@@ -953,10 +953,12 @@ TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMover
     }
 }
 
-// A picture that draws only in a ring, its corners and middle clear, moving by fractions of a
-// pixel under a veil over the whole target: large, over the kept picture of what stays, and
-// small, where only what changed is drawn. The frames are drawn anew only around the parts of
-// the ring that draw, and equal whole frames.
+// A picture that draws only in a ring, its corners and middle clear, moving under a veil over
+// the whole target: by fractions of a pixel, large, over the kept picture of what stays, and
+// small, where only what changed is drawn; and several pixels a frame, inside the target, out
+// through its edge and out of a room that clips it. The frames are drawn anew only around the
+// parts of the ring that draw there or drew where it was, also the rows of it already cut
+// away, and equal whole frames.
 TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
     auto& images = *images_;
     auto& settings = *settings_;
@@ -977,23 +979,40 @@ TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
 
     MoverUnderVeil scene(160, 120, ground, sparse, haze);
     ui::Node& mover = scene.mover;
-    const auto& e = scene.e;
+    // The same, with the picture in a room narrower than the target that clips it.
+    ui::Node room = absolute(110, 120);
+    room.overflow_x = layout::Overflow::Clip;
+    std::vector<ui::Element> roomed = scene.e;
+    roomed.insert(roomed.begin() + 2, ui::Element{});
+    roomed[0].children = {1, 2, 4};
+    roomed[2].node = &room;
+    roomed[2].parent = 0;
+    roomed[2].children = {3};
+    roomed[3].parent = 2;
 
     struct Case {
         const char* what;
-        float scale;  // of the picture's texels
+        float scale;   // of the picture's texels
+        float x, y;    // the first place
+        float dx, dy;  // a frame
+        bool in_room;
     };
-    constexpr Case kCases[] = {{"large, over the kept picture", 2.6f}, {"small, drawn where it changed", 1.1f}};
+    constexpr Case kCases[] = {{"large, over the kept picture", 2.6f, 12.0f, 9.0f, 0.37f, 0.23f, false},
+                               {"small, drawn where it changed", 1.1f, 12.0f, 9.0f, 0.37f, 0.23f, false},
+                               {"jumping right", 1.5f, 2.3f, 20.2f, 7.3f, 1.1f, false},
+                               {"leaving through the target's left edge", 2.0f, 70.4f, 10.6f, -6.7f, 0.6f, false},
+                               {"leaving its room's clip on the right", 1.5f, 50.2f, 30.3f, 5.9f, -0.7f, true}};
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
     for (const Case& c : kCases) {
+        const auto& e = c.in_room ? roomed : scene.e;
         render::Renderer tracked(*fonts_), whole(*fonts_);
         tracked.sync(images, settings);
         mover.width = px(40 * c.scale);
         mover.height = px(32 * c.scale);
         int drawn_in_part = 0;
         for (int k = 0; k < 24; ++k) {
-            mover.inset.left = px(12.0f + 0.37f * static_cast<float>(k));
-            mover.inset.top = px(9.0f + 0.23f * static_cast<float>(k));
+            mover.inset.left = px(c.x + c.dx * static_cast<float>(k));
+            mover.inset.top = px(c.y + c.dy * static_cast<float>(k));
             const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
             tracked.draw(frame, e, 0, target, {160, 120}, clear);
             const auto stats = tracked.last_stats();
@@ -1067,74 +1086,6 @@ TEST_F(Display, PicturesDriftingLessThanATexelRedrawOnlyWhenAPixelCrossesToAnoth
         EXPECT_EQ(differ, 0);
         EXPECT_GE(quiet, c.quiet);
         EXPECT_GT(play(c, render::Tracking::ForgetsMovedPictures).first, 0);
-    }
-}
-
-// A picture with transparent cells that jumps several pixels a frame, or leaves through the
-// target's edge or its room's clip, redraws only where it draws here or drew there, yet every
-// frame equals the frame drawn whole: where it was counts as well as where it is, also for the
-// rows of it already cut away.
-TEST_F(Display, PicturesThatDrawInPartsJumpingOrLeavingTheirRoomEqualWholeFrames) {
-    auto& images = *images_;
-    auto& settings = *settings_;
-    constexpr float W = 200, H = 120;
-    const auto target = render::add_render_target(images, settings, 200, 120);
-    const auto ground = images.add(checker(8, 8));
-    const auto haze = images.add(checker(5, 3));
-    Image diamond;  // transparent corners, so whole cells of it draw nothing
-    diamond.width = 48;
-    diamond.height = 40;
-    for (std::uint32_t y = 0; y < diamond.height; ++y)
-        for (std::uint32_t x = 0; x < diamond.width; ++x) {
-            const float d = std::abs(static_cast<float>(x) - 23.5f) / 24.0f + std::abs(static_cast<float>(y) - 19.5f) / 20.0f;
-            diamond.rgba.insert(diamond.rgba.end(), {static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 6),
-                                                     static_cast<std::uint8_t>(60 + 9 * ((x + 2 * y) % 13)),
-                                                     static_cast<std::uint8_t>(d < 1.0f ? 200 : 0)});
-        }
-    const auto sparse = images.add(std::move(diamond));
-
-    MoverUnderVeil scene(W, H, ground, sparse, haze);
-    ui::Node& mover = scene.mover;
-    // The same, with the picture in a room narrower than the target that clips it.
-    ui::Node room = absolute(150, H);
-    room.overflow_x = layout::Overflow::Clip;
-    std::vector<ui::Element> roomed = scene.e;
-    roomed.insert(roomed.begin() + 2, ui::Element{});
-    roomed[0].children = {1, 2, 4};
-    roomed[2].node = &room;
-    roomed[2].parent = 0;
-    roomed[2].children = {3};
-    roomed[3].parent = 2;
-
-    struct Case {
-        const char* what;
-        float scale;   // target pixels a texel
-        float x, y;    // the first place
-        float dx, dy;  // a frame
-        bool in_room;
-    };
-    constexpr Case kCases[] = {{"jumping right inside the target", 1.5f, 8.3f, 20.2f, 9.3f, 1.1f, false},
-                               {"leaving through the target's left edge", 2.0f, 40.4f, 10.6f, -11.7f, 0.6f, false},
-                               {"leaving its room's clip on the right", 1.5f, 60.2f, 30.3f, 8.9f, -0.7f, true}};
-    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        const auto& e = c.in_room ? roomed : scene.e;
-        mover.width = px(48 * c.scale);
-        mover.height = px(40 * c.scale);
-        render::Renderer tracked(*fonts_), whole(*fonts_);
-        tracked.sync(images, settings);
-        int drawn_in_part = 0;
-        for (int k = 0; k < 14; ++k) {
-            mover.inset.left = px(c.x + c.dx * static_cast<float>(k));
-            mover.inset.top = px(c.y + c.dy * static_cast<float>(k));
-            const auto frame = lay_out(e, {{{W, H}, 1.0f}});
-            tracked.draw(frame, e, 0, target, {W, H}, clear);
-            const auto stats = tracked.last_stats();
-            if (stats.partial || stats.cached_quads > 0) ++drawn_in_part;
-            EXPECT_EQ(tracked.read_pixels(target), drawn_whole(whole, frame, e, target, {W, H}, clear)) << "frame " << k;
-        }
-        EXPECT_GT(drawn_in_part, 6);
     }
 }
 
