@@ -1024,35 +1024,41 @@ struct Renderer::Impl {
 
     // Narrows the changes of picture `i`, moved from `was` to `now` and put in `out` from `spans`
     // on, to where it draws here or drew there: its shapes (cut to what it may show) and those
-    // moved back by the shift and widened by it, in three bands, and where the picture is cut,
+    // moved back by the shift and widened by it, in a few bands, and where the picture is cut,
     // the strips that wide along the cutting edges, since a shape cut away here may have shown
     // there. Elsewhere its texels are transparent in both places.
-    void within_shapes(std::size_t i, const Instance& was, const Instance& now, int w, int h, std::vector<Rect>& out,
-                       std::size_t spans) const {
+    void within_shapes(std::size_t i, const Instance& was, const Instance& now, int w, int h,
+                       std::vector<Rect>& out, std::size_t spans) const {
         const auto [first, count] = shaped[i];
         if (count == 0 || out.size() == spans) return;
         const std::vector<Rect> changed(out.begin() + static_cast<std::ptrdiff_t>(spans), out.end());
         out.resize(spans);
         const auto narrowed = [&](const Rect& part) {
             for (const Rect& c : changed) {
-                const Rect r{std::max(part.x0, c.x0), std::max(part.y0, c.y0), std::min(part.x1, c.x1), std::min(part.y1, c.y1)};
+                const Rect r{std::max(part.x0, c.x0), std::max(part.y0, c.y0), std::min(part.x1, c.x1),
+                             std::min(part.y1, c.y1)};
                 if (r.x1 > r.x0 && r.y1 > r.y0) out.push_back(r);
             }
         };
         const float dx = was.xt[0] - now.xt[0], dy = was.xt[1] - now.xt[1];
         const float mx = std::ceil(std::abs(dx)), my = std::ceil(std::abs(dy));
         const auto join = [](const Rect& a, const Rect& b) {
-            return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+            return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                        std::max(a.y1, b.y1)};
         };
         // The shapes come a row of cells at a time: each row's box, here and there.
         std::vector<Rect> rows;
         for (std::uint32_t k = first; k < first + count; ++k) {
             const auto& s = shapes[k];
-            const Rect both = join(reach(s, w, h), reach({s[0] + dx - mx, s[1] + dy - my, s[2] + dx + mx, s[3] + dy + my}, w, h));
-            if (k > first && s[1] == shapes[k - 1][1]) rows.back() = join(rows.back(), both);
-            else rows.push_back(both);
+            const Rect both =
+                join(reach(s, w, h),
+                     reach({s[0] + dx - mx, s[1] + dy - my, s[2] + dx + mx, s[3] + dy + my}, w, h));
+            if (k > first && s[1] == shapes[k - 1][1])
+                rows.back() = join(rows.back(), both);
+            else
+                rows.push_back(both);
         }
-        // Joined into the three bands of the least area: each rectangle redrawn costs a pass.
+        // Joined into the one to three bands of the least area: each rectangle redrawn costs a pass.
         const auto band = [&](std::size_t from, std::size_t to) {
             Rect r = rows[from];
             for (std::size_t k = from + 1; k < to; ++k) r = join(r, rows[k]);
@@ -1062,13 +1068,14 @@ struct Renderer::Impl {
         const std::size_t n = rows.size();
         std::size_t cut0 = n, cut1 = n;
         double least = area(band(0, n));
-        for (std::size_t i = 1; i < n; ++i)
-            for (std::size_t j = i + 1; j <= n; ++j) {
-                const double a = area(band(0, i)) + area(band(i, j)) + (j < n ? area(band(j, n)) : 0.0);
+        for (std::size_t top = 1; top < n; ++top)
+            for (std::size_t middle = top + 1; middle <= n; ++middle) {
+                const double a =
+                    area(band(0, top)) + area(band(top, middle)) + (middle < n ? area(band(middle, n)) : 0.0);
                 if (a < least) {
                     least = a;
-                    cut0 = i;
-                    cut1 = j;
+                    cut0 = top;
+                    cut1 = middle;
                 }
             }
         narrowed(band(0, cut0));
@@ -1076,7 +1083,8 @@ struct Renderer::Impl {
         if (cut1 < n) narrowed(band(cut1, n));
         // What the picture may show: the target within its clip.
         const float c0 = std::max(0.0f, now.clip[0]), c1 = std::max(0.0f, now.clip[1]);
-        const float c2 = std::min(static_cast<float>(w), now.clip[2]), c3 = std::min(static_cast<float>(h), now.clip[3]);
+        const float c2 = std::min(static_cast<float>(w), now.clip[2]),
+                    c3 = std::min(static_cast<float>(h), now.clip[3]);
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (const Instance* q : {&was, &now}) {
             x0 = std::min(x0, q->xform[0] * q->rect[0] + q->xt[0]);
