@@ -1042,26 +1042,22 @@ struct Renderer::Impl {
         };
         const float dx = was.xt[0] - now.xt[0], dy = was.xt[1] - now.xt[1];
         const float mx = std::ceil(std::abs(dx)), my = std::ceil(std::abs(dy));
-        const auto join = [](const Rect& a, const Rect& b) {
-            return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-                        std::max(a.y1, b.y1)};
-        };
         // The shapes come a row of cells at a time: each row's box, here and there.
         std::vector<Rect> rows;
         for (std::uint32_t k = first; k < first + count; ++k) {
             const auto& s = shapes[k];
             const Rect both =
-                join(reach(s, w, h),
-                     reach({s[0] + dx - mx, s[1] + dy - my, s[2] + dx + mx, s[3] + dy + my}, w, h));
+                around(reach(s, w, h),
+                       reach({s[0] + dx - mx, s[1] + dy - my, s[2] + dx + mx, s[3] + dy + my}, w, h));
             if (k > first && s[1] == shapes[k - 1][1])
-                rows.back() = join(rows.back(), both);
+                rows.back() = around(rows.back(), both);
             else
                 rows.push_back(both);
         }
         // Joined into the one to three bands of the least area: each rectangle redrawn costs a pass.
         const auto band = [&](std::size_t from, std::size_t to) {
             Rect r = rows[from];
-            for (std::size_t k = from + 1; k < to; ++k) r = join(r, rows[k]);
+            for (std::size_t k = from + 1; k < to; ++k) r = around(r, rows[k]);
             return r;
         };
         const auto area = [](const Rect& r) { return double(r.x1 - r.x0) * double(r.y1 - r.y0); };
@@ -1171,6 +1167,10 @@ struct Renderer::Impl {
                     std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
     }
     static bool meet(const Rect& a, const Rect& b) { return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1; }
+    // The box around both.
+    static Rect around(const Rect& a, const Rect& b) {
+        return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    }
 
     // Where instance `i` of `stream` may draw: the boxes around the parts of its picture that
     // draw, or its whole reach.
@@ -1244,8 +1244,7 @@ struct Renderer::Impl {
                             ++j;
                             continue;
                         }
-                        rects[i] = {std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
-                                    std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
+                        rects[i] = around(rects[i], rects[j]);
                         rects[j] = rects.back();
                         rects.pop_back();
                         joined = true;
