@@ -1518,6 +1518,54 @@ struct Renderer::Impl {
         return steady.quads;
     }
 
+    // Into `out`, the parts of `rects` (of a target shown whole under the stream) that no opaque
+    // colour of the stream hides: a pixel wholly inside one shows that colour and the quads over
+    // it, whatever changed under it. Such a quad drawn anew is redrawn where it reaches anyway.
+    void uncovered(const std::vector<Rect>& rects, int w, int h, std::vector<Rect>& out) const {
+        constexpr int kLeastHole = 64 * 64;  // pixels; smaller ones would only cut the rectangles up
+        constexpr std::size_t kMostPieces = 4096;
+        std::vector<Rect> holes;
+        for (const Batch& b : stream.batches) {
+            if (b.kind != KindOpaque || b.material) continue;
+            for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+                const Instance& q = stream.instances[i];
+                if (q.xform[1] != 0.0f || q.xform[2] != 0.0f) continue;  // turned: its box is not its shape
+                // The pixels wholly inside it.
+                const auto& box = boxes[i];
+                const Rect hole{std::max(0, static_cast<int>(std::ceil(box[0]))),
+                                std::max(0, static_cast<int>(std::ceil(box[1]))),
+                                std::min(w, static_cast<int>(std::floor(box[2]))),
+                                std::min(h, static_cast<int>(std::floor(box[3])))};
+                if (hole.x1 > hole.x0 && hole.y1 > hole.y0 &&
+                    (hole.x1 - hole.x0) * (hole.y1 - hole.y0) >= kLeastHole)
+                    holes.push_back(hole);
+            }
+        }
+        if (holes.empty()) {
+            out.insert(out.end(), rects.begin(), rects.end());
+            return;
+        }
+        std::vector<Rect> pieces = rects, next;
+        for (const Rect& hole : holes) {
+            next.clear();
+            for (const Rect& r : pieces) {
+                if (!meet(r, hole)) {
+                    next.push_back(r);
+                    continue;
+                }
+                // What lies above, below, left and right of the hole.
+                if (r.y0 < hole.y0) next.push_back({r.x0, r.y0, r.x1, hole.y0});
+                if (r.y1 > hole.y1) next.push_back({r.x0, hole.y1, r.x1, r.y1});
+                const int y0 = std::max(r.y0, hole.y0), y1 = std::min(r.y1, hole.y1);
+                if (r.x0 < hole.x0) next.push_back({r.x0, y0, hole.x0, y1});
+                if (r.x1 > hole.x1) next.push_back({hole.x1, y0, r.x1, y1});
+            }
+            if (next.size() > kMostPieces) break;
+            std::swap(pieces, next);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+
     // Redraws the frame only where it differs from the last one drawn into the target, which
     // the target's texture still holds: the rectangles the quads not drawn last frame reach,
     // those that last frame's quads no longer drawn reached, those of quads that read a render
@@ -1581,7 +1629,7 @@ struct Renderer::Impl {
             // Painted since this target last was: once, and not whole, or not at all.
             if (shown.painted_at > cache.painted_at) {
                 if (shown.since > cache.painted_at || shown.changed_whole) return false;
-                changed.insert(changed.end(), shown.changed.begin(), shown.changed.end());
+                uncovered(shown.changed, w, h, changed);
             }
         }
         live_places(stream, reached);

@@ -1530,6 +1530,89 @@ TEST_F(Display, PicturesShownWholeStayWhatTheyDrewForWhatReadsThemLater) {
 }
 
 
+// A spark moves in the scene only under an opaque panel of the window: the window redraws
+// nothing for it. A box moving over the panel, the panel moving and the panel moving off the
+// spark are redrawn; each frame equals a whole drawing.
+TEST_F(Display, ChangesUnderAnOpaquePanelOfTheWindowAreNotRedrawn) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto frame_target = render::add_render_target(images, settings, 160, 120);
+    const auto ground = images.add(checker(8, 8));
+    constexpr std::uint32_t kShow = 62;
+
+    ui::Node scene_root = absolute(160, 120), full = absolute(160, 120), spark_node = absolute(6, 6);
+    scene_root.position = layout::PositionType::Relative;
+    ui::Node window_root = absolute(160, 120), panel = absolute(100, 68), cursor = absolute(8, 8);
+    window_root.position = layout::PositionType::Relative;
+    panel.border = layout::Sides::all(px(2));
+    panel.inset.top = px(30);
+    cursor.inset.top = px(60);
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::ImageNode tiles{ground, ui::Color::srgb(1, 1, 1, 0.8f), ui::ImageMode::Tiled, true, true, 1.0f};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)},
+        card{ui::Color::srgb(0.1f, 0.1f, 0.2f)};
+    const ui::BackgroundColor mark{ui::Color::srgb(0.9f, 0.9f, 1, 0.6f)};
+    const ui::BorderColor edge{ui::Color::srgb(1, 1, 1)};
+    ui::MaterialNode shown{kShow, frame_target, frame_target, 1.0f};
+    std::vector<ui::Element> e(7);
+    e[0].node = &scene_root;
+    e[0].background = &under;
+    e[0].target = 1;
+    e[0].children = {1, 2};
+    e[1].node = &full;
+    e[1].image = &tiles;
+    e[2].node = &spark_node;
+    e[2].background = &spark;
+    e[1].parent = e[2].parent = 0;
+    e[3].node = &window_root;
+    e[3].material = &shown;
+    e[3].children = {4, 5};
+    e[4].node = &panel;
+    e[4].background = &card;
+    e[4].border_color = &edge;
+    e[5].node = &cursor;
+    e[5].background = &mark;
+    e[4].parent = e[5].parent = 3;
+
+    // Frame k: the spark moves every frame within the 32-pixel tile at (32, 32), which the
+    // panel's inside [32, 128) x [32, 96) holds; the box crosses the panel at frames 8 to 11; the
+    // panel moves left at frame 16 and off the spark at frame 22.
+    const auto set_up = [&](int k) {
+        spark_node.inset.left = px(static_cast<float>(40 + k % 16));
+        spark_node.inset.top = px(50);
+        cursor.inset.left = px(static_cast<float>(k >= 8 && k < 12 ? 50 + 3 * (k - 8) : 140));
+        panel.inset.left = px(k < 16 ? 30.0f : k < 22 ? 20.0f : 100.0f);
+    };
+    const auto scene_clear = ui::Color::srgb(0.1f, 0.1f, 0.3f), window_clear = ui::Color::srgb(0, 0, 0);
+    constexpr ui::Vec2 kSize{160, 120};
+    render::Renderer tracked(*fonts_), whole(*fonts_);
+    for (render::Renderer* r : {&tracked, &whole})
+        ASSERT_TRUE(r->set_material(kShow, kShowSource, true).has_value());
+    whole.set_tracking(render::Tracking::Whole);
+    const auto window_frame = [&](render::Renderer& r, const ui::Frame& frame) {
+        r.sync(images, settings);
+        r.draw(frame, e, 1, frame_target, kSize, scene_clear);
+        r.draw(frame, e, 0, std::nullopt, kSize, window_clear);
+        r.present(kSize);
+        return r.read_pixels(std::nullopt);
+    };
+    for (int k = 0; k < 28; ++k) {
+        set_up(k);
+        const auto frame = lay_out(e, {{kSize, 1.0f}, {kSize, 1.0f}});
+        EXPECT_TRUE(window_frame(tracked, frame) == window_frame(whole, frame)) << "window frame " << k;
+        const render::Stats& stats = tracked.last_stats();
+        // Past the frames after the window's own changes, drawn whole.
+        if ((k >= 3 && k < 8) || (k >= 14 && k < 16) || (k >= 18 && k < 22)) {
+            EXPECT_TRUE(stats.partial) << k;
+            EXPECT_EQ(stats.redrawn_pixels, 0u) << k;
+        } else if (k >= 8 && k < 12) {
+            EXPECT_GT(stats.redrawn_pixels, 0u) << k;
+        }
+    }
+    EXPECT_GT(tracked.last_stats().redrawn_pixels, 0u) << "the spark shows beside the panel";
+}
+
+
 // A ground colour and a picture over it in a 96 by 64 target, with a third node the test
 // fills in; the elements point into it.
 struct PictureOverGround {
