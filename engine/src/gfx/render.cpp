@@ -1541,10 +1541,6 @@ struct Renderer::Impl {
                     holes.push_back(hole);
             }
         }
-        if (holes.empty()) {
-            out.insert(out.end(), rects.begin(), rects.end());
-            return;
-        }
         std::vector<Rect> pieces = rects, next;
         for (const Rect& hole : holes) {
             next.clear();
