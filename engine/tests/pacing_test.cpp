@@ -73,12 +73,14 @@ TEST(Pacing, FramesWhoseWorkDiffersAreShownEvenlySpaced) {
     const auto shows = [&](bool held) {
         window::SteadyShow show;
         std::vector<std::chrono::nanoseconds> at;
-        std::chrono::nanoseconds now{0}, woke{0};
+        std::chrono::nanoseconds now{0}, due{0};
         for (std::size_t f = 0; f < 200; ++f) {
-            if (f > 0) now += window::wait_left(16'666'667ns, woke, now);
-            woke = now;
+            if (f > 0) {
+                now += window::wait_left(16'666'667ns, due, now);
+                due = window::due_at(due, 16'666'667ns, now);
+            }
             now += work[f % std::size(work)];
-            if (held) now += show.hold(now - woke, 16'666'667ns);
+            if (held) now += show.hold(now - due, 16'666'667ns);
             at.push_back(now);
         }
         // The widest difference from the interval once sixty frames have been seen.
@@ -89,6 +91,48 @@ TEST(Pacing, FramesWhoseWorkDiffersAreShownEvenlySpaced) {
     };
     EXPECT_EQ(shows(false), 8ms);  // shown when ready: 12 ms of work after 4 comes 24.7 ms later
     EXPECT_LE(shows(true), 1ms);    // only the one frame later than nine in ten moves
+}
+
+TEST(Pacing, AWakeIsDueOneWaitAfterTheLastWasDue) {
+    struct Case {
+        const char* what;
+        std::chrono::nanoseconds woke, due;
+    };
+    const Case cases[] = {
+        {"on time", 116'666'667ns, 116'666'667ns},
+        {"late: due on time", 125ms, 116'666'667ns},
+        {"early, on an event", 105ms, 105ms},
+        {"late by a whole wait", 133'333'334ns, 116'666'667ns},
+        {"later than that starts anew", 133'333'335ns, 133'333'335ns},
+    };
+    for (const auto& c : cases) EXPECT_EQ(window::due_at(100ms, 16'666'667ns, c.woke), c.due) << c.what;
+}
+
+// Frames that run late now and then, on a clock: the ones after them wait less, so the frames
+// keep their rate while their work is under the interval on the whole. A stall is not made up.
+TEST(Pacing, LateFramesAreMadeUpButAStallIsNot) {
+    const auto wakes = [](const std::vector<std::chrono::nanoseconds>& work, std::size_t frames) {
+        std::vector<std::chrono::nanoseconds> at;
+        std::chrono::nanoseconds now{0}, due{0};
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (f > 0) {
+                now += window::wait_left(16'666'667ns, due, now);
+                due = window::due_at(due, 16'666'667ns, now);
+            }
+            at.push_back(now);
+            now += work[f % work.size()];
+        }
+        return at;
+    };
+    // 22 and 10 ms in turn: 16 on the whole. Counted from each wake, a frame pair took 38.7 ms.
+    const auto uneven = wakes({22ms, 10ms}, 121);
+    EXPECT_EQ(uneven.back() - uneven.front(), 120 * 16'666'667ns);
+    // One frame of 100 ms among short ones: the next starts at once, then one wait apart again.
+    std::vector<std::chrono::nanoseconds> stall(30, 5ms);
+    stall[10] = 100ms;
+    const auto after = wakes(stall, 20);
+    EXPECT_EQ(after[11] - after[10], 100ms);
+    for (std::size_t f = 12; f < after.size(); ++f) EXPECT_EQ(after[f] - after[f - 1], 16'666'667ns) << f;
 }
 
 TEST(Pacing, TimeoutsNeverPassTheWait) {

@@ -66,18 +66,25 @@ struct FrameClock {
 };
 std::chrono::nanoseconds steady_now();
 
-// What is left of a pacing wait counted from the last wake (when the last update began) at
-// `now`: nothing once the frame's work took the whole wait or longer.
+// What is left of a pacing wait counted from the last wake (when the last update began, or was
+// due to: see due_at) at `now`: nothing once the frame's work took the whole wait or longer.
 std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::nanoseconds woke,
                                    std::chrono::nanoseconds now);
 
-// When a frame drawn is shown: at a steady time after its wake, the time by which most recent
+// When the frame that woke at `woke` was due, the last one having been due at `last_due`: one
+// wait later, so that a frame that ran late is made up by the next ones and the frames keep
+// their rate. A wake before that (an event) is due when it came, and so is one more than a wait
+// behind it: a long stall is not made up by a burst of frames.
+std::chrono::nanoseconds due_at(std::chrono::nanoseconds last_due, std::chrono::nanoseconds wait,
+                                std::chrono::nanoseconds woke);
+
+// When a frame drawn is shown: at a steady time after it was due, the time by which most recent
 // frames were ready, so frames whose work differs are still shown evenly spaced, each at the
 // same distance from the time it pictures. A frame ready later is shown at once. The steady
 // time is at most three quarters of the pacing wait, so the next wake keeps its time.
 class SteadyShow {
 public:
-    // How long to hold a frame that was ready `took` after its wake, under a pacing wait of
+    // How long to hold a frame that was ready `took` after it was due, under a pacing wait of
     // `wait`; the frame joins the recent ones.
     std::chrono::nanoseconds hold(std::chrono::nanoseconds took, std::chrono::nanoseconds wait);
 

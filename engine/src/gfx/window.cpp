@@ -236,6 +236,12 @@ std::chrono::nanoseconds wait_left(std::chrono::nanoseconds wait, std::chrono::n
     return spent >= wait ? std::chrono::nanoseconds{0} : wait - std::max(spent, std::chrono::nanoseconds{0});
 }
 
+std::chrono::nanoseconds due_at(std::chrono::nanoseconds last_due, std::chrono::nanoseconds wait,
+                                std::chrono::nanoseconds woke) {
+    const auto next = last_due + wait;
+    return woke < next || woke - next > wait ? woke : next;
+}
+
 std::chrono::nanoseconds SteadyShow::hold(std::chrono::nanoseconds took, std::chrono::nanoseconds wait) {
     using std::chrono::nanoseconds;
     nanoseconds steady{0};

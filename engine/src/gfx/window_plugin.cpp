@@ -149,7 +149,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         const auto* clock = world.get_resource<window::FrameClock>();
         return clock && clock->now ? clock->now() : window::steady_now();
     };
-    std::optional<std::chrono::nanoseconds> woke;  // when the last update began
+    std::optional<std::chrono::nanoseconds> due;  // when the last update was due to begin
     window::SteadyShow steady;
     for (;;) {
         if (const auto* primary = world.get_resource<PrimaryWindow>(); primary && !(primary->settings.width == applied.width &&
@@ -164,14 +164,15 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         }
         const auto* paced = world.get_resource<window::FramePacing>();
         const auto interval = (paced ? *paced : window::FramePacing{}).wait(win.focused());
-        // The frame's interval counts from the last wake, so its work is part of it; the first
-        // frame does not wait.
-        const auto wait = woke ? window::wait_left(interval, *woke, now()) : std::chrono::nanoseconds{0};
+        // The frame's interval counts from when the last was due, so its work is part of it and a
+        // late frame is made up; the first frame does not wait.
+        const auto wait = due ? window::wait_left(interval, *due, now()) : std::chrono::nanoseconds{0};
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
         win.pump(translator, wait);
-        woke = now();
+        const auto woke = now();
+        due = due ? window::due_at(*due, interval, woke) : woke;
         // A stop signal closes the window as the window system's own close does.
         if (stop_signal() != 0 && !translator.window().close_requested) {
             SDL_Event quit{};
@@ -202,7 +203,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             // frame to frame; shown as soon as drawn, frames would reach the screen unevenly.
             if (win.keeps_frame()) {
                 win.finish_drawing();
-                if (const auto hold = steady.hold(now() - *woke, interval); hold > std::chrono::nanoseconds{0})
+                if (const auto hold = steady.hold(now() - *due, interval); hold > std::chrono::nanoseconds{0})
                     std::this_thread::sleep_for(hold);
             }
             if (!win.show(renderer.shown_parts())) renderer.forget_window_frame();

@@ -25,7 +25,7 @@ window::WindowSettings small_window() {
 
 }  // namespace
 
-TEST(Runner, WaitsWhatIsLeftOfTheIntervalSinceTheLastWakeAndEndsOnTheExitMessage) {
+TEST(Runner, WaitsWhatIsLeftOfTheIntervalSinceTheLastWasDueAndEndsOnTheExitMessage) {
     using namespace std::chrono_literals;
     App app;
     // A wait of its own, so the test sees the runner take it from the pacing.
@@ -44,7 +44,9 @@ TEST(Runner, WaitsWhatIsLeftOfTheIntervalSinceTheLastWakeAndEndsOnTheExitMessage
     EXPECT_EQ(result.status, 3);
     // The first frame does not wait; a frame that took the whole interval or longer is not
     // followed by a wait; otherwise the loop sleeps what is left, in whole milliseconds down.
-    EXPECT_EQ(timeouts, (std::vector<std::chrono::milliseconds>{0ms, 15ms, 0ms, 0ms, 20ms, 0ms}));
+    // The late second and third frames were due 20.5 ms apart, the fourth 4.5 ms before it
+    // woke: it leaves 16 ms of its interval.
+    EXPECT_EQ(timeouts, (std::vector<std::chrono::milliseconds>{0ms, 15ms, 0ms, 0ms, 16ms, 0ms}));
     SDL_Quit();
 }
 
