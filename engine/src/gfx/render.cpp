@@ -596,6 +596,10 @@ struct Renderer::Impl {
         // which reached over_top: the next frame over it copies the picture back only there.
         bool over_holds = false;
         std::vector<Rect> over_top;
+        // Redrawing only what changed was given up for too much change while the kept picture
+        // served (see paint): it is looked at again at paint changes_retry_at, later each time.
+        bool changed_much = false;
+        std::uint64_t changes_skipped = 0, changes_retry_at = 0;
     };
     std::unordered_map<std::uint32_t, TargetCache> caches;  // by target image id, 0 the window
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
@@ -1596,6 +1600,7 @@ struct Renderer::Impl {
             cache.changed_whole = false;
             return true;
         }
+        if (cache.paints < cache.changes_retry_at) return false;
         restore_last(cache);
         reached.clear();
         for (const auto& b : boxes) reached.push_back(reach(b, w, h));
@@ -1634,7 +1639,10 @@ struct Renderer::Impl {
 
         std::vector<Rect> rects;
         const std::optional<double> covered = cover(changed, w, h, one_copy, rects);
-        if (!covered || *covered > most_changed * w * h) return false;
+        if (!covered || *covered > most_changed * w * h) {
+            cache.changed_much = true;
+            return false;
+        }
         const double area = *covered;
         // A small change: the next frame may follow this one, which is then kept. The window
         // drawn into directly, when it does not keep its frame, keeps it only when nothing
@@ -1734,16 +1742,26 @@ struct Renderer::Impl {
 
         // The window's own framebuffer keeps nothing between frames: its copy does.
         const bool keeps = copy_image && (texture || (key == 0 && fb == 0));
+        // Finding what changed costs a good part of a millisecond for a few hundred quads: where it
+        // is too much, frame after frame, and the kept picture serves, it is looked for less often.
+        constexpr std::uint64_t kMostSkipped = 16;  // paints
         if (keeps && paint_changes(cache, fb, texture, w, h, flip, clear, reused, stats)) {
+            cache.changes_skipped = 0;
             painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }
         restore_last(cache);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
         if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, over_held, stats)) {
+            if (std::exchange(cache.changed_much, false)) {
+                cache.changes_skipped = std::clamp<std::uint64_t>(2 * cache.changes_skipped, 1, kMostSkipped);
+                cache.changes_retry_at = cache.paints + cache.changes_skipped + 1;
+            }
             painted(key, cache, keeps, w, h, flip, clear, stats);
             return;
         }
+        cache.changed_much = false;
+        cache.changes_skipped = cache.changes_retry_at = 0;
         Cursor from;
         if (fits(base, w, h, flip, clear)) {
             const Cursor held = agreement(stream, base.stream);

@@ -1158,7 +1158,8 @@ TEST_F(Display, LayersMovingInTurnsUnderASteadyVeilKeepOnePictureWhileItServes) 
 
 // Rain over a steady veil, with a picture drifting under it: each frame is drawn over the kept
 // picture, copied back from it only where drops fell last frame and where the picture moved.
-// Forgetting where the drops fell leaves them standing in the frame.
+// Forgetting where the drops fell leaves them standing in the frame. Once the rain stops, the
+// frames are drawn again only where the picture moved.
 TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
     auto& images = *images_;
     auto& settings = *settings_;
@@ -1186,7 +1187,7 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
     }
 
     struct Played {
-        int differ = 0, over_still = 0;
+        int differ = 0, over_still = 0, partial_at_end = 0;
     };
     const auto play = [&](render::Tracking tracking, bool software) {
         render::Renderer tracked(*fonts_), whole(*fonts_);
@@ -1194,11 +1195,12 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
         tracked.set_window_keeps_frame(software);  // many small copies, else a few larger ones
         tracked.sync(images, settings);
         Played got;
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 70; ++k) {
             scene.mover.inset.left = px(40.0f + 1.5f * static_cast<float>(k));
             scene.mover.inset.top = px(60.0f);
+            const int fell = std::min(k, 39);  // the rain stops after 40 frames
             for (std::size_t i = 0; i < drops.size(); ++i) {
-                const float fall = static_cast<float>((static_cast<int>(i) * 37 + 7 * k) % static_cast<int>(H));
+                const float fall = static_cast<float>((static_cast<int>(i) * 37 + 7 * fell) % static_cast<int>(H));
                 drops[i].inset.left = px(static_cast<float>(i % kColumns) * (W / kColumns) + 11.0f);
                 drops[i].inset.top = px(fall);
             }
@@ -1206,6 +1208,7 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
             tracked.draw(frame, e, 0, target, {W, H}, clear);
             const auto stats = tracked.last_stats();
             if (!stats.partial && stats.cached_quads > 0) ++got.over_still;
+            if (k >= 60 && stats.partial) ++got.partial_at_end;
             if (tracked.read_pixels(target) != drawn_whole(whole, frame, e, target, {W, H}, clear)) ++got.differ;
         }
         return got;
@@ -1215,6 +1218,7 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
         const Played tracked = play(render::Tracking::Changes, software);
         EXPECT_EQ(tracked.differ, 0);
         EXPECT_GE(tracked.over_still, 30);
+        EXPECT_EQ(tracked.partial_at_end, 10);
     }
     EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces, true).differ, 0);
 }
