@@ -1742,8 +1742,9 @@ struct Renderer::Impl {
 
         // The window's own framebuffer keeps nothing between frames: its copy does.
         const bool keeps = copy_image && (texture || (key == 0 && fb == 0));
-        // Finding what changed costs a good part of a millisecond for a few hundred quads: where it
-        // is too much, frame after frame, and the kept picture serves, it is looked for less often.
+        // Finding what changed costs about a third of a millisecond for a few hundred quads on a
+        // slow processor: where it is too much, frame after frame, and the kept picture serves,
+        // it is looked for less often.
         constexpr std::uint64_t kMostSkipped = 16;  // paints
         if (keeps && paint_changes(cache, fb, texture, w, h, flip, clear, reused, stats)) {
             cache.changes_skipped = 0;
