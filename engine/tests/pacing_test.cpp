@@ -15,6 +15,13 @@ namespace {
 using namespace engine;
 using namespace std::chrono_literals;
 
+// The runner's step to the next frame on a clock that moves only when told: it waits what is
+// left of the interval since the last frame was due, then works out when this one was due.
+void wake(std::chrono::nanoseconds& now, std::chrono::nanoseconds& due) {
+    now += window::wait_left(16'666'667ns, due, now);
+    due = window::due_at(due, 16'666'667ns, now);
+}
+
 TEST(Pacing, WaitsFollowFocus) {
     const window::FramePacing standard;
     EXPECT_EQ(standard.wait(true), 16'666'667ns);
@@ -75,10 +82,7 @@ TEST(Pacing, FramesWhoseWorkDiffersAreShownEvenlySpaced) {
         std::vector<std::chrono::nanoseconds> at;
         std::chrono::nanoseconds now{0}, due{0};
         for (std::size_t f = 0; f < 200; ++f) {
-            if (f > 0) {
-                now += window::wait_left(16'666'667ns, due, now);
-                due = window::due_at(due, 16'666'667ns, now);
-            }
+            if (f > 0) wake(now, due);
             now += work[f % std::size(work)];
             if (held) now += show.hold(now - due, 16'666'667ns);
             at.push_back(now);
@@ -115,10 +119,7 @@ TEST(Pacing, LateFramesAreMadeUpButAStallIsNot) {
         std::vector<std::chrono::nanoseconds> at;
         std::chrono::nanoseconds now{0}, due{0};
         for (std::size_t f = 0; f < frames; ++f) {
-            if (f > 0) {
-                now += window::wait_left(16'666'667ns, due, now);
-                due = window::due_at(due, 16'666'667ns, now);
-            }
+            if (f > 0) wake(now, due);
             at.push_back(now);
             now += work[f % work.size()];
         }
