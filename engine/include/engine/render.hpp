@@ -111,20 +111,23 @@ public:
     void draw(const ui::Frame& frame, std::span<const ui::Element> elements, std::uint32_t ui_target,
               std::optional<ImageHandle> into, ui::Vec2 size, ui::Color clear);
     // Copies the window frame to the window's own framebuffer, when the last frame drew
-    // something or `again` (the window system lost what it showed). False: nothing new to show,
-    // and no copy.
+    // something or `again` (the window system lost what it showed); a window that keeps what it
+    // shows is shown parts of the frame's picture instead (see shown_from). False: nothing new
+    // to show, and no copy.
     bool present(ui::Vec2 window_size, bool again = false);
-    // The window's framebuffer holds its last frame from one present to the next: it is shown
-    // by copying parts of it, never swapped. A frame then redraws only where it changed in the
-    // window itself, with no copy of the whole frame kept beside it.
+    // The window keeps what it shows from one present to the next: it is shown the parts of the
+    // frame that changed, never swapped. The frame is drawn in a picture of its own, where it
+    // redraws only where it changed, the pictures under those places copied in as memory.
     void set_window_keeps_frame(bool keeps);
     // The window's framebuffer no longer holds the last frame (it was swapped): the next frame
     // is drawn whole.
     void forget_window_frame();
     // Of the last present() that returned true with the window keeping its frame: the parts
-    // that changed, in the window framebuffer's pixels from its bottom-left corner (x, y, width,
-    // height); empty when the whole window is to be shown.
+    // that changed, in the window's pixels from its bottom-left corner (x, y, width, height);
+    // empty when the whole window is to be shown.
     const std::vector<std::array<int, 4>>& shown_parts() const;
+    // The framebuffer those parts are read from, its rows from the top; 0: the window's own.
+    unsigned shown_from() const;
     void set_tracking(Tracking tracking);
     // RGBA8 sRGB, premultiplied, rows top to bottom.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;

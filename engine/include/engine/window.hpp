@@ -118,10 +118,11 @@ public:
     // `before` (the settings applied last), as a system may change them while the loop runs.
     void apply(const WindowSettings& now, const WindowSettings& before);
     // Shows the frame drawn: swaps, or, when the window keeps its frame, copies these parts of
-    // it to the screen (x, y, width, height from the bottom-left corner; none: all of it). False
-    // when the window keeps its frame and this one was swapped instead (at a new size, which the
-    // framebuffer takes only then): the framebuffer holds no frame now.
-    bool show(std::span<const std::array<int, 4>> parts = {});
+    // it to the screen (x, y, width, height from the bottom-left corner; none: all of it), read
+    // from the framebuffer `from` (rows from the top) or the window's own. False when the window
+    // keeps its frame and this one was swapped instead (at a new size, which the framebuffer
+    // takes only then): the framebuffer holds no frame now.
+    bool show(std::span<const std::array<int, 4>> parts = {}, unsigned from = 0);
     // Waits until the frame drawn is finished, so only the show is left of it.
     void finish_drawing();
     // Whether the framebuffer keeps its frame from one show to the next (shown by copying, not

@@ -220,34 +220,6 @@ void main() {
 }
 )";
 
-// Copies rectangles of a picture byte for byte, one draw for them all where a blit each would
-// cost a software rasteriser a pass each: from a plain RGBA8 view of the picture with the sRGB
-// encode off, or, without views, decoded by the fetch and encoded again by the target, which
-// gives back every byte.
-constexpr const char* kCopyVertex = R"(#version 330 core
-layout(location = 0) in vec4 a_rect;  // x0, y0, x1, y1 in target pixels, rows from the top
-uniform vec2 u_size;
-uniform float u_flip;
-void main() {
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    vec2 p = mix(a_rect.xy, a_rect.zw, corner);
-    vec2 ndc = p / u_size * 2.0 - 1.0;
-    if (u_flip > 0.5) ndc.y = -ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
-}
-)";
-constexpr const char* kCopyFragment = R"(#version 330 core
-uniform sampler2D u_from;
-uniform vec2 u_size;
-uniform float u_turn;  // the picture's rows run the other way from the target's
-out vec4 o_color;
-void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    if (u_turn > 0.5) at.y = int(u_size.y) - 1 - at.y;
-    o_color = texelFetch(u_from, at, 0);
-}
-)";
-
 constexpr const char* kMaterialVertex = R"(#version 330 core
 uniform vec4 u_rect;
 uniform vec4 u_xform;
@@ -340,7 +312,6 @@ struct GpuImage {
     Slot slot;
     Store store;
     GLuint texture = 0;  // standalone images and render targets
-    GLuint raw = 0;      // of a render target, maybe: its bytes as plain RGBA8 (see make_picture)
     GLuint framebuffer = 0;
     bool target = false;
     bool live = false;
@@ -420,9 +391,6 @@ struct Renderer::Impl {
     std::array<GLuint, kPrograms> programs{};
     std::array<GLint, kPrograms> u_sizes{}, u_flips{};
     GLuint vao = 0, vbo = 0;
-    // The copy of rectangles (kCopyVertex).
-    GLuint copy_program = 0, copy_vao = 0, copy_vbo = 0;
-    GLint u_copy_size = -1, u_copy_flip = -1, u_copy_turn = -1;
     GLuint atlas = 0;
     int atlas_layers = 0;
     bool atlas_used = false;  // texels were uploaded into the atlas
@@ -441,18 +409,21 @@ struct Renderer::Impl {
     std::vector<Material> materials{1};
     GLuint empty_vao = 0;
     // The window's frame, kept from frame to frame so that a frame redraws only where it
-    // changed. It is drawn straight into the window when the window's framebuffer is sRGB with
-    // alpha and of the frame's size (frame_flipped: the kept copy's rows start at the bottom, as
-    // the window's do), else off screen and copied to the window by present().
+    // changed. Where the window keeps what it shows, it is shown parts of the frame's picture
+    // when the frame has its size (frame_shown). Else the frame is drawn straight into the
+    // window when the window's framebuffer is sRGB with alpha and of the frame's size
+    // (frame_flipped: the kept copy's rows start at the bottom, as the window's do), or off
+    // screen and copied to the window by present().
     GLuint frame_texture = 0, frame_buffer = 0;
     int frame_w = 0, frame_h = 0;
     int texture_w = 0, texture_h = 0;  // of frame_texture
     bool frame_flipped = false;
+    bool frame_shown = false;
     bool frame_copied = false;  // drawn into the window: the copy holds the last frame too
     SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
     bool window_srgb = false;      // its framebuffer is sRGB with alpha
     bool window_changed = true;    // the last window frame drew something
-    bool window_holds = false;     // the window's framebuffer keeps its frame between presents
+    bool window_holds = false;     // the window keeps what it shows between presents
     std::vector<std::array<int, 4>> shown;  // see Renderer::shown_parts
     Tracking tracking = Tracking::Changes;
     struct Read {
@@ -478,7 +449,12 @@ struct Renderer::Impl {
             window_srgb = !failed && encoding == GL_SRGB && alpha >= 8;
             log::debug("render", "window framebuffer {} drawn into directly", window_srgb ? "is" : "is not");
         }
-        if (!window_srgb) return false;
+        return window_srgb && window_is(w, h);
+    }
+    // The window's framebuffer is of that size.
+    static bool window_is(int w, int h) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return false;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         return dw == w && dh == h;
@@ -538,7 +514,6 @@ struct Renderer::Impl {
         std::vector<Rect> reached;
         std::uint64_t drawn_at = 0;
         bool failed = false;
-        GLuint raw = 0;  // see make_picture
     };
     // What a target's last stream was built from, and the boxes found with it (they trade places
     // with the frame's while it is painted): a frame built from the same has that stream and
@@ -605,8 +580,6 @@ struct Renderer::Impl {
     std::uint64_t generation = 0;  // moves whenever texels an earlier frame read may have changed
     std::uint64_t look = 0;  // moves whenever the pictures or materials a stream names may have changed
     const bool copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    const bool views = epoxy_gl_version() >= 43 ||
-                       (epoxy_has_gl_extension("GL_ARB_texture_view") && epoxy_has_gl_extension("GL_ARB_texture_storage"));
     Stream stream;
     // The target's last stream was moved into `stream` to be drawn again, leaving its place
     // empty: it is copied back only where a paint reads both (see restore_last).
@@ -759,34 +732,6 @@ struct Renderer::Impl {
     // Copies `rects` of a picture into the bound framebuffer byte for byte, in one draw: from its
     // plain view when it has one (`raw`), else from its texture, decoded and encoded again.
     // `turn`: the picture is upright and the target's rows start at the bottom.
-    void copy_rects(GLuint from_texture, GLuint raw, const std::vector<Rect>& rects, int w, int h, bool flip, bool turn,
-                    Stats& stats) {
-        std::vector<std::array<float, 4>> corners;
-        corners.reserve(rects.size());
-        for (const Rect& r : rects)
-            corners.push_back({static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1),
-                               static_cast<float>(r.y1)});
-        if (raw) glDisable(GL_FRAMEBUFFER_SRGB);
-        else glEnable(GL_FRAMEBUFFER_SRGB);
-        glDisable(GL_BLEND);
-        glDisable(GL_SCISSOR_TEST);
-        glUseProgram(copy_program);
-        glUniform2f(u_copy_size, static_cast<float>(w), static_cast<float>(h));
-        glUniform1f(u_copy_flip, flip ? 1.0f : 0.0f);
-        glUniform1f(u_copy_turn, turn ? 1.0f : 0.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, raw ? raw : from_texture);
-        glBindVertexArray(copy_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, copy_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(corners[0])), corners.data(),
-                     GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(corners.size()));
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glEnable(GL_BLEND);
-        glEnable(GL_FRAMEBUFFER_SRGB);
-        ++stats.draw_calls;
-    }
 
     // Copies a whole picture byte for byte, no sRGB conversion: between textures as a plain
     // copy of memory where the context can, else (and always for the window) by a blit.
@@ -807,35 +752,16 @@ struct Renderer::Impl {
     }
 
     static void release(const Base& base) {
-        if (base.raw) glDeleteTextures(1, &base.raw);
         if (base.texture) glDeleteTextures(1, &base.texture);
         if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
     }
 
-    // Makes a picture's texture anew at that size (its texels undefined). Where the window keeps
-    // its frame and the context has views, the texture is immutable and `raw` a plain RGBA8 view
-    // of its bytes: a copy through it skips the sRGB decode and encode, which a software
-    // rasteriser pays for at every pixel.
-    void make_picture(GLuint& texture, GLuint& raw, int w, int h) {
-        if (raw) glDeleteTextures(1, &raw);
-        raw = 0;
-        if (views && window_holds) {
-            if (texture) glDeleteTextures(1, &texture);
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, GL_SRGB8_ALPHA8, w, h);
-            glGenTextures(1, &raw);
-            glTextureView(raw, GL_TEXTURE_2D, texture, GL_RGBA8, 0, 1, 0, 1);
-            glBindTexture(GL_TEXTURE_2D, raw);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glBindTexture(GL_TEXTURE_2D, texture);
-        } else {
-            if (!texture) glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        }
+    // Makes a picture's texture anew at that size (its texels undefined).
+    static void make_picture(GLuint& texture, int w, int h) {
+        if (!texture) glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -845,7 +771,7 @@ struct Renderer::Impl {
 
     void ensure_base(Base& base, int w, int h) {
         if (base.texture && base.w == w && base.h == h) return;
-        make_picture(base.texture, base.raw, w, h);
+        make_picture(base.texture, w, h);
         if (!base.framebuffer) glGenFramebuffers(1, &base.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.texture, 0);
@@ -1445,7 +1371,7 @@ struct Renderer::Impl {
             places = over.rects;
             if (tracking != Tracking::ForgetsLeftPlaces)
                 places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
-            // Many fine copies only where each pixel costs more than a copy (see one_copy).
+            // Many fine copies only where each pixel costs more than a copy (see paint_changes).
             const std::optional<double> area = cover(places, w, h, window_holds, rects);
             whole = !area || *area > kMostCopied * w * h;
         }
@@ -1577,13 +1503,14 @@ struct Renderer::Impl {
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                        const std::array<float, 4>& clear, bool reused, Stats& stats) {
         const bool window = texture == 0;  // the window's framebuffer
-        // Its pixels hold its last frame: a texture's do, the window's only when it keeps them.
-        const bool holds = !window || window_holds;
-        // A window that keeps its frame copies the pictures under its rectangles in one draw,
-        // so it takes many rectangles and much of the window before drawing it whole.
-        const bool one_copy = window && window_holds;
+        // Its pixels hold its last frame: a texture's do, the window's own never.
+        const bool holds = !window;
+        // The frame of a window that keeps what it shows is redrawn in many fine rectangles,
+        // each a copy of memory and the quads over it: on a software rasteriser a pixel drawn
+        // costs much more than one copied. So it takes much of the window before drawing it whole.
+        const bool fine = texture == frame_texture && frame_shown;
         // Of the target's pixels; past it the frame is drawn whole.
-        const double most_changed = one_copy ? 0.75 : 0.3;
+        const double most_changed = fine ? 0.75 : 0.3;
         cache.worth_keeping = false;
         const bool little_before = cache.changed_little;
         cache.changed_little = false;
@@ -1638,7 +1565,7 @@ struct Renderer::Impl {
         moved_places(cache, w, h, changed);
 
         std::vector<Rect> rects;
-        const std::optional<double> covered = cover(changed, w, h, one_copy, rects);
+        const std::optional<double> covered = cover(changed, w, h, fine, rects);
         if (!covered || *covered > most_changed * w * h) {
             cache.changed_much = true;
             return false;
@@ -1676,20 +1603,14 @@ struct Renderer::Impl {
             glEnable(GL_FRAMEBUFFER_SRGB);
         };
         if (!holds && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
-        if (one_copy && !rects.empty() && (under || from > 0)) {
-            glBindFramebuffer(GL_FRAMEBUFFER, fb);
-            const GLuint raw = under ? images[under->second_image].raw : base.raw;
-            copy_rects(under ? under->second : base.texture, raw, rects, w, h, flip, under != nullptr, stats);
-        } else {
-            for (const Rect& r : rects) {
-                if (under && flip) {
-                    blit(under->second_fb, fb, r, true);  // the target shown is upright
-                } else if (window) {
-                    if (from > 0) blit(base.framebuffer, fb, r, false);
-                } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
-                    glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r),
-                                       0, r.x1 - r.x0, r.y1 - r.y0, 1);
-                }
+        for (const Rect& r : rects) {
+            if (under && flip) {
+                blit(under->second_fb, fb, r, true);  // the target shown is upright
+            } else if (window) {
+                if (from > 0) blit(base.framebuffer, fb, r, false);
+            } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
+                glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r), 0,
+                                   r.x1 - r.x0, r.y1 - r.y0, 1);
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
@@ -1831,7 +1752,7 @@ struct Renderer::Impl {
         cache.kept_generation = generation;
         // The window's own framebuffer, when it does not keep its frame, is copied to be kept
         // only while frames change little.
-        const bool copied = key == 0 && frame_flipped && !window_holds;
+        const bool copied = key == 0 && frame_flipped;
         cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
         if (copied) frame_copied = cache.kept;
         if (!stats.partial) {
@@ -1851,7 +1772,7 @@ struct Renderer::Impl {
             window_changed = !stats.partial || !cache.changed.empty();
             shown.clear();
             if (stats.partial)
-                for (const Rect& r : cache.changed) shown.push_back({r.x0, flip ? h - r.y1 : r.y0, r.x1 - r.x0, r.y1 - r.y0});
+                for (const Rect& r : cache.changed) shown.push_back({r.x0, h - r.y1, r.x1 - r.x0, r.y1 - r.y0});
         }
         std::swap(cache.last, stream);
         last_moved = false;
@@ -2003,7 +1924,7 @@ struct Renderer::Impl {
         if (settings.render_target) {
             const int tw = std::max(1, w), th = std::max(1, h);
             if (img.target && img.slot.w == tw && img.slot.h == th) return false;
-            make_picture(img.texture, img.raw, tw, th);
+            make_picture(img.texture, tw, th);
             img.target = true;
             img.opaque = false;
             img.slot = {-1, 0, 0, tw, th};
@@ -2057,7 +1978,7 @@ struct Renderer::Impl {
     // quads have no area; the copies reach a corner that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
-        make_picture(picture.texture, picture.raw, 3, 3);
+        make_picture(picture.texture, 3, 3);
         attach(picture);
         const GLuint picture_fb = picture.framebuffer;
         const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
@@ -2094,25 +2015,18 @@ struct Renderer::Impl {
         glBlitFramebuffer(0, 0, 1, 1, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glEnable(GL_FRAMEBUFFER_SRGB);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (window_holds) {
-            Stats unused;
-            glViewport(0, 0, 3, 3);
-            copy_rects(picture.texture, picture.raw, {{0, 2, 1, 3}}, 3, 3, true, true, unused);
-        }
         glBindVertexArray(0);
         glDeleteFramebuffers(1, &picture.framebuffer);
-        if (picture.raw) glDeleteTextures(1, &picture.raw);
         glDeleteTextures(1, &picture.texture);
         glDeleteTextures(1, &pages);
     }
 
-    // The window frame's size, and its texture at that size unless the window keeps its frame
-    // itself and the frame is drawn straight into it (`texels` false).
-    void ensure_frame(int w, int h, bool texels) {
+    // The window frame's size, and its texture at that size.
+    void ensure_frame(int w, int h) {
         frame_w = w;
         frame_h = h;
         if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
-        if (!texels || (frame_texture && texture_w == w && texture_h == h)) return;
+        if (frame_texture && texture_w == w && texture_h == h) return;
         if (!frame_texture) glGenTextures(1, &frame_texture);
         glBindTexture(GL_TEXTURE_2D, frame_texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -2154,24 +2068,6 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &m.empty_vao);
-    {
-        auto program = link(kCopyVertex, kCopyFragment);
-        if (!program) fail(program.error());
-        m.copy_program = *program;
-        m.u_copy_size = glGetUniformLocation(*program, "u_size");
-        m.u_copy_flip = glGetUniformLocation(*program, "u_flip");
-        m.u_copy_turn = glGetUniformLocation(*program, "u_turn");
-        glUseProgram(*program);
-        glUniform1i(glGetUniformLocation(*program, "u_from"), 0);
-        glGenVertexArrays(1, &m.copy_vao);
-        glGenBuffers(1, &m.copy_vbo);
-        glBindVertexArray(m.copy_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.copy_vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glVertexAttribDivisor(0, 1);
-        glBindVertexArray(0);
-    }
     // No atlas yet: the first sync sizes it for the pictures it finds, and the software
     // rasteriser clears every layer it allocates.
 }
@@ -2190,6 +2086,7 @@ void Renderer::forget_window_frame() {
     if (const auto it = impl_->caches.find(0); it != impl_->caches.end()) it->second.kept = false;
 }
 const std::vector<std::array<int, 4>>& Renderer::shown_parts() const { return impl_->shown; }
+unsigned Renderer::shown_from() const { return impl_->frame_shown ? impl_->frame_buffer : 0; }
 
 Renderer::~Renderer() {
     auto& m = *impl_;
@@ -2198,7 +2095,6 @@ Renderer::~Renderer() {
         if (read.buffer) glDeleteBuffers(1, &read.buffer);
     }
     for (auto& img : m.images) {
-        if (img.raw) glDeleteTextures(1, &img.raw);
         if (img.texture) glDeleteTextures(1, &img.texture);
         if (img.framebuffer) glDeleteFramebuffers(1, &img.framebuffer);
     }
@@ -2215,9 +2111,6 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteVertexArrays(1, &m.empty_vao);
     for (auto program : m.programs) glDeleteProgram(program);
-    glDeleteProgram(m.copy_program);
-    glDeleteBuffers(1, &m.copy_vbo);
-    glDeleteVertexArrays(1, &m.copy_vao);
 }
 
 ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& settings, std::uint32_t width,
@@ -2357,8 +2250,9 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
         w = img.slot.w;
         h = img.slot.h;
     } else {
-        flip = m.frame_flipped = m.window_fits(w, h);
-        m.ensure_frame(w, h, !(flip && m.window_holds));
+        m.frame_shown = m.window_holds && Impl::window_is(w, h);
+        flip = m.frame_flipped = !m.window_holds && m.window_fits(w, h);
+        m.ensure_frame(w, h);
     }
     const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
     const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
@@ -2723,12 +2617,13 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
 bool Renderer::present(ui::Vec2 window_size, bool again) {
     auto& m = *impl_;
     if (!m.frame_buffer || (!m.window_changed && !again)) return false;
+    if (m.frame_shown) {
+        // The window is shown the parts that changed; after a frame that drew nothing, the
+        // whole frame again.
+        if (!m.window_changed || again) m.shown.clear();
+        return true;
+    }
     if (m.frame_flipped) {
-        if (m.window_holds) {
-            // The window holds the frame: after one that drew nothing, it is shown whole again.
-            if (!m.window_changed || again) m.shown.clear();
-            return true;
-        }
         // Drawn straight into the window; after a frame that drew nothing, from its copy.
         if (!m.window_changed) {
             glDisable(GL_FRAMEBUFFER_SRGB);

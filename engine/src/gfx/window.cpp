@@ -125,7 +125,7 @@ struct Window::SharedImage {
 
     // Puts these parts of the framebuffer into the window (x, y, width, height from the
     // bottom-left corner; none: all of it).
-    void put(std::span<const std::array<int, 4>> parts) {
+    void put(std::span<const std::array<int, 4>> parts, unsigned from) {
         // Its parts are written again only once the server has read the last ones.
         XSync(display, False);
         const int w = image->width, h = image->height;
@@ -134,10 +134,11 @@ struct Window::SharedImage {
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
         glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, image->bytes_per_line / 4);
-        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);  // the image's rows start at the top
+        // The image's rows start at the top, as a picture's do.
+        if (!from) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
         // A part costs the read and the server about as much as this many pixels more: past the
         // window's pixels, it is shown whole.
         constexpr double kPartPixels = 3000.0;
@@ -150,7 +151,7 @@ struct Window::SharedImage {
             const int y0 = std::clamp(py, 0, h), y1 = std::clamp(py + ph, 0, h);
             if (x1 <= x0 || y1 <= y0) continue;
             const int top = h - y1;
-            glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
+            glReadPixels(x0, from ? top : y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
                          image->data + static_cast<std::ptrdiff_t>(top) * image->bytes_per_line + x0 * 4);
             XShmPutImage(display, drawable, gc, image, x0, top, x0, top, static_cast<unsigned>(x1 - x0),
                          static_cast<unsigned>(y1 - y0), False);
@@ -324,7 +325,7 @@ void Window::apply(const WindowSettings& now, const WindowSettings& before) {
     else fixed_.reset();
 }
 
-bool Window::show(std::span<const std::array<int, 4>> parts) {
+bool Window::show(std::span<const std::array<int, 4>> parts, unsigned from) {
 #if defined(__linux__)
     if (keeps_frame_) {
         int w = 0, h = 0;
@@ -343,7 +344,7 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
             if (unshared_) log::info("window", "the X server shares no memory with this window: each part shown waits for it");
         }
         if (shared_) {
-            shared_->put(parts);
+            shared_->put(parts, from);
             return true;
         }
         // Copying leaves the framebuffer as it was. Each copy waits for the server, so many
@@ -363,6 +364,16 @@ bool Window::show(std::span<const std::array<int, 4>> parts) {
         if (parts.empty() || parts.size() > kMostParts) parts = std::span(&box, 1);
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (from) {
+            // Into the window's framebuffer first, the right way up.
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            for (const auto& [x, y, pw, ph] : parts)
+                glBlitFramebuffer(x, h - y - ph, x + pw, h - y, x, y + ph, x + pw, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glEnable(GL_FRAMEBUFFER_SRGB);
+        }
         for (const auto& [x, y, pw, ph] : parts) glXCopySubBufferMESA(display, drawable, x, y, pw, ph);
         return true;
     }

@@ -206,7 +206,7 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
                 if (const auto hold = steady.hold(now() - *due, interval); hold > std::chrono::nanoseconds{0})
                     std::this_thread::sleep_for(hold);
             }
-            if (!win.show(renderer.shown_parts())) renderer.forget_window_frame();
+            if (!win.show(renderer.shown_parts(), renderer.shown_from())) renderer.forget_window_frame();
             launch_report::swapped();
         } else {
             launch_report::mark("unshown");

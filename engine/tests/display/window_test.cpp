@@ -96,3 +96,58 @@ TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp)
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
     EXPECT_EQ(at(seen, kW - 1, 0), 0x008000u);
 }
+
+TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
+    using namespace window_show;
+    window::WindowSettings s;
+    s.title = "window show test";
+    s.width = kW;
+    s.height = kH;
+    s.resizable = false;
+    s.position = window::WindowPosition{0, 0};
+    auto opened = window::Window::open(s);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    window::Window& win = **opened;
+    if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
+    XRaiseWindow(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+    // A picture as the renderer keeps a frame in: its rows from the top.
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    EXPECT_FALSE(win.show({}, framebuffer));  // the first show gives the window its size
+
+    // Red at the top left, blue at the bottom right, in the picture's rows.
+    fill(0, 0, kW, kH, 0, 0, 0);
+    fill(0, 0, kW / 2, kH / 2, 1, 0, 0);
+    fill(kW / 2, kH / 2, kW / 2, kH / 2, 0, 0, 1);
+    EXPECT_TRUE(win.show({}, framebuffer));
+    const auto at = [](const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y * kW + x)]; };
+    std::vector<std::uint32_t> seen = on_screen();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+    EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
+    EXPECT_EQ(at(seen, kW - 3, kH - 3), 0x0000ffu);
+    EXPECT_EQ(at(seen, kW - 3, 3), 0u);
+
+    // The top left and bottom right corners turn green; only the part at the top left is shown,
+    // given from the window's bottom-left corner as the renderer gives its parts.
+    fill(0, 0, 8, 8, 0, 1, 0);
+    fill(kW - 8, kH - 8, 8, 8, 0, 1, 0);
+    const std::array<int, 4> part{0, kH - 8, 8, 8};
+    EXPECT_TRUE(win.show(std::span(&part, 1), framebuffer));
+    seen = on_screen();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+    EXPECT_EQ(at(seen, 0, 0), 0x00ff00u);
+    EXPECT_EQ(at(seen, 7, 7), 0x00ff00u);
+    EXPECT_EQ(at(seen, 8, 7), 0xff0000u);  // beside the part: as it was
+    EXPECT_EQ(at(seen, 7, 8), 0xff0000u);
+    EXPECT_EQ(at(seen, kW - 1, kH - 1), 0x0000ffu);  // not asked for
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+}

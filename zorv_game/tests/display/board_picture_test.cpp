@@ -3,7 +3,6 @@
 // into the working folder (the build tree).
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,11 +10,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "engine/assets.hpp"
+#include "engine/capture.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/program.hpp"
 #include "match_fixture.hpp"
@@ -42,27 +43,6 @@ struct Shot {
     std::vector<std::uint8_t> rgba;
 };
 
-// The last shown frame, rows top to bottom.
-Shot read_window() {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    Shot shot{viewport[2], viewport[3], {}};
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(shot.width) * shot.height * 4);
-    GLint bound = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
-    const std::size_t stride = static_cast<std::size_t>(shot.width) * 4;
-    shot.rgba.resize(rows.size());
-    for (int y = 0; y < shot.height; ++y)
-        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>((shot.height - 1 - y) * stride), stride,
-                    shot.rgba.begin() + static_cast<std::ptrdiff_t>(y * stride));
-    for (std::size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
-    return shot;
-}
-
 void save(const Shot& shot, const std::string& name) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -80,17 +60,25 @@ std::size_t distinct_colours(const Shot& shot) {
     return seen.size();
 }
 
-// Runs the app for a number of frames and reads what the window showed, before the next frame
-// draws over it.
+// Runs the app for a number of frames and reads back the frame it drew then, rows top to bottom.
 Shot run_and_read(engine::App& app, int frames) {
     Shot shot;
     int frame = 0;
-    app.add_systems(engine::First, [&](engine::MessageWriter<engine::AppExit> exit) {
-        if (++frame < frames) return;
-        shot = read_window();
-        exit.write(engine::AppExit::success());
+    app.add_systems(engine::Update, [&](engine::ResMut<engine::capture::Screenshots> screenshots,
+                                        engine::MessageReader<engine::capture::Captured> captured,
+                                        engine::MessageWriter<engine::AppExit> exit) {
+        if (++frame == frames) screenshots.write().request();
+        for (const auto& c : captured.read()) {
+            shot = {static_cast<int>(c.width), static_cast<int>(c.height), c.pixels};
+            for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+                if (c.format == engine::capture::PixelFormat::Bgra8) std::swap(shot.rgba[i], shot.rgba[i + 2]);
+                shot.rgba[i + 3] = 255;
+            }
+        }
+        if (!shot.rgba.empty() || frame > frames + 120) exit.write(engine::AppExit::success());
     });
     EXPECT_EQ(app.run().status, 0);
+    EXPECT_FALSE(shot.rgba.empty()) << "no frame was read back";
     return shot;
 }
 
