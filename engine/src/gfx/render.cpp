@@ -45,10 +45,10 @@ constexpr std::uint64_t kForgetFrames = 600;  // frames a target's cache outlive
 // keeps which kCell by kCell squares of it hold a texel that draws: where it moves, only
 // those squares are drawn anew.
 constexpr int kCell = 8;
-// A window that keeps its frame redraws it in tiles of kFineTile pixels, up to kMostFineRects
-// rectangles of them.
-constexpr int kFineTile = 8;
-constexpr std::size_t kMostFineRects = 8192;
+// A window that keeps its frame redraws it in tiles of kFineTile pixels, each rectangle of them
+// a copy of its own: past kMostFineRects rectangles, in tiles twice as large, up to kCoarsestFine.
+constexpr int kFineTile = 8, kCoarsestFine = 64;
+constexpr std::size_t kMostFineRects = 384;
 constexpr int kCellPictures = 32;
 constexpr int kMostCellTexels = 256 * 256;
 
@@ -1188,8 +1188,14 @@ struct Renderer::Impl {
     // `fine` (thin movers such as rain leave far fewer pixels), else coarse ones gathered into
     // a few. Nothing when they are too many.
     static std::optional<double> cover(const std::vector<Rect>& places, int w, int h, bool fine, std::vector<Rect>& rects) {
-        if (!(fine ? tile(places, w, h, rects, kFineTile, kMostFineRects) : tile(places, w, h, rects))) return std::nullopt;
-        if (!fine) gather(rects);
+        if (fine) {
+            int side = kFineTile;
+            while (!tile(places, w, h, rects, side, kMostFineRects))
+                if ((side *= 2) > kCoarsestFine) return std::nullopt;
+        } else {
+            if (!tile(places, w, h, rects)) return std::nullopt;
+            gather(rects);
+        }
         double area = 0.0;
         for (const Rect& r : rects) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
         return area;
@@ -1674,7 +1680,10 @@ struct Renderer::Impl {
         }
         restore_last(cache);
         const Cursor end{stream.batches.size(), 0, stream.instances.size()};
-        if (keeps && !flip && paint_over_still(cache, fb, texture, w, h, clear, over_held, stats)) {
+        // The frame a window is shown parts of is redrawn where it changed or whole, as the
+        // window's own framebuffer was: its parts shown follow the rectangles redrawn.
+        const bool shown_in_parts = key == 0 && frame_shown;
+        if (keeps && !flip && !shown_in_parts && paint_over_still(cache, fb, texture, w, h, clear, over_held, stats)) {
             if (std::exchange(cache.changed_much, false)) {
                 cache.changes_skipped = std::clamp<std::uint64_t>(2 * cache.changes_skipped, 1, kMostSkipped);
                 cache.changes_retry_at = cache.paints + cache.changes_skipped + 1;

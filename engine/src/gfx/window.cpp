@@ -379,6 +379,7 @@ bool Window::show(std::span<const std::array<int, 4>> parts, unsigned from) {
     }
 #endif
     (void)parts;
+    (void)from;
     SDL_GL_SwapWindow(window_);
     return !keeps_frame_;
 }
