@@ -39,17 +39,22 @@ void fill(int x, int y, int w, int h, float r, float g, float b) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-}  // namespace window_show
-
-TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp) {
-    using namespace window_show;
+// A window of kW by kH, away from the centred windows of other tests.
+auto open_window() {
     window::WindowSettings s;
     s.title = "window show test";
     s.width = kW;
     s.height = kH;
     s.resizable = false;
-    s.position = window::WindowPosition{0, 0};  // away from the centred windows of other tests
-    auto opened = window::Window::open(s);
+    s.position = window::WindowPosition{0, 0};
+    return window::Window::open(s);
+}
+
+}  // namespace window_show
+
+TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp) {
+    using namespace window_show;
+    auto opened = open_window();
     ASSERT_TRUE(opened.has_value()) << opened.error();
     window::Window& win = **opened;
     if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
@@ -99,13 +104,7 @@ TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp)
 
 TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     using namespace window_show;
-    window::WindowSettings s;
-    s.title = "window show test";
-    s.width = kW;
-    s.height = kH;
-    s.resizable = false;
-    s.position = window::WindowPosition{0, 0};
-    auto opened = window::Window::open(s);
+    auto opened = open_window();
     ASSERT_TRUE(opened.has_value()) << opened.error();
     window::Window& win = **opened;
     if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
