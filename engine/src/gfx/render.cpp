@@ -1983,8 +1983,8 @@ struct Renderer::Impl {
 
     // Has the software rasteriser compile the code the first frames draw with: every quad
     // program but the standalone-texture one, into a picture target, opaque solids unblended,
-    // and a picture copied into the window (and its rectangles, when it keeps its frame). The
-    // quads have no area; the copies reach a corner that every frame covers.
+    // and a picture copied into the window. The quads have no area; the copy reaches a corner
+    // that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
         make_picture(picture.texture, 3, 3);
