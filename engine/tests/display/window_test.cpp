@@ -39,14 +39,15 @@ void fill(int x, int y, int w, int h, float r, float g, float b) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-// A window of kW by kH, away from the centred windows of other tests.
-auto open_window() {
+// A window of kW by kH at the left edge, `top` pixels down: away from the centred windows of
+// other tests, and from each other's.
+auto open_window(int top) {
     window::WindowSettings s;
     s.title = "window show test";
     s.width = kW;
     s.height = kH;
     s.resizable = false;
-    s.position = window::WindowPosition{0, 0};
+    s.position = window::WindowPosition{0, top};
     return window::Window::open(s);
 }
 
@@ -54,7 +55,7 @@ auto open_window() {
 
 TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp) {
     using namespace window_show;
-    auto opened = open_window();
+    auto opened = open_window(0);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     window::Window& win = **opened;
     if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
@@ -104,7 +105,7 @@ TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp)
 
 TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     using namespace window_show;
-    auto opened = open_window();
+    auto opened = open_window(kH + 20);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     window::Window& win = **opened;
     if (!win.keeps_frame()) GTEST_SKIP() << "this window is swapped, not copied";
