@@ -39,6 +39,18 @@ void fill(int x, int y, int w, int h, float r, float g, float b) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+std::uint32_t at(const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y * kW + x)]; }
+
+// The screen shows black with red at the top left and blue at the bottom right.
+void expect_red_and_blue_corners() {
+    const std::vector<std::uint32_t> seen = on_screen();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
+    EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
+    EXPECT_EQ(at(seen, kW - 3, kH - 3), 0x0000ffu);
+    EXPECT_EQ(at(seen, kW - 3, 3), 0u);
+    EXPECT_EQ(at(seen, 3, kH - 3), 0u);
+}
+
 // A window of kW by kH at the left edge, `top` pixels down: away from the centred windows of
 // other tests, and from each other's.
 auto open_window(int top) {
@@ -71,13 +83,8 @@ TEST(WindowShow, AWindowThatKeepsItsFrameShowsOnlyThePartsAskedForTheRightWayUp)
     fill(0, kH / 2, kW / 2, kH / 2, 1, 0, 0);
     fill(kW / 2, 0, kW / 2, kH / 2, 0, 0, 1);
     EXPECT_TRUE(win.show());
-    const auto at = [](const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y * kW + x)]; };
-    std::vector<std::uint32_t> seen = on_screen();
-    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
-    EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
-    EXPECT_EQ(at(seen, kW - 3, kH - 3), 0x0000ffu);
-    EXPECT_EQ(at(seen, kW - 3, 3), 0u);
-    EXPECT_EQ(at(seen, 3, kH - 3), 0u);
+    expect_red_and_blue_corners();
+    std::vector<std::uint32_t> seen;
 
     // Two corners turn green, only the bottom left is shown; twice, as the second show's parts
     // go into the memory the first one's were read from.
@@ -127,12 +134,8 @@ TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     fill(0, 0, kW / 2, kH / 2, 1, 0, 0);
     fill(kW / 2, kH / 2, kW / 2, kH / 2, 0, 0, 1);
     EXPECT_TRUE(win.show({}, framebuffer));
-    const auto at = [](const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y * kW + x)]; };
-    std::vector<std::uint32_t> seen = on_screen();
-    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kW * kH));
-    EXPECT_EQ(at(seen, 3, 3), 0xff0000u);
-    EXPECT_EQ(at(seen, kW - 3, kH - 3), 0x0000ffu);
-    EXPECT_EQ(at(seen, kW - 3, 3), 0u);
+    expect_red_and_blue_corners();
+    std::vector<std::uint32_t> seen;
 
     // The top left and bottom right corners turn green; only the part at the top left is shown,
     // given from the window's bottom-left corner as the renderer gives its parts.

@@ -20,6 +20,7 @@
 #include "engine/window_plugin.hpp"
 #include "zorv_game/program.hpp"
 #include "match_fixture.hpp"
+#include "window_fixture.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/geometry.hpp"
@@ -69,11 +70,8 @@ Shot run_and_read(engine::App& app, int frames) {
                                         engine::MessageWriter<engine::AppExit> exit) {
         if (++frame == frames) screenshots.write().request();
         for (const auto& c : captured.read()) {
-            shot = {static_cast<int>(c.width), static_cast<int>(c.height), c.pixels};
-            for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-                if (c.format == engine::capture::PixelFormat::Bgra8) std::swap(shot.rgba[i], shot.rgba[i + 2]);
-                shot.rgba[i + 3] = 255;
-            }
+            testing::Picture shown = testing::shown_picture(c);
+            shot = {static_cast<int>(shown.width), static_cast<int>(shown.height), std::move(shown.rgba)};
         }
         if (!shot.rgba.empty() || frame > frames + 120) exit.write(engine::AppExit::success());
     });

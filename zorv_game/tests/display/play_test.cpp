@@ -702,15 +702,10 @@ void keep_captures(Play& p, engine::MessageReader<engine::capture::Captured> sho
             p.failures.push_back(fmt::format("{}: the frame could not be read back", file));
             continue;
         }
-        screen::testing::Picture picture{shot.width, shot.height, shot.pixels};
+        const screen::testing::Picture picture = screen::testing::shown_picture(shot);
         std::unordered_set<std::uint32_t> colours;
-        for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
-            if (shot.format == engine::capture::PixelFormat::Bgra8)
-                std::swap(picture.rgba[i], picture.rgba[i + 2]);
-            picture.rgba[i + 3] = 255;  // the window's frame, as shown
-            colours.insert(picture.rgba[i] | (picture.rgba[i + 1] << 8) |
-                           (std::uint32_t{picture.rgba[i + 2]} << 16));
-        }
+        for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+            colours.insert(picture.rgba[i] | (picture.rgba[i + 1] << 8) | (std::uint32_t{picture.rgba[i + 2]} << 16));
         const fs::path path = p.folder / file;
         if (!screen::testing::write_png(path.string(), picture))
             p.failures.push_back(fmt::format("{} could not be written", path.string()));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "engine/capture.hpp"
 #include "engine/commands.hpp"
 #include "engine/window.hpp"
 #include "engine/render.hpp"
@@ -34,6 +35,16 @@ struct Picture {
         return &rgba[(std::size_t{y} * width + x) * 4];
     }
 };
+
+// A captured window frame as the window showed it: RGBA and opaque.
+inline Picture shown_picture(const engine::capture::Captured& shot) {
+    Picture picture{shot.width, shot.height, shot.pixels};
+    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        if (shot.format == engine::capture::PixelFormat::Bgra8) std::swap(picture.rgba[i], picture.rgba[i + 2]);
+        picture.rgba[i + 3] = 255;
+    }
+    return picture;
+}
 
 // A colour channel as the read-back picture holds it.
 inline int byte(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
