@@ -1113,6 +1113,18 @@ struct Renderer::Impl {
         for (std::uint32_t k = first; k < first + count; ++k) out.push_back(reach(shapes[k], w, h));
     }
 
+    // Whether instance `i` of `stream` may draw in `r`: in one of the parts of its picture that
+    // draw, or anywhere in its reach. A picture's transparent middle, such as a vignette's, costs
+    // a software rasteriser as much as a pixel drawn.
+    bool draws_in(std::size_t i, const Rect& r, int w, int h) const {
+        if (!meet(reached[i], r)) return false;
+        const auto [first, count] = shaped[i];
+        if (count == 0) return true;
+        for (std::uint32_t k = first; k < first + count; ++k)
+            if (meet(reach(shapes[k], w, h), r)) return true;
+        return false;
+    }
+
     // How a frame is drawn over the kept picture: the picture, then `rects` drawn anew from the
     // clear or the kept base up to `top`, then the quads from `top` as usual.
     struct OverStill {
@@ -1344,7 +1356,7 @@ struct Renderer::Impl {
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         Stream part;  // the quads that reach the rectangle, in order
         for (const Rect& r : over.rects) {
-            pick(stream, over.top, [&](std::size_t i) { return i >= from && meet(reached[i], r); }, part);
+            pick(stream, over.top, [&](std::size_t i) { return i >= from && draws_in(i, r, w, h); }, part);
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             if (from == 0) glClear(GL_COLOR_BUFFER_BIT);
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, false, stats);
@@ -1624,7 +1636,7 @@ struct Renderer::Impl {
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         Stream part;  // the quads that reach the rectangle, in order
         for (const Rect& r : rects) {
-            pick(stream, stream.instances.size(), [&](std::size_t i) { return i >= from && meet(reached[i], r); }, part);
+            pick(stream, stream.instances.size(), [&](std::size_t i) { return i >= from && draws_in(i, r, w, h); }, part);
             glScissor(r.x0, row(r), r.x1 - r.x0, r.y1 - r.y0);
             if (!under && from == 0) glClear(GL_COLOR_BUFFER_BIT);
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, flip, stats);
