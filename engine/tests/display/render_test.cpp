@@ -1024,6 +1024,61 @@ TEST_F(Display, PicturesThatDrawInPartsMovingUnderAVeilEqualWholeFrames) {
     }
 }
 
+// A frame-shaped picture over a quad that moves inside its clear middle, as the title's
+// vignette lies over its scene: the rectangles drawn anew there leave the picture out, which
+// draws nothing there, and every frame equals the frame drawn whole. The same picture with a
+// faint middle is drawn in them.
+TEST_F(Display, ARectangleInsideAPicturesClearMiddleLeavesThePictureOut) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    constexpr float W = 320, H = 240;
+    const auto target = render::add_render_target(images, settings, 320, 240);
+    const auto ground = images.add(checker(8, 8));
+    const auto spot = images.add(checker(4, 4));
+    // 64 by 48 texels, five pixels each: the middle 32 by 16 texels clear, or faint.
+    const auto frame_picture = [&](std::uint8_t middle) {
+        Image ring;
+        ring.width = 64;
+        ring.height = 48;
+        for (std::uint32_t y = 0; y < ring.height; ++y)
+            for (std::uint32_t x = 0; x < ring.width; ++x) {
+                const bool inside = x >= 16 && x < 48 && y >= 16 && y < 32;
+                ring.rgba.insert(ring.rgba.end(), {static_cast<std::uint8_t>(x * 4), 90, static_cast<std::uint8_t>(y * 5),
+                                                   inside ? middle : std::uint8_t{160}});
+            }
+        return images.add(std::move(ring));
+    };
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    const auto quads_drawn = [&](render::ImageHandle ring) {
+        MoverUnderVeil scene(W, H, ground, spot, ring);
+        scene.mover.width = px(8);
+        scene.mover.height = px(8);
+        render::Renderer tracked(*fonts_), whole(*fonts_);
+        tracked.sync(images, settings);
+        std::size_t quads = 0;
+        int partial = 0;
+        for (int k = 0; k < 12; ++k) {
+            // Within the tile from 96 to 128 on both axes, far inside the clear middle.
+            scene.mover.inset.left = px(100.0f + static_cast<float>(k));
+            scene.mover.inset.top = px(101.0f + 0.5f * static_cast<float>(k));
+            const auto frame = lay_out(scene.e, {{{W, H}, 1.0f}});
+            tracked.draw(frame, scene.e, 0, target, {W, H}, clear);
+            const auto stats = tracked.last_stats();
+            if (k > 0 && stats.partial) {
+                ++partial;
+                quads += stats.quads;
+            }
+            EXPECT_EQ(tracked.read_pixels(target), drawn_whole(whole, frame, scene.e, target, {W, H}, clear)) << "frame " << k;
+        }
+        EXPECT_GE(partial, 10);
+        return std::pair{quads, partial};
+    };
+    const auto [with_clear, clear_frames] = quads_drawn(frame_picture(0));
+    const auto [with_faint, faint_frames] = quads_drawn(frame_picture(6));
+    ASSERT_EQ(clear_frames, faint_frames);
+    EXPECT_EQ(with_clear + static_cast<std::size_t>(clear_frames), with_faint) << "one quad fewer in each frame";
+}
+
 // A picture drifting a fraction of a pixel a frame, as the title's cloud shadows do, under a
 // veil: it draws what it drew until a pixel centre crosses to another of its texels, so those
 // frames redraw nothing, and every frame equals the frame drawn whole. A renderer that takes
