@@ -729,10 +729,6 @@ struct Renderer::Impl {
         ++stats.quads;
     }
 
-    // Copies `rects` of a picture into the bound framebuffer byte for byte, in one draw: from its
-    // plain view when it has one (`raw`), else from its texture, decoded and encoded again.
-    // `turn`: the picture is upright and the target's rows start at the bottom.
-
     // Copies a whole picture byte for byte, no sRGB conversion: between textures as a plain
     // copy of memory where the context can, else (and always for the window) by a blit.
     // `flip`: into the window, whose rows start at the bottom.
@@ -1520,9 +1516,8 @@ struct Renderer::Impl {
     // `reused`: the stream is the target's last one, built from the same.
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                        const std::array<float, 4>& clear, bool reused, Stats& stats) {
-        const bool window = texture == 0;  // the window's framebuffer
-        // Its pixels hold its last frame: a texture's do, the window's own never.
-        const bool holds = !window;
+        // The window's own framebuffer: unlike a texture, its pixels never hold its last frame.
+        const bool window = texture == 0;
         // The frame of a window that keeps what it shows is redrawn in many fine rectangles,
         // each a copy of memory and the quads over it: on a software rasteriser a pixel drawn
         // costs much more than one copied. So it takes much of the window before drawing it whole.
@@ -1595,7 +1590,7 @@ struct Renderer::Impl {
         // drawn in part copies it back whole first, so the copy pays only for the frames that
         // change nothing.
         cache.changed_little = true;
-        cache.worth_keeping = holds || little_before || rects.empty();
+        cache.worth_keeping = !window || little_before || rects.empty();
         if (!cache.kept) return false;
 
         // Inside the rectangles: the target shown under the quads, or the kept base and the
@@ -1620,7 +1615,7 @@ struct Renderer::Impl {
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glEnable(GL_FRAMEBUFFER_SRGB);
         };
-        if (!holds && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
+        if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
         for (const Rect& r : rects) {
             if (under && flip) {
                 blit(under->second_fb, fb, r, true);  // the target shown is upright
@@ -1642,7 +1637,7 @@ struct Renderer::Impl {
             run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, flip, stats);
         }
         glDisable(GL_SCISSOR_TEST);
-        if (!holds)
+        if (window)
             for (const Rect& r : rects) blit(0, frame_buffer, r, false);
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
         stats.partial = true;
