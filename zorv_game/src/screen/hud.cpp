@@ -28,10 +28,14 @@ ui::Node button_node(float height, float gap) {
     return n;
 }
 
-engine::EntityCommands tone_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height) {
+engine::EntityCommands tone_button(engine::ChildSpawner& parent, ui::Node node, const Action& action, ButtonTone tone) {
     const ToneColors& c = TONES[static_cast<std::size_t>(tone)];
-    return parent.spawn(button_node(height, 8.0f), ui::BackgroundColor{c.fill}, ui::BorderColor{c.light, c.dark, c.dark, c.light},
+    return parent.spawn(node, ui::BackgroundColor{c.fill}, ui::BorderColor{c.light, c.dark, c.dark, c.light},
                         ui::BorderRadius::all(3.0f), Button{}, Action(action));
+}
+
+engine::EntityCommands tone_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height) {
+    return tone_button(parent, button_node(height, KEY_GAP), action, tone);
 }
 
 }  // namespace
@@ -56,14 +60,43 @@ engine::Entity spawn_button(engine::ChildSpawner& parent, std::string_view label
 engine::Entity content_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height,
                               std::string_view title, std::string_view subtitle) {
     auto button = tone_button(parent, action, tone, height);
+    button.with_children([&](engine::ChildSpawner& inside) { content_lines(inside, title, subtitle); });
+    return button.id();
+}
+
+void content_lines(engine::ChildSpawner& parent, std::string_view title, std::string_view subtitle) {
     ui::Node column;
     column.direction = engine::layout::FlexDirection::Column;
     column.row_gap = px(2);
     column.align_items = engine::layout::Align::Center;
+    parent.spawn(column).with_children([&](engine::ChildSpawner& lines) {
+        text(lines, title, 18.0f, GOLD_INK);
+        title_text(lines, subtitle, 11.0f, GOLD_INK.with_alpha(0.8f));
+    });
+}
+
+engine::Entity edge_key_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height,
+                               std::string_view key, const std::function<void(engine::ChildSpawner&)>& label) {
+    ui::Node node = button_node(height, 0.0f);
+    node.padding = Sides::axes(px(EDGE_KEY_INSET), px(0));
+    // The two fillers share the room beside the label, so it stays centred until the key's
+    // filler, which never shrinks below the key and its gap, pushes it left.
+    ui::Node before;
+    before.grow = 1.0f;
+    before.basis = px(0);
+    before.min_width = px(0);
+    ui::Node after = before;
+    after.min_width = engine::layout::auto_val;
+    after.justify = engine::layout::Justify::End;
+    after.align_items = engine::layout::Align::Center;
+    ui::Node spaced;
+    spaced.padding.left = px(KEY_GAP);
+    auto button = tone_button(parent, node, action, tone);
     button.with_children([&](engine::ChildSpawner& inside) {
-        inside.spawn(column).with_children([&](engine::ChildSpawner& lines) {
-            text(lines, title, 18.0f, GOLD_INK);
-            title_text(lines, subtitle, 11.0f, GOLD_INK.with_alpha(0.8f));
+        inside.spawn(before);
+        label(inside);
+        inside.spawn(after).with_children([&](engine::ChildSpawner& edge) {
+            edge.spawn(spaced).with_children([&](engine::ChildSpawner& cap) { keycap(cap, key); });
         });
     });
     return button.id();

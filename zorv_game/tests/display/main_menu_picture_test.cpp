@@ -25,11 +25,11 @@ TEST(MainMenuPicture, SignedInWithALobby) {
     online.lobby->hostProfileId = "p1";
     online.lobby->status = "open";
     online.lobby->seats.resize(3);
+    MenuView view;
+    view.focused = MenuItem::Lobby;
     window.build([&](engine::ChildSpawner& screen) {
         engine::ui::Node host = host_layout(Screen::Title);
-        screen.spawn(host).with_children([&](engine::ChildSpawner& inside) {
-            main_menu(inside, online, MenuItem::Lobby);
-        });
+        screen.spawn(host).with_children([&](engine::ChildSpawner& inside) { title_page(inside, view, online); });
     });
     window.capture("main_menu.png");
 }

@@ -166,7 +166,7 @@ TEST_F(MenuPage, TheLongPagesScrollInSlotZero) {
         bool scrolls;
     };
     for (const Case c : {Case{Screen::Settings, true}, Case{Screen::Lobby, true}, Case{Screen::Matchmaking, true},
-                         Case{Screen::Title, false}, Case{Screen::JoinLobby, false}}) {
+                         Case{Screen::Title, true}, Case{Screen::JoinLobby, false}}) {
         get<Screen>() = c.page;
         frame();
         const auto front = children(host_of(root));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -59,6 +60,18 @@ engine::Entity spawn_button(engine::ChildSpawner& parent, std::string_view label
 // A title over a subtitle in gold ink. Returns the button.
 engine::Entity content_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height,
                               std::string_view title, std::string_view subtitle);
+// The content button's two lines, centred in a column.
+void content_lines(engine::ChildSpawner& parent, std::string_view title, std::string_view subtitle);
+
+// Between a label and its key cap.
+inline constexpr float KEY_GAP = 8.0f;
+// From a button's inner right edge to a key cap standing at that edge.
+inline constexpr float EDGE_KEY_INSET = 12.0f;
+// A button whose key cap stands at its right edge, EDGE_KEY_INSET in, with the label built by
+// `label` centred on the button as long as it keeps KEY_GAP from the cap, and moved left just
+// enough where it would not. Returns the button.
+engine::Entity edge_key_button(engine::ChildSpawner& parent, const Action& action, ButtonTone tone, float height,
+                               std::string_view key, const std::function<void(engine::ChildSpawner&)>& label);
 // Stands in for a button while its action is busy or unavailable: no action, not a button.
 void disabled_button(engine::ChildSpawner& parent, std::string_view label, float height);
 // A small pill-shaped tag in the colour.

@@ -71,20 +71,6 @@ void section_label(engine::ChildSpawner& parent, std::string_view label) {
     parent.spawn(node).with_children([&](engine::ChildSpawner& inside) { text(inside, label, 14.0f, GOLD_INK); });
 }
 
-// The "RETURN" key hint at the right edge of the focused button.
-void return_hint(engine::Commands& commands, engine::Entity button) {
-    ui::Node node;
-    node.position = PositionType::Absolute;
-    node.inset.right = px(12);
-    node.inset.top = px(0);
-    node.inset.bottom = px(0);
-    node.align_items = Align::Center;
-    node.justify = engine::layout::Justify::Center;
-    commands.entity(button).with_children([&](engine::ChildSpawner& inside) {
-        inside.spawn(node).with_children([](engine::ChildSpawner& hint) { hud::keycap(hint, "RETURN"); });
-    });
-}
-
 hud::ButtonTone tone_for(MenuItem item, std::optional<MenuItem> focused) {
     return focused == item ? hud::ButtonTone::Primary : hud::ButtonTone::Secondary;
 }
@@ -99,7 +85,7 @@ void build_page(engine::ChildSpawner& host, const MenuView& view, const std::opt
                 const hangar::Hangar& hangar, const Sprites& sprites, const audio::Mixer& mixer,
                 const demo::Demo& demo, const device::BoardLabels& labels, const matchmaking::Matchmaking& matchmaking) {
     const Screen page = view.page;
-    if (view.switch_ && (page == Screen::Title || page == Screen::JoinLobby || page == Screen::Matchmaking)) {
+    if (view.switch_ && (page == Screen::JoinLobby || page == Screen::Matchmaking)) {
         lobby::switch_card(host, *view.switch_, online);
         return;
     }
@@ -131,7 +117,7 @@ void build_page(engine::ChildSpawner& host, const MenuView& view, const std::opt
         case Screen::Settings:
             menu_column(host, [&](engine::ChildSpawner& c) { settings_sidebar(c, mixer, online, demo, labels); });
             break;
-        default: main_menu(host, online, view.focused); break;
+        default: title_page(host, view, online); break;
     }
 }
 
@@ -153,7 +139,7 @@ ui::Node host_layout(Screen page) {
     node.direction = FlexDirection::Column;
     node.grow = 0.0f;
     node.shrink = 1.0f;
-    const bool high = page == Screen::Title || page == Screen::SignIn || page == Screen::CompleteProfile ||
+    const bool high = page == Screen::SignIn || page == Screen::CompleteProfile ||
                       page == Screen::JoinLobby || page == Screen::Online || page == Screen::Replay;
     const auto top = px(high ? 128.0f : 0.0f);
     const auto bottom = px(high ? 28.0f : 0.0f);
@@ -232,22 +218,34 @@ MenuView menu_view(const MenuSources& from) {
     return view;
 }
 
+// The focused item carries the "RETURN" hint, since the Return key presses it.
 engine::Entity menu_button(engine::ChildSpawner& parent, std::string_view text_label, MenuItem item,
                            std::optional<MenuItem> focused, float height) {
-    const engine::Entity button =
-        hud::spawn_button(parent, text_label, std::nullopt, action_of(item), tone_for(item, focused), std::nullopt, height);
-    if (focused == item) return_hint(parent.commands(), button);
-    return button;
+    if (focused != item)
+        return hud::spawn_button(parent, text_label, std::nullopt, action_of(item), tone_for(item, focused),
+                                 std::nullopt, height);
+    return hud::edge_key_button(parent, action_of(item), tone_for(item, focused), height, "RETURN",
+                                [&](engine::ChildSpawner& inside) {
+                                    hud::title_text(inside, text_label, hud::size_class(height).label, CREAM_INK);
+                                });
 }
 
 engine::Entity lobby_button(engine::ChildSpawner& parent, const zorv_server_api::Lobby& record,
                             std::optional<MenuItem> focused) {
     const std::string_view title = record.status == "match_in_progress" ? "REJOIN MATCH" : "RETURN TO LOBBY";
-    const engine::Entity button =
-        hud::content_button(parent, Action::ReturnToLobby(), tone_for(MenuItem::Lobby, focused), 48.0f, title,
-                            fmt::format("PLAYERS {} / {}", record.seats.size(), 6));
-    if (focused == MenuItem::Lobby) return_hint(parent.commands(), button);
-    return button;
+    const std::string players = fmt::format("PLAYERS {} / {}", record.seats.size(), 6);
+    const hud::ButtonTone tone = tone_for(MenuItem::Lobby, focused);
+    if (focused != MenuItem::Lobby) return hud::content_button(parent, Action::ReturnToLobby(), tone, 48.0f, title, players);
+    return hud::edge_key_button(parent, Action::ReturnToLobby(), tone, 48.0f, "RETURN",
+                                [&](engine::ChildSpawner& inside) { hud::content_lines(inside, title, players); });
+}
+
+// The longest main menu is taller than the smallest window.
+void title_page(engine::ChildSpawner& host, const MenuView& view, const online::Online& online) {
+    menu_column(host, [&](engine::ChildSpawner& column) {
+        if (view.switch_ && view.page == Screen::Title) lobby::switch_card(column, *view.switch_, online);
+        else main_menu(column, online, view.focused);
+    });
 }
 
 engine::Entity main_menu(engine::ChildSpawner& parent, const online::Online& online, std::optional<MenuItem> focused) {

@@ -82,6 +82,8 @@ std::optional<MenuItem> item_of(const Action& action);
 std::string_view caption(Screen page);
 engine::ui::Node host_layout(Screen page);
 
+// The Title page's content: the main menu, or the pending lobby switch, in a scrolling column.
+void title_page(engine::ChildSpawner& host, const MenuView& view, const online::Online& online);
 engine::Entity main_menu(engine::ChildSpawner& parent, const online::Online& online, std::optional<MenuItem> focused);
 engine::Entity menu_button(engine::ChildSpawner& parent, std::string_view label, MenuItem item,
                            std::optional<MenuItem> focused, float height);
