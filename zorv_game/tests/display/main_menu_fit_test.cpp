@@ -20,21 +20,21 @@ namespace {
 
 namespace ui = engine::ui;
 
-struct Rect {
+struct EntryRect {
     float left, top, right, bottom;
 };
 
-Rect rect_of(engine::World& world, engine::Entity e) {
+EntryRect entry_rect(engine::World& world, engine::Entity e) {
     const ui::Vec2 size = world.get<ui::ComputedNode>(e)->size;
     const auto& at = world.get<ui::UiGlobalTransform>(e)->value;
     return {at.tx - size.x / 2.0f, at.ty - size.y / 2.0f, at.tx + size.x / 2.0f, at.ty + size.y / 2.0f};
 }
 
-bool inside(const Rect& r, float width, float height) {
+bool in_window(const EntryRect& r, float width, float height) {
     return r.left >= 0.0f && r.top >= 0.0f && r.right <= width && r.bottom <= height;
 }
 
-std::string text_of(engine::World& world, engine::Entity e) {
+std::string words_of(engine::World& world, engine::Entity e) {
     std::string out;
     if (const auto* t = world.get<ui::Text>(e))
         for (const auto& span : t->spans) out += span.text;
@@ -42,10 +42,10 @@ std::string text_of(engine::World& world, engine::Entity e) {
 }
 
 template <class F>
-void each_below(engine::World& world, engine::Entity e, const F& visit) {
+void each_descendant(engine::World& world, engine::Entity e, const F& visit) {
     for (const engine::Entity child : world.children(e)) {
         visit(child);
-        each_below(world, child, visit);
+        each_descendant(world, child, visit);
     }
 }
 
@@ -68,7 +68,7 @@ struct LongestMenu {
     }
 };
 
-void build_title(testing::WindowHarness& window, const online::Online& online, std::optional<MenuItem> focused) {
+void build_title_page(testing::WindowHarness& window, const online::Online& online, std::optional<MenuItem> focused) {
     window.world().despawn_descendants(window.root);
     MenuView view;
     view.focused = focused;
@@ -79,15 +79,15 @@ void build_title(testing::WindowHarness& window, const online::Online& online, s
     });
 }
 
-std::vector<engine::Entity> entries(engine::World& world, engine::Entity root) {
+std::vector<engine::Entity> menu_buttons(engine::World& world, engine::Entity root) {
     std::vector<engine::Entity> out;
-    each_below(world, root, [&](engine::Entity e) {
+    each_descendant(world, root, [&](engine::Entity e) {
         if (world.get<Button>(e)) out.push_back(e);
     });
     return out;
 }
 
-void wheel_far_down(testing::WindowHarness& window) {
+void wheel_to_the_end(testing::WindowHarness& window) {
     auto& input = window.world().resource_mut<engine::InputQueue>().get().translator;
     input.begin_frame();
     for (int notch = 0; notch < 40; ++notch) {
@@ -103,12 +103,12 @@ void wheel_far_down(testing::WindowHarness& window) {
     window.app.update();
 }
 
-struct WindowSize {
+struct MenuWindow {
     std::uint32_t width, height;
 };
 
 TEST(MainMenuFit, EveryEntryOfTheLongestMenuComesIntoTheWindow) {
-    for (const WindowSize size : {WindowSize{1280, 800}, WindowSize{1540, 980}}) {
+    for (const MenuWindow size : {MenuWindow{1280, 800}, MenuWindow{1540, 980}}) {
         SCOPED_TRACE(std::to_string(size.width) + " by " + std::to_string(size.height));
         testing::WindowHarness window(size.width, size.height);
         ASSERT_TRUE(window.opened());
@@ -118,26 +118,26 @@ TEST(MainMenuFit, EveryEntryOfTheLongestMenuComesIntoTheWindow) {
         window.app.init_resource<hangar::Hangar>();
         window.app.add_systems(engine::Update, scroll::scroll_menus);
         LongestMenu menu;
-        build_title(window, menu.online, MenuItem::Lobby);
+        build_title_page(window, menu.online, MenuItem::Lobby);
         window.app.update();
         window.app.update();
 
-        const std::vector<engine::Entity> all = entries(world, window.root);
+        const std::vector<engine::Entity> all = menu_buttons(world, window.root);
         ASSERT_EQ(all.size(), menu_items(menu.online).size());
         const auto shown = [&] {
             std::vector<bool> out;
-            for (const engine::Entity e : all) out.push_back(inside(rect_of(world, e), size.width, size.height));
+            for (const engine::Entity e : all) out.push_back(in_window(entry_rect(world, e), size.width, size.height));
             return out;
         };
         const std::vector<bool> at_top = shown();
         EXPECT_TRUE(at_top.front()) << "the first entry shows at the top";
-        wheel_far_down(window);
+        wheel_to_the_end(window);
         const std::vector<bool> at_end = shown();
         for (std::size_t i = 0; i < all.size(); ++i)
             EXPECT_TRUE(at_top[i] || at_end[i]) << label(menu_items(menu.online)[i]) << " never comes into the window";
         // The panel is the menu column's one piece of content: its lower edge comes into view too.
         const engine::Entity panel = *world.parent(all.back());
-        EXPECT_LE(rect_of(world, panel).bottom, float(size.height)) << "the panel's lower edge";
+        EXPECT_LE(entry_rect(world, panel).bottom, float(size.height)) << "the panel's lower edge";
         EXPECT_EQ(at_end.back(), true) << "QUIT at the end";
         window.capture("main_menu_" + std::to_string(size.width) + "_scrolled.png");
     }
@@ -152,25 +152,25 @@ TEST(MainMenuFit, EveryLabelKeepsClearOfItsReturnHint) {
         menu.online.lobby->status = status;
         for (const MenuItem item : menu_items(menu.online)) {
             SCOPED_TRACE(status + " " + std::string(label(item)));
-            build_title(window, menu.online, item);
+            build_title_page(window, menu.online, item);
             window.app.update();
             std::vector<engine::Entity> hinted;
-            for (const engine::Entity button : entries(world, window.root)) {
+            for (const engine::Entity button : menu_buttons(world, window.root)) {
                 bool hint = false;
-                each_below(world, button, [&](engine::Entity e) { hint = hint || text_of(world, e) == "RETURN"; });
+                each_descendant(world, button, [&](engine::Entity e) { hint = hint || words_of(world, e) == "RETURN"; });
                 if (hint) hinted.push_back(button);
             }
             ASSERT_EQ(hinted.size(), 1u) << "only the focused entry carries the hint";
-            const Rect button = rect_of(world, hinted[0]);
-            std::optional<Rect> cap;
+            const EntryRect button = entry_rect(world, hinted[0]);
+            std::optional<EntryRect> cap;
             float label_left = button.right, label_right = button.left;
-            each_below(world, hinted[0], [&](engine::Entity e) {
-                const std::string words = text_of(world, e);
+            each_descendant(world, hinted[0], [&](engine::Entity e) {
+                const std::string words = words_of(world, e);
                 if (words == "RETURN") {
-                    cap = rect_of(world, *world.parent(e));
+                    cap = entry_rect(world, *world.parent(e));
                 } else if (!words.empty()) {
-                    label_left = std::min(label_left, rect_of(world, e).left);
-                    label_right = std::max(label_right, rect_of(world, e).right);
+                    label_left = std::min(label_left, entry_rect(world, e).left);
+                    label_right = std::max(label_right, entry_rect(world, e).right);
                 }
             });
             ASSERT_TRUE(cap);
