@@ -371,9 +371,9 @@ api::MatchCommand timeout_command(const rules::Match& m) {
 bool standing(const rules::Match& m, rules::Team team) {
     if (m.in_match(team)) return true;
     // Before its robots are down a squad has none on the board, yet it is in the match.
-    return m.phase == Phase::Deploy && std::any_of(m.robots.begin(), m.robots.end(), [&](const rules::Bot& b) {
-               return b.team == team && b.hp > 0 && !b.position;
-           });
+    return m.phase == Phase::Deploy &&
+           std::any_of(m.robots.begin(), m.robots.end(),
+                       [&](const rules::Bot& b) { return b.team == team && b.hp > 0 && !b.position; });
 }
 
 std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats) {

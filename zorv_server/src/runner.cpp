@@ -106,8 +106,8 @@ constexpr auto kSeatRuntime =
 
 constexpr auto kRuntime = json::record<Runtime>(
     "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
-    json::empty_when_absent("bought", &Runtime::bought), json::optional("deployDeadline", &Runtime::deployDeadline),
-    json::optional("gateUntil", &Runtime::gateUntil),
+    json::empty_when_absent("bought", &Runtime::bought),
+    json::optional("deployDeadline", &Runtime::deployDeadline), json::optional("gateUntil", &Runtime::gateUntil),
     json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
     json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
@@ -173,7 +173,8 @@ struct Live {
     // Whether the profile has given the match up.
     bool surrendered(std::string_view profile) const {
         return std::any_of(seats.begin(), seats.end(), [&](const play::Seat& s) {
-            return s.controller == Controller::Player && s.surrendered && s.record.controllerProfileId == profile;
+            return s.controller == Controller::Player && s.surrendered &&
+                   s.record.controllerProfileId == profile;
         });
     }
     // Players still in the match who have not surrendered, each once.
@@ -659,8 +660,10 @@ struct Runner::Impl {
                 const play::Seat* seat = l.seat_of(m.active_team());
                 if (!seat || seat->controller != Controller::Player || seat->surrendered) return std::nullopt;
                 if (!gone_of(&tx, l, {seat->record.controllerProfileId}).empty()) return std::nullopt;
-                idle = m.phase == Phase::Deploy ? !l.rt.deployDeadline || set_and_ahead(l.rt.deployDeadline)
-                                                : l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
+                if (m.phase == Phase::Deploy)
+                    idle = !l.rt.deployDeadline || set_and_ahead(l.rt.deployDeadline);
+                else
+                    idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
                 break;
             }
             case Phase::AwaitAct:
@@ -801,7 +804,8 @@ struct Runner::Impl {
                 if (gave_up || !seat || seat->controller != Controller::Player) {
                     if (!gate_open(l)) return false;
                     // A squad that surrendered has no say: it places where it must and passes.
-                    if (gave_up) return run_automatic(l, play::timeout_command(m), seat, "the squad surrendered");
+                    if (gave_up)
+                        return run_automatic(l, play::timeout_command(m), seat, "the squad surrendered");
                     auto command = seat && seat->controller == Controller::Trainer
                                        ? play::trainer_command(m, team)
                                        : play::computer_command(
