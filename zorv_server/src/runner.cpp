@@ -81,9 +81,10 @@ struct SeatRuntime {
 struct Runtime {
     std::optional<std::int64_t> actDeadline;  // unix ms, the ready wait and the upgrade wait
     std::vector<std::int32_t> bought;         // computer upgrades this phase, by team
-    // unix ms: in a match with a turn clock, when the deploy phase's allowance ends; none after
-    // the phase.
-    std::optional<std::int64_t> deployDeadline;
+    // In a match with a turn clock, while the squads deploy: since when the squad deploying now
+    // has been at it (unix ms), and what each squad has spent of its allowance (ms, by team).
+    std::optional<std::int64_t> deploySince;
+    std::vector<std::int64_t> deploySpent;
     std::optional<std::int64_t> gateUntil;    // unix ms
     bool joined = false;
     // unix ms: the longest a ready wait lasts while nobody has marked ready, in a match with a
@@ -107,7 +108,8 @@ constexpr auto kSeatRuntime =
 constexpr auto kRuntime = json::record<Runtime>(
     "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
     json::empty_when_absent("bought", &Runtime::bought),
-    json::optional("deployDeadline", &Runtime::deployDeadline), json::optional("gateUntil", &Runtime::gateUntil),
+    json::optional("deploySince", &Runtime::deploySince),
+    json::empty_when_absent("deploySpent", &Runtime::deploySpent), json::optional("gateUntil", &Runtime::gateUntil),
     json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
     json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
@@ -634,7 +636,7 @@ struct Runner::Impl {
             if (t && *t > now && (!due || *t < *due)) due = *t;
         };
         consider(l.rt.turnDeadline);
-        consider(l.rt.deployDeadline);
+        consider(deploy_deadline(l));
         consider(l.rt.actDeadline);
         consider(l.rt.readyCap);
         consider(l.away_next);
@@ -661,7 +663,7 @@ struct Runner::Impl {
                 if (!seat || seat->controller != Controller::Player || seat->surrendered) return std::nullopt;
                 if (!gone_of(&tx, l, {seat->record.controllerProfileId}).empty()) return std::nullopt;
                 if (m.phase == Phase::Deploy)
-                    idle = !l.rt.deployDeadline || set_and_ahead(l.rt.deployDeadline);
+                    idle = !deploy_deadline(l) || set_and_ahead(deploy_deadline(l));
                 else
                     idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
                 break;
@@ -685,6 +687,15 @@ struct Runner::Impl {
         }
         if (!idle) return std::nullopt;
         return next_wait_end(l);
+    }
+
+    // When the squad deploying now has spent its allowance, in a match with a turn clock.
+    std::optional<std::int64_t> deploy_deadline(const Live& l) const {
+        if (!l.rt.deploySince || l.match.phase != Phase::Deploy) return std::nullopt;
+        const std::size_t team = l.match.active_team();
+        const std::int64_t spent = team < l.rt.deploySpent.size() ? l.rt.deploySpent[team] : 0;
+        return *l.rt.deploySince +
+               std::chrono::duration_cast<std::chrono::milliseconds>(options.deploy_allowance).count() - spent;
     }
 
     bool gate_open(const Live& l) const {
@@ -818,7 +829,7 @@ struct Runner::Impl {
                 // The turn clock runs only while commanding: a deployment waits for its player,
                 // in a match with a clock as long as the phase's allowance.
                 if (m.phase == Phase::Deploy) {
-                    if (!l.rt.deployDeadline || *l.rt.deployDeadline > now) return false;
+                    if (const auto due = deploy_deadline(l); !due || *due > now) return false;
                     return run_automatic(l, play::timeout_command(m), seat, "the deployment ran out");
                 }
                 if (l.record.turnSeconds <= 0) return false;
@@ -956,7 +967,18 @@ struct Runner::Impl {
             l.rt.undo.clear();
         }
         if (after.phase != Phase::Command) l.rt.undo.clear();
-        if (after.phase != Phase::Deploy) l.rt.deployDeadline.reset();
+        // Each squad's deployment spends its own allowance, from the phase's start.
+        if (before.phase == Phase::Deploy && l.rt.deploySince) {
+            const std::size_t team = before.active_team();
+            if (team >= l.rt.deploySpent.size()) l.rt.deploySpent.resize(team + 1, 0);
+            const std::int64_t now = now_ms();
+            l.rt.deploySpent[team] += now - *l.rt.deploySince;
+            l.rt.deploySince = now;
+        }
+        if (after.phase != Phase::Deploy) {
+            l.rt.deploySince.reset();
+            l.rt.deploySpent.clear();
+        }
         // A round that comes to its ready wait: with a turn clock, nobody's lack of a mark holds
         // it past one turn.
         if (after.phase != Phase::AwaitAct)
@@ -1394,9 +1416,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     r.creatureColor = play::creature_color(l->seats);
     l->rt.startedAt = s.now_ms();
     if (plan.turn_seconds > 0 && l->match.phase == Phase::Deploy)
-        l->rt.deployDeadline =
-            *l->rt.startedAt +
-            std::chrono::duration_cast<std::chrono::milliseconds>(s.options.deploy_allowance).count();
+        l->rt.deploySince = l->rt.startedAt;
     l->rt.gateUntil =
         *l->rt.startedAt + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
     // A lobby's players follow its link already, and that link carries the match.

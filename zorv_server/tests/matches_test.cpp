@@ -745,10 +745,10 @@ TEST_P(MatchRunner, ASurrenderedPlayerHasNoSayInTheMatchThatGoesOn) {
     runner.link_closed(bo);
 }
 
-// A player who keeps their link open and never deploys holds a match with a turn clock for the
-// deploy phase's allowance alone: then the server places for every squad still deploying, and
-// the match goes on. Without a clock the deployment waits for its players.
-TEST_P(MatchRunner, TheDeploymentOfAClockedMatchEndsWithItsAllowance) {
+// A player who keeps their link open and never deploys holds a match with a turn clock for their
+// squad's deployment allowance alone: past it the server places that squad's robots, and the
+// other squad deploys on its own allowance. Without a clock the deployment waits for its players.
+TEST_P(MatchRunner, EachSquadOfAClockedMatchDeploysWithinItsAllowance) {
     for (const std::int32_t turn : {60, 0}) {
         SCOPED_TRACE(turn);
         TwoPlayers tp(GetParam(), turn, 4);
@@ -756,6 +756,7 @@ TEST_P(MatchRunner, TheDeploymentOfAClockedMatchEndsWithItsAllowance) {
         const auto ada = tp.f.runner->link_opened(channel, "a1");
         const auto bo = tp.f.runner->link_opened(channel, "a2");
         ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+        const rules::Team first = tp.match().active_team();
         const std::int64_t v = tp.record.version;
         tp.pass(179s);
         EXPECT_EQ(tp.record.version, v);
@@ -765,6 +766,13 @@ TEST_P(MatchRunner, TheDeploymentOfAClockedMatchEndsWithItsAllowance) {
             EXPECT_EQ(tp.record.version, v) << "a lobby without a clock waits for its players";
             EXPECT_EQ(tp.match().phase, rules::Phase::Deploy);
         } else {
+            ASSERT_EQ(tp.record.version, v + 1) << "the first squad's robot placed";
+            EXPECT_EQ(tp.command(v + 1).team, std::optional<std::int32_t>(first));
+            ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+            ASSERT_NE(tp.match().active_team(), first);
+            tp.pass(179s);
+            EXPECT_EQ(tp.record.version, v + 1) << "the other squad has an allowance of its own";
+            tp.pass(1s);
             EXPECT_EQ(tp.match().phase, rules::Phase::Command) << "the match goes on";
             std::set<std::int32_t> squads;
             for (std::int64_t sequence = v + 1; sequence <= tp.record.version; ++sequence) {
