@@ -109,7 +109,8 @@ constexpr auto kRuntime = json::record<Runtime>(
     "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
     json::empty_when_absent("bought", &Runtime::bought),
     json::optional("deploySince", &Runtime::deploySince),
-    json::empty_when_absent("deploySpent", &Runtime::deploySpent), json::optional("gateUntil", &Runtime::gateUntil),
+    json::empty_when_absent("deploySpent", &Runtime::deploySpent),
+    json::optional("gateUntil", &Runtime::gateUntil),
     json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
     json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
@@ -694,8 +695,8 @@ struct Runner::Impl {
         if (!l.rt.deploySince || l.match.phase != Phase::Deploy) return std::nullopt;
         const std::size_t team = l.match.active_team();
         const std::int64_t spent = team < l.rt.deploySpent.size() ? l.rt.deploySpent[team] : 0;
-        return *l.rt.deploySince +
-               std::chrono::duration_cast<std::chrono::milliseconds>(options.deploy_allowance).count() - spent;
+        const auto allowance = std::chrono::duration_cast<std::chrono::milliseconds>(options.deploy_allowance);
+        return *l.rt.deploySince + allowance.count() - spent;
     }
 
     bool gate_open(const Live& l) const {
