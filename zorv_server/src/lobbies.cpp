@@ -34,9 +34,12 @@ namespace {
 
 constexpr std::string_view kLogTarget = "zorv_server::lobbies";
 
-constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+// The client's join alphabet less S, Z and B, which the game's font draws like 5, 2 and 8.
+constexpr std::string_view kAlphabet = "ACDEFGHJKLMNPQRTUVWXY23456789";
+// Each look-alike letter as typed, and the digit a drawn code holds instead.
+constexpr std::pair<char, char> kLookAlikes[] = {{'S', '5'}, {'Z', '2'}, {'B', '8'}};
 constexpr std::size_t kCodeLength = 6;
-// A draw that meets a live code is drawn again; 32^6 codes make a second miss rare already.
+// A draw that meets a live code is drawn again; 29^6 codes make a second miss rare already.
 constexpr int kCodeDraws = 16;
 constexpr std::size_t kFewestSeats = 2, kMostSeats = 6;
 constexpr std::int32_t kSmallestSide = 6, kLargestSide = 18;
@@ -612,13 +615,6 @@ void missed_code(Call& call) {
         call.refused("lobby codes for a while: too many wrong ones tried");
 }
 
-std::string fresh_code() {
-    std::string code;
-    for (std::size_t i = 0; i < kCodeLength; ++i)
-        code += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
-    return code;
-}
-
 // ---- the match ------------------------------------------------------------------------------
 
 // The lobby's board, settings and seats as a new match, drawn from the lobby's seed the way
@@ -765,6 +761,34 @@ void install(matches::Runner& runner, store::Store& store, live::Relay& relay) {
     });
 }
 
+std::string fresh_code() {
+    std::string code;
+    for (std::size_t i = 0; i < kCodeLength; ++i)
+        code += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
+    return code;
+}
+
+std::string as_drawn(std::string_view typed) {
+    std::string code(typed);
+    for (char& c : code)
+        for (const auto& [letter, digit] : kLookAlikes)
+            if (c == letter) c = digit;
+    return code;
+}
+
+namespace {
+
+// The live lobby of a typed code: the code as typed, which a lobby drawn before the look-alikes
+// were left out may hold, else the code as it reads.
+std::optional<store::LobbyRow> lobby_typed(store::Tx& tx, std::string_view typed) {
+    if (auto row = tx.lobby_by_code(typed)) return row;
+    const std::string drawn = as_drawn(typed);
+    if (drawn == typed) return std::nullopt;
+    return tx.lobby_by_code(drawn);
+}
+
+}  // namespace
+
 Reply find(Call& call) {
     const auto code = call.request.query_value("code");
     if (!code || code->empty()) return std::unexpected(kNoCode);
@@ -774,7 +798,7 @@ Reply find(Call& call) {
     if (auto wait = code_wait(call)) return std::move(*wait);
     if (auto profile = caller_profile(call); !profile) return std::unexpected(profile.error());
     api::LobbyList list;
-    if (const auto row = call.tx().lobby_by_code(*code);
+    if (const auto row = lobby_typed(call.tx(), *code);
         row && row->status == api::wire_text(api::LobbyStatus::Open))
         if (auto lobby = load(call.tx(), row->id)) list.lobbies.push_back(std::move(*lobby));
     if (list.lobbies.empty()) missed_code(call);
@@ -866,7 +890,7 @@ Reply join(Call& call) {
     auto& tx = call.tx();
     auto lobby = load(tx, call.params[0]);
     if (!lobby) return std::unexpected(kNoLobby);
-    if (body->code != lobby->code) {
+    if (body->code != lobby->code && as_drawn(body->code) != lobby->code) {
         missed_code(call);
         return std::unexpected(kWrongCode);
     }

@@ -34,6 +34,12 @@ std::expected<void, ApiError> leave_current(Call& call, std::string_view profile
 // ends, until each returns. Called once, as the server starts.
 void install(matches::Runner& runner, store::Store& store, live::Relay& relay);
 
+// A new lobby's join code: six characters of the client's join alphabet, less the letters
+// that read as digits in the game's font.
+std::string fresh_code();
+// A typed join code as codes are drawn: S, Z and B as the 5, 2 and 8 they look like.
+std::string as_drawn(std::string_view typed);
+
 // The channel a lobby's events go to.
 std::string channel(std::string_view lobby_id);
 

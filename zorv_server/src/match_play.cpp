@@ -368,6 +368,14 @@ api::MatchCommand timeout_command(const rules::Match& m) {
     return c;
 }
 
+bool standing(const rules::Match& m, rules::Team team) {
+    if (m.in_match(team)) return true;
+    // Before its robots are down a squad has none on the board, yet it is in the match.
+    return m.phase == Phase::Deploy &&
+           std::any_of(m.robots.begin(), m.robots.end(),
+                       [&](const rules::Bot& b) { return b.team == team && b.hp > 0 && !b.position; });
+}
+
 std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats) {
     const Pay pay = kPay;
     std::vector<Result> out(seats.size());
@@ -376,21 +384,23 @@ std::vector<Result> results(const rules::Match& m, std::span<const Seat> seats) 
         return std::any_of(m.robots.begin(), m.robots.end(),
                            [&](const rules::Bot& b) { return b.team == team && b.hp > 0; });
     };
+    const auto team_of = [&](std::size_t seat) { return static_cast<std::size_t>(seats[seat].record.team); };
+    const auto wins = [&](std::size_t seat) { return m.winner && *m.winner == team_of(seat); };
+    // Whether seat j places ahead of seat i: a surrender places below everyone who stayed,
+    // whatever its squad did after; then the winner, the score, and whether any robot stands.
+    const auto ahead_of = [&](std::size_t j, std::size_t i) {
+        if (seats[j].surrendered != seats[i].surrendered) return seats[i].surrendered;
+        if (wins(j) != wins(i)) return wins(j);
+        const auto sj = score(team_of(j)), si = score(team_of(i));
+        if (sj != si) return sj > si;
+        return alive(team_of(j)) && !alive(team_of(i));
+    };
     for (std::size_t i = 0; i < seats.size(); ++i) {
-        const auto team = static_cast<std::size_t>(seats[i].record.team);
         Result& r = out[i];
-        r.winner = m.winner && *m.winner == team;
-        // Placement: 1 for the winner, then by score, then by whether any robot stands.
+        r.winner = wins(i) && !seats[i].surrendered;
         std::int32_t ahead = 0;
-        for (std::size_t j = 0; j < seats.size(); ++j) {
-            if (j == i) continue;
-            const auto other = static_cast<std::size_t>(seats[j].record.team);
-            const bool other_wins = m.winner && *m.winner == other;
-            if (r.winner) continue;
-            if (other_wins || score(other) > score(team) ||
-                (score(other) == score(team) && alive(other) && !alive(team)))
-                ++ahead;
-        }
+        for (std::size_t j = 0; j < seats.size(); ++j)
+            if (j != i && ahead_of(j, i)) ++ahead;
         r.placement = ahead + 1;
         if (seats[i].surrendered)
             r.outcome = "surrendered";

@@ -108,7 +108,12 @@ std::optional<zorv_server_api::MatchCommand> trainer_command(const zorv_rules::r
 // squad must put a robot down.
 zorv_server_api::MatchCommand timeout_command(const zorv_rules::rules::Match& match);
 
-// Results of a finished match, per seat in seat order.
+// Whether a squad is still in the match: robots on the board or coming back, or, while the
+// squads deploy, robots still to place.
+bool standing(const zorv_rules::rules::Match& match, zorv_rules::rules::Team team);
+
+// Results of a finished match, per seat in seat order: a seat that surrendered places below
+// every seat that did not, and never wins.
 struct Result {
     std::int32_t placement = 1;
     std::string outcome;  // "win", "loss", "draw" or "surrendered"

@@ -57,6 +57,7 @@ struct Moved : std::runtime_error {
 const ApiError kNotYours{403, "forbidden", "That match is not yours."};
 const ApiError kFinished{409, "match_finished", "The match is over."};
 const ApiError kNotWaiting{409, "not_waiting", "The match is not waiting for players to be ready."};
+const ApiError kSurrendered{409, "surrendered", "You surrendered this match."};
 
 ApiError stale(std::int64_t expected, std::int64_t version) {
     return {409, "version_mismatch",
@@ -80,6 +81,10 @@ struct SeatRuntime {
 struct Runtime {
     std::optional<std::int64_t> actDeadline;  // unix ms, the ready wait and the upgrade wait
     std::vector<std::int32_t> bought;         // computer upgrades this phase, by team
+    // In a match with a turn clock, while the squads deploy: since when the squad deploying now
+    // has been at it (unix ms), and what each squad has spent of its allowance (ms, by team).
+    std::optional<std::int64_t> deploySince;
+    std::vector<std::int64_t> deploySpent;
     std::optional<std::int64_t> gateUntil;    // unix ms
     bool joined = false;
     // unix ms: the longest a ready wait lasts while nobody has marked ready, in a match with a
@@ -102,7 +107,10 @@ constexpr auto kSeatRuntime =
 
 constexpr auto kRuntime = json::record<Runtime>(
     "Runtime", json::optional("actDeadline", &Runtime::actDeadline),
-    json::empty_when_absent("bought", &Runtime::bought), json::optional("gateUntil", &Runtime::gateUntil),
+    json::empty_when_absent("bought", &Runtime::bought),
+    json::optional("deploySince", &Runtime::deploySince),
+    json::empty_when_absent("deploySpent", &Runtime::deploySpent),
+    json::optional("gateUntil", &Runtime::gateUntil),
     json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
     json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
@@ -165,12 +173,19 @@ struct Live {
             return s.controller == Controller::Player && s.record.controllerProfileId == profile;
         });
     }
+    // Whether the profile has given the match up.
+    bool surrendered(std::string_view profile) const {
+        return std::any_of(seats.begin(), seats.end(), [&](const play::Seat& s) {
+            return s.controller == Controller::Player && s.surrendered &&
+                   s.record.controllerProfileId == profile;
+        });
+    }
     // Players still in the match who have not surrendered, each once.
     std::vector<std::string> waiting_on() const {
         std::vector<std::string> out;
         for (const auto& s : seats) {
             if (s.controller != Controller::Player || s.surrendered) continue;
-            if (!match.in_match(static_cast<rules::Team>(s.record.team))) continue;
+            if (!play::standing(match, static_cast<rules::Team>(s.record.team))) continue;
             if (std::find(out.begin(), out.end(), s.record.controllerProfileId) == out.end())
                 out.push_back(s.record.controllerProfileId);
         }
@@ -206,8 +221,8 @@ std::string command_event_text(const std::string& command_json, const std::strin
 }
 
 // The profile's surrender: its seats marked in `l`, and the command with the match it leaves.
-// With no player left to play on, the match ends; otherwise the server plays the squads' turns
-// as passes until it ends.
+// With no player left to play on, or one squad alone left standing, the match ends; otherwise
+// the server plays the squads' turns as passes until it ends.
 std::pair<api::MatchCommand, rules::Match> surrendered(Live& l, std::string_view profile_id) {
     std::optional<std::int32_t> team;
     for (std::size_t i = 0; i < l.seats.size(); ++i) {
@@ -219,15 +234,20 @@ std::pair<api::MatchCommand, rules::Match> surrendered(Live& l, std::string_view
     }
     auto& marks = l.record.readyProfileIds;
     std::erase(marks, std::string(profile_id));
+    // A ready wait that only their mark started waits for the first mark of those who stay.
+    if (marks.empty() && l.match.phase == Phase::AwaitAct) l.rt.actDeadline.reset();
     rules::Match after = l.match;
-    if (l.waiting_on().empty()) {
+    const auto stays = std::count_if(l.seats.begin(), l.seats.end(), [&](const play::Seat& seat) {
+        return !seat.surrendered && play::standing(after, static_cast<rules::Team>(seat.record.team));
+    });
+    if (l.waiting_on().empty() || stays <= 1) {
         std::optional<rules::Team> winner;
         std::uint32_t best = 0;
         bool shared = false;
         for (const auto& seat : l.seats) {
             if (seat.surrendered) continue;
             const auto t = static_cast<rules::Team>(seat.record.team);
-            if (!after.in_match(t)) continue;
+            if (!play::standing(after, t)) continue;
             const std::uint32_t score = t < after.scores.size() ? after.scores[t] : 0;
             if (!winner || score > best) {
                 winner = t;
@@ -617,6 +637,7 @@ struct Runner::Impl {
             if (t && *t > now && (!due || *t < *due)) due = *t;
         };
         consider(l.rt.turnDeadline);
+        consider(deploy_deadline(l));
         consider(l.rt.actDeadline);
         consider(l.rt.readyCap);
         consider(l.away_next);
@@ -642,7 +663,10 @@ struct Runner::Impl {
                 const play::Seat* seat = l.seat_of(m.active_team());
                 if (!seat || seat->controller != Controller::Player || seat->surrendered) return std::nullopt;
                 if (!gone_of(&tx, l, {seat->record.controllerProfileId}).empty()) return std::nullopt;
-                idle = m.phase == Phase::Deploy || l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
+                if (m.phase == Phase::Deploy)
+                    idle = !deploy_deadline(l) || set_and_ahead(deploy_deadline(l));
+                else
+                    idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.turnDeadline);
                 break;
             }
             case Phase::AwaitAct:
@@ -664,6 +688,15 @@ struct Runner::Impl {
         }
         if (!idle) return std::nullopt;
         return next_wait_end(l);
+    }
+
+    // When the squad deploying now has spent its allowance, in a match with a turn clock.
+    std::optional<std::int64_t> deploy_deadline(const Live& l) const {
+        if (!l.rt.deploySince || l.match.phase != Phase::Deploy) return std::nullopt;
+        const std::size_t team = l.match.active_team();
+        const std::int64_t spent = team < l.rt.deploySpent.size() ? l.rt.deploySpent[team] : 0;
+        const auto allowance = std::chrono::duration_cast<std::chrono::milliseconds>(options.deploy_allowance);
+        return *l.rt.deploySince + allowance.count() - spent;
     }
 
     bool gate_open(const Live& l) const {
@@ -779,9 +812,12 @@ struct Runner::Impl {
             case Phase::Command: {
                 const rules::Team team = m.active_team();
                 play::Seat* seat = l.seat_of(team);
-                const bool by_server = !seat || seat->controller != Controller::Player || seat->surrendered;
-                if (by_server) {
+                const bool gave_up = seat && seat->controller == Controller::Player && seat->surrendered;
+                if (gave_up || !seat || seat->controller != Controller::Player) {
                     if (!gate_open(l)) return false;
+                    // A squad that surrendered has no say: it places where it must and passes.
+                    if (gave_up)
+                        return run_automatic(l, play::timeout_command(m), seat, "the squad surrendered");
                     auto command = seat && seat->controller == Controller::Trainer
                                        ? play::trainer_command(m, team)
                                        : play::computer_command(
@@ -791,8 +827,13 @@ struct Runner::Impl {
                 }
                 if (!gone_of(nullptr, l, {seat->record.controllerProfileId}).empty())
                     return run_automatic(l, play::timeout_command(m), seat, "the player has gone");
-                // The turn clock runs only while commanding: a deployment waits for its player.
-                if (m.phase == Phase::Deploy || l.record.turnSeconds <= 0) return false;
+                // The turn clock runs only while commanding: a deployment waits for its player,
+                // in a match with a clock as long as the phase's allowance.
+                if (m.phase == Phase::Deploy) {
+                    if (const auto due = deploy_deadline(l); !due || *due > now) return false;
+                    return run_automatic(l, play::timeout_command(m), seat, "the deployment ran out");
+                }
+                if (l.record.turnSeconds <= 0) return false;
                 if (!l.rt.turnDeadline) {
                     l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
                     save(l, api::live_type::match_turn);
@@ -927,6 +968,18 @@ struct Runner::Impl {
             l.rt.undo.clear();
         }
         if (after.phase != Phase::Command) l.rt.undo.clear();
+        // Each squad's deployment spends its own allowance, from the phase's start.
+        if (before.phase == Phase::Deploy && l.rt.deploySince) {
+            const std::size_t team = before.active_team();
+            if (team >= l.rt.deploySpent.size()) l.rt.deploySpent.resize(team + 1, 0);
+            const std::int64_t now = now_ms();
+            l.rt.deploySpent[team] += now - *l.rt.deploySince;
+            l.rt.deploySince = now;
+        }
+        if (after.phase != Phase::Deploy) {
+            l.rt.deploySince.reset();
+            l.rt.deploySpent.clear();
+        }
         // A round that comes to its ready wait: with a turn clock, nobody's lack of a mark holds
         // it past one turn.
         if (after.phase != Phase::AwaitAct)
@@ -1363,6 +1416,8 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     }
     r.creatureColor = play::creature_color(l->seats);
     l->rt.startedAt = s.now_ms();
+    if (plan.turn_seconds > 0 && l->match.phase == Phase::Deploy)
+        l->rt.deploySince = l->rt.startedAt;
     l->rt.gateUntil =
         *l->rt.startedAt + std::chrono::duration_cast<std::chrono::milliseconds>(s.options.join_grace).count();
     // A lobby's players follow its link already, and that link carries the match.
@@ -1423,6 +1478,7 @@ std::expected<api::MatchCommandResult, ApiError> Runner::submit(
     return impl_->for_player(
         match_id, profile_id, true,
         [&](Impl& s, Live& l) -> std::expected<api::MatchCommandResult, ApiError> {
+            if (l.surrendered(profile_id)) return std::unexpected(kSurrendered);
             if (expected_version && *expected_version != l.record.version)
                 return std::unexpected(stale(*expected_version, l.record.version));
             constexpr std::string_view kVerbs[] = {"place", "order", "pass", "undo", "upgrade"};
@@ -1489,6 +1545,8 @@ std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std
                                                   std::optional<std::int64_t> expected_version) {
     return impl_->for_player(match_id, profile_id, true,
                              [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+                                 // A squad given up has no say in when the round plays.
+                                 if (l.surrendered(profile_id)) return std::unexpected(kSurrendered);
                                  if (expected_version && *expected_version != l.record.version)
                                      return std::unexpected(stale(*expected_version, l.record.version));
                                  if (l.match.phase != Phase::AwaitAct && l.match.phase != Phase::Upgrade)
@@ -1526,6 +1584,7 @@ std::expected<api::Match, ApiError> Runner::surrender(std::string_view match_id,
                                                       std::string_view profile_id) {
     return impl_->for_player(
         match_id, profile_id, true, [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+            if (l.surrendered(profile_id)) return std::unexpected(kSurrendered);
             auto [command, after] = surrendered(l, profile_id);
             s.record_or_reload(l, std::move(command), std::move(after));
             return l.record;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../src/code_tries.hpp"
+#include "../src/lobbies.hpp"
 #include "../src/match_play.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
@@ -135,7 +136,39 @@ TEST_F(Lobbies, ANewLobbyHasAJoinCodeAndItsHostSeated) {
     ASSERT_EQ(list->lobbies.size(), 1u);
     EXPECT_EQ(list->lobbies[0], made);
     const auto none = call("GET", "/v1/api/lobbies?code=ZZZZZZ&status=open", ann);
-    EXPECT_EQ(api::read_lobby_list_json(none.body())->lobbies.size(), made.code == "ZZZZZZ" ? 1u : 0u);
+    EXPECT_EQ(api::read_lobby_list_json(none.body())->lobbies.size(), made.code == "222222" ? 1u : 0u);
+}
+
+// In the game's font 5, 2 and 8 read as S, Z and B: codes hold none of those letters, and a
+// code typed as it reads finds its lobby and opens it.
+TEST_F(Lobbies, JoinCodesAreFoundAsTheyRead) {
+    for (int draw = 0; draw < 10'000; ++draw) {
+        const std::string code = lobbies::fresh_code();
+        ASSERT_EQ(code.size(), 6u);
+        for (const char c : code) {
+            ASSERT_NE(kAlphabet.find(c), std::string_view::npos) << code;
+            ASSERT_EQ(std::string_view("SZB").find(c), std::string_view::npos) << code;
+        }
+    }
+    EXPECT_EQ(lobbies::as_drawn("SZBSZB"), "528528");
+    EXPECT_EQ(lobbies::as_drawn("A5C2D8"), "A5C2D8");
+
+    // A lobby whose code holds a digit that reads as a letter; each new one closes the last.
+    const auto ann = player("ann"), bo = player("bo");
+    api::Lobby made = create(ann);
+    for (int i = 0; i < 64 && made.code.find_first_of("528") == std::string::npos; ++i) made = create(ann, true);
+    ASSERT_NE(made.code.find_first_of("528"), std::string::npos) << made.code;
+    std::string typed = made.code;
+    for (char& c : typed) c = c == '5' ? 'S' : c == '2' ? 'Z' : c == '8' ? 'B' : c;
+
+    const auto found = call("GET", "/v1/api/lobbies?code=" + typed + "&status=open", bo);
+    const auto list = api::read_lobby_list_json(found.body());
+    ASSERT_TRUE(list.has_value()) << found.body();
+    ASSERT_EQ(list->lobbies.size(), 1u) << typed << " for " << made.code;
+    EXPECT_EQ(list->lobbies[0].id, made.id);
+    const auto joined = join(bo, made, typed);
+    EXPECT_EQ(joined.result_int(), 200) << joined.body();
+    EXPECT_EQ(session_lobby(bo), made.id);
 }
 
 TEST_F(Lobbies, RefusalsCarryTheirCodeAndChangeNothing) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "../src/match_play.hpp"
@@ -451,9 +452,9 @@ TEST(MatchPlay, EveryMatchEarnsACoinAndAWinAnother) {
     }
 }
 
-// Ada (squad 0) and Bo (squad 1) in a lobby's match of their own.
-NewMatch two_players(std::int32_t turn_seconds, std::int32_t act_wait_seconds) {
-    auto plan = match_of(rules::Mode::Elimination, 2, 9, true);
+// Ada (squad 0) and Bo (squad 1) in a lobby's match, with `squads` less two computer squads.
+NewMatch two_players(std::int32_t turn_seconds, std::int32_t act_wait_seconds, std::size_t squads = 2) {
+    auto plan = match_of(rules::Mode::Elimination, squads, 9, true);
     plan.kind = "lobby";
     plan.lobby_id = "L9";
     NewSeat& bo = plan.seats[1];
@@ -474,8 +475,9 @@ struct TwoPlayers {
     api::Match record;
 
     TwoPlayers(test_support::Backend backend, std::int32_t turn_seconds, std::int32_t act_wait_seconds)
-        : f(backend) {
-        id = f.runner->create(two_players(turn_seconds, act_wait_seconds))->id;
+        : TwoPlayers(backend, two_players(turn_seconds, act_wait_seconds)) {}
+    TwoPlayers(test_support::Backend backend, NewMatch plan) : f(backend) {
+        id = f.runner->create(std::move(plan))->id;
         refresh();
     }
     void refresh() {
@@ -644,6 +646,180 @@ TEST_P(MatchRunner, ALinkOnAnotherInstanceKeepsTheSeatOfADeployment) {
     EXPECT_EQ(placed.actorProfileId, kPlayer);
     EXPECT_EQ(placed.aiSummary, std::optional<std::string>("the player has gone"));
     other.stop();
+}
+
+// A surrender gives a duel to the player who stays, before either has placed a robot too: a
+// win's coins and rating for them, a surrender in the loser's history.
+TEST_P(MatchRunner, ASurrenderBeforeDeployingGivesADuelToThePlayerWhoStays) {
+    TwoPlayers tp(GetParam(), 60, 4);
+    ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+    ASSERT_EQ(tp.record.version, 0) << "nobody has placed";
+    const auto gave_up = tp.f.runner->surrender(tp.id, kPlayer);
+    ASSERT_TRUE(gave_up.has_value()) << gave_up.error().message;
+    EXPECT_EQ(gave_up->status, "finished");
+    const auto m = *wire::from_state(gave_up->state);
+    EXPECT_EQ(m.winner, std::optional<rules::Team>(1));
+    EXPECT_EQ(m.ending, std::optional<rules::Ending>(rules::Ending::Surrender));
+    EXPECT_EQ(gave_up->seats[1].coinsAwarded, 2) << "a win's coins";
+    EXPECT_EQ(gave_up->seats[0].coinsAwarded, 0);
+    ASSERT_TRUE(gave_up->seats[0].ratingChange && gave_up->seats[1].ratingChange);
+    EXPECT_LT(*gave_up->seats[0].ratingChange, 0);
+    EXPECT_GT(*gave_up->seats[1].ratingChange, 0);
+
+    auto tx = tp.f.store->begin(store::Mode::Read);
+    EXPECT_EQ(tx->rating(kOther), store::kStartingRating + *gave_up->seats[1].ratingChange);
+    struct Seen {
+        std::string_view profile;
+        std::string_view result;
+        std::int32_t placement;
+    };
+    for (const Seen& c : {Seen{kPlayer, "surrendered", 2}, Seen{kOther, "win", 1}}) {
+        const auto history = tx->history(c.profile, std::nullopt, 10);
+        ASSERT_EQ(history.size(), 1u) << c.profile;
+        const auto entry = *api::json::read<api::MatchHistoryEntry>(history[0].entry);
+        EXPECT_EQ(entry.result, c.result) << c.profile;
+        EXPECT_EQ(entry.placement, c.placement) << c.profile;
+        EXPECT_EQ(entry.ending, std::optional<std::string>("surrender")) << c.profile;
+    }
+}
+
+// With another player and a computer squad standing, a surrender before deploying leaves the
+// match going on. The squad given up places where it must and passes; its player's commands and
+// marks are refused, and the waits go on without them.
+TEST_P(MatchRunner, ASurrenderedPlayerHasNoSayInTheMatchThatGoesOn) {
+    TwoPlayers tp(GetParam(), two_players(0, 4, 3));
+    Runner& runner = *tp.f.runner;
+    const std::string channel = Runner::channel(tp.id);
+    const auto ada = runner.link_opened(channel, "a1");
+    const auto bo = runner.link_opened(channel, "a2");
+    ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+    const auto gave_up = runner.surrender(tp.id, kPlayer);
+    ASSERT_TRUE(gave_up.has_value()) << gave_up.error().message;
+    EXPECT_EQ(gave_up->status, "active") << "Bo and the computer squad play on";
+    const std::int64_t surrendered_at = gave_up->version;
+    tp.refresh();
+    tp.play_until([](const rules::Match& m) { return m.phase == rules::Phase::AwaitAct; }, {kOther});
+    ASSERT_EQ(tp.match().phase, rules::Phase::AwaitAct);
+    bool placed = false;
+    for (std::int64_t sequence = surrendered_at + 1; sequence <= tp.record.version; ++sequence) {
+        const auto c = tp.command(sequence);
+        if (c.team != 0) continue;
+        EXPECT_TRUE(c.kind == "place" || c.kind == "pass") << sequence << " " << c.kind;
+        EXPECT_EQ(c.aiSummary, std::optional<std::string>("the squad surrendered")) << sequence;
+        placed |= c.kind == "place";
+    }
+    EXPECT_TRUE(placed) << "the server deployed the squad given up";
+
+    const api::Match before = tp.record;
+    const auto command = [](std::string_view kind) {
+        api::MatchCommand c;
+        c.kind = std::string(kind);
+        c.robot = 0;
+        c.team = 0;
+        c.position = api::Position{0, 0};
+        c.upgrade = "armor";
+        return c;
+    };
+    const auto error_of = [](const auto& r) { return r ? std::nullopt : std::optional<ApiError>(r.error()); };
+    std::vector<std::pair<std::string, std::optional<ApiError>>> asked;
+    for (const std::string_view kind : {"place", "order", "pass", "undo", "upgrade"})
+        asked.emplace_back(kind, error_of(runner.submit(tp.id, kPlayer, command(kind), before.version)));
+    asked.emplace_back("ready", error_of(runner.ready(tp.id, kPlayer, before.version)));
+    asked.emplace_back("ready at any version", error_of(runner.ready(tp.id, kPlayer, std::nullopt)));
+    asked.emplace_back("surrender again", error_of(runner.surrender(tp.id, kPlayer)));
+    for (const auto& [what, error] : asked) {
+        ASSERT_TRUE(error.has_value()) << what;
+        EXPECT_EQ(error->status, 409) << what;
+        EXPECT_EQ(error->message, "You surrendered this match.") << what;
+    }
+    tp.refresh();
+    EXPECT_EQ(tp.record.version, before.version) << "refusals store nothing";
+    EXPECT_TRUE(tp.record.readyProfileIds.empty());
+    EXPECT_FALSE(tp.record.actDeadline.has_value()) << "no ready wait started";
+
+    // Bo's mark alone plays the round.
+    ASSERT_TRUE(runner.ready(tp.id, kOther, std::nullopt).has_value());
+    tp.refresh();
+    EXPECT_EQ(tp.command(before.version + 1).kind, "act");
+    runner.link_closed(ada);
+    runner.link_closed(bo);
+}
+
+// A player who keeps their link open and never deploys holds a match with a turn clock for their
+// squad's deployment allowance alone: past it the server places that squad's robots, and the
+// other squad deploys on its own allowance. Without a clock the deployment waits for its players.
+TEST_P(MatchRunner, EachSquadOfAClockedMatchDeploysWithinItsAllowance) {
+    for (const std::int32_t turn : {60, 0}) {
+        SCOPED_TRACE(turn);
+        TwoPlayers tp(GetParam(), turn, 4);
+        const std::string channel = Runner::channel(tp.id);
+        const auto ada = tp.f.runner->link_opened(channel, "a1");
+        const auto bo = tp.f.runner->link_opened(channel, "a2");
+        ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+        const rules::Team first = tp.match().active_team();
+        const std::int64_t v = tp.record.version;
+        tp.pass(179s);
+        EXPECT_EQ(tp.record.version, v);
+        tp.pass(1s);
+        if (turn == 0) {
+            tp.pass(600s);
+            EXPECT_EQ(tp.record.version, v) << "a lobby without a clock waits for its players";
+            EXPECT_EQ(tp.match().phase, rules::Phase::Deploy);
+        } else {
+            ASSERT_EQ(tp.record.version, v + 1) << "the first squad's robot placed";
+            EXPECT_EQ(tp.command(v + 1).team, std::optional<std::int32_t>(first));
+            ASSERT_EQ(tp.match().phase, rules::Phase::Deploy);
+            ASSERT_NE(tp.match().active_team(), first);
+            tp.pass(179s);
+            EXPECT_EQ(tp.record.version, v + 1) << "the other squad has an allowance of its own";
+            tp.pass(1s);
+            EXPECT_EQ(tp.match().phase, rules::Phase::Command) << "the match goes on";
+            std::set<std::int32_t> squads;
+            for (std::int64_t sequence = v + 1; sequence <= tp.record.version; ++sequence) {
+                const auto c = tp.command(sequence);
+                if (c.kind != "place") continue;
+                EXPECT_EQ(c.aiSummary, std::optional<std::string>("the deployment ran out")) << sequence;
+                EXPECT_EQ(c.actorProfileId, TwoPlayers::player_of(static_cast<rules::Team>(*c.team))) << sequence;
+                squads.insert(*c.team);
+            }
+            EXPECT_EQ(squads, (std::set<std::int32_t>{0, 1})) << "both squads placed";
+        }
+        tp.f.runner->link_closed(ada);
+        tp.f.runner->link_closed(bo);
+    }
+}
+
+// A player who surrendered places below everyone who stayed, whatever their squad did after,
+// for the rating and the history.
+TEST(MatchPlay, ASurrenderPlacesBelowEveryoneWhoStayed) {
+    const auto plan = two_players(0, 0, 3);
+    std::vector<play::Seat> seats;
+    for (const auto& s : plan.seats)
+        seats.push_back({s.record, s.computer ? play::Controller::Computer : play::Controller::Player, {}, false});
+    seats[0].surrendered = true;
+    struct Case {
+        const char* what;
+        std::optional<rules::Team> winner;
+    };
+    const Case kCases[] = {
+        {"its squad won on the board", 0},
+        {"its squad tops the score", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        auto m = plan.match;
+        m.scores = {5, 1, 0};
+        m.finish(c.winner, rules::Ending::RoundLimit);
+        const auto results = play::results(m, seats);
+        EXPECT_EQ(results[0].placement, 3) << c.what;
+        EXPECT_FALSE(results[0].winner) << c.what;
+        EXPECT_EQ(results[0].outcome, "surrendered") << c.what;
+        EXPECT_EQ(results[1].placement, 1) << c.what;
+        EXPECT_EQ(results[2].placement, 2) << c.what;
+        const std::int32_t ratings[] = {1200, 1200, 1200};
+        const auto changes = play::rating_changes(seats, ratings, results);
+        EXPECT_LT(changes[0], 0) << c.what;
+        EXPECT_GT(changes[1], 0) << c.what;
+    }
 }
 
 }  // namespace

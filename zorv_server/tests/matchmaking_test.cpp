@@ -382,7 +382,8 @@ TEST_P(Matchmaking, ANewMatchAgainstTheComputerEndsTheOlderOne) {
 }
 
 // The match's own live link keeps its player's seat: a deployment waits for them with no
-// clock while the link is open, and a minute after it closes the server places for them.
+// turn clock while the link is open (up to the phase's allowance), and a minute after it closes
+// the server places for them.
 TEST_P(Matchmaking, AnOpenLinkKeepsTheSeatAndAClosedOneLetsTheServerPlay) {
     const auto ann = player("ann");
     const api::Match m = made(ann, "matchmaking");
@@ -401,8 +402,8 @@ TEST_P(Matchmaking, AnOpenLinkKeepsTheSeatAndAClosedOneLetsTheServerPlay) {
     }
     ASSERT_EQ(now.state.phase, "deploy");
     const std::int64_t v = now.version;
-    pass(std::chrono::seconds(600));
-    EXPECT_EQ(read(ann, m.id).version, v) << "no clock, and the player is there";
+    pass(std::chrono::seconds(90));
+    EXPECT_EQ(read(ann, m.id).version, v) << "no turn clock, and the player is there";
 
     live->close();
     live.reset();

@@ -40,6 +40,10 @@ struct RunnerOptions {
     // After the act, players watch the round play before the upgrade wait starts; past this
     // the wait starts without them.
     std::chrono::seconds watch_allowance{90};
+    // In a match with a turn clock, what each squad may spend on its deployment's turns, from
+    // the phase's start; past it the server places that squad's remaining robots, as a turn's
+    // end would.
+    std::chrono::seconds deploy_allowance{180};
     // A timer this instance claims is its own this long unless renewed; past it, another
     // instance takes the timer over.
     std::chrono::seconds timer_lease{5};
