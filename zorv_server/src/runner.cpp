@@ -812,12 +812,10 @@ struct Runner::Impl {
             case Phase::Command: {
                 const rules::Team team = m.active_team();
                 play::Seat* seat = l.seat_of(team);
-                const bool gave_up = seat && seat->controller == Controller::Player && seat->surrendered;
-                if (gave_up || !seat || seat->controller != Controller::Player) {
+                // A squad given up is played by the computer, as the surrender prompt tells its player.
+                const bool by_server = !seat || seat->controller != Controller::Player || seat->surrendered;
+                if (by_server) {
                     if (!gate_open(l)) return false;
-                    // A squad that surrendered has no say: it places where it must and passes.
-                    if (gave_up)
-                        return run_automatic(l, play::timeout_command(m), seat, "the squad surrendered");
                     auto command = seat && seat->controller == Controller::Trainer
                                        ? play::trainer_command(m, team)
                                        : play::computer_command(

@@ -684,8 +684,8 @@ TEST_P(MatchRunner, ASurrenderBeforeDeployingGivesADuelToThePlayerWhoStays) {
 }
 
 // With another player and a computer squad standing, a surrender before deploying leaves the
-// match going on. The squad given up places where it must and passes; its player's commands and
-// marks are refused, and the waits go on without them.
+// match going on. The computer plays the squad given up; its player's commands and marks are
+// refused, and the waits go on without them.
 TEST_P(MatchRunner, ASurrenderedPlayerHasNoSayInTheMatchThatGoesOn) {
     TwoPlayers tp(GetParam(), two_players(0, 4, 3));
     Runner& runner = *tp.f.runner;
@@ -704,8 +704,7 @@ TEST_P(MatchRunner, ASurrenderedPlayerHasNoSayInTheMatchThatGoesOn) {
     for (std::int64_t sequence = surrendered_at + 1; sequence <= tp.record.version; ++sequence) {
         const auto c = tp.command(sequence);
         if (c.team != 0) continue;
-        EXPECT_TRUE(c.kind == "place" || c.kind == "pass") << sequence << " " << c.kind;
-        EXPECT_EQ(c.aiSummary, std::optional<std::string>("the squad surrendered")) << sequence;
+        EXPECT_EQ(c.aiSummary, std::optional<std::string>("the computer plays")) << sequence;
         placed |= c.kind == "place";
     }
     EXPECT_TRUE(placed) << "the server deployed the squad given up";
