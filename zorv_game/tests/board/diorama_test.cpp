@@ -6,7 +6,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/diorama.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/assets.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "../board_bank.hpp"
 

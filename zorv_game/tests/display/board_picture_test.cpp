@@ -23,9 +23,9 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/plugin.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/trailer/director.hpp"
 #include "zorv_game/screen/trailer/pointer.hpp"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen {
 

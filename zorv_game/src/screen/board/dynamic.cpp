@@ -8,11 +8,11 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/styles.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 
 namespace zorv_game::screen {
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/board/marker.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {

@@ -7,7 +7,7 @@
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen::title {
 struct Scene;

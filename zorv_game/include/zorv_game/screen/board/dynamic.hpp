@@ -18,8 +18,8 @@
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/hud/queue.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

@@ -16,8 +16,8 @@
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 
