@@ -10,6 +10,7 @@
 #include "engine/assets.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "zorv_game/screen/board/animate.hpp"
 #include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen {

@@ -26,6 +26,7 @@
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 
 namespace zorv_game::screen {
 namespace {

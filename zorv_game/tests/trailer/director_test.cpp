@@ -17,7 +17,7 @@
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/trailer/director.hpp"
-#include "zorv_game/screen/trailer/pointer.hpp"
+#include "zorv_game/screen/widgets/trailer_pointer.hpp"
 
 namespace zorv_game::screen::trailer {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/widgets/kit.hpp"
-#include "zorv_game/screen/trailer/pointer.hpp"
+#include "zorv_game/screen/widgets/trailer_pointer.hpp"
 
 namespace zorv_game::screen {
 namespace ui = engine::ui;

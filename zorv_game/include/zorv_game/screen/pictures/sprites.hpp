@@ -23,7 +23,7 @@
 #include "zorv_art/stream.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/pictures/effect.hpp"
-#include "zorv_game/screen/widgets/tree.hpp"
+#include "zorv_game/screen/pictures/tree_symbols.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -214,9 +214,7 @@ struct PicturesAhead {
 };
 PicturesAhead generate_pictures_ahead();
 
-// The first start-up step: the camera, the monospace face, every picture, the demonstration
-// board's stage, and the sprite bank. `threads` 0 runs the generators on every core.
-void setup(engine::World& world);
-void setup_on(engine::World& world, unsigned threads);
+// Every start-up picture, generated from the fixed list on `threads` workers.
+std::vector<zorv_art::bank::Slot> generate_slots(unsigned threads);
 
 }  // namespace zorv_game::screen

@@ -24,13 +24,6 @@
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/core/action.hpp"
 
-namespace zorv_game::screen {
-struct PointerTargets;  // board/pointer.hpp, which includes this header
-namespace title {
-struct Navigation;  // title/navigation.hpp, which includes this header through the lobby's
-}  // namespace title
-}  // namespace zorv_game::screen
-
 namespace zorv_game::screen::slider {
 
 using Format = std::function<std::string(std::int32_t)>;
@@ -165,17 +158,6 @@ struct TrackLookup {
 // advances the drag, steps by keys and commits. Returns the action to hand to the menu
 // dispatcher when a drag ends on a new value.
 std::optional<Action> drive_frame(Sliders& sliders, const FrameInput& input, const TrackLookup& tracks);
-
-using TrackNodes = engine::Query<engine::Entity, const SliderTrack&, const engine::ui::ComputedNode&,
-                                 const engine::ui::UiGlobalTransform&>;
-using PartNodes = engine::Query<const SliderPart&, const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&>;
-
-// Per frame, right after the board's pointer input: gathers the pointer, the left button, the
-// keys and the hit tests for `drive_frame` and hands its commit to the menu dispatcher.
-// Consumes every keyboard message of the frame through its own reader.
-void drive_sliders(engine::Res<engine::Time> time, engine::ResMut<Sliders> sliders, title::Navigation navigation,
-                   PointerTargets targets, engine::MessageReader<engine::input::KeyboardInput> keyboard,
-                   TrackNodes tracks, PartNodes parts);
 
 // ---- Display ------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/pictures/tree_symbols.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -29,23 +30,6 @@ struct State;
 namespace zorv_game::screen::tree {
 
 namespace rules = zorv_rules::rules;
-
-// ---- Symbols ----------------------------------------------------------------------------
-
-struct Symbol {
-    engine::Handle<engine::Image> image{};
-    float width = 0.0f, height = 0.0f;
-};
-
-// The symbol of every upgrade effect kind of the catalogue.
-struct Symbols {
-    std::map<std::uint8_t, Symbol> by_effect;
-
-    // Draws each effect kind's symbol once, walking the catalogue; the sprite bank keeps them.
-    static Symbols draw(engine::Assets<engine::Image>& images);
-    // Stops the program for an effect without a symbol.
-    const Symbol& at(std::uint8_t effect) const;
-};
 
 // ---- Model --------------------------------------------------------------------------------
 

@@ -4,9 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "zorv_game/screen/board/pointer.hpp"
-#include "zorv_game/screen/widgets/slider.hpp"
-#include "zorv_game/screen/title/navigation.hpp"
+#include "zorv_game/screen/title/slider_drive.hpp"
 #include "zorv_game/screen/widgets/tooltip.hpp"
 
 namespace zorv_game::screen::slider {

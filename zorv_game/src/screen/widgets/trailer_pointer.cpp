@@ -1,4 +1,4 @@
-#include "zorv_game/screen/trailer/pointer.hpp"
+#include "zorv_game/screen/widgets/trailer_pointer.hpp"
 
 namespace zorv_game::screen::trailer {
 

@@ -3,7 +3,7 @@
 #include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "zorv_art/upgrades.hpp"
-#include "zorv_game/screen/widgets/tree.hpp"
+#include "zorv_game/screen/pictures/tree_symbols.hpp"
 
 namespace zorv_game::screen::tree {
 namespace {
