@@ -9,7 +9,7 @@
 
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/audio/audio.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
@@ -103,6 +103,20 @@ void apply_speed(engine::Res<Screen> page, engine::Res<State> state, engine::Res
 }
 
 }  // namespace replay
+
+namespace digitize {
+
+// The transition material's pair, after the local match starts, which may switch frames.
+struct DigitizePlugin {
+    void build(engine::App& app) const;
+};
+
+void DigitizePlugin::build(engine::App& app) const {
+    app.add_systems(engine::Update, engine::chain(fit_frames, digitize).after(start_local_match));
+    ensure_frames(app.world());
+}
+
+}  // namespace digitize
 
 namespace {
 

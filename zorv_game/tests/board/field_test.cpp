@@ -8,7 +8,7 @@
 
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"

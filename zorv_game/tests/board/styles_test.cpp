@@ -9,7 +9,7 @@
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"

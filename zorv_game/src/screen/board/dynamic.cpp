@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"

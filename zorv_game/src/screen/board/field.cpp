@@ -47,10 +47,6 @@ void spawn_label(engine::ChildSpawner& origin, const Sprites&, float left, float
 
 }  // namespace
 
-engine::EntityCommands fill_layer(engine::ChildSpawner& spawner, ImageHandle image, ui::Color color) {
-    return spawner.spawn(filling(), ui::ImageNode{.image = image, .tint = color});
-}
-
 engine::Entity board_field(engine::ChildSpawner& parent, ImageHandle ground, const Sprites& sprites, BoardShape board,
                            FieldVariant variant, bool labels) {
     parent.spawn(filling(), ui::ImageNode{.image = ground});

@@ -7,7 +7,7 @@
 
 #include "engine/check.hpp"
 #include "engine/render.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/styles.hpp"

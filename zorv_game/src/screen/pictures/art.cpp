@@ -11,7 +11,7 @@
 #include "engine/check.hpp"
 #include "engine/maths.hpp"
 #include "zorv_art/bank.hpp"
-#include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/pictures/figure_art.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {

@@ -7,7 +7,7 @@
 #include "engine/check.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_art/terrain.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {

@@ -5,7 +5,6 @@
 
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
-#include "zorv_game/screen/match/driver.hpp"
 
 namespace zorv_game::screen::digitize {
 
@@ -107,11 +106,6 @@ void digitize(engine::ResMut<SceneFrames> frames, engine::Res<engine::Time> time
                                   frames->material.progress};
     for (auto node : nodes)
         if (node->material == frames->shader) node.set_if_neq(wanted);
-}
-
-void DigitizePlugin::build(engine::App& app) const {
-    app.add_systems(engine::Update, engine::chain(fit_frames, digitize).after(start_local_match));
-    ensure_frames(app.world());
 }
 
 void ensure_frames(engine::World& world) {

@@ -44,6 +44,10 @@ ui::Color to_srgb(ui::Color c) {
 
 }  // namespace
 
+engine::EntityCommands fill_layer(engine::ChildSpawner& spawner, ImageHandle image, ui::Color color) {
+    return spawner.spawn(filling(), ui::ImageNode{.image = image, .tint = color});
+}
+
 RobotArt robot_art(const FigureLook& look, const Sprites& sprites) {
     engine::ensure(look.kind < sprites.bodies.size(), "a robot kind has body art");
     engine::ensure(static_cast<std::size_t>(look.highlight) < SHADE_MIXES.size(), "a figure highlight is known");

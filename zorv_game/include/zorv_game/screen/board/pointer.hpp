@@ -16,7 +16,7 @@
 #include "zorv_game/screen/core/action.hpp"
 #include "zorv_game/screen/widgets/blockers.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/hover.hpp"
+#include "zorv_game/screen/core/hover.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
 #include "zorv_game/screen/core/hangar.hpp"
 #include "zorv_game/screen/widgets/kit.hpp"

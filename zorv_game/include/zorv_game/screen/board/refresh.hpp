@@ -13,7 +13,7 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/hover.hpp"
+#include "zorv_game/screen/core/hover.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/board/snapshot.hpp"
 #include "zorv_game/screen/board/styles.hpp"

@@ -66,8 +66,4 @@ void digitize(engine::ResMut<SceneFrames> frames, engine::Res<engine::Time> time
 // Registers the shader and creates the frames when the world has none yet.
 void ensure_frames(engine::World& world);
 
-struct DigitizePlugin {
-    void build(engine::App& app) const;
-};
-
 }  // namespace zorv_game::screen::digitize

@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
@@ -40,5 +41,8 @@ RobotArt robot_art(const FigureLook& look, const Sprites& sprites);
 // Body tinted by the tint, accent by creature colour x tint, multiplied in linear light.
 CreatureArt creature_art(rules::CreatureKind kind, engine::ui::Color colour, engine::ui::Color tint,
                          std::span<const std::pair<ImageHandle, ImageHandle>> art);
+
+// An absolutely placed node filling its parent, showing the image in that colour.
+engine::EntityCommands fill_layer(engine::ChildSpawner& spawner, ImageHandle image, engine::ui::Color color);
 
 }  // namespace zorv_game::screen

@@ -11,7 +11,7 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/board/hover.hpp"
+#include "zorv_game/screen/core/hover.hpp"
 
 namespace zorv_game::screen {
 

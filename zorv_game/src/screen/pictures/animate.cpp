@@ -1,4 +1,4 @@
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 
 #include <utility>
 
