@@ -18,6 +18,7 @@
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/hud/queue.hpp"
 #include "zorv_game/screen/core/device.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/pictures/digitize.hpp"

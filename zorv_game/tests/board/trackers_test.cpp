@@ -11,6 +11,7 @@
 #include "match_fixture.hpp"
 #include "engine/app.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
+#include "zorv_game/screen/hud/queue.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 

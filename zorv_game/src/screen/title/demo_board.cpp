@@ -1,6 +1,6 @@
 #include "zorv_game/screen/title/demo_board.hpp"
 
-#include "zorv_game/screen/board/diorama.hpp"
+#include "zorv_game/screen/title/diorama_board.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_rules/rules.hpp"

@@ -1,4 +1,4 @@
-#include "zorv_game/screen/board/diorama.hpp"
+#include "zorv_game/screen/title/diorama_board.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
