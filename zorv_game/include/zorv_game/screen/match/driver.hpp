@@ -13,7 +13,6 @@
 #include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/pictures/digitize.hpp"
 #include "zorv_game/screen/core/messages.hpp"
-#include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
@@ -41,8 +40,5 @@ void lead_with_redeploy(engine::Commands commands, engine::ResMut<State> state,
                         engine::Query<engine::Entity, engine::With<BoardViewport>> viewports,
                         engine::Query<engine::Entity, engine::With<RedeployCallout>> callouts,
                         engine::Local<std::optional<std::size_t>> shown, engine::MessageWriter<RedeployCalled> called);
-void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
-                       engine::Res<title::Screen> page, engine::ResMut<State> state,
-                       engine::ResMut<digitize::SceneFrames> frames, engine::Res<online::Online> online);
 
 }  // namespace zorv_game::screen
