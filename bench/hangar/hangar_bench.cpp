@@ -8,10 +8,10 @@
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 #include "zorv_rules/rules/catalogue.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "../../zorv_rules/tools/random_play.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace {

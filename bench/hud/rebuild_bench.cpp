@@ -11,11 +11,11 @@
 #include "engine/render.hpp"
 #include "engine/ui_plugin.hpp"
 #include "zorv_art/bank.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/schedule.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace {
 

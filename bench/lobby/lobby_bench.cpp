@@ -7,8 +7,8 @@
 #include "engine/assets.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/app.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // the first volley of the round staged half-way to its impact.
 
 #include "../../zorv_rules/tools/random_play.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::bench {
 

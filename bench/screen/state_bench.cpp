@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace {
 

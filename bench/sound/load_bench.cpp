@@ -10,7 +10,7 @@
 
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 
 namespace {
 

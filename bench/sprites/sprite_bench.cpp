@@ -9,7 +9,8 @@
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
 #include "zorv_art/bank.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 
 namespace {
 

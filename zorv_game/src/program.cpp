@@ -7,9 +7,9 @@
 #include "engine/window.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/core/action.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 namespace {

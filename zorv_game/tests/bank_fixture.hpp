@@ -3,7 +3,7 @@
 // bodies 100 + kind, accents 200 + kind, stat icons 1 to 7, stars 10 to 12, status icons 20
 // to 25, creatures 300 + kind and their accents 400 + kind.
 
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen::testing {

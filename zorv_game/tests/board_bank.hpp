@@ -3,7 +3,7 @@
 // so board tests tell the handles apart without generating the start-up art.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {
 

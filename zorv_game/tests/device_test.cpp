@@ -12,8 +12,8 @@
 #include "platform/files.hpp"
 #include "platform/special_files.hpp"
 #include "zorv_game/net/client.hpp"
-#include "zorv_game/screen/device.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/core/device.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 
 namespace zorv_game::screen::device {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
-#include "zorv_game/screen/digitize.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
 
 namespace zorv_game::screen::digitize {
 namespace {

@@ -12,7 +12,8 @@
 #include "match_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/match/driver.hpp"
+#include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/assets.hpp"
 #include "engine/check.hpp"
 #include "zorv_art/board_objects.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {

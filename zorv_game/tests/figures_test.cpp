@@ -2,15 +2,15 @@
 // overlays and badges, the health meters and the idle motions.
 
 #include "figure_bank.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/render.hpp"
 #include "match_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/board/animate.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -1,7 +1,7 @@
 // Panels, buttons, chips, key caps and digit-aware labels, laid out without a window.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 #include <gtest/gtest.h>
 

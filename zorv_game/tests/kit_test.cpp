@@ -1,7 +1,7 @@
 // The kit's text, image and row builders, laid out by the UI layer without a window.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small matches for the match-screen tests.
 
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 
 namespace zorv_game::screen::testing {

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "match_fixture.hpp"
-#include "zorv_game/screen/names.hpp"
-#include "zorv_game/screen/orders.hpp"
+#include "zorv_game/screen/core/names.hpp"
+#include "zorv_game/screen/match/orders.hpp"
 
 namespace zorv_game::screen {
 namespace {

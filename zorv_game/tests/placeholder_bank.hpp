@@ -4,7 +4,7 @@
 
 #include "board_bank.hpp"
 #include "figure_bank.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 namespace zorv_game::screen {
 

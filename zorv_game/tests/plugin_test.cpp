@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "zorv_game/program.hpp"
-#include "zorv_game/screen/device.hpp"
-#include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/core/device.hpp"
+#include "zorv_game/screen/core/messages.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/plugin.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "engine/app.hpp"
 #include "zorv_art/motion.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen::combat {
 namespace {

@@ -1,7 +1,7 @@
 // Scrolling menu columns in simulated frames: the test writes wheel messages and the window
 // record, and the UI layer lays the columns out between frames.
 
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 
 #include <gtest/gtest.h>
 

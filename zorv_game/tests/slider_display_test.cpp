@@ -4,8 +4,8 @@
 
 #include "slider_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::slider {
 namespace {

@@ -9,7 +9,8 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/title/slider_drive.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen::slider {

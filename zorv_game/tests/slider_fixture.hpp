@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::testing {
 

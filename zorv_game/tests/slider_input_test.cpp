@@ -5,7 +5,7 @@
 #include <map>
 
 #include "slider_fixture.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::slider {
 namespace {

@@ -1,6 +1,6 @@
 // Slider descriptions, value labels and the rows they spawn, laid out without a window.
 
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "slider_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::slider {
 namespace {

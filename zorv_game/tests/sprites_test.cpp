@@ -11,9 +11,10 @@
 #include "engine/fonts.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/board/animate.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen {

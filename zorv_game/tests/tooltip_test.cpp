@@ -1,7 +1,7 @@
 // The hover panel: where it opens, when it rebuilds, and what it shows, in a headless app
 // whose window record the test writes.
 
-#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
 
 #include <gtest/gtest.h>
 

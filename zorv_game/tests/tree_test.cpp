@@ -2,7 +2,7 @@
 // connector strips, the header, the symbols and the purchase pulse.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "engine/schedule.hpp"
 #include "match_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
 
 namespace zorv_game::screen::tree {
 namespace {

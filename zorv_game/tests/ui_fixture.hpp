@@ -12,10 +12,10 @@
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 namespace zorv_game::screen::testing {
 

@@ -1,7 +1,7 @@
 // The upgrade screen on real matches in the Upgrade phase, laid out without a window.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/upgrades.hpp"
+#include "zorv_game/screen/match/upgrades.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "match_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::upgrades {
 namespace {

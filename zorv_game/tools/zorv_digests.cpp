@@ -10,7 +10,7 @@
 
 #include "slot_digest.hpp"
 #include "zorv_art/bank.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_sound/lib.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/log.hpp"
 
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/audio.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
@@ -18,19 +18,20 @@
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/hud/queue.hpp"
+#include "zorv_game/screen/core/device.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
-#include "zorv_game/screen/digitize.hpp"
-#include "zorv_game/screen/driver.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
+#include "zorv_game/screen/match/driver.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/files/settings_files.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/lobby.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
-#include "zorv_game/screen/messages.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
+#include "zorv_game/screen/core/messages.hpp"
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
 #include "zorv_game/screen/online/next.hpp"
@@ -38,19 +39,21 @@
 #include "zorv_game/screen/online/sync.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
-#include "zorv_game/screen/scroll.hpp"
-#include "zorv_game/screen/slider.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
+#include "zorv_game/screen/title/slider_drive.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 #include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
-#include "zorv_game/screen/title/screen.hpp"
-#include "zorv_game/screen/tooltip.hpp"
-#include "zorv_game/screen/tree.hpp"
-#include "zorv_game/screen/trailer/demo.hpp"
+#include "zorv_game/screen/core/screen.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
+#include "zorv_game/screen/match/demo_setup.hpp"
 #include "zorv_game/screen/trailer/plugin.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_game/screen/tutorial/spotlight.hpp"
@@ -101,6 +104,20 @@ void apply_speed(engine::Res<Screen> page, engine::Res<State> state, engine::Res
 }
 
 }  // namespace replay
+
+namespace digitize {
+
+// The transition material's pair, after the local match starts, which may switch frames.
+struct DigitizePlugin {
+    void build(engine::App& app) const;
+};
+
+void DigitizePlugin::build(engine::App& app) const {
+    app.add_systems(engine::Update, engine::chain(fit_frames, digitize).after(start_local_match));
+    ensure_frames(app.world());
+}
+
+}  // namespace digitize
 
 namespace {
 

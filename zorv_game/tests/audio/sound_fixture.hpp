@@ -8,7 +8,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/audio.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/trailer/cue.hpp"
 

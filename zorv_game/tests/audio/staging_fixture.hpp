@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "zorv_game/screen/audio.hpp"
-#include "zorv_game/screen/combat/volley.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
+#include "zorv_game/screen/core/volley.hpp"
 
 namespace zorv_game::screen::audio::testing {
 

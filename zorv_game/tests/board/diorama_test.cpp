@@ -3,10 +3,10 @@
 #include "../placeholder_bank.hpp"
 #include "engine/assets.hpp"
 #include "engine/commands.hpp"
-#include "zorv_game/screen/board/animate.hpp"
-#include "zorv_game/screen/board/diorama.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
+#include "zorv_game/screen/title/diorama_board.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 

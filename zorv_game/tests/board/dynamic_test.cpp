@@ -11,7 +11,7 @@
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 
 namespace zorv_game::screen {

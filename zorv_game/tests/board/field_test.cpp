@@ -8,9 +8,9 @@
 
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "../board_bank.hpp"
 

@@ -13,9 +13,9 @@
 #include "match_fixture.hpp"
 #include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 

@@ -9,11 +9,11 @@
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/area.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -11,7 +11,8 @@
 #include "match_fixture.hpp"
 #include "engine/app.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/hud/queue.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 
 namespace zorv_game::screen {

@@ -23,9 +23,10 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/plugin.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 
 namespace zorv_game::screen {
 namespace {

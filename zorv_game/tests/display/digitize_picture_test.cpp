@@ -10,7 +10,7 @@
 
 #include "engine/assets.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/digitize.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
 
 namespace zorv_game::screen::digitize {
 namespace {

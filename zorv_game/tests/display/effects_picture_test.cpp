@@ -8,7 +8,7 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {
 namespace {

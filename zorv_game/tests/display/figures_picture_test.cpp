@@ -6,7 +6,7 @@
 #include "figure_bank.hpp"
 #include "match_fixture.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -5,7 +5,7 @@
 #include "hangar/hangar_fixture.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen {

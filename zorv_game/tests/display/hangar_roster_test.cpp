@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -10,10 +10,10 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/layout.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_rules/rules/catalogue.hpp"
 
 namespace zorv_game::screen {

@@ -5,10 +5,10 @@
 
 #include "engine/time.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/hangar/details.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen::hangar {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 
 namespace zorv_game::screen::history {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -14,7 +14,7 @@
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
-#include "zorv_game/screen/driver.hpp"
+#include "zorv_game/screen/match/driver.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 

@@ -4,11 +4,11 @@
 // caller adds the systems it draws with.
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/hud/queue.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::testing {
 

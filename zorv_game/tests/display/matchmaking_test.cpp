@@ -7,7 +7,7 @@
 #include "lobby/lobby_fixture.hpp"
 #include "matchmaking/playlist_fixture.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
 
 namespace zorv_game::screen::matchmaking {
 namespace {

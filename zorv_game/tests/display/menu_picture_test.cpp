@@ -6,10 +6,10 @@
 
 #include "match_fixture.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/menu.hpp"
-#include "zorv_game/screen/slider.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen {
 namespace {

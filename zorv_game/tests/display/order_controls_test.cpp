@@ -6,7 +6,7 @@
 #include "../board/open_board.hpp"
 #include "../match_fixture.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/phase_controls.hpp"
 
 namespace zorv_game::screen {

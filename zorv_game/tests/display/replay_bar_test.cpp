@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/board/diorama.hpp"
+#include "zorv_game/screen/title/diorama_board.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"

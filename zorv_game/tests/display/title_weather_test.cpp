@@ -8,7 +8,7 @@
 #include <set>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/digitize.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
 #include "zorv_game/screen/title/backdrop.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"

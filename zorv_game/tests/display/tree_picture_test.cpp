@@ -7,10 +7,10 @@
 #include "engine/assets.hpp"
 #include "match_fixture.hpp"
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/tooltip.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -8,10 +8,10 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/dock/abilities.hpp"
 #include "zorv_game/screen/dock/unit_card.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/orders.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/upgrades.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/match/orders.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/match/upgrades.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "window_fixture.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
-#include "zorv_game/screen/scroll.hpp"
-#include "zorv_game/screen/tabs.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
+#include "zorv_game/screen/widgets/tabs.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -22,9 +22,9 @@
 #include "engine/render.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_art/bank.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 
 namespace zorv_game::screen::testing {
 

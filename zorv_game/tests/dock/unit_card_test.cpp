@@ -11,7 +11,7 @@
 #include "bank_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/dock/abilities.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

@@ -8,12 +8,12 @@
 #include "engine/assets.hpp"
 #include "shop_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/hangar/details.hpp"
 #include "zorv_game/screen/hangar/pattern.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::hangar {

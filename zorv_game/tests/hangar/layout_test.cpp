@@ -14,7 +14,7 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 
 namespace zorv_game::screen::hangar {
 namespace {

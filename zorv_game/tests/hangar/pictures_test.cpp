@@ -7,10 +7,10 @@
 
 #include "hangar/hangar_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/board/blockers.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/slider.hpp"
-#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/widgets/blockers.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::hangar {

@@ -9,7 +9,7 @@
 #include "hangar/hangar_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::hangar {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "account_records/hangar.hpp"
 #include "bank_fixture.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen::hangar::shop_testing {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "hangar/hangar_fixture.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 
 namespace zorv_game::screen::hangar {
 namespace {

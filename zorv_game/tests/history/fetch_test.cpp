@@ -8,7 +8,7 @@
 #include "match_fixture.hpp"
 #include "net/net_fixture.hpp"
 #include "server_records/json.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 #include "zorv_rules/wire.hpp"
 

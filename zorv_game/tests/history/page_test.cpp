@@ -1,12 +1,12 @@
 // The history page built from views: the card's columns and texts, the squad lines, the
 // buttons each replay state gives, and the rows under both tabs' lists.
 
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 
 #include <gtest/gtest.h>
 
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::history {
 namespace {

@@ -1,7 +1,7 @@
 // The match history's state against a job channel the test holds: paging and its generation
 // stamp, the replays fetched ahead, the player's requests, and the read-ahead on scrolling.
 
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 
 #include <gtest/gtest.h>
 

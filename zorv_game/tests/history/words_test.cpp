@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::history {
 namespace {

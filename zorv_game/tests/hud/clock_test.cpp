@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 namespace zorv_game::screen::hud {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "../match_fixture.hpp"
 #include "../ui_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

@@ -14,7 +14,7 @@
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::hud {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "../match_fixture.hpp"
 #include "../ui_fixture.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

@@ -9,10 +9,10 @@
 #include "../board/open_board.hpp"
 #include "../match_fixture.hpp"
 #include "../ui_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
-#include "zorv_game/screen/names.hpp"
-#include "zorv_game/screen/upgrades.hpp"
+#include "zorv_game/screen/core/names.hpp"
+#include "zorv_game/screen/match/upgrades.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

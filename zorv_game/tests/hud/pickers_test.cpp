@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/tabs.hpp"
+#include "zorv_game/screen/widgets/tabs.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -11,10 +11,10 @@
 #include "../ui_fixture.hpp"
 #include "hud_fixture.hpp"
 #include "zorv_game/screen/board/marker.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::hud {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "../match_fixture.hpp"
 #include "../ui_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::hud {
 namespace {

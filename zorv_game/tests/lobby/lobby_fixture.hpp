@@ -11,7 +11,7 @@
 
 #include "server_records/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 
 namespace zorv_game::screen::lobby::testing {
 

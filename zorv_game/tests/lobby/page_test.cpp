@@ -5,7 +5,7 @@
 
 #include "lobby/lobby_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "lobby/lobby_fixture.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {

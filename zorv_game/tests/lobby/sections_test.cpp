@@ -10,7 +10,7 @@
 #include "bank_fixture.hpp"
 #include "lobby/lobby_fixture.hpp"
 #include "ui_fixture.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/lobby_fixture.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {

@@ -8,8 +8,8 @@
 #include "matchmaking/playlist_fixture.hpp"
 #include "title/menu_fixture.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {

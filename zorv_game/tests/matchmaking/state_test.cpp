@@ -8,7 +8,7 @@
 
 #include "engine/app.hpp"
 #include "lobby/lobby_fixture.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
 #include "zorv_game/screen/plugin.hpp"
 
 namespace zorv_game::screen::matchmaking {

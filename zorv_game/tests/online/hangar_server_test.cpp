@@ -10,7 +10,7 @@
 #include "net/game_server_fixture.hpp"
 #include "zorv_game/net/client_replies.hpp"
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
 #include "zorv_game/screen/online/job.hpp"
 #include "zorv_server/catalogue.hpp"

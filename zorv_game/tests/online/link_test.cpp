@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
-#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/core/action.hpp"
 
 namespace zorv_game::screen::online {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "server_players.hpp"
 #include "engine/tasks.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/rules/random.hpp"
 #include "zorv_server/catalogue.hpp"

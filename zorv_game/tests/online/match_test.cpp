@@ -1,6 +1,6 @@
 // The online match record's three small methods and the autoplay switch.
 
-#include "zorv_game/screen/online/match.hpp"
+#include "zorv_game/screen/core/online_match.hpp"
 
 #include <gtest/gtest.h>
 

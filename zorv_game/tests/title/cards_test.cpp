@@ -2,7 +2,7 @@
 
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/account/cards.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 

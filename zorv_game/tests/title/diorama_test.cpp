@@ -6,7 +6,7 @@
 #include "engine/assets.hpp"
 #include "engine/ui_plugin.hpp"
 #include "menu_fixture.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "engine/app.hpp"
 #include "navigation_resources.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen::title::testing {

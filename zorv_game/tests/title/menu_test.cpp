@@ -3,7 +3,7 @@
 #include "engine/assets.hpp"
 #include "menu_fixture.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {

@@ -15,9 +15,9 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/trailer/director.hpp"
-#include "zorv_game/screen/trailer/pointer.hpp"
+#include "zorv_game/screen/widgets/trailer_pointer.hpp"
 
 namespace zorv_game::screen::trailer {
 namespace {

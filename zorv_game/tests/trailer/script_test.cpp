@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "zorv_game/screen/trailer/demo.hpp"
+#include "zorv_game/screen/match/demo_setup.hpp"
 #include "zorv_game/screen/trailer/script.hpp"
 
 namespace zorv_game::screen::trailer {

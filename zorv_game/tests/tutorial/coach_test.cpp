@@ -11,7 +11,7 @@
 #include "engine/app.hpp"
 #include "match_fixture.hpp"
 #include "zorv_game/screen/board/click.hpp"
-#include "zorv_game/screen/orders.hpp"
+#include "zorv_game/screen/match/orders.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_game/screen/tutorial/gate.hpp"
 #include "zorv_rules/replay.hpp"

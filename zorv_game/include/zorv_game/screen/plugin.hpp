@@ -3,9 +3,9 @@
 // one ordered per-frame sequence of all game systems, with the conditions that gate its groups.
 
 #include "engine/app.hpp"
-#include "zorv_game/screen/demo.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/match/demo.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen {
 

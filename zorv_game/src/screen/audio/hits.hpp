@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 
 namespace zorv_game::screen::audio {
 

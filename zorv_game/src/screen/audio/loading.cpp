@@ -16,7 +16,7 @@
 #include "engine/launch_report.hpp"
 #include "engine/thread_name.hpp"
 #include "engine/saturate.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 
 namespace zorv_game::screen::audio {
 

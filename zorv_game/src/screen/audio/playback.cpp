@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/trailer/cue.hpp"
 #include "zorv_rules/wire.hpp"

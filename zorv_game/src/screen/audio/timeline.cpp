@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "zorv_art/motion.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/audio/audio.hpp"
 #include "hits.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 

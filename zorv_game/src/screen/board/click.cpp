@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "zorv_game/screen/board/previews.hpp"
-#include "zorv_game/screen/orders.hpp"
+#include "zorv_game/screen/match/orders.hpp"
 
 namespace zorv_game::screen {
 

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/styles.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 
 namespace zorv_game::screen {
 
@@ -194,22 +194,6 @@ void placement_preview(engine::ChildSpawner& spawner, const State& s, const Spri
 void bob_raised(engine::Res<engine::Time> time, engine::Query<ui::UiTransform&, engine::With<Raised>> raised) {
     const float y = 2.0f * std::sin(2.4f * time->elapsed_secs()) - 14.0f;
     for (auto transform : raised) transform.write().translation = {0.0f, y};
-}
-
-void slide_action_queue(engine::Res<State> state, engine::Res<hud::StripWidth> width,
-                        engine::Query<ui::Node&, engine::With<ActionCard>> cards) {
-    if (!state.is_changed()) return;
-    const State& s = *state;
-    const hud::CardGeometry g = hud::queue_geometry(s.match, width->value, s.match.next_order());
-    const float pitch = g.width + g.gap;
-    float offset = 0.0f;
-    if (s.order_timer) {
-        const auto duration = s.order_timer->duration();
-        const float f = duration.count() == 0 ? 1.0f : s.order_timer->elapsed_secs() / engine::seconds_f32(duration);
-        offset = -pitch * (1.0f - f) * (1.0f - f);
-    }
-    for (auto node : cards)
-        if (node->inset.left != engine::layout::px(offset)) node.write().inset.left = engine::layout::px(offset);
 }
 
 std::vector<BoardPiece> board_pieces(const State& s) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen {
 
@@ -46,10 +46,6 @@ void spawn_label(engine::ChildSpawner& origin, const Sprites&, float left, float
 }
 
 }  // namespace
-
-engine::EntityCommands fill_layer(engine::ChildSpawner& spawner, ImageHandle image, ui::Color color) {
-    return spawner.spawn(filling(), ui::ImageNode{.image = image, .tint = color});
-}
 
 engine::Entity board_field(engine::ChildSpawner& parent, ImageHandle ground, const Sprites& sprites, BoardShape board,
                            FieldVariant variant, bool labels) {

@@ -1,9 +1,9 @@
 #include "zorv_game/screen/board/pieces.hpp"
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/styles.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
 

@@ -8,8 +8,8 @@
 
 #include "zorv_art/board.hpp"
 #include "zorv_game/screen/board/click.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
-#include "zorv_game/screen/orders.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
+#include "zorv_game/screen/match/orders.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
 
 namespace zorv_game::screen {

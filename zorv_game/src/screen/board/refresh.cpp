@@ -5,10 +5,10 @@
 
 #include "zorv_game/screen/board/click.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/marker.hpp"
 #include "zorv_game/screen/board/styles.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen {
 

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "engine/check.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen {
 

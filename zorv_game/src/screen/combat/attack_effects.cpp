@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen::combat {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/styles.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 #include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/combat/staged.hpp"

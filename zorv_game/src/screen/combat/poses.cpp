@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "zorv_art/motion.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen::combat {
 

@@ -10,7 +10,7 @@
 #include "engine/text_case.hpp"
 #include "zorv_game/screen/board/marker.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

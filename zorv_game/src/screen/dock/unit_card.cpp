@@ -9,10 +9,10 @@
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/dock/abilities.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
-#include "zorv_game/screen/figures.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/board/figures.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

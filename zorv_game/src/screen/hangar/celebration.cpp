@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_rules/wire.hpp"
 

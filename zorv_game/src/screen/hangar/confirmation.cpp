@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/online/session.hpp"
 

@@ -7,15 +7,15 @@
 #include <fmt/format.h>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/celebration.hpp"
 #include "zorv_game/screen/hangar/pattern.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::hangar {

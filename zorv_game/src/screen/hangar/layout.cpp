@@ -12,11 +12,11 @@
 #include "zorv_game/screen/hangar/profile.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
-#include "zorv_game/screen/tabs.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
+#include "zorv_game/screen/widgets/tabs.hpp"
 
 namespace zorv_game::screen::hangar {
 

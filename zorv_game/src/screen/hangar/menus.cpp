@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "zorv_game/screen/board/blockers.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/widgets/blockers.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "screen/hud/nodes.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::hangar {
 

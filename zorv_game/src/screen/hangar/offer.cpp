@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/hangar/shop.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen::hangar {

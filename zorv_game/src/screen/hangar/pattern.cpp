@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::hangar {

@@ -7,12 +7,12 @@
 
 #include "engine/text_case.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "screen/hud/nodes.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
-#include "zorv_game/screen/tooltip.hpp"
+#include "zorv_game/screen/widgets/tooltip.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::hangar {

@@ -9,7 +9,7 @@
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
 #include "screen/hud/nodes.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/unicode.hpp"
 

@@ -10,9 +10,9 @@
 
 #include "engine/text_case.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -1,4 +1,4 @@
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 
 #include <algorithm>
 #include <bit>

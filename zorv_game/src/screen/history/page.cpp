@@ -7,10 +7,10 @@
 
 #include "engine/text_case.hpp"
 #include "zorv_game/palette.hpp"
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"
 #include "zorv_game/screen/history/words.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
 

@@ -9,8 +9,8 @@
 #include "engine/saturate.hpp"
 #include "engine/text_case.hpp"
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::history {

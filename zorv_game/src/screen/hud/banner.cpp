@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 
 namespace zorv_game::screen::hud {
 namespace ui = engine::ui;

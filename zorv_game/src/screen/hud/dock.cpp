@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/board/marker.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/narration.hpp"
 #include "zorv_game/screen/hud/phase_controls.hpp"
@@ -14,7 +14,7 @@
 #include "zorv_game/screen/dock/abilities.hpp"
 #include "zorv_game/screen/dock/unit_card.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
-#include "zorv_game/screen/tree.hpp"
+#include "zorv_game/screen/widgets/tree.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::dock {

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/menu.hpp"
 #include "zorv_game/screen/hud/queue.hpp"
@@ -16,7 +16,7 @@
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
-#include "zorv_game/screen/upgrades.hpp"
+#include "zorv_game/screen/match/upgrades.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "zorv_game/screen/combat/volley.hpp"
+#include "zorv_game/screen/core/volley.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::dock {

@@ -7,12 +7,12 @@
 
 #include "engine/text_case.hpp"
 #include "zorv_game/screen/board/marker.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
-#include "zorv_game/screen/names.hpp"
-#include "zorv_game/screen/upgrades.hpp"
+#include "zorv_game/screen/core/names.hpp"
+#include "zorv_game/screen/match/upgrades.hpp"
 #include "screen/hud/nodes.hpp"
 #include "zorv_rules/ai.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/tabs.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/widgets/tabs.hpp"
 
 namespace zorv_game::screen {
 namespace {

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "zorv_game/screen/board/marker.hpp"
-#include "zorv_game/screen/figures.hpp"
+#include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {
@@ -328,3 +328,25 @@ void creature_card(engine::ChildSpawner& lane, const State& state, const Sprites
 }
 
 }  // namespace zorv_game::screen::hud
+
+namespace zorv_game::screen {
+
+namespace ui = engine::ui;
+
+void slide_action_queue(engine::Res<State> state, engine::Res<hud::StripWidth> width,
+                        engine::Query<ui::Node&, engine::With<ActionCard>> cards) {
+    if (!state.is_changed()) return;
+    const State& s = *state;
+    const hud::CardGeometry g = hud::queue_geometry(s.match, width->value, s.match.next_order());
+    const float pitch = g.width + g.gap;
+    float offset = 0.0f;
+    if (s.order_timer) {
+        const auto duration = s.order_timer->duration();
+        const float f = duration.count() == 0 ? 1.0f : s.order_timer->elapsed_secs() / engine::seconds_f32(duration);
+        offset = -pitch * (1.0f - f) * (1.0f - f);
+    }
+    for (auto node : cards)
+        if (node->inset.left != engine::layout::px(offset)) node.write().inset.left = engine::layout::px(offset);
+}
+
+}  // namespace zorv_game::screen

@@ -4,10 +4,10 @@
 
 #include "zorv_game/screen/board/marker.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/figures.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/board/figures.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {

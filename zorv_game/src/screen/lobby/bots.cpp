@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/lobby.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/slider.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/widgets/slider.hpp"
 
 namespace zorv_game::screen::lobby {
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/online/session.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen::lobby {

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 
 namespace zorv_game::screen::lobby {

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_rules/wire.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_rules/wire.hpp"
 

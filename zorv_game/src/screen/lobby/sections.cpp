@@ -5,11 +5,11 @@
 
 #include "zorv_game/screen/hud/pickers.hpp"
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/figures.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/board/figures.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::lobby {

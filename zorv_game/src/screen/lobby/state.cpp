@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen::lobby {

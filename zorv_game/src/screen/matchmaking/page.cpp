@@ -5,9 +5,9 @@
 
 #include "engine/text_case.hpp"
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
 
 namespace zorv_game::screen::matchmaking {
 

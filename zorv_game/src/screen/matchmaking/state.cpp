@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/saturate.hpp"
-#include "zorv_game/screen/matchmaking.hpp"
+#include "zorv_game/screen/matchmaking/matchmaking.hpp"
 
 namespace zorv_game::screen::matchmaking {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "zorv_game/screen/online/match.hpp"
+#include "zorv_game/screen/core/online_match.hpp"
 
 namespace zorv_game::screen::online::autoplay {
 

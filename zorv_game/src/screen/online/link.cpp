@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::online {
 namespace {

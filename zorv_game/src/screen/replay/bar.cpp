@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
 #include "engine/text_case.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/names.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/core/names.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -1,7 +1,8 @@
 #include "zorv_game/screen/title/demo_board.hpp"
 
-#include "zorv_game/screen/board/diorama.hpp"
+#include "zorv_game/screen/title/diorama_board.hpp"
 #include "zorv_game/screen/board/field.hpp"
+#include "zorv_game/screen/match/demo_setup.hpp"
 #include "zorv_game/screen/title/diorama.hpp"
 #include "zorv_rules/rules.hpp"
 
@@ -124,3 +125,21 @@ void refresh_diorama(engine::Commands commands, engine::Res<Screen> page, engine
 }
 
 }  // namespace zorv_game::screen::title
+
+namespace zorv_game::screen {
+
+void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
+                       engine::Res<title::Screen> page, engine::ResMut<State> state,
+                       engine::ResMut<digitize::SceneFrames> frames, engine::Res<online::Online> online) {
+    const bool shown = demo->match_number == state->number;
+    const std::uint32_t before = state->number;
+    // The signed-in player's robots, in hangar order; signed out the session holds no hangar.
+    std::vector<std::string> hangar;
+    if (online->hangar)
+        for (const zorv_server_api::Bot& bot : online->hangar->bots) hangar.push_back(bot.definitionId);
+    demo::follow(demo.write(), state.write(), *page, time->delta_secs(), hangar, trailer::demo_setup());
+    // A restarted demonstration digitizes in: the scene moves to the other frame.
+    if (shown && state->number != before) frames.write().current ^= 1;
+}
+
+}  // namespace zorv_game::screen

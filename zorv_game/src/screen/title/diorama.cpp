@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_rules/wire.hpp"
 
 namespace zorv_game::screen::title {

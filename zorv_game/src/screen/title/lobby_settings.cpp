@@ -6,7 +6,7 @@
 
 #include "engine/check.hpp"
 #include "zorv_game/net/wire.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 #include "zorv_game/unicode.hpp"
 #include "zorv_rules/settings_file.hpp"

@@ -5,10 +5,10 @@
 
 #include "zorv_game/screen/account/cards.hpp"
 #include "zorv_game/screen/hangar/layout.hpp"
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/settings.hpp"
 #include "zorv_game/net/wire.hpp"
 #include "zorv_rules/wire.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/title/void_sky.hpp"
 
 namespace zorv_game::screen::title {

@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "zorv_game/screen/hud.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/hud/menu.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
-#include "zorv_game/screen/trailer/pointer.hpp"
+#include "zorv_game/screen/widgets/trailer_pointer.hpp"
 #include "zorv_rules/rules/types.hpp"
 
 namespace zorv_game::screen::trailer {

@@ -7,8 +7,8 @@
 
 #include "engine/overload.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/board/blockers.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/widgets/blockers.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::tutorial {
 

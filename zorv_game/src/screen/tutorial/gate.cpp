@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_rules/tutorial.hpp"
 
 namespace zorv_game::screen::tutorial {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 
 namespace zorv_game::screen::tutorial {
 

@@ -8,7 +8,7 @@
 
 #include "engine/commands.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/core/action.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_rules/palette.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/pieces.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

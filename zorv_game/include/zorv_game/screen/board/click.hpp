@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "zorv_game/screen/board/reach.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

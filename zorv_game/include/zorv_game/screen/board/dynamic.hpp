@@ -16,10 +16,8 @@
 #include "zorv_game/screen/board/piece.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/hud/queue.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 
@@ -49,10 +47,6 @@ struct Raised {
 
 // The lifted container floats between 12 and 16 px above its cell: (0, 2 sin(2.4 t) - 14).
 void bob_raised(engine::Res<engine::Time> time, engine::Query<engine::ui::UiTransform&, engine::With<Raised>> raised);
-
-// The action-queue cards ease in from one card pitch to the left over the order timer.
-void slide_action_queue(engine::Res<State> state, engine::Res<hud::StripWidth> width,
-                        engine::Query<engine::ui::Node&, engine::With<ActionCard>> cards);
 
 // Robots, creatures and staged terrain where they are shown, sorted stably by x + y.
 std::vector<BoardPiece> board_pieces(const State& state);

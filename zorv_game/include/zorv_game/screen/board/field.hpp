@@ -14,10 +14,11 @@
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_plugin.hpp"
-#include "zorv_game/screen/board/animate.hpp"
+#include "zorv_game/screen/pictures/animate.hpp"
+#include "zorv_game/screen/pictures/figure_art.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 
@@ -51,8 +52,6 @@ struct BoardShape {
 
 enum class FieldVariant : std::uint8_t { MatchScreen, Demonstration, Diorama };
 
-// An absolutely placed node filling its parent, showing the image in that colour.
-engine::EntityCommands fill_layer(engine::ChildSpawner& spawner, ImageHandle image, engine::ui::Color color);
 
 // Builds the field under `parent` (the Battlefield node): the ground, then the origin and its
 // contents. The diorama variant leaves the origin empty for the diorama scene; labels are

@@ -8,7 +8,7 @@
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/board/geometry.hpp"
+#include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zorv_game/screen/board/reach.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

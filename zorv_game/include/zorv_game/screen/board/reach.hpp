@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {

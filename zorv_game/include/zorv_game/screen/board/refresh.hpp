@@ -13,14 +13,14 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/area.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/board/hover.hpp"
+#include "zorv_game/screen/core/hover.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/board/snapshot.hpp"
 #include "zorv_game/screen/board/styles.hpp"
-#include "zorv_game/screen/figures.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/board/figures.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen {
 

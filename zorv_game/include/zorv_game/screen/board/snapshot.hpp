@@ -8,8 +8,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "zorv_game/screen/combat/volley.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/volley.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

@@ -11,7 +11,7 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/board/reach.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

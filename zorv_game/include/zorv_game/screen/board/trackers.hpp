@@ -16,10 +16,10 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/viewport.hpp"
-#include "zorv_game/screen/messages.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/core/messages.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_game/screen/board/area.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 

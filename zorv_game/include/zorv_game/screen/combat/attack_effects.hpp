@@ -8,9 +8,9 @@
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/combat/effect.hpp"
-#include "zorv_game/screen/combat/volley.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/effect.hpp"
+#include "zorv_game/screen/core/volley.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::combat {
 

@@ -10,9 +10,9 @@
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/combat/effect.hpp"
+#include "zorv_game/screen/pictures/effect.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::combat {
 

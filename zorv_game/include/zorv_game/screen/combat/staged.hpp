@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "zorv_game/screen/combat/volley.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/volley.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::combat {
 

@@ -9,8 +9,8 @@
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::dock {
 

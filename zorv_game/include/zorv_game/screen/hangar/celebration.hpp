@@ -14,9 +14,9 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/palette.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/messages.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/core/messages.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen::online {
 struct Online;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "zorv_game/screen/hangar.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
 
 namespace zorv_game::screen::hangar {
 

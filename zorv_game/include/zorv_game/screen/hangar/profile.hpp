@@ -3,9 +3,9 @@
 
 #include "engine/commands.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/kit.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
 
 namespace zorv_game::screen::hangar {
 

@@ -6,11 +6,11 @@
 
 #include "engine/commands.hpp"
 #include "engine/system.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/hangar.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/lobby.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/hangar/hangar.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::hangar {
 

@@ -1,4 +1,4 @@
 #pragma once
 // The history page's view, as the page's top bar reads it.
 
-#include "zorv_game/screen/history.hpp"
+#include "zorv_game/screen/history/history.hpp"

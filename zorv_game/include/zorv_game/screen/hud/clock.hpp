@@ -12,7 +12,7 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::hud {
 

@@ -12,13 +12,13 @@
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/core/mixer.hpp"
 #include "zorv_game/screen/board/snapshot.hpp"
 #include "zorv_game/screen/hud/dock.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::hud {
 

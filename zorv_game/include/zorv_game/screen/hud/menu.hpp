@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "engine/commands.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/audio.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/core/mixer.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::hud {
 

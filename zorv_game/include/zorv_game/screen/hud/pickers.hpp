@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/commands.hpp"
-#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/core/action.hpp"
 #include "zorv_game/screen/history/view.hpp"
 
 namespace zorv_game::screen::hud {

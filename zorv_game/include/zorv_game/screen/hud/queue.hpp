@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/commands.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "engine/query.hpp"
+#include "engine/system.hpp"
+#include "zorv_game/screen/hud/frame.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen {
 
@@ -52,3 +55,11 @@ engine::Entity card_frame(engine::ChildSpawner& parent, float width, bool vertic
 float slide_offset(const State& state, const CardGeometry& geometry);
 
 }  // namespace zorv_game::screen::hud
+
+namespace zorv_game::screen {
+
+// The action-queue cards ease in from one card pitch to the left over the order timer.
+void slide_action_queue(engine::Res<State> state, engine::Res<hud::StripWidth> width,
+                        engine::Query<engine::ui::Node&, engine::With<ActionCard>> cards);
+
+}  // namespace zorv_game::screen

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/commands.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::hud {
 

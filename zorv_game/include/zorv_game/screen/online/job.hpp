@@ -23,7 +23,7 @@
 #include "server_records/playlist.hpp"
 #include "server_records/requests.hpp"
 #include "zorv_game/net/client.hpp"
-#include "zorv_game/screen/online/match.hpp"
+#include "zorv_game/screen/core/online_match.hpp"
 
 namespace zorv_game::screen::online {
 

@@ -13,8 +13,8 @@
 #include "engine/ui.hpp"
 #include "zorv_game/net/live.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::online {
 

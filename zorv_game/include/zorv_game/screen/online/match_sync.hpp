@@ -10,10 +10,10 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "server_records/match.hpp"
-#include "zorv_game/screen/audio.hpp"
+#include "zorv_game/screen/core/mixer.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::online {
 

@@ -16,7 +16,7 @@
 #include "zorv_game/net/client.hpp"
 #include "zorv_game/net/live.hpp"
 #include "zorv_game/screen/online/job.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen::online {

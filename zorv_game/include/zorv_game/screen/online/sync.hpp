@@ -8,12 +8,12 @@
 
 #include "engine/system.hpp"
 #include "server_records/live.hpp"
-#include "zorv_game/screen/audio.hpp"
-#include "zorv_game/screen/history.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/core/mixer.hpp"
+#include "zorv_game/screen/history/history.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::online {
 

@@ -9,12 +9,12 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/window_plugin.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/history.hpp"
-#include "zorv_game/screen/replay/playback.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/history/history.hpp"
+#include "zorv_game/screen/core/playback.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
-#include "zorv_game/screen/state.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::replay {
 

@@ -11,10 +11,10 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/demo.hpp"
+#include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen::title {

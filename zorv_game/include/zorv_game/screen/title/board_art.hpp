@@ -3,8 +3,8 @@
 
 #include "engine/handle.hpp"
 #include "engine/system.hpp"
-#include "zorv_game/screen/digitize.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 
 namespace zorv_game::screen::title {
 

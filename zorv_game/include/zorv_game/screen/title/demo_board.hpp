@@ -11,11 +11,12 @@
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/account/form.hpp"
-#include "zorv_game/screen/demo.hpp"
-#include "zorv_game/screen/lobby.hpp"
+#include "zorv_game/screen/match/demo.hpp"
+#include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
 #include "zorv_game/screen/title/board_art.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
@@ -38,3 +39,13 @@ void refresh_diorama(engine::Commands commands, engine::Res<Screen> page, engine
                      engine::Local<std::optional<Staged>> last, engine::Local<lobby::PreviewCache> previews);
 
 }  // namespace zorv_game::screen::title
+
+namespace zorv_game::screen {
+
+// Runs the demonstration through demo::follow with the signed-in player's hangar; a shown one
+// that restarts moves the scene to the other frame.
+void start_local_match(engine::Res<engine::Time> time, engine::ResMut<demo::Demo> demo,
+                       engine::Res<title::Screen> page, engine::ResMut<State> state,
+                       engine::ResMut<digitize::SceneFrames> frames, engine::Res<online::Online> online);
+
+}  // namespace zorv_game::screen

@@ -11,9 +11,9 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/scene.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::title {
 

@@ -10,9 +10,9 @@
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/digitize.hpp"
-#include "zorv_game/screen/sprites.hpp"
-#include "zorv_game/screen/title/screen.hpp"
+#include "zorv_game/screen/pictures/digitize.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_rules/rules.hpp"
 

@@ -6,9 +6,9 @@
 
 #include "account_records/profile.hpp"
 #include "engine/commands.hpp"
-#include "zorv_game/screen/audio.hpp"
-#include "zorv_game/screen/demo.hpp"
-#include "zorv_game/screen/device.hpp"
+#include "zorv_game/screen/core/mixer.hpp"
+#include "zorv_game/screen/match/demo.hpp"
+#include "zorv_game/screen/core/device.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace zorv_game::screen::title {

@@ -9,7 +9,7 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
-#include "zorv_game/screen/sprites.hpp"
+#include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game::screen::title {

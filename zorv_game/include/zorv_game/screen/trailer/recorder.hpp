@@ -17,8 +17,8 @@
 #include "engine/app.hpp"
 #include "engine/capture.hpp"
 #include "platform/process.hpp"
-#include "zorv_game/screen/combat/volley.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/volley.hpp"
+#include "zorv_game/screen/core/state.hpp"
 
 namespace zorv_game::screen::trailer {
 

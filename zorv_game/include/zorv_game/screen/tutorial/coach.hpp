@@ -12,8 +12,8 @@
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
-#include "zorv_game/screen/action.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/core/action.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_rules/rules.hpp"
 #include "zorv_rules/tutorial.hpp"
 

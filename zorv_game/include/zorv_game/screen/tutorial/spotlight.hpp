@@ -14,10 +14,10 @@
 #include "engine/ui.hpp"
 #include "engine/ui_plugin.hpp"
 #include "engine/window_plugin.hpp"
-#include "zorv_game/screen/action.hpp"
+#include "zorv_game/screen/core/action.hpp"
 #include "zorv_game/screen/board/field.hpp"
-#include "zorv_game/screen/kit.hpp"
-#include "zorv_game/screen/state.hpp"
+#include "zorv_game/screen/widgets/kit.hpp"
+#include "zorv_game/screen/core/state.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
 
 namespace zorv_game::screen::tutorial {
