@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "window_fixture.hpp"
-#include "zorv_game/screen/hud.hpp"
-#include "zorv_game/screen/scroll.hpp"
+#include "zorv_game/screen/widgets/controls.hpp"
+#include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
 namespace zorv_game::screen::title {
