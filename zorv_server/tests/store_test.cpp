@@ -538,17 +538,20 @@ TEST_P(StoreTx, ReadTransactionRefusesEveryWrite) {
 }
 
 // Foreign keys are set per connection: a connection the pool opens later must check them too.
+// Each write below begins while one more reader holds a connection, so it meets the next one.
 TEST_P(StoreTx, EveryPooledConnectionChecksReferences) {
     auto& s = open();
-    std::vector<std::unique_ptr<Tx>> held;
-    for (int i = 0; i < 3; ++i) held.push_back(s.begin(Mode::Read));
-    auto tx = s.begin(Mode::Write);
-    try {
-        tx->insert_sign_in({"s9", "no-such-account-7731", 1, std::nullopt});
-        ADD_FAILURE() << "a sign-in of an unknown account was stored";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()).find("7731"), std::string::npos)
-            << "the sentence quotes a value";
+    for (int readers = 0; readers <= 3; ++readers) {
+        std::vector<std::unique_ptr<Tx>> held;
+        for (int i = 0; i < readers; ++i) held.push_back(s.begin(Mode::Read));
+        auto tx = s.begin(Mode::Write);
+        try {
+            tx->insert_sign_in({"s9", "no-such-account-7731", 1, std::nullopt});
+            ADD_FAILURE() << "a sign-in of an unknown account was stored beside " << readers << " readers";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(std::string(failure.what()).find("7731"), std::string::npos)
+                << "the sentence quotes a value";
+        }
     }
 }
 
