@@ -10,7 +10,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -92,20 +94,18 @@ struct Civil {
     unsigned month, day, hour, minute, second;
 };
 
-// Days-to-civil over 400-year eras of 146,097 days.
+// The calendar's own arithmetic, no allocation or lock, so the fault handler may call it. The
+// clock is held to the four-digit years the report prints.
 Civil civil(std::int64_t seconds) {
-    if (seconds < 0) seconds = 0;
-    const std::int64_t days = seconds / 86400, rest = seconds % 86400;
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const auto day = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
-    const auto month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day, static_cast<unsigned>(rest / 3600),
-            static_cast<unsigned>(rest / 60 % 60), static_cast<unsigned>(rest % 60)};
+    using namespace std::chrono;
+    constexpr std::int64_t kLastOf9999 = 253'402'300'799;
+    const sys_seconds at{std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLastOf9999))};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> time{at - day};
+    return {static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+            static_cast<unsigned>(time.hours().count()), static_cast<unsigned>(time.minutes().count()),
+            static_cast<unsigned>(time.seconds().count())};
 }
 
 void put_time(Text& t, std::int64_t seconds, bool colons) {

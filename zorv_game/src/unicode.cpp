@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/utf8.hpp"
+
 namespace zorv_game::unicode {
 namespace {
 
@@ -18,30 +20,10 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // Length of the well-formed sequence at `at`, 0 when the byte there starts none; `out` is the
 // code point.
 std::size_t sequence(std::string_view text, std::size_t at, char32_t& out) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        out = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, out = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, out = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, out = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!continuation(byte(at + i))) return 0;
-        out = (out << 6) | (byte(at + i) & 0x3F);
-    }
-    if (out < min || out > 0x10FFFF || (out >= 0xD800 && out <= 0xDFFF)) return 0;
-    return length;
+    const auto scalar = engine::utf8::scalar_at(text, at);
+    if (!scalar) return 0;
+    out = scalar->value;
+    return scalar->length;
 }
 
 // Where the run of ASCII bytes from `at` ends; most replies are all ASCII.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,8 @@ TEST(CrashLog, DatesAndFileNames) {
         {4107456000, "2100-02-28T00:00:00"},  // no leap day in 2100
         {4107542400, "2100-03-01T00:00:00"},
         {1797257109, "2026-12-14T14:05:09"},
+        {253402300799, "9999-12-31T23:59:59"},
+        {std::numeric_limits<std::int64_t>::max(), "9999-12-31T23:59:59"},  // held to four-digit years
     };
     for (const Case& c : kCases) EXPECT_EQ(time_text(c.seconds), c.text) << c.seconds;
     EXPECT_EQ(file_name(1797257109), "crash-2026-12-14T140509.log");

@@ -1,6 +1,9 @@
 // zorv_sim: plays whole matches from seeds with random legal commands and reports how they
 // ended. A development tool for finding rule faults and measuring the rules engine.
 //
+// Every argument is checked: a count that is no number is refused with a message (--help for
+// the list).
+//
 //   zorv_sim [matches] [first seed] [round limit] [most squads]
 //   zorv_sim computer [matches per mode and squad count] [first seed]
 //   zorv_sim mutate [mutants] [first seed] [steps per accepted state]
@@ -8,15 +11,16 @@
 //   zorv_sim state <file> [seed] [steps]   the gate and the mutants' checks on a saved state
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "computer_play.hpp"
@@ -51,40 +55,75 @@ int mutation_sweep(std::uint64_t mutants, std::uint64_t first, std::uint64_t ste
 
 int main(int argc, char** argv) {
     using namespace zorv_rules;
-    if (argc > 1 && std::string(argv[1]) == "computer")
-        return sim::computer_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100,
-                                   argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
-    if (argc > 2 && std::string(argv[1]) == "mutant") {
-        const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
-        const auto state = sim::mutant_state(seed);
+    CLI::App app{"Plays whole matches from seeds with random legal commands and reports how they ended."};
+    // A count: decimal digits that fit 64 bits (CLI11 alone would wrap "-5" round to a huge
+    // count and hold a too large one at the largest).
+    const CLI::Validator digits(
+        [](std::string& text) {
+            std::uint64_t value = 0;
+            const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (!text.empty() && fault == std::errc{} && end == text.data() + text.size()) return std::string();
+            return fmt::format("\"{}\" is not a whole number from 0 to {}", text, UINT64_MAX);
+        },
+        "COUNT");
+    const auto count = [&](CLI::App* on, const char* name, auto& to, const char* what) {
+        return on->add_option(name, to, what)->check(digits)->capture_default_str();
+    };
+    std::uint64_t matches = 1000, first = 1;
+    sim::PlayOptions options;
+    std::size_t most_squads = options.max_squads;
+    count(&app, "matches", matches, "matches to play");
+    count(&app, "first-seed", first, "the first match's seed");
+    count(&app, "round-limit", options.round_limit, "rounds before a match is called");
+    count(&app, "most-squads", most_squads, "squads in a match at most");
+
+    std::uint64_t computer_matches = 100, computer_first = 1;
+    CLI::App* computer = app.add_subcommand("computer", "the computer opponent against itself in every mode");
+    count(computer, "matches", computer_matches, "matches per mode and squad count");
+    count(computer, "first-seed", computer_first, "the first match's seed");
+
+    std::uint64_t mutants = 100000, mutants_first = 1, mutant_steps = 300;
+    CLI::App* mutate = app.add_subcommand("mutate", "mutated states through the gate, and play on the accepted");
+    count(mutate, "mutants", mutants, "mutants to try");
+    count(mutate, "first-seed", mutants_first, "the first mutant's seed");
+    count(mutate, "steps", mutant_steps, "steps played on each accepted state");
+
+    std::uint64_t mutant_seed = 0;
+    CLI::App* mutant = app.add_subcommand("mutant", "prints that mutant's state and what the gate says");
+    count(mutant, "seed", mutant_seed, "the mutant's seed")->required();
+
+    std::string state_file;
+    std::uint64_t state_seed = 1, state_steps = 300;
+    CLI::App* state = app.add_subcommand("state", "the gate and the mutants' checks on a saved state");
+    state->add_option("file", state_file, "a match state as JSON")->required()->check(CLI::ExistingFile);
+    count(state, "seed", state_seed, "the seed of the play on it");
+    count(state, "steps", state_steps, "steps to play on it");
+    app.require_subcommand(0, 1);
+    CLI11_PARSE(app, argc, argv);
+
+    if (*computer) return sim::computer_sweep(computer_matches, computer_first);
+    if (*mutate) return mutation_sweep(mutants, mutants_first, mutant_steps);
+    if (*mutant) {
+        const auto mutated = sim::mutant_state(mutant_seed);
         std::string text;
-        state.serialize(text);
-        const auto m = wire::from_state(state);
+        mutated.serialize(text);
+        const auto m = wire::from_state(mutated);
         fmt::print("{}\n{}\n", text, m ? "accepted" : "refused: " + m.error());
         return 0;
     }
-    if (argc > 2 && std::string(argv[1]) == "state") {
-        std::ifstream in(argv[2], std::ios::binary);
+    if (*state) {
+        std::ifstream in(state_file, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const auto state = zorv_server_api::read_match_state_json(text);
-        if (!state) {
-            fmt::print("unreadable: {}\n", state.error());
+        const auto saved = zorv_server_api::read_match_state_json(text);
+        if (!saved) {
+            fmt::print("unreadable: {}\n", saved.error());
             return 1;
         }
-        const auto r = sim::try_state(*state, argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1,
-                                      argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 300);
-        fmt::print("{}\n", !r.accepted ? "refused: " + wire::from_state(*state).error() : r.fault.empty() ? "plays on" : r.fault);
+        const auto r = sim::try_state(*saved, state_seed, state_steps);
+        fmt::print("{}\n", !r.accepted ? "refused: " + wire::from_state(*saved).error() : r.fault.empty() ? "plays on" : r.fault);
         return r.fault.empty() ? 0 : 1;
     }
-    if (argc > 1 && std::string(argv[1]) == "mutate")
-        return mutation_sweep(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000,
-                              argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1,
-                              argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 300);
-    const std::uint64_t matches = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
-    const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    sim::PlayOptions options;
-    if (argc > 3) options.round_limit = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-    if (argc > 4) options.max_squads = std::max<std::size_t>(options.min_squads, std::strtoull(argv[4], nullptr, 10));
+    options.max_squads = std::max(options.min_squads, most_squads);
 
     std::map<std::string, std::uint64_t> endings;
     std::uint64_t steps = 0, events = 0, rounds = 0, faults = 0;

@@ -538,17 +538,20 @@ TEST_P(StoreTx, ReadTransactionRefusesEveryWrite) {
 }
 
 // Foreign keys are set per connection: a connection the pool opens later must check them too.
+// Each write below begins while one more reader holds a connection, so it meets the next one.
 TEST_P(StoreTx, EveryPooledConnectionChecksReferences) {
     auto& s = open();
-    std::vector<std::unique_ptr<Tx>> held;
-    for (int i = 0; i < 3; ++i) held.push_back(s.begin(Mode::Read));
-    auto tx = s.begin(Mode::Write);
-    try {
-        tx->insert_sign_in({"s9", "no-such-account-7731", 1, std::nullopt});
-        ADD_FAILURE() << "a sign-in of an unknown account was stored";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()).find("7731"), std::string::npos)
-            << "the sentence quotes a value";
+    for (int readers = 0; readers <= 3; ++readers) {
+        std::vector<std::unique_ptr<Tx>> held;
+        for (int i = 0; i < readers; ++i) held.push_back(s.begin(Mode::Read));
+        auto tx = s.begin(Mode::Write);
+        try {
+            tx->insert_sign_in({"s9", "no-such-account-7731", 1, std::nullopt});
+            ADD_FAILURE() << "a sign-in of an unknown account was stored beside " << readers << " readers";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(std::string(failure.what()).find("7731"), std::string::npos)
+                << "the sentence quotes a value";
+        }
     }
 }
 
@@ -1015,8 +1018,52 @@ TEST_P(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
 using StoreThreads = StoreFolder;
 ON_BOTH_BACKENDS(StoreThreads);
 
+// A second writer's transaction begins only once the first has committed, and then sees its
+// rows: the second thread is at the gate before the first writes anything.
+TEST_P(StoreThreads, ASecondWriterBeginsOnlyAfterTheFirstCommits) {
+    auto& s = open();
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        order.push_back(what);
+    };
+    std::latch second_at_gate(1);
+    std::jthread second;
+    {
+        auto first = s.begin(Mode::Write);
+        note("first began");
+        second = std::jthread([&] {
+            second_at_gate.count_down();
+            try {
+                auto tx = s.begin(Mode::Write);
+                note("second began");
+                note(tx->account_by_id("f4") ? "second sees the first's rows" : "second sees none of the first's rows");
+                tx->insert_account(account("second", "second@example.com"));
+                tx->commit();
+            } catch (const std::exception& e) {
+                note(e.what());
+            }
+        });
+        second_at_gate.wait();
+        // Enough work that a second writer let in at once would begin before this one ends.
+        for (int i = 0; i < 5; ++i) {
+            const std::string id = fmt::format("f{}", i);
+            first->insert_account(account(id, id + "@example.com"));
+            first->insert_sign_in({id, id, i, std::nullopt});
+        }
+        note("first commits");
+        first->commit();
+    }
+    second.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"first began", "first commits", "second began",
+                                               "second sees the first's rows"}));
+    auto tx = s.begin(Mode::Read);
+    EXPECT_TRUE(tx->account_by_id("second").has_value());
+}
+
 // Writers queue on the busy wait instead of failing; readers keep whole snapshots meanwhile.
-TEST_P(StoreThreads, WritersWaitForEachOtherWhileReadersRead) {
+TEST_P(StoreThreads, WritersQueueWithoutFailingWhileReadersSeeWholeTransactions) {
     constexpr int kWriters = 6, kReaders = 6, kEach = 15;
     auto& s = open();
     std::latch start(kWriters + kReaders);

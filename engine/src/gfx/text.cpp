@@ -12,38 +12,17 @@
 #include <fmt/format.h>
 
 #include "engine/check.hpp"
+#include "engine/utf8.hpp"
 
 namespace engine::text {
 
 std::vector<char32_t> decode_utf8(std::string_view s) {
     std::vector<char32_t> out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (b < 0x80) cp = b;
-        else if ((b & 0xe0) == 0xc0) { cp = b & 0x1f; extra = 1; }
-        else if ((b & 0xf0) == 0xe0) { cp = b & 0x0f; extra = 2; }
-        else if ((b & 0xf8) == 0xf0) { cp = b & 0x07; extra = 3; }
-        else { out.push_back(0xfffd); ++i; continue; }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + static_cast<std::size_t>(k) >= s.size()) { ok = false; break; }
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xc0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (c & 0x3f);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are no scalar values either.
-        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kLeast[extra] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto scalar = utf8::scalar_at(s, i);
+        out.push_back(scalar ? scalar->value : 0xfffd);
+        i += scalar ? scalar->length : 1;
     }
     return out;
 }

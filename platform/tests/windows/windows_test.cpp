@@ -1,6 +1,7 @@
 // The Windows paths: the data root and its fallback, bytes protected for this user, the lock
 // between processes, files read and written through handles, the update shell's start, and
 // OpenSSL kept from configuration files.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -89,8 +91,8 @@ TEST(FileLock, Probe) {
     std::_Exit(lock ? kProbeLocked : lock.error() == LockRefusal::InUse ? kProbeInUse : kProbeUnavailable);
 }
 
-// This program again, running only the test `filter`; its exit status.
-int second_copy(const wchar_t* filter) {
+// This program again, running only the test `filter`: its exit status, or why there is none.
+std::expected<int, std::string> second_copy(const wchar_t* filter) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + filter;
@@ -98,18 +100,43 @@ int second_copy(const wchar_t* filter) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, 120'000);
+        return std::unexpected(fmt::format("CreateProcessW failed with error {}", GetLastError()));
+    std::expected<int, std::string> out;
+    const DWORD waited = WaitForSingleObject(process.hProcess, 120'000);
     DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
+    if (waited == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10'000);
+        out = std::unexpected(std::string("the second process was still running after 120 s"));
+    } else if (waited != WAIT_OBJECT_0) {
+        out = std::unexpected(fmt::format("the wait for the second process returned {} with error {}", waited,
+                                          GetLastError()));
+    } else if (!GetExitCodeProcess(process.hProcess, &status)) {
+        out = std::unexpected(fmt::format("GetExitCodeProcess failed with error {}", GetLastError()));
+    } else {
+        out = static_cast<int>(status);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    return out;
 }
 
-int probe_in_second_process(const fs::path& lock) {
+// The probe's finding in a second process. A start that fails, or a process that ends without
+// a finding (a loaded machine under Wine may fail either), is tried again a few times; the
+// error tells every try.
+std::expected<int, std::string> probe_in_second_process(const fs::path& lock) {
+    constexpr int kTries = 5;
     const Variable probe(L"ZORV_LOCK_PROBE", lock.c_str());
-    return second_copy(L"FileLock.Probe");
+    std::string tries;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const auto ended = second_copy(L"FileLock.Probe");
+        if (ended && (*ended == kProbeInUse || *ended == kProbeLocked || *ended == kProbeUnavailable)) return *ended;
+        tries += fmt::format("{}try {}: {}", tries.empty() ? "" : "; ", attempt,
+                             ended ? fmt::format("the probe exited with status 0x{:08X}", static_cast<unsigned>(*ended))
+                                   : ended.error());
+        Sleep(static_cast<DWORD>(200 * attempt));
+    }
+    return std::unexpected("the probe found nothing: " + tries);
 }
 
 TEST(FileLock, ASecondProcessSeesItHeldUntilItIsDropped) {
@@ -118,13 +145,17 @@ TEST(FileLock, ASecondProcessSeesItHeldUntilItIsDropped) {
     {
         auto held = lock_file_exclusive(path);
         ASSERT_TRUE(held);
-        EXPECT_EQ(probe_in_second_process(path), kProbeInUse);
+        const auto while_held = probe_in_second_process(path);
+        ASSERT_TRUE(while_held) << while_held.error();
+        EXPECT_EQ(*while_held, kProbeInUse);
         // Within this process too: a second handle is refused.
         const auto again = lock_file_exclusive(path);
         ASSERT_FALSE(again);
         EXPECT_EQ(again.error(), LockRefusal::InUse);
     }
-    EXPECT_EQ(probe_in_second_process(path), kProbeLocked);
+    const auto dropped = probe_in_second_process(path);
+    ASSERT_TRUE(dropped) << dropped.error();
+    EXPECT_EQ(*dropped, kProbeLocked);
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 

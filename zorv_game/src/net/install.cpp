@@ -1,7 +1,7 @@
 #include "zorv_game/net/install.hpp"
 
-#include <algorithm>
-#include <cstdint>
+#include <openssl/evp.h>
+
 #include <cstdlib>
 
 #include "net/update_key.hpp"
@@ -53,15 +53,10 @@ namespace zorv_game::net::install {
 namespace {
 
 std::string base64(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
-        std::uint32_t group = 0;
-        for (std::size_t i = 0; i < 3; ++i)
-            group = (group << 8) | (i < n ? static_cast<unsigned char>(bytes[at + i]) : 0u);
-        for (std::size_t i = 0; i < 4; ++i) out += i <= n ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=';
-    }
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');  // and the block's closing NUL
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <limits>
 
 #include "engine/check.hpp"
@@ -112,14 +113,12 @@ std::optional<std::int64_t> field(std::string_view text, std::size_t from, std::
     return whole(text.substr(from, length));
 }
 
-// Days since 1970-01-01 in the proleptic Gregorian calendar, the year counted from March.
+// Days since 1970-01-01 in the proleptic Gregorian calendar. The fields are not range-checked:
+// a month or day past its range runs on into the next year or month.
 std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t year_of_era = year - era * 400;
-    const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
+    using namespace std::chrono;
+    const year_month first = year_month{std::chrono::year{static_cast<int>(year)}, January} + months{month - 1};
+    return (sys_days{first / 1d} + days{day - 1}).time_since_epoch().count();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The sign-in card, the profile card and the settings sidebar of a signed-in player side by
-// side, written as account_cards.png for review.
+// side, written as account_cards.png and compared with the reviewed picture.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ TEST(AccountCardsPicture, CardsAndSidebar) {
             title::settings_sidebar(inside, mixer, online, demo, labels);
         });
     });
-    window.capture("account_cards.png");
+    const testing::Picture picture = window.capture("account_cards.png");
+    testing::expect_golden(picture, 0, 0, 1300, 560, "account_cards.png");
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-// Pictures of the board for a reviewer: the program's window showing the demonstration board,
-// and an 8 x 8 volcanic field with labels, each read back from the window and written as PNG
-// into the working folder (the build tree).
+// Pictures of the board: the program's window showing the demonstration board, and an 8 x 8
+// volcanic field with labels, each read back from the window, written as PNG into the working
+// folder (the build tree) and compared with its reviewed golden picture.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "window_fixture.hpp"
 #include "zorv_game/screen/board/field.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
+#include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
@@ -40,44 +40,24 @@ void fresh_data_root() {
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
 }
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-void save(const Shot& shot, const std::string& name) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(shot.width);
-    image.height = static_cast<png_uint_32>(shot.height);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(png_image_write_to_file(&image, name.c_str(), 0, shot.rgba.data(), 0, nullptr), 0);
-    std::printf("wrote %s\n", std::filesystem::absolute(name).c_str());
-}
-
-std::size_t distinct_colours(const Shot& shot) {
-    std::set<std::uint32_t> seen;
-    for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4 * 97)
-        seen.insert(shot.rgba[i] | shot.rgba[i + 1] << 8 | shot.rgba[i + 2] << 16);
-    return seen.size();
-}
-
-// Runs the app for a number of frames and reads back the frame it drew then, rows top to bottom.
-Shot run_and_read(engine::App& app, int frames) {
-    Shot shot;
+// Runs the app for a number of frames on a fixed step, so weather and flames stand where they
+// stood last time, and reads back the frame it drew then, written to `file` for review.
+testing::Picture run_and_read(engine::App& app, int frames, const std::string& file) {
+    testing::Picture shot;
     int frame = 0;
+    app.insert_resource(engine::TimeStep{std::chrono::microseconds(16'667)});
     app.add_systems(engine::Update, [&](engine::ResMut<engine::capture::Screenshots> screenshots,
                                         engine::MessageReader<engine::capture::Captured> captured,
                                         engine::MessageWriter<engine::AppExit> exit) {
         if (++frame == frames) screenshots.write().request();
-        for (const auto& c : captured.read()) {
-            testing::Picture shown = testing::shown_picture(c);
-            shot = {static_cast<int>(shown.width), static_cast<int>(shown.height), std::move(shown.rgba)};
-        }
+        for (const auto& c : captured.read()) shot = testing::shown_picture(c);
         if (!shot.rgba.empty() || frame > frames + 120) exit.write(engine::AppExit::success());
     });
     EXPECT_EQ(app.run().status, 0);
     EXPECT_FALSE(shot.rgba.empty()) << "no frame was read back";
+    if (!shot.rgba.empty()) {
+        EXPECT_TRUE(testing::write_png(file, shot)) << file;
+    }
     return shot;
 }
 
@@ -85,9 +65,10 @@ TEST(BoardPicture, TheWindowShowsTheDemonstrationBoard) {
     fresh_data_root();
     engine::App app;
     build(app);
-    const Shot shot = run_and_read(app, 40);
-    save(shot, "zorv_window.png");
-    EXPECT_GT(distinct_colours(shot), 4u);
+    app.world().resource_mut<demo::Demo>()->counter = 1;  // the same demonstration every run
+    const testing::Picture shot = run_and_read(app, 40, "zorv_window.png");
+    ASSERT_EQ(shot.width, 1540u);
+    testing::expect_golden(shot, 0, 0, shot.width, shot.height, "zorv_window.png");
     SDL_Quit();
 }
 
@@ -123,9 +104,9 @@ TEST(BoardPicture, AVolcanicEightByEightFieldWithLabels) {
     app.init_resource<Streams>();
     app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
     app.add_systems(engine::Update, engine::chain(fit_board, paint_tiles));
-    const Shot shot = run_and_read(app, 20);
-    save(shot, "board_png.png");
-    EXPECT_GT(distinct_colours(shot), 4u);
+    const testing::Picture shot = run_and_read(app, 20, "board_png.png");
+    ASSERT_EQ(shot.width, 1540u);
+    testing::expect_golden(shot, 0, 0, shot.width, shot.height, "board_volcanic.png");
     SDL_Quit();
 }
 
@@ -156,9 +137,9 @@ TEST(BoardPicture, HoverMarkersAndTheGustLine) {
     app.init_resource<AreaShown>();
     app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
     app.add_systems(engine::Update, engine::chain(fit_board, refresh_board, paint_tiles, animate_loops));
-    const Shot shot = run_and_read(app, 20);
-    save(shot, "board_hover_png.png");
-    EXPECT_GT(distinct_colours(shot), 4u);
+    const testing::Picture shot = run_and_read(app, 20, "board_hover_png.png");
+    ASSERT_EQ(shot.width, 1540u);
+    testing::expect_golden(shot, 0, 0, shot.width, shot.height, "board_hover.png");
     SDL_Quit();
 }
 
@@ -187,9 +168,9 @@ TEST(BoardPicture, AStagedVolleysLayer) {
     app.init_resource<AreaShown>();
     app.add_systems(engine::Startup, engine::chain(setup, spawn_volcanic_field));
     app.add_systems(engine::Update, engine::chain(fit_board, refresh_board, paint_tiles));
-    const Shot shot = run_and_read(app, 20);
-    save(shot, "board_layer_png.png");
-    EXPECT_GT(distinct_colours(shot), 4u);
+    const testing::Picture shot = run_and_read(app, 20, "board_layer_png.png");
+    ASSERT_EQ(shot.width, 1540u);
+    testing::expect_golden(shot, 0, 0, shot.width, shot.height, "board_layer.png");
     SDL_Quit();
 }
 

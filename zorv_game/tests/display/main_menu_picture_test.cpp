@@ -1,5 +1,5 @@
 // The main menu of a signed-in player seated in a lobby, with the lobby button focused,
-// written as main_menu.png for review.
+// written as main_menu.png and compared with the reviewed picture.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ TEST(MainMenuPicture, SignedInWithALobby) {
         engine::ui::Node host = host_layout(Screen::Title);
         screen.spawn(host).with_children([&](engine::ChildSpawner& inside) { title_page(inside, view, online); });
     });
-    window.capture("main_menu.png");
+    const testing::Picture picture = window.capture("main_menu.png");
+    testing::expect_golden(picture, 0, 100, 380, 860, "main_menu.png");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The in-match menu over a lobby match, normal and confirmation views, beside the match bar,
 // written as in_match_menu.png; and a settings-style column of a star row, a segmented row and
-// a rail, written as sliders.png.
+// a rail, written as sliders.png; each compared with its reviewed picture.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST(MenuPicture, NormalAndConfirmationViews) {
         panel(screen, box(420, 110, 256, 10, true),
               [&](engine::ChildSpawner& menu) { hud::match_menu(menu, asked, true, false, audio::Mixer{}); });
     });
-    window.capture("in_match_menu.png");
+    const testing::Picture picture = window.capture("in_match_menu.png");
+    testing::expect_golden(picture, 0, 0, 700, 360, "in_match_menu.png");
 }
 
 TEST(MenuPicture, SliderKinds) {
@@ -79,7 +80,8 @@ TEST(MenuPicture, SliderKinds) {
             std::move(timer).with_note("AUTO").spawn(column);
         });
     });
-    window.capture("sliders.png");
+    const testing::Picture picture = window.capture("sliders.png");
+    testing::expect_golden(picture, 0, 0, 480, 240, "sliders.png");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // reaches the launcher, byte for byte; and the shell's arguments never splice the path.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <optional>
+#include <string>
 
 #include "net_fixture.hpp"
 #include "platform/installer.hpp"
@@ -111,19 +115,16 @@ TEST_F(UpdateTest, HereTheRealLauncherCannotStartUpdates) {
     EXPECT_FALSE(install::start_update(server.base_url()));
 }
 
-std::string base64_decode(std::string_view text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-        if ((count += 6) >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
+// None for text that is not padded base64.
+std::optional<std::string> base64_decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    // The block counts the padding's bytes too.
+    const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    out.resize(static_cast<std::size_t>(n) - padding);
     return out;
 }
 
@@ -133,7 +134,9 @@ TEST(InstallerArguments, FixedFlagsAndTheEncodedCommand) {
     ASSERT_EQ(arguments.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.end() - 1),
               (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand"}));
-    const std::string utf16 = base64_decode(arguments.back());
+    const auto decoded = base64_decode(arguments.back());
+    ASSERT_TRUE(decoded) << arguments.back();
+    const std::string& utf16 = *decoded;
     ASSERT_EQ(utf16.size() % 2, 0u);
     std::string text;
     for (std::size_t i = 0; i < utf16.size(); i += 2) {
@@ -141,8 +144,14 @@ TEST(InstallerArguments, FixedFlagsAndTheEncodedCommand) {
         text += utf16[i];
     }
     EXPECT_EQ(text, "Start-Sleep -Seconds 1; & 'C:\\Users\\O''Neil\\AppData\\Local\\Temp\\zorv-install-0123456789abcdef.ps1'");
-    // Padding of each length, and text beyond ASCII as UTF-16.
-    EXPECT_EQ(base64_decode(install::installer_arguments("\xc3\xa9").back()).substr(54, 2), "\xe9\x00"s);
+    // Padding of each length (58, 60 and 62 bytes), and text beyond ASCII as UTF-16.
+    for (const std::string tail : {"a", "ab", "abc"}) {
+        const auto bytes = base64_decode(install::installer_arguments(tail).back());
+        ASSERT_TRUE(bytes) << tail;
+        EXPECT_EQ(bytes->size(), 2 * (28 + tail.size())) << tail;
+        EXPECT_EQ(bytes->substr(54, 2), (std::string{tail[0], '\0'})) << tail;
+    }
+    EXPECT_EQ(base64_decode(install::installer_arguments("\xc3\xa9").back()).value_or("").substr(54, 2), "\xe9\x00"s);
 }
 
 }  // namespace

@@ -64,6 +64,10 @@ TEST(UnixSeconds, ReadsZonesFractionsAndRefusesBrokenTexts) {
         {"2024-02-29T12:00:00z", 1709208000.0},
         {"2000-03-01T00:00:00+05:30", 951868800.0 - 19800.0},
         {"1600-01-01T00:00:00Z", -11676096000.0},
+        // Fields past their range run on, as they are not range-checked.
+        {"2023-13-01T00:00:00Z", 1704067200.0},
+        {"2024-00-01T00:00:00Z", 1701388800.0},
+        {"2024-02-30T00:00:00Z", 1709251200.0},
         {"2024-02-29T12:00:00", std::nullopt},    // no zone marker
         {"", std::nullopt},
         {"2024-02-29", std::nullopt},             // ten characters

@@ -379,10 +379,23 @@ void LobbyServerTest::play_through_lobby(int upgrades_per_round) {
         return true;
     }));
     expect_no_notice("the match");
-    expect_finished_alike(host.account, id, host_coins, "the host");
-    expect_finished_alike(guest.account, id, guest_coins, "the guest");
-    expect_replay_as_seen(host.account, id, "the host");
-    expect_replay_as_seen(guest.account, id, "the guest");
+    // A player's reply may come before the live event of another seat's command made just
+    // before it, most often while both buy upgrades; the client then takes the server's state.
+    const Takes takes = upgrades_per_round > 0 ? Takes::Overtaken : Takes::None;
+    expect_finished_alike(host.account, id, host_coins, "the host", takes);
+    expect_finished_alike(guest.account, id, guest_coins, "the guest", takes);
+    expect_replay_as_seen(host.account, id, "the host", takes);
+    expect_replay_as_seen(guest.account, id, "the guest", takes);
+    for (Side* side : {&host, &guest}) {
+        const State& s = side->player().state();
+        for (const Purchase& u : side->player().purchases()) {
+            if (u.match != s.number) continue;
+            ASSERT_LT(u.robot, s.match.robots.size()) << side->name();
+            EXPECT_TRUE(s.match.robots[u.robot].owns(u.node))
+                << side->name() << " bought node " << u.node << " for robot " << u.robot << " in round " << u.round
+                << ", and the match ended without it";
+        }
+    }
     expect_no_waits(host.player().tally, "the host");
     expect_no_waits(guest.player().tally, "the guest");
     for (Side* side : {&host, &guest}) {
@@ -422,10 +435,10 @@ void LobbyServerTest::play_through_lobby(int upgrades_per_round) {
 // The players only mark ready in the upgrade phases; the computer buys.
 TEST_F(LobbyServerTest, TwoPlayersAndAComputerFromTheLobbyThroughTheirMatchAndBack) { play_through_lobby(0); }
 
-// Disabled: in a few runs in a hundred the reply to a player's own upgrade comes before the
-// live event of another seat's upgrade made just before it, and the client takes the server's
-// state at once rather than wait for the event on its way.
-TEST_F(LobbyServerTest, DISABLED_BothPlayersBuyingUpgradesFromTheLobbyThroughTheirMatchAndBack) {
+// Both players buy upgrades each round: whichever comes first, the reply to a player's own
+// upgrade or the live event of another seat's, each client holds the server's state after every
+// command it applies, and every upgrade it bought.
+TEST_F(LobbyServerTest, BothPlayersBuyingUpgradesFromTheLobbyThroughTheirMatchAndBack) {
     play_through_lobby(kUpgradesPerRound);
 }
 

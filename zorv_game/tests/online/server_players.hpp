@@ -87,11 +87,18 @@ struct Tally {
     int refused_moves = 0;  // the rules' own choice, refused by the match screen
 };
 
+// An upgrade the hand asked for: in which match and round, for which robot, which node.
+struct Purchase {
+    std::uint32_t match = 0, round = 0;
+    std::size_t robot = 0, node = 0;
+};
+
 // The player's hand: one move of the rules' computer through the match screen's own methods,
 // on a frame the screen takes a click; during the tutorial, the script's next step.
 struct Hand {
     std::optional<std::pair<std::uint32_t, std::uint32_t>> shopping{};  // (match number, round)
     int bought = 0;
+    std::vector<Purchase> purchases{};  // every upgrade asked for, in order
     int upgrades_per_round = kUpgradesPerRound;
 
     void play(State& s, Tally& tally) {
@@ -132,6 +139,7 @@ struct Hand {
                 if (!s.match.in_match(team)) continue;
                 if (const auto u = fallback::upgrade(s.match, team)) {
                     ++bought;
+                    purchases.push_back({s.number, s.match.round, u->first, u->second});
                     s.upgrade(u->first, u->second);
                     return;
                 }
@@ -162,6 +170,11 @@ struct Hand {
             step.action);
     }
 };
+
+// What a finished match's checks allow of the client taking the server's whole state: never,
+// or only where the reply to the player's own command came before an earlier command's live
+// event (the client then takes the server's state rather than wait for the event).
+enum class Takes : std::uint8_t { None, Overtaken };
 
 // What changes when anything happens; a frame that changes none of it waited.
 struct Progress {
@@ -249,6 +262,7 @@ public:
 
     // How many upgrades the player buys in one upgrade phase before marking ready.
     void set_upgrades_per_round(int upgrades) { hand_.upgrades_per_round = upgrades; }
+    const std::vector<Purchase>& purchases() const { return hand_.purchases; }
 
     Tally tally{};
     // The first version whose applied state differed from the one the server sent with it.
@@ -453,12 +467,19 @@ protected:
     }
 
     // The open match over and checked: the client never differed from the server nor took
-    // its state, and the coins the end announced reached the held and the stored profile.
-    void expect_finished_alike(Account& a, const std::string& id, std::int32_t coins_before, const std::string& what) {
+    // its state (but where `takes` lets a reply overtake an earlier command's live event), and
+    // the coins the end announced reached the held and the stored profile.
+    void expect_finished_alike(Account& a, const std::string& id, std::int32_t coins_before, const std::string& what,
+                               Takes takes = Takes::None) {
         Player& p = *a.player;
         const State& s = p.state();
         ASSERT_TRUE(p.finished(id)) << what;
-        EXPECT_EQ(s.online->takes, 0u) << what << overtaken(p.sent());
+        if (takes == Takes::None) {
+            EXPECT_EQ(s.online->takes, 0u) << what << overtaken(p.sent());
+        } else {
+            EXPECT_LE(s.online->takes, p.sent().overtaken.size())
+                << what << ": the client took the server's state where no reply overtook a live event";
+        }
         EXPECT_FALSE(p.mismatch) << what << ": the local state differs from the server's at version "
                                  << p.mismatch.value_or(0);
 
@@ -481,8 +502,10 @@ protected:
     }
 
     // The finished match's replay, through the client's job and its replay reader, gives the
-    // states the client was sent live, in order, and ends on the local match.
-    void expect_replay_as_seen(Account& a, const std::string& id, const std::string& what) {
+    // states the client was sent live, in order, and ends on the local match. Under
+    // Takes::Overtaken a version whose live event came after a later reply was taken may be
+    // missing.
+    void expect_replay_as_seen(Account& a, const std::string& id, const std::string& what, Takes takes = Takes::None) {
         Player& p = *a.player;
         const Reply reply = run_job(p.client(), Job{Job::LoadReplay{id}});
         const auto* fetched = reply.get<Reply::Replay>();
@@ -496,11 +519,20 @@ protected:
         const auto& live = p.sent().states;
         for (std::size_t v = 1; v < states->size(); ++v) {
             const auto seen = live.find(static_cast<std::int64_t>(v));
+            if (seen == live.end() && takes == Takes::Overtaken && skipped(p.sent(), static_cast<std::int64_t>(v))) {
+                continue;
+            }
             ASSERT_NE(seen, live.end()) << what << ": version " << v << " never reached the client";
             ASSERT_EQ(wire::to_state((*states)[v]), seen->second) << what << ": version " << v;
             ASSERT_EQ(replay.steps[v - 1].command.sequence, static_cast<std::int64_t>(v)) << what;
         }
         EXPECT_EQ(states->back(), p.state().match) << what;
+    }
+
+    // The version lies in a gap a reply that overtook live events jumped over.
+    static bool skipped(const Sent& sent, std::int64_t version) {
+        return std::any_of(sent.overtaken.begin(), sent.overtaken.end(),
+                           [&](const auto& gap) { return version >= gap.first && version < gap.second; });
     }
 
     // The takes a reply that came before an earlier command's live event explains.
