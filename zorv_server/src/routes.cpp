@@ -22,10 +22,10 @@ namespace zorv_server {
 namespace {
 
 constexpr Route kRoutes[] = {
-    {"POST", "/v1/auth/email/register", accounts::register_, Auth::None, Lane::Hashing, true},
-    {"POST", "/v1/auth/email/login", accounts::login, Auth::None, Lane::Hashing, true},
-    {"POST", "/v1/auth/token/refresh", accounts::refresh, Auth::None, Lane::Io, true},
-    {"POST", "/v1/auth/logout", accounts::logout, Auth::None},
+    {"POST", "/v1/auth/email/register", accounts::register_, Auth::None, Lane::Hashing, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/email/login", accounts::login, Auth::None, Lane::Hashing, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/token/refresh", accounts::refresh, Auth::None, Lane::Io, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/logout", accounts::logout, Auth::None, Lane::Io, false, false, kCredentialBytes},
     {"GET", "/v1/app/session", session::read},
     {"GET", "/v1/app/hangar", hangar::read},
     {"PUT", "/v1/app/matchmaking", matchmaking::search},

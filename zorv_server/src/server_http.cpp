@@ -8,6 +8,9 @@
 #include <cmath>
 #include <exception>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "account_records/auth.hpp"
 #include <fmt/format.h>
 
@@ -123,9 +126,9 @@ awaitable<std::optional<Response>> on_hashing(HashingPool& pool, const std::stri
 
 }  // namespace
 
-HashingPool::HashingPool(unsigned threads, std::size_t queue, std::size_t per_address)
+HashingPool::HashingPool(unsigned threads, std::size_t queue, std::size_t per_address, int nice)
     : queue_(queue, per_address) {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this, nice] { work(nice); });
 }
 
 HashingPool::~HashingPool() { join(); }
@@ -145,7 +148,11 @@ void HashingPool::join() {
         if (thread.joinable()) thread.join();
 }
 
-void HashingPool::work() {
+void HashingPool::work(int nice) {
+    // The scheduler runs the hashes after the request threads, so a flood of password checks
+    // costs other password checks, not the matches; on Linux a thread has a nice value of its own.
+    if (nice != 0 && ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice) != 0)
+        engine::log::warn(kLogTarget, "the hashing threads keep the default priority");
     for (;;) {
         std::optional<Job> job;
         {

@@ -303,10 +303,11 @@ TEST_F(Front, KeepsTheConnectionForManyRequestsAndClosesWhenAsked) {
 TEST_F(Front, SlowAndIdleConnectionsAreDropped) {
     ServerOptions options = test_options();
     options.limits.request_time = 300ms;
+    options.limits.header_time = 300ms;
     options.limits.idle_time = 300ms;
     start(std::move(options));
 
-    // Each byte comes well inside any per-read wait; only the whole request's time can end it.
+    // Each byte comes well inside any per-read wait; only the headers' own time can end it.
     const std::string request = get("/v1/test/ok", "X-Pad: " + std::string(2000, 'p') + "\r\n");
     Client trickle(server->port());
     bool closed = false;

@@ -131,7 +131,13 @@ struct Route {
     // The request's transaction only reads, whatever the method: for handlers whose writes
     // are made elsewhere (the match runner), so the request does not hold the write lock.
     bool reads_only = false;
+    // The largest body the route's record needs; a larger one is refused 413 before it is
+    // read. 0: the server's own limit (Limits::body_bytes).
+    std::size_t body_bytes = 0;
 };
+
+// Sign-in and account bodies: an e-mail address, a password or a token, with room to spare.
+inline constexpr std::size_t kCredentialBytes = 4 * 1024;
 
 // The routes of every issue built so far.
 std::span<const Route> routes();
