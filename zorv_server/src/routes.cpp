@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "account_records/auth.hpp"
 #include "accounts.hpp"
 #include "hangar.hpp"
 #include "lobbies.hpp"
@@ -167,6 +168,12 @@ std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view aut
     const auto sign_in = tx.sign_in(held->sign_in_id);
     if (!sign_in || sign_in->revoked_at) return std::unexpected(ApiError::unauthorized());
     return Caller{held->account_id, held->sign_in_id};
+}
+
+Response retry_later(const ApiError& error, std::int64_t seconds) {
+    Response response = Response::json(auth_api::Error{error.code, error.message}.json(), error.status);
+    response.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return response;
 }
 
 ApiError unreadable_body(std::string_view fault) {

@@ -335,7 +335,11 @@ Front::Front(ServerOptions options_, std::shared_ptr<store::Store> store_, std::
       clock(std::move(clock_)),
       routes(routes_),
       live_routes(live_routes_),
-      sign_in(options.limits.sign_in_burst, options.limits.sign_in_refill),
+      sign_in(static_cast<std::size_t>(std::max(options.limits.sign_in_burst, 1)), options.limits.sign_in_refill),
+      sign_ups(options.limits.sign_ups_per_hour,
+               std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::hours(1)) /
+                   static_cast<std::int64_t>(std::max<std::size_t>(options.limits.sign_ups_per_hour, 1))),
+      matches(static_cast<std::size_t>(std::max(options.limits.match_burst, 1)), options.limits.match_refill),
       refusals(*clock) {
     for (const auto& live : live_routes) live_table.push_back(Route{"GET", live.pattern, nullptr, Auth::Player});
 }

@@ -52,25 +52,6 @@ using Message = http::request<http::string_body>;
 
 inline constexpr std::string_view kLogTarget = "zorv_server::http";
 
-// Per remote address on the sign-in routes: a bucket of `burst` tries, one more back every
-// `refill`. Read on the server's clock, so tests move it by hand.
-class SignInLimiter {
-public:
-    SignInLimiter(int burst, std::chrono::milliseconds refill);
-    // None when the try may go on; otherwise the whole seconds until the next one (at least 1).
-    std::optional<std::int64_t> take(const std::string& peer, Time now);
-
-private:
-    struct Bucket {
-        double tries = 0;
-        Time at;
-    };
-    double burst_;
-    std::chrono::milliseconds refill_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Bucket> buckets_;
-};
-
 // The password hashes: a few threads that take the queued work of the client addresses in
 // turns, so one address's flood delays another's sign-in by a hash, not by the flood. The
 // queue is bounded in all and per address; past it a hash is refused at once.
@@ -158,7 +139,9 @@ struct Front {
     live::Hub hub;
     matches::Runner* runner = nullptr;  // the Impl's, set once at construction
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
-    SignInLimiter sign_in;
+    RateLimit sign_in;    // tries per address on the sign-in routes
+    RateLimit sign_ups;   // accounts made per address
+    RateLimit matches;    // matches made per account
     lobbies::CodeTries code_tries;
     RefusalLog refusals;
     std::optional<HashingPool> hashing;

@@ -22,8 +22,6 @@ namespace {
 
 // A busy database is tried this many more times before the client is told to come back.
 constexpr int kBusyRetries = 3;
-// Buckets past this many are swept of the full ones, so passers-by do not pile up.
-constexpr std::size_t kBucketSweep = 10'000;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -47,6 +45,8 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             call.hub = &front.hub;
             call.code_tries = &front.code_tries;
             call.refusals = &front.refusals;
+            call.sign_ups = &front.sign_ups;
+            call.match_starts = &front.matches;
             if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
                 // A writer's token is read beforehand, so the write lock is held for the write alone.
@@ -163,32 +163,6 @@ void HashingPool::work(int nice) {
         }
         (*job)();
     }
-}
-
-SignInLimiter::SignInLimiter(int burst, std::chrono::milliseconds refill)
-    : burst_(std::max(burst, 1)), refill_(std::max(refill, std::chrono::milliseconds(1))) {}
-
-std::optional<std::int64_t> SignInLimiter::take(const std::string& peer, Time now) {
-    std::lock_guard lock(mutex_);
-    const auto refilled = [&](const Bucket& b) {
-        const double gained = std::chrono::duration<double>(now - b.at) / std::chrono::duration<double>(refill_);
-        return std::min(burst_, b.tries + std::max(gained, 0.0));
-    };
-    if (buckets_.size() >= kBucketSweep) {
-        std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second) >= burst_; });
-    }
-    auto [it, fresh] = buckets_.try_emplace(peer, Bucket{burst_, now});
-    Bucket& bucket = it->second;
-    if (!fresh) {
-        bucket.tries = refilled(bucket);
-        bucket.at = std::max(bucket.at, now);
-    }
-    if (bucket.tries >= 1.0) {
-        bucket.tries -= 1.0;
-        return std::nullopt;
-    }
-    const double seconds = (1.0 - bucket.tries) * std::chrono::duration<double>(refill_).count();
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
 }
 
 Response error_reply(const ApiError& error) {
