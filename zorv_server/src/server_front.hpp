@@ -213,7 +213,7 @@ ApiError server_busy();
 bool is_json(std::string_view content_type);
 // Every step from the route table to the handler's reply; never throws.
 awaitable<Answer> answer(Front& front, const Request& request);
-// "127.0.0.1 GET /v1/app/hangar 200 3 ms": the address, the method, the matched pattern (never
+// At debug, "127.0.0.1 GET /v1/app/hangar 200 3 ms": the address, the method, the matched pattern (never
 // the target, which may carry a secret in its query), the status and the time taken.
 void log_request(std::string_view peer, std::string_view method, std::string_view route, int status,
                  std::chrono::steady_clock::time_point started);

@@ -231,7 +231,7 @@ void log_request(std::string_view peer, std::string_view method, std::string_vie
                  std::chrono::steady_clock::time_point started) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    engine::log::info(kLogTarget, "{} {} {} {} {} ms", peer, method, route, status, ms);
+    engine::log::debug(kLogTarget, "{} {} {} {} {} ms", peer, method, route, status, ms);
 }
 
 }  // namespace zorv_server::front

@@ -199,6 +199,31 @@ TEST_F(Api, HistoryPagesAreStableAndRefuseWhatTheServerNeverGave) {
     EXPECT_EQ(theirs->result_int(), 403) << "another player's history";
 }
 
+TEST_F(Api, SquadNamesHoldNoSeparatorsControlsOrFormatCharacters) {
+    const auto bearer = sign_in("gil");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Gil","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201);
+    const auto profile = *zorv_server_api::read_profile_json(made->body());
+    const auto add = [&](std::string_view name) {
+        return ask(with_body("POST", "/v1/api/profiles/" + profile.id + "/squads", bearer + std::string(kJson),
+                             R"({"botDefinitionIds":["punch"],"name":")" + std::string(name) + "\"}"));
+    };
+    // As JSON escapes, so the reader makes the characters.
+    constexpr std::string_view kRefused[] = {
+        R"(line\u2028break)", R"(para\u2029graph)", R"(turned\u202Earound)", R"(zero\u200Bwidth)",
+        R"(\uFEFFmark)",      R"(soft\u00ADhyphen)", R"(next\u0085line)",   R"(del\u007F)",
+        R"(tag\uDB40\uDC41)", R"(isolate\u2066x)",
+    };
+    for (const auto name : kRefused) {
+        const auto reply = add(name);
+        ASSERT_TRUE(reply.has_value()) << name;
+        EXPECT_EQ(reply->result_int(), 400) << name;
+        EXPECT_EQ(code_of(*reply), "invalid_squad_name") << name;
+    }
+    EXPECT_EQ(add(R"(Ünïcødé ロボ \u00E9 \uD83E\uDD16)")->result_int(), 201);
+}
+
 // Tighter limits than the program's, so a few requests reach them.
 class Limited : public Api {
 protected:

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -271,6 +272,21 @@ TEST_F(Crowd, ALinkPastItsFrameBudgetIsClosedWith1008) {
     EXPECT_EQ(flood.close_code(), 1008);
     ASSERT_TRUE(calm.send_text(R"({"type":"ping","nonce":"after"})"));
     EXPECT_EQ(calm.next_text(), R"({"nonce":"after","type":"pong"})");
+}
+
+TEST_F(Crowd, AStopWithNothingInFlightEndsAtOnce) {
+    ServerOptions o = options();
+    o.limits.drain_time = 1min;  // far past the bound below: only a stop that waits for nothing meets it
+    start(std::move(o));
+    Client half(server->port());
+    ASSERT_TRUE(half.send(kHalf));
+    Client idle(server->port());
+    ASSERT_TRUE(answered(idle));
+    Client silent(server->port());
+    ASSERT_TRUE(answered(idle));  // a round trip, so the silent one is surely accepted
+    auto stopped = std::async(std::launch::async, [&] { server->stop(); });
+    EXPECT_EQ(stopped.wait_for(kBound), std::future_status::ready);
+    EXPECT_TRUE(half.closed_within(kBound));
 }
 
 // The server's end of the connection whose client end is `client`, found among this process's

@@ -517,7 +517,7 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         const std::string_view level = line.substr(kShape.size(), 6);
         return level == "DEBUG " || level == "INFO  " || level == "WARN  " || level == "ERROR ";
     };
-    for (const std::string level : {"info", "warn"}) {
+    for (const std::string level : {"debug", "info", "warn"}) {
         SCOPED_TRACE(level);
         TempFolder folder{"zorv-program"};
         const auto port = free_loopback_port();
@@ -534,9 +534,12 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         int written = 0;
         for (std::string line; std::getline(lines, line); ++written) EXPECT_TRUE(stamped(line)) << line;
         const bool requests = exit.err.find("127.0.0.1 GET /v1/app/session 401 ") != std::string::npos;
-        EXPECT_EQ(requests, level == "info") << exit.err;
-        if (level == "info") {
+        // A request's line is for debugging; an operator's info is the start, the stop and refusals.
+        EXPECT_EQ(requests, level == "debug") << exit.err;
+        if (level == "debug") {
             EXPECT_GE(written, 3);
+        } else if (level == "info") {
+            EXPECT_NE(exit.err.find("stopping on signal 15"), std::string::npos) << exit.err;
         } else {
             EXPECT_EQ(exit.err, "");
         }
