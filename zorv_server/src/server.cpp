@@ -4,6 +4,7 @@
 #include "server_front.hpp"
 
 #include <openssl/ssl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +81,15 @@ constexpr std::chrono::milliseconds kAcceptPause{50};
 // How often the deadlines are looked at: they are read on the server's clock, so the tests' clock
 // moved by hand is seen within this.
 constexpr std::chrono::milliseconds kSweepPeriod{250};
+
+// The cores this process may run on (a taskset or a container's share), not all the machine's.
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -575,7 +585,7 @@ std::expected<void, std::string> Server::start() {
         s.tls.emplace(std::move(*made));
     }
 
-    const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads != 0 ? o.threads : usable_cores();
     s.io.emplace(static_cast<int>(threads));
     s.accept_strand = asio::make_strand(*s.io);
     s.acceptor.emplace(s.accept_strand);
@@ -605,7 +615,7 @@ std::expected<void, std::string> Server::start() {
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
-    const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
+    const unsigned half = std::max(1u, usable_cores() / 2);
     s.front.hashing.emplace(o.hashing_threads == 0 ? half : std::min(o.hashing_threads, half), o.limits.hashing_queue,
                             o.limits.hashing_per_address, o.hashing_nice);
     s.front.writing.emplace(threads);

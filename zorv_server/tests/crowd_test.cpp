@@ -2,6 +2,7 @@
 // mark, bodies refused before they are read, a live link's frame budget, the sockets' options and
 // the hashing threads' priority.
 
+#include "front_certificate.hpp"
 #include "front_client.hpp"
 #include "front_socket.hpp"
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -180,6 +183,28 @@ TEST_F(Crowd, HalfSentHeadersAndIdleConnectionsCloseAtTheirDeadlines) {
     const auto reply = next.reply();
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->result_int(), 200u);
+}
+
+TEST_F(Crowd, AStalledTlsHandshakeClosesAtItsOwnDeadline) {
+    const auto pair = make_self_signed_certificate();
+    std::ofstream(folder.path() / "cert.pem", std::ios::binary) << pair.certificate_pem;
+    std::ofstream(folder.path() / "key.pem", std::ios::binary) << pair.key_pem;
+    ServerOptions o = options();
+    o.tls_cert = folder.path() / "cert.pem";
+    o.tls_key = folder.path() / "key.pem";
+    o.limits.handshake_time = 1min;
+    start(std::move(o));
+    Client stalled(server->port());  // plain TCP: its ClientHello never comes
+    ASSERT_TRUE(stalled.connected());
+    // A whole exchange after it: the stalled one is surely accepted, its time begun.
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    Client other(server->port(), tls);
+    ASSERT_TRUE(other.send(get("/v1/test/ok")));
+    ASSERT_TRUE(other.reply().has_value());
+    clock->advance(59s);
+    EXPECT_FALSE(stalled.closed_within(300ms)) << "closed before its deadline";
+    clock->advance(1s);
+    EXPECT_TRUE(stalled.closed_within(kBound));
 }
 
 TEST_F(Crowd, PastTheHighWaterMarkUnfinishedThenIdleConnectionsMakeRoom) {
