@@ -106,6 +106,10 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
     options.matchmaking_wait = line.matchmaking_wait;
     options.limits.connections_per_address = line.connections_per_address;
     options.limits.links_per_address = line.links_per_address;
+    options.limits.header_time = line.header_timeout;
+    options.limits.handshake_time = line.handshake_timeout;
+    options.limits.idle_time = line.keep_alive_timeout;
+    options.limits.sign_ups_per_hour = line.sign_ups_per_hour;
     zorv_server::Server server(std::move(options), store, std::make_shared<zorv_server::SystemClock>());
     if (auto started = server.start(); !started) {
         print_line(stderr, started.error());

@@ -22,6 +22,8 @@ const ApiError kBadEmail{400, "invalid_email", "email: That is not an email addr
 const ApiError kBadPassword{400, "invalid_password", "Choose a password of at least 8 characters and at most 256 bytes."};
 const ApiError kEmailTaken{409, "email_taken", "That email already has an account. Sign in instead."};
 const ApiError kWrongCredentials{401, "invalid_credentials", "That email and password do not match an account."};
+const ApiError kTooManySignUps{429, "too_many_sign_ups",
+                               "Too many accounts were made from this address; try again later."};
 
 bool domain_fits(std::string_view domain) {
     if (domain.size() > 253 || domain.find('.') == std::string_view::npos) return false;
@@ -100,6 +102,13 @@ Reply register_(Call& call) {
     // Refused before the costly hash when it is plainly taken; the insert decides for certain.
     if (call.read([&](store::Tx& tx) { return tx.account_by_email_key(key).has_value(); }))
         return std::unexpected(kEmailTaken);
+    // Counted before the hash: fresh accounts are what multiply a crowd's guesses and matches.
+    if (call.sign_ups) {
+        if (const auto wait = call.sign_ups->take(address_key(call.request.peer), call.clock.now())) {
+            call.refused("a sign-up: too many accounts made from the address");
+            return retry_later(kTooManySignUps, *wait);
+        }
+    }
 
     const store::Account account{new_id(), *email, key, hash_password(password), rfc3339(call.clock.now())};
     if (!call.tx().insert_account(account)) return std::unexpected(kEmailTaken);

@@ -29,6 +29,7 @@ const ApiError kUnknownVerb = ApiError::not_found();
 const ApiError kPageSize = ApiError::bad_request("The page size must be a whole number from 1 to 100.");
 const ApiError kPageToken = ApiError::bad_request("The page token is not one this server gave.");
 const ApiError kSearchOver{409, "search_over", "Your search changed or found a match meanwhile."};
+const ApiError kTooManyMatches{429, "too_many_matches", "You are starting matches too quickly; wait a few seconds."};
 
 constexpr std::size_t kMaxPage = 100;
 constexpr std::size_t kDefaultPage = 10;
@@ -134,6 +135,13 @@ Reply create(Call& call) {
     if (!body) return std::unexpected(body.error());
     auto profile = caller_profile(call);
     if (!profile) return std::unexpected(profile.error());
+    // The one-unfinished-match rule still lets one account make and leave a hundred a second.
+    if (call.match_starts) {
+        if (const auto wait = call.match_starts->take(call.caller->account_id, call.clock.now())) {
+            call.refused("a match: too many made by one account");
+            return retry_later(kTooManyMatches, *wait);
+        }
+    }
     NewMatch plan;
     if (body->kind == "matchmaking") {
         const auto pinned = call.runner ? call.runner->options().computer_seed : std::nullopt;

@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kHelp =
     "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
     " [--matchmaking-wait SECONDS] [--connections-per-address N] [--links-per-address N]"
-    " [--log-level LEVEL]\n"
+    " [--header-timeout SECONDS] [--handshake-timeout SECONDS] [--keep-alive-timeout SECONDS]"
+    " [--sign-ups-per-hour N] [--log-level LEVEL]\n"
     "\n"
     "The ZORV game server: accounts, lobbies and matches over HTTP and WebSocket on one port.\n"
     "\n"
@@ -29,15 +30,37 @@ constexpr std::string_view kHelp =
     "  --connections-per-address N\n"
     "                      the connections one client address may hold open, live links\n"
     "                      among them, 1 to 4096 (default 64; an IPv6 address counts by its\n"
-    "                      /64); the server holds 4096 in all\n"
+    "                      /64); the server holds 4096 in all, and past 3276 each new one\n"
+    "                      first closes those that have not finished their request headers\n"
+    "                      or TLS handshake, then the longest idle kept-alive ones (never a\n"
+    "                      live link)\n"
     "  --links-per-address N\n"
     "                      the live links one client address may hold open, 1 to 4096\n"
     "                      (default 32)\n"
+    "  --header-timeout SECONDS\n"
+    "                      how long a connection may take to send a request's headers, from\n"
+    "                      its opening or the request's first byte, 1 to 3600 (default 10)\n"
+    "  --handshake-timeout SECONDS\n"
+    "                      how long a TLS handshake may take, 1 to 3600 (default 5)\n"
+    "  --keep-alive-timeout SECONDS\n"
+    "                      how long a kept-alive connection may wait with nothing sent, 1 to\n"
+    "                      3600 (default 30)\n"
+    "  --sign-ups-per-hour N\n"
+    "                      the accounts one client address may make in an hour (an IPv6\n"
+    "                      address by its /64), 1 to 100000 (default 30); past it 429\n"
     "  --log-level LEVEL   error, warn, info or debug: the least a log line must weigh to be\n"
-    "                      written to standard error (default info, one line a request)\n"
+    "                      written to standard error (default info: the start and the stop,\n"
+    "                      errors, and refusals and shed connections, at most one line a\n"
+    "                      second for each address; debug adds one line a request)\n"
     "  --help              print this text and exit\n"
     "\n"
-    "Stops on SIGINT or SIGTERM once the requests in flight are answered.\n";
+    "Password checks (sign-in with a password, sign-up) run on at most half the cores, after\n"
+    "everything else: a flood of them answers a new sign-in 503 with Retry-After once their\n"
+    "queue is full, but does not slow the matches, and a returning player's sign-in with a\n"
+    "refresh token never waits for it. One account makes at most 5 matches at once, then one\n"
+    "every 3 seconds (429 with Retry-After).\n"
+    "\n"
+    "Stops on SIGINT or SIGTERM as soon as the requests in flight are answered.\n";
 
 std::expected<std::uint16_t, Usage> parse_port(std::string_view text) {
     if (text.empty() || text.size() > 5) return std::unexpected(Usage{});
@@ -66,6 +89,13 @@ std::optional<std::size_t> parse_count(std::string_view text, std::size_t most) 
     if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (value < 1 || value > most) return std::nullopt;
     return value;
+}
+
+// Whole seconds from 1 to the longest timeout, digits only.
+std::optional<std::chrono::seconds> parse_timeout(std::string_view text) {
+    const auto value = parse_count(text, static_cast<std::size_t>(kLongestTimeout.count()));
+    if (!value) return std::nullopt;
+    return std::chrono::seconds(*value);
 }
 
 std::optional<engine::log::Level> parse_level(std::string_view text) {
@@ -123,6 +153,15 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
     std::optional<std::size_t> connections;
     std::optional<std::size_t> links;
     std::optional<engine::log::Level> level;
+    std::optional<std::chrono::seconds> header_timeout, handshake_timeout, keep_alive_timeout;
+    std::optional<std::size_t> sign_ups;
+    // A timeout option: parsed, and refused when given twice.
+    const auto take_timeout = [](std::optional<std::chrono::seconds>& slot, std::string_view value) {
+        const auto parsed = parse_timeout(value);
+        const bool taken = parsed && !slot;
+        slot = parsed;
+        return taken;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (option == "--help") {
@@ -156,6 +195,16 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
             const auto parsed = parse_count(value, kMostConnectionsPerAddress);
             taken = parsed && !links;
             links = parsed;
+        } else if (option == "--header-timeout") {
+            taken = take_timeout(header_timeout, value);
+        } else if (option == "--handshake-timeout") {
+            taken = take_timeout(handshake_timeout, value);
+        } else if (option == "--keep-alive-timeout") {
+            taken = take_timeout(keep_alive_timeout, value);
+        } else if (option == "--sign-ups-per-hour") {
+            const auto parsed = parse_count(value, 100'000);
+            taken = parsed && !sign_ups;
+            sign_ups = parsed;
         } else if (option == "--log-level") {
             const auto parsed = parse_level(value);
             taken = parsed && !level;
@@ -172,6 +221,10 @@ std::expected<CommandLine, Usage> parse_command_line(std::span<const std::string
     if (connections) line.connections_per_address = *connections;
     if (links) line.links_per_address = *links;
     if (level) line.log_level = *level;
+    if (header_timeout) line.header_timeout = *header_timeout;
+    if (handshake_timeout) line.handshake_timeout = *handshake_timeout;
+    if (keep_alive_timeout) line.keep_alive_timeout = *keep_alive_timeout;
+    if (sign_ups) line.sign_ups_per_hour = *sign_ups;
     return line;
 }
 

@@ -2,6 +2,9 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/log.hpp"
 
 namespace zorv_server {
@@ -23,6 +26,32 @@ std::string address_key(std::string_view peer) {
     auto bytes = v6.to_bytes();
     for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
     return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+RateLimit::RateLimit(std::size_t burst, std::chrono::milliseconds refill)
+    : burst_(static_cast<double>(std::max<std::size_t>(burst, 1))), refill_(std::max(refill, std::chrono::milliseconds(1))) {}
+
+std::optional<std::int64_t> RateLimit::take(const std::string& key, Time now) {
+    std::lock_guard lock(mutex_);
+    const auto refilled = [&](const Bucket& b) {
+        const double gained = std::chrono::duration<double>(now - b.at) / std::chrono::duration<double>(refill_);
+        return std::min(burst_, b.tries + std::max(gained, 0.0));
+    };
+    if (buckets_.size() >= kSweep) {
+        std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second) >= burst_; });
+    }
+    auto [it, fresh] = buckets_.try_emplace(key, Bucket{burst_, now});
+    Bucket& bucket = it->second;
+    if (!fresh) {
+        bucket.tries = refilled(bucket);
+        bucket.at = std::max(bucket.at, now);
+    }
+    if (bucket.tries >= 1.0) {
+        bucket.tries -= 1.0;
+        return std::nullopt;
+    }
+    const double seconds = (1.0 - bucket.tries) * std::chrono::duration<double>(refill_).count();
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
 }
 
 RefusalLog::RefusalLog(const Clock& clock, std::chrono::milliseconds period) : clock_(clock), period_(period) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "account_records/auth.hpp"
 #include "accounts.hpp"
 #include "hangar.hpp"
 #include "lobbies.hpp"
@@ -22,10 +23,10 @@ namespace zorv_server {
 namespace {
 
 constexpr Route kRoutes[] = {
-    {"POST", "/v1/auth/email/register", accounts::register_, Auth::None, Lane::Hashing, true},
-    {"POST", "/v1/auth/email/login", accounts::login, Auth::None, Lane::Hashing, true},
-    {"POST", "/v1/auth/token/refresh", accounts::refresh, Auth::None, Lane::Io, true},
-    {"POST", "/v1/auth/logout", accounts::logout, Auth::None},
+    {"POST", "/v1/auth/email/register", accounts::register_, Auth::None, Lane::Hashing, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/email/login", accounts::login, Auth::None, Lane::Hashing, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/token/refresh", accounts::refresh, Auth::None, Lane::Io, true, false, kCredentialBytes},
+    {"POST", "/v1/auth/logout", accounts::logout, Auth::None, Lane::Io, false, false, kCredentialBytes},
     {"GET", "/v1/app/session", session::read},
     {"GET", "/v1/app/hangar", hangar::read},
     {"PUT", "/v1/app/matchmaking", matchmaking::search},
@@ -167,6 +168,12 @@ std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view aut
     const auto sign_in = tx.sign_in(held->sign_in_id);
     if (!sign_in || sign_in->revoked_at) return std::unexpected(ApiError::unauthorized());
     return Caller{held->account_id, held->sign_in_id};
+}
+
+Response retry_later(const ApiError& error, std::int64_t seconds) {
+    Response response = Response::json(auth_api::Error{error.code, error.message}.json(), error.status);
+    response.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return response;
 }
 
 ApiError unreadable_body(std::string_view fault) {

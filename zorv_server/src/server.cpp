@@ -4,6 +4,7 @@
 #include "server_front.hpp"
 
 #include <openssl/ssl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
@@ -77,6 +78,18 @@ constexpr std::size_t kFirstRead = 4096;
 constexpr std::chrono::seconds kCutWait{2};
 // An accept that fails (out of descriptors, mostly) is tried again after this pause, not at once.
 constexpr std::chrono::milliseconds kAcceptPause{50};
+// How often the deadlines are looked at: they are read on the server's clock, so the tests' clock
+// moved by hand is seen within this.
+constexpr std::chrono::milliseconds kSweepPeriod{250};
+
+// The cores this process may run on (a taskset or a container's share), not all the machine's.
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -130,6 +143,33 @@ Response retry_soon(const ApiError& error) {
     return response;
 }
 
+using Parser = http::request_parser<http::string_body>;
+
+const ApiError kBodyTooLarge{413, "body_too_large", "The request body is larger than the server accepts."};
+
+// What a request's headers settle before its body is read: the route's own body limit, and on a
+// route that needs a token, a body still to come is not read for a caller without a valid one.
+std::optional<ApiError> refused_before_body(Front& front, Parser& parser) {
+    const auto& header = parser.get();
+    const std::string_view target = text_of(header.target());
+    auto found = match_route(front.routes, text_of(header.method_string()), target.substr(0, target.find('?')));
+    if (!found) return std::nullopt;  // answered 404 or 405 once read, within the server's own limit
+    const Route& route = *found->route;
+    const std::size_t limit = route.body_bytes != 0 ? route.body_bytes : front.options.limits.body_bytes;
+    if (const auto length = parser.content_length(); length && *length > limit) return kBodyTooLarge;
+    parser.body_limit(limit);  // a chunked body is counted as it comes
+    if (route.auth != Auth::Player || parser.is_done()) return std::nullopt;
+    try {
+        auto tx = front.store->begin(store::Mode::Read);
+        auto caller = authenticate(*tx, text_of(header[http::field::authorization]), front.clock->now());
+        if (!caller) return caller.error();
+        tx->commit();
+    } catch (const std::exception&) {
+        // A busy database decides nothing here: the request's own call checks the token again.
+    }
+    return std::nullopt;
+}
+
 awaitable<void> serve_requests(Front& front, Stream stream, Registration& registration) {
     const std::string& peer = registration.peer();
     const Limits& limits = front.options.limits;
@@ -137,26 +177,38 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
     Conn& conn = registration.conn();
     std::optional<CloseHook> hook(std::in_place, conn, layer);
     beast::flat_buffer buffer;
+    // A new connection's headers are due from its opening; a kept-alive one's from the first byte.
+    bool first = true;
     for (;;) {
         if (buffer.size() == 0) {
             if (front.stopping) break;
-            conn.waiting = true;
-            layer.expires_after(limits.idle_time);
+            if (!first) front.enter(conn, Stage::Waiting);
+            layer.expires_after(first ? limits.header_time : limits.idle_time);
             beast::error_code ec;
             const std::size_t n = co_await stream.async_read_some(buffer.prepare(kFirstRead),
                                                                   asio::redirect_error(asio::use_awaitable, ec));
-            conn.waiting = false;
             if (ec) break;
             buffer.commit(n);
         }
-        // The request's time runs from its first byte, so a trickle cannot hold the connection.
+        if (!first) front.enter(conn, Stage::Headers);
+        first = false;
         const auto started = std::chrono::steady_clock::now();
-        layer.expires_after(limits.request_time);
-        http::request_parser<http::string_body> parser;
+        layer.expires_after(limits.header_time);
+        Parser parser;
         parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.header_bytes, UINT32_MAX)));
         parser.body_limit(limits.body_bytes);
         beast::error_code ec;
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec) {
+            front.enter(conn, Stage::Working);
+            // The body's time runs from the headers' end, so a trickle cannot hold the connection.
+            layer.expires_after(limits.request_time);
+            if (const auto refusal = refused_before_body(front, parser)) {
+                log_request(peer, text_of(parser.get().method_string()), "-", refusal->status, started);
+                co_await last_reply(front, stream, error_reply(*refusal), parser.get().version());
+                break;
+            }
+        }
         if (!ec && !parser.is_done() && iequals(text_of(parser.get()[http::field::expect]), "100-continue")) {
             http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
             co_await http::async_write(stream, go_on, asio::redirect_error(asio::use_awaitable, ec));
@@ -234,10 +286,11 @@ awaitable<void> serve_tls(Front& front, asio::ssl::context& tls, tcp::socket soc
     Stream stream(beast::tcp_stream(std::move(socket)), tls);
     {
         CloseHook hook(registration->conn(), stream.next_layer());
-        stream.next_layer().expires_after(front.options.limits.request_time);
+        stream.next_layer().expires_after(front.options.limits.handshake_time);
         beast::error_code ec;
         co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
         if (ec) co_return;
+        front.enter(registration->conn(), Stage::Headers);
         if (registration->admission() != Admission::Served) {
             co_await turn_away(front, stream, *registration);
             co_return;
@@ -292,7 +345,11 @@ Front::Front(ServerOptions options_, std::shared_ptr<store::Store> store_, std::
       clock(std::move(clock_)),
       routes(routes_),
       live_routes(live_routes_),
-      sign_in(options.limits.sign_in_burst, options.limits.sign_in_refill),
+      sign_in(static_cast<std::size_t>(std::max(options.limits.sign_in_burst, 1)), options.limits.sign_in_refill),
+      sign_ups(options.limits.sign_ups_per_hour,
+               std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::hours(1)) /
+                   static_cast<std::int64_t>(std::max<std::size_t>(options.limits.sign_ups_per_hour, 1))),
+      matches(static_cast<std::size_t>(std::max(options.limits.match_burst, 1)), options.limits.match_refill),
       refusals(*clock) {
     for (const auto& live : live_routes) live_table.push_back(Route{"GET", live.pattern, nullptr, Auth::Player});
 }
@@ -307,14 +364,93 @@ void Front::each_conn(const std::function<void(Conn&)>& work) {
     for (auto& conn : open) asio::post(conn->strand, [conn, work] { work(*conn); });
 }
 
-Registration::Registration(Front& front, asio::any_io_executor strand, std::string peer)
+void Front::enter(Conn& conn, Stage stage) {
+    conn.since = clock->now().time_since_epoch().count();
+    conn.stage = stage;
+    ++conn.steps;
+}
+
+std::optional<std::chrono::milliseconds> Front::deadline_of(Stage stage) const {
+    switch (stage) {
+        case Stage::Handshake: return options.limits.handshake_time;
+        case Stage::Headers: return options.limits.header_time;
+        case Stage::Waiting: return options.limits.idle_time;
+        case Stage::Working:
+        case Stage::Live: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Front::cut(const std::shared_ptr<Conn>& conn, std::uint64_t steps, Cut why) {
+    if (why == Cut::Shed) {
+        refusals.note(conn->peer, fmt::format("a connection kept open: past {} open, it was {}", options.limits.shed_above,
+                                              conn->stage == Stage::Waiting ? "idle" : "not done with its headers"));
+    }
+    conn->cut_at = steps;
+    asio::post(conn->strand, [conn, steps] {
+        // A connection that began a request meanwhile keeps it; its next deadline is its own.
+        if (conn->steps != steps || !conn->close) return;
+        conn->close();
+    });
+}
+
+void Front::sweep() {
+    const Time now = clock->now();
+    std::vector<std::pair<std::shared_ptr<Conn>, std::uint64_t>> late;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, weak] : conns) {
+            auto conn = weak.lock();
+            if (!conn) continue;
+            const std::uint64_t steps = conn->steps;
+            if (conn->cut_at == steps) continue;
+            const auto deadline = deadline_of(conn->stage);
+            if (deadline && now - Time(Time::duration(conn->since.load())) >= *deadline)
+                late.emplace_back(std::move(conn), steps);
+        }
+    }
+    for (const auto& [conn, steps] : late) cut(conn, steps, Cut::Deadline);
+}
+
+bool Front::shed(std::size_t count) {
+    struct Candidate {
+        bool idle;  // unfinished ones go first
+        Time::rep since;
+        std::uint64_t id;  // the older among those of one time
+        std::uint64_t steps;
+        std::shared_ptr<Conn> conn;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [id, weak] : conns) {
+        auto conn = weak.lock();
+        if (!conn) continue;
+        const Stage stage = conn->stage;
+        if (conn->cut_at == conn->steps) continue;
+        if (stage != Stage::Handshake && stage != Stage::Headers && stage != Stage::Waiting) continue;
+        candidates.push_back({stage == Stage::Waiting, conn->since, id, conn->steps, std::move(conn)});
+    }
+    const std::size_t taken = std::min(count, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(taken), candidates.end(),
+                      [](const Candidate& a, const Candidate& b) {
+                          return std::tie(a.idle, a.since, a.id) < std::tie(b.idle, b.since, b.id);
+                      });
+    for (std::size_t i = 0; i < taken; ++i) cut(candidates[i].conn, candidates[i].steps, Cut::Shed);
+    return taken > 0;
+}
+
+Registration::Registration(Front& front, asio::any_io_executor strand, std::string peer, Stage first)
     : front_(front), conn_(std::make_shared<Conn>()), peer_(std::move(peer)), key_(address_key(peer_)) {
     conn_->strand = std::move(strand);
+    conn_->peer = peer_;
+    front_.enter(*conn_, first);
     const Limits& limits = front_.options.limits;
     std::lock_guard lock(front_.mutex);
     id_ = front_.next_conn++;
+    // Each connection past the mark takes the place of one, so a crowd's newcomers are served
+    // even at the cap; the one shed for it leaves as soon as its strand closes it.
+    const bool made_room = front_.counted >= limits.shed_above && front_.shed(1);
     front_.conns.emplace(id_, conn_);
-    if (front_.counted >= limits.connections) {
+    if (front_.counted >= limits.connections && !made_room) {
         admission_ = Admission::ServerFull;
         return;
     }
@@ -386,6 +522,17 @@ struct Server::Impl {
     bool started = false;
     bool stopped = false;
 
+    awaitable<void> sweep_loop() {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        for (;;) {  // until the io_context stops
+            timer.expires_after(kSweepPeriod);
+            beast::error_code ec;
+            co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) co_return;
+            front.sweep();
+        }
+    }
+
     awaitable<void> accept_loop() {
         for (;;) {
             beast::error_code ec;
@@ -399,7 +546,11 @@ struct Server::Impl {
                 co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
                 continue;
             }
-            auto registration = std::make_unique<Registration>(front, strand, peer_of(socket));
+            // Replies go out whole at once: Nagle's wait for the client's delayed acknowledgement
+            // would hold each new connection's first reply some 40 ms.
+            socket.set_option(tcp::no_delay(true), ec);
+            auto registration =
+                std::make_unique<Registration>(front, strand, peer_of(socket), tls ? Stage::Handshake : Stage::Headers);
             if (tls) {
                 asio::co_spawn(strand, serve_tls(front, *tls, std::move(socket), std::move(registration)), log_ending);
             } else {
@@ -434,7 +585,7 @@ std::expected<void, std::string> Server::start() {
         s.tls.emplace(std::move(*made));
     }
 
-    const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads != 0 ? o.threads : usable_cores();
     s.io.emplace(static_cast<int>(threads));
     s.accept_strand = asio::make_strand(*s.io);
     s.acceptor.emplace(s.accept_strand);
@@ -464,12 +615,15 @@ std::expected<void, std::string> Server::start() {
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
-    s.front.hashing.emplace(std::max(1u, o.hashing_threads), o.limits.hashing_queue, o.limits.hashing_per_address);
+    const unsigned half = std::max(1u, usable_cores() / 2);
+    s.front.hashing.emplace(o.hashing_threads == 0 ? half : std::min(o.hashing_threads, half), o.limits.hashing_queue,
+                            o.limits.hashing_per_address, o.hashing_nice);
     s.front.writing.emplace(threads);
     // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
     // first such sign-in takes longer than a real one.
     s.front.hashing->submit("", [] { (void)decoy_password_hash(); });
     asio::co_spawn(s.accept_strand, s.accept_loop(), log_ending);
+    asio::co_spawn(asio::make_strand(*s.io), s.sweep_loop(), log_ending);
     for (unsigned i = 0; i < threads; ++i) {
         s.threads.emplace_back([&s] {
             // An exception that escapes a handler costs that handler, never the thread.
@@ -518,7 +672,8 @@ void Server::stop() {
     f.each_conn([](Conn& conn) {
         if (conn.go_away) {
             conn.go_away(websocket::close_code::going_away);
-        } else if (conn.waiting && conn.close) {
+        } else if (conn.stage != Stage::Working && conn.close) {
+            // Nothing in flight: between requests, or one not yet sent whole.
             conn.close();
         }
     });

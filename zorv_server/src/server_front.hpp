@@ -52,31 +52,13 @@ using Message = http::request<http::string_body>;
 
 inline constexpr std::string_view kLogTarget = "zorv_server::http";
 
-// Per remote address on the sign-in routes: a bucket of `burst` tries, one more back every
-// `refill`. Read on the server's clock, so tests move it by hand.
-class SignInLimiter {
-public:
-    SignInLimiter(int burst, std::chrono::milliseconds refill);
-    // None when the try may go on; otherwise the whole seconds until the next one (at least 1).
-    std::optional<std::int64_t> take(const std::string& peer, Time now);
-
-private:
-    struct Bucket {
-        double tries = 0;
-        Time at;
-    };
-    double burst_;
-    std::chrono::milliseconds refill_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Bucket> buckets_;
-};
-
 // The password hashes: a few threads that take the queued work of the client addresses in
 // turns, so one address's flood delays another's sign-in by a hash, not by the flood. The
 // queue is bounded in all and per address; past it a hash is refused at once.
 class HashingPool {
 public:
-    HashingPool(unsigned threads, std::size_t queue, std::size_t per_address);
+    // The threads run at `nice` (19: after every thread of the default priority).
+    HashingPool(unsigned threads, std::size_t queue, std::size_t per_address, int nice);
     ~HashingPool();  // joins
     HashingPool(const HashingPool&) = delete;
     HashingPool& operator=(const HashingPool&) = delete;
@@ -98,7 +80,7 @@ public:
 
 private:
     using Job = std::move_only_function<void()>;
-    void work();
+    void work(int nice);
 
     mutable std::mutex mutex_;
     std::condition_variable ready_;
@@ -116,14 +98,32 @@ struct Holding {
 // Why a connection is turned away at the door, if it is.
 enum class Admission : std::uint8_t { Served, ServerFull, AddressFull };
 
-// One open connection as stop() reaches it. Every member is touched on the connection's
-// strand only; the functions are empty once the connection is gone.
+// Where a connection stands, for its deadlines, for shedding and for a stop.
+enum class Stage : std::uint8_t {
+    Handshake,  // TLS, before its first request
+    Headers,    // a request's headers not all read: from the opening, or the request's first byte
+    Working,    // a request read or answered
+    Waiting,    // kept alive between requests, nothing sent
+    Live,       // a live link: its own pings keep it
+};
+
+// One open connection as stop(), the deadlines and shedding reach it. Every member but the
+// stage is touched on the connection's strand only; the functions are empty once the
+// connection is gone.
 struct Conn {
     asio::any_io_executor strand;
+    std::string peer;
     std::function<void()> close;                                // drops the socket
     std::function<void(websocket::close_code)> go_away;         // a live link's close frame
-    bool waiting = false;                                       // between requests: nothing in flight
+    // Read by the sweep and the accept under Front::mutex, set on the strand.
+    std::atomic<Stage> stage{Stage::Headers};
+    std::atomic<Time::rep> since{0};       // on the front's clock
+    std::atomic<std::uint64_t> steps{0};   // grows with every stage, so a close meant for one misses the next
+    std::atomic<std::uint64_t> cut_at{UINT64_MAX};  // the step a close was asked for at
 };
+
+// Why a connection is closed by the server before its client is done with it.
+enum class Cut : std::uint8_t { Deadline, Shed };
 
 struct Front {
     Front(ServerOptions options, std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
@@ -139,7 +139,9 @@ struct Front {
     live::Hub hub;
     matches::Runner* runner = nullptr;  // the Impl's, set once at construction
     matchmaking::Matchmaker* matchmaker = nullptr;  // the same
-    SignInLimiter sign_in;
+    RateLimit sign_in;    // tries per address on the sign-in routes
+    RateLimit sign_ups;   // accounts made per address
+    RateLimit matches;    // matches made per account
     lobbies::CodeTries code_tries;
     RefusalLog refusals;
     std::optional<HashingPool> hashing;
@@ -158,6 +160,18 @@ struct Front {
 
     // Runs `work` on the strand of every open connection.
     void each_conn(const std::function<void(Conn&)>& work);
+    // Marks `conn` at `stage` from now; on its strand.
+    void enter(Conn& conn, Stage stage);
+    // Closes the connections whose stage is past its deadline on the front's clock.
+    void sweep();
+    // Past the high-water mark, at most `count` connections chosen to make room: those that have
+    // not finished their headers or handshake, the oldest first, then the longest idle
+    // kept-alive ones. Called under `mutex`; false when nothing could be shed.
+    bool shed(std::size_t count);
+    // Closes `conn` on its strand unless it has moved on since `steps`.
+    void cut(const std::shared_ptr<Conn>& conn, std::uint64_t steps, Cut why);
+    // The deadline of `stage`, if it has one.
+    std::optional<std::chrono::milliseconds> deadline_of(Stage stage) const;
 };
 
 // Keeps a connection in the registry while it lives, and, when it is served, in the counts of
@@ -165,7 +179,7 @@ struct Front {
 // so a stop reaches it, but holds no place.
 class Registration {
 public:
-    Registration(Front& front, asio::any_io_executor strand, std::string peer);
+    Registration(Front& front, asio::any_io_executor strand, std::string peer, Stage first);
     ~Registration();
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -199,7 +213,7 @@ ApiError server_busy();
 bool is_json(std::string_view content_type);
 // Every step from the route table to the handler's reply; never throws.
 awaitable<Answer> answer(Front& front, const Request& request);
-// "127.0.0.1 GET /v1/app/hangar 200 3 ms": the address, the method, the matched pattern (never
+// At debug, "127.0.0.1 GET /v1/app/hangar 200 3 ms": the address, the method, the matched pattern (never
 // the target, which may carry a secret in its query), the status and the time taken.
 void log_request(std::string_view peer, std::string_view method, std::string_view route, int status,
                  std::chrono::steady_clock::time_point started);

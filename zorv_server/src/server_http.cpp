@@ -8,6 +8,9 @@
 #include <cmath>
 #include <exception>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "account_records/auth.hpp"
 #include <fmt/format.h>
 
@@ -19,8 +22,6 @@ namespace {
 
 // A busy database is tried this many more times before the client is told to come back.
 constexpr int kBusyRetries = 3;
-// Buckets past this many are swept of the full ones, so passers-by do not pile up.
-constexpr std::size_t kBucketSweep = 10'000;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -44,6 +45,8 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
             call.hub = &front.hub;
             call.code_tries = &front.code_tries;
             call.refusals = &front.refusals;
+            call.sign_ups = &front.sign_ups;
+            call.match_starts = &front.matches;
             if (front.runner) call.relay = &front.runner->relay();
             if (route.auth == Auth::Player) {
                 // A writer's token is read beforehand, so the write lock is held for the write alone.
@@ -123,9 +126,9 @@ awaitable<std::optional<Response>> on_hashing(HashingPool& pool, const std::stri
 
 }  // namespace
 
-HashingPool::HashingPool(unsigned threads, std::size_t queue, std::size_t per_address)
+HashingPool::HashingPool(unsigned threads, std::size_t queue, std::size_t per_address, int nice)
     : queue_(queue, per_address) {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this, nice] { work(nice); });
 }
 
 HashingPool::~HashingPool() { join(); }
@@ -145,7 +148,11 @@ void HashingPool::join() {
         if (thread.joinable()) thread.join();
 }
 
-void HashingPool::work() {
+void HashingPool::work(int nice) {
+    // The scheduler runs the hashes after the request threads, so a flood of password checks
+    // costs other password checks, not the matches; on Linux a thread has a nice value of its own.
+    if (nice != 0 && ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice) != 0)
+        engine::log::warn(kLogTarget, "the hashing threads keep the default priority");
     for (;;) {
         std::optional<Job> job;
         {
@@ -156,32 +163,6 @@ void HashingPool::work() {
         }
         (*job)();
     }
-}
-
-SignInLimiter::SignInLimiter(int burst, std::chrono::milliseconds refill)
-    : burst_(std::max(burst, 1)), refill_(std::max(refill, std::chrono::milliseconds(1))) {}
-
-std::optional<std::int64_t> SignInLimiter::take(const std::string& peer, Time now) {
-    std::lock_guard lock(mutex_);
-    const auto refilled = [&](const Bucket& b) {
-        const double gained = std::chrono::duration<double>(now - b.at) / std::chrono::duration<double>(refill_);
-        return std::min(burst_, b.tries + std::max(gained, 0.0));
-    };
-    if (buckets_.size() >= kBucketSweep) {
-        std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second) >= burst_; });
-    }
-    auto [it, fresh] = buckets_.try_emplace(peer, Bucket{burst_, now});
-    Bucket& bucket = it->second;
-    if (!fresh) {
-        bucket.tries = refilled(bucket);
-        bucket.at = std::max(bucket.at, now);
-    }
-    if (bucket.tries >= 1.0) {
-        bucket.tries -= 1.0;
-        return std::nullopt;
-    }
-    const double seconds = (1.0 - bucket.tries) * std::chrono::duration<double>(refill_).count();
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
 }
 
 Response error_reply(const ApiError& error) {
@@ -250,7 +231,7 @@ void log_request(std::string_view peer, std::string_view method, std::string_vie
                  std::chrono::steady_clock::time_point started) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    engine::log::info(kLogTarget, "{} {} {} {} {} ms", peer, method, route, status, ms);
+    engine::log::debug(kLogTarget, "{} {} {} {} {} ms", peer, method, route, status, ms);
 }
 
 }  // namespace zorv_server::front

@@ -31,6 +31,31 @@ const ApiError kTooManyLinks{429, "too_many_links",
 // RFC 6455: the codes a close frame may carry; beast lets 5000 and above through.
 bool close_code_allowed(std::uint16_t code) { return code < 5000; }
 
+// What a link's client sent in the current second of the server's clock.
+class Budget {
+public:
+    Budget(const Limits& limits, const Clock& clock) : limits_(limits), clock_(clock), second_(clock.now()) {}
+    // Counts one frame of `bytes`; false once the second's frames or bytes are past the limits.
+    bool take(std::size_t bytes) {
+        const Time now = clock_.now();
+        if (now - second_ >= std::chrono::seconds(1)) {
+            second_ = now;
+            frames_ = 0;
+            bytes_ = 0;
+        }
+        ++frames_;
+        bytes_ += bytes;
+        return frames_ <= limits_.link_frames && bytes_ <= limits_.link_bytes;
+    }
+
+private:
+    const Limits& limits_;
+    const Clock& clock_;
+    Time second_;
+    std::size_t frames_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 // One link's outgoing side. Touched on the connection's strand only.
 struct Link {
     explicit Link(asio::any_io_executor strand) : wake(std::move(strand)) {}
@@ -42,6 +67,7 @@ struct Link {
     bool close_sent = false;  // a close frame was begun, by the writer or for the peer's
     std::function<void()> cut;  // drops the socket
     bool done = false;
+    std::optional<Budget> budget;  // what the client may still send this second
 };
 
 void queue(Link& link, std::string text) {
@@ -99,6 +125,14 @@ std::expected<Followed, ApiError> channel_of(Front& front, const live::LiveRoute
 }
 
 using Socket = websocket::stream<Stream>;
+
+void note_over_budget(Front& front, Stream& stream) {
+    beast::error_code ec;
+    const auto peer = beast::get_lowest_layer(stream).socket().remote_endpoint(ec);
+    front.refusals.note(ec ? std::string("-") : peer.address().to_string(),
+                        fmt::format("a live link's frames: past {} or {} bytes in a second",
+                                    front.options.limits.link_frames, front.options.limits.link_bytes));
+}
 
 awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link) {
     beast::error_code ec;
@@ -199,8 +233,18 @@ awaitable<void> serve_live(Front& front, Stream stream, Message message, Request
         beast::get_lowest_layer(socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(socket).close();
     };
+    link->budget.emplace(limits, *front.clock);
     // A close frame with a code no endpoint may send is a protocol error, not a close to echo.
-    ws->control_callback([&socket = *ws, &link = *link](websocket::frame_type kind, beast::string_view) {
+    ws->control_callback([&socket = *ws, &link = *link, &front](websocket::frame_type kind, beast::string_view payload) {
+        // Pings and pongs cost as much as texts: a flood of them is closed the same way.
+        if (kind != websocket::frame_type::close && !link.budget->take(payload.size()) && !link.close_sent) {
+            link.close_sent = true;
+            link.done = true;
+            link.wake.cancel();
+            note_over_budget(front, socket.next_layer());
+            socket.async_close(websocket::close_code::policy_error, [](beast::error_code) {});
+            return;
+        }
         if (kind != websocket::frame_type::close) return;
         link.done = true;
         link.wake.cancel();
@@ -216,12 +260,27 @@ awaitable<void> serve_live(Front& front, Stream stream, Message message, Request
     if (front.stopping) conn.go_away(websocket::close_code::going_away);
     asio::co_spawn(ws->get_executor(), write_link(ws, link), log_ending);
 
+    front.enter(conn, Stage::Live);
+
+    // Frame by frame, so a message sent in a thousand fragments costs a thousand of the budget.
+    beast::flat_buffer buffer;
     for (;;) {
-        beast::flat_buffer buffer;
-        co_await ws->async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+        const std::size_t n = co_await ws->async_read_some(buffer, limits.frame_bytes,
+                                                           asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
-        if (!ws->got_text()) continue;
-        if (auto pong = live::answer_ping(beast::buffers_to_string(buffer.data()))) queue(*link, std::move(*pong));
+        if (!link->budget->take(n)) {
+            if (!link->close_sent) {
+                link->close_sent = true;
+                note_over_budget(front, ws->next_layer());
+                // The close reads what still comes until the client answers it; it holds the link.
+                ws->async_close(websocket::close_code::policy_error, [ws](beast::error_code) {});
+            }
+            break;
+        }
+        if (!ws->is_message_done()) continue;
+        if (ws->got_text())
+            if (auto pong = live::answer_ping(beast::buffers_to_string(buffer.data()))) queue(*link, std::move(*pong));
+        buffer.clear();
     }
     conn.go_away = nullptr;
     link->cut = nullptr;

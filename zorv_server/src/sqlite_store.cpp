@@ -247,6 +247,12 @@ constexpr Sql kCommit{"COMMIT", "commit a transaction"};
 constexpr Sql kRollback{"ROLLBACK", "roll back a transaction"};
 
 constexpr Sql kWalMode{"PRAGMA journal_mode = WAL", "switch the database to WAL"};
+// Pages freed by pruning go back to the system, not only to later rows: a file made before the
+// mode was set is rewritten once to take it.
+constexpr Sql kVacuumMode{"PRAGMA auto_vacuum", "read the vacuum mode"};
+constexpr Sql kIncrementalMode{"PRAGMA auto_vacuum = INCREMENTAL", "set the vacuum mode", true};
+constexpr Sql kVacuum{"VACUUM", "compact the database", true};
+constexpr Sql kFreePages{"PRAGMA incremental_vacuum", "give back the pages of pruned events", true};
 constexpr Sql kStepsTable{
     "CREATE TABLE IF NOT EXISTS schema_steps (step INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)",
     "create the schema step table", true};
@@ -1262,7 +1268,10 @@ public:
         while (q.step()) out.push_back({q.integer(0), q.text(1)});
         return out;
     }
-    void delete_events_before(std::int64_t at) override { query(kDeleteEvents, at).run(); }
+    void delete_events_before(std::int64_t at) override {
+        query(kDeleteEvents, at).run();
+        query(kFreePages).run();
+    }
 
     void schedule_timer(std::string_view name, std::int64_t due_at) override {
         query(kScheduleTimer, name, due_at).run();
@@ -1350,7 +1359,7 @@ private:
     bool open_ = false;
 };
 
-// An exclusive lock on a file beside the database; the system drops it with the process.
+// An exclusive lock on the database file; the system drops it with the process.
 class FileLock {
 public:
     explicit FileLock(int fd = -1) : fd_(fd) {}
@@ -1371,7 +1380,7 @@ private:
 
 class SqliteStore final : public Store {
 public:
-    SqliteStore(std::shared_ptr<Pool> pool, FileLock lock) : pool_(std::move(pool)), lock_(std::move(lock)) {}
+    SqliteStore(std::shared_ptr<Pool> pool, FileLock lock) : lock_(std::move(lock)), pool_(std::move(pool)) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
     std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
@@ -1387,8 +1396,10 @@ public:
     }
 
 private:
-    std::shared_ptr<Pool> pool_;
+    // Let go after the connections close: closing a descriptor of the file ends the process's
+    // fcntl locks on it, SQLite's among them.
     FileLock lock_;
+    std::shared_ptr<Pool> pool_;
 };
 
 // ---- opening ------------------------------------------------------------------------------
@@ -1455,11 +1466,12 @@ std::expected<void, std::string> check_place(const std::filesystem::path& file, 
     return {};
 }
 
+// The database file itself is locked, not a name beside it: a symbolic or hard link reaches the
+// same file and so the same lock. SQLite's own locks are of another kind (fcntl), which flock
+// leaves alone.
 std::expected<FileLock, std::string> sole_lock(const std::filesystem::path& file, const std::string& name) {
-    auto beside = file;
-    beside += ".lock";
-    const int fd = ::open(beside.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(fmt::format("{} cannot be opened: its lock file cannot be made", name));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(fmt::format("{} cannot be opened: it cannot be locked", name));
     FileLock lock(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
     if (errno == EWOULDBLOCK)
@@ -1467,7 +1479,7 @@ std::expected<FileLock, std::string> sole_lock(const std::filesystem::path& file
             "{} is in use by another zorv-server; a SQLite file serves one server, so run several on one "
             "PostgreSQL database (--database postgresql://USER@HOST:PORT/NAME)",
             name));
-    return std::unexpected(fmt::format("{} cannot be opened: its lock file cannot be locked", name));
+    return std::unexpected(fmt::format("{} cannot be opened: it cannot be locked", name));
 }
 
 }  // namespace
@@ -1504,6 +1516,11 @@ std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesy
         // file, so later connections find it set.
         if (Query mode(*connection, kWalMode); !mode.step() || mode.text(0) != "wal")
             return std::unexpected(fmt::format("{} cannot be opened: it refused the WAL journal", name));
+        constexpr std::int64_t kIncremental = 2;
+        if (single_integer(*connection, kVacuumMode) != kIncremental) {
+            Query(*connection, kIncrementalMode).run();
+            Query(*connection, kVacuum).run();
+        }
         if (auto migrated = migrate(*connection, name); !migrated) return std::unexpected(migrated.error());
         // No other process can hold a lease now: the ones left are a dead process's.
         if (hold == SqliteHold::Sole) {

@@ -29,8 +29,8 @@ const ApiError kBadName{400, "invalid_squad_name", "A squad name is at most 32 c
 const ApiError kTooMany{409, "too_many_squads", "A hangar holds at most 50 squads. Delete one before making another."};
 const ApiError kLast{409, "last_squad", "You need at least one squad. Make another before deleting this one."};
 
-// Characters are counted as UTF-8 code points; a byte sequence that is no UTF-8 is refused,
-// as are C0 and C1 control characters.
+// Characters are counted as UTF-8 code points; a byte sequence that is no UTF-8 (an overlong
+// form among them) is refused, as are the characters no name holds.
 bool name_fits(std::string_view name) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < name.size(); ++characters) {
@@ -43,7 +43,8 @@ bool name_fits(std::string_view name) {
             if ((next & 0xC0) != 0x80) return false;
             c = (c << 6) | (next & 0x3F);
         }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kShortest[length] || !text::name_character(c)) return false;
         i += length;
     }
     return characters <= kNameMost;

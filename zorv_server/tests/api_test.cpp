@@ -1,6 +1,7 @@
 // The real API under hostile requests: every one is refused with its status and code, or
 // stored and returned byte for byte, never executed; the server answers normally after each.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "account_records/auth.hpp"
@@ -196,6 +197,97 @@ TEST_F(Api, HistoryPagesAreStableAndRefuseWhatTheServerNeverGave) {
     const auto theirs = ask(front_test::get("/v1/api/profiles/" + profile.id + "/matches", sign_in("dee")));
     ASSERT_TRUE(theirs.has_value());
     EXPECT_EQ(theirs->result_int(), 403) << "another player's history";
+}
+
+TEST_F(Api, SquadNamesHoldNoSeparatorsControlsOrFormatCharacters) {
+    const auto bearer = sign_in("gil");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Gil","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201);
+    const auto profile = *zorv_server_api::read_profile_json(made->body());
+    const auto add = [&](std::string_view name) {
+        return ask(with_body("POST", "/v1/api/profiles/" + profile.id + "/squads", bearer + std::string(kJson),
+                             R"({"botDefinitionIds":["punch"],"name":")" + std::string(name) + "\"}"));
+    };
+    // As JSON escapes, so the reader makes the characters.
+    constexpr std::string_view kRefused[] = {
+        R"(line\u2028break)", R"(para\u2029graph)", R"(turned\u202Earound)", R"(zero\u200Bwidth)",
+        R"(\uFEFFmark)",      R"(soft\u00ADhyphen)", R"(next\u0085line)",   R"(del\u007F)",
+        R"(tag\uDB40\uDC41)", R"(isolate\u2066x)",
+    };
+    for (const auto name : kRefused) {
+        const auto reply = add(name);
+        ASSERT_TRUE(reply.has_value()) << name;
+        EXPECT_EQ(reply->result_int(), 400) << name;
+        EXPECT_EQ(code_of(*reply), "invalid_squad_name") << name;
+    }
+    EXPECT_EQ(add(R"(Ünïcødé ロボ \u00E9 \uD83E\uDD16)")->result_int(), 201);
+}
+
+// Tighter limits than the program's, so a few requests reach them.
+class Limited : public Api {
+protected:
+    ServerOptions options() const override {
+        ServerOptions o = Api::options();
+        o.limits.sign_ups_per_hour = 2;
+        o.limits.match_burst = 2;
+        o.limits.match_refill = std::chrono::seconds(3);
+        return o;
+    }
+};
+
+TEST_F(Limited, OneAccountMakesMatchesInABurstThenOneEveryFewSeconds) {
+    const auto bearer = sign_in("eve");
+    const auto made = ask(with_body("POST", "/v1/api/profiles", bearer + std::string(kJson),
+                                    R"({"handle":"Eve","primaryColor":"coral","secondaryColor":"mint"})"));
+    ASSERT_TRUE(made && made->result_int() == 201);
+    const auto start = [&](const std::string& who) {
+        return ask(with_body("POST", "/v1/api/matches", who + std::string(kJson), R"({"kind":"tutorial"})"));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = start(bearer);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->result_int(), 201) << i << " " << reply->body();
+    }
+    const auto refused = start(bearer);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 429);
+    EXPECT_EQ((*refused)[boost::beast::http::field::retry_after], "3");
+    const auto error = auth_api::Error::from_reply(refused->result_int(), refused->body());
+    EXPECT_EQ(error.code, "too_many_matches");
+    EXPECT_EQ(error.message, "You are starting matches too quickly; wait a few seconds.");
+
+    // Another account is not held up; the first one's next match comes with time.
+    const auto other = sign_in("fay");
+    ASSERT_EQ(ask(with_body("POST", "/v1/api/profiles", other + std::string(kJson),
+                            R"({"handle":"Fay","primaryColor":"coral","secondaryColor":"mint"})"))
+                  ->result_int(),
+              201);
+    EXPECT_EQ(start(other)->result_int(), 201);
+    clock->advance(std::chrono::seconds(3));
+    EXPECT_EQ(start(bearer)->result_int(), 201);
+    EXPECT_EQ(start(bearer)->result_int(), 429);
+}
+
+TEST_F(Limited, OneAddressMakesAFewAccountsAnHour) {
+    const auto sign_up = [&](int n, std::string_view from) {
+        Client client(server->port(), from);
+        const auto body = fmt::format(R"({{"email":"p{}@example.com","password":"a long password"}})", n);
+        if (!client.send(with_body("POST", "/v1/auth/email/register", kJson, body))) return std::optional<WireReply>{};
+        return client.reply();
+    };
+    EXPECT_EQ(sign_up(1, "127.0.0.1")->result_int(), 201);
+    EXPECT_EQ(sign_up(2, "127.0.0.1")->result_int(), 201);
+    const auto refused = sign_up(3, "127.0.0.1");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 429);
+    EXPECT_EQ((*refused)[boost::beast::http::field::retry_after], "1800");
+    EXPECT_EQ(code_of(*refused), "too_many_sign_ups");
+    EXPECT_EQ(auth_api::Error::from_reply(429, refused->body()).message,
+              "Too many accounts were made from this address; try again later.");
+    EXPECT_EQ(sign_up(4, "127.0.0.2")->result_int(), 201) << "another address";
+    clock->advance(std::chrono::minutes(30));
+    EXPECT_EQ(sign_up(5, "127.0.0.1")->result_int(), 201);
 }
 
 }  // namespace

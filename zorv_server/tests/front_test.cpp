@@ -303,10 +303,11 @@ TEST_F(Front, KeepsTheConnectionForManyRequestsAndClosesWhenAsked) {
 TEST_F(Front, SlowAndIdleConnectionsAreDropped) {
     ServerOptions options = test_options();
     options.limits.request_time = 300ms;
+    options.limits.header_time = 300ms;
     options.limits.idle_time = 300ms;
     start(std::move(options));
 
-    // Each byte comes well inside any per-read wait; only the whole request's time can end it.
+    // Each byte comes well inside any per-read wait; only the headers' own time can end it.
     const std::string request = get("/v1/test/ok", "X-Pad: " + std::string(2000, 'p') + "\r\n");
     Client trickle(server->port());
     bool closed = false;
@@ -546,6 +547,7 @@ TEST_F(Front, PlayerRoutesNeedAValidToken) {
     }
 }
 
+// At debug only: a flood of plain requests writes nothing at info.
 TEST_F(Front, OneLogLinePerRequestWithThePatternNotThePath) {
     start();
     const std::string bearer = sign_in("acc-1");
@@ -553,8 +555,10 @@ TEST_F(Front, OneLogLinePerRequestWithThePatternNotThePath) {
     ask(get("/v1/api/profiles/p-secret-id?token=query-secret", "Authorization: " + bearer + "\r\n"));
     ask(get("/v1/nowhere/else"));
     std::vector<std::string> lines;
-    for (const auto& r : capture.records())
-        if (r.target == "zorv_server::http" && r.level == engine::log::Level::Info) lines.push_back(r.text);
+    for (const auto& r : capture.records()) {
+        EXPECT_NE(r.level, engine::log::Level::Info) << r.text;
+        if (r.target == "zorv_server::http" && r.level == engine::log::Level::Debug) lines.push_back(r.text);
+    }
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("127.0.0.1 GET /v1/api/profiles/{} 404 ")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" ms")) << lines[0];
@@ -864,7 +868,7 @@ TEST_F(Front, RequestLinesNameTheAddressAndNoSecret) {
     ASSERT_TRUE(client.reply().has_value());
     std::vector<std::string> lines;
     for (const auto& r : capture.records())
-        if (r.level == engine::log::Level::Info) lines.push_back(r.text);
+        if (r.level == engine::log::Level::Debug) lines.push_back(r.text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("127.0.0.5 GET /v1/test/me 200 ")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("127.0.0.5 POST /v1/test/login 200 ")) << lines[1];

@@ -306,6 +306,11 @@ const std::vector<Refused> kRefused = {
     {"an unknown log level", {"--log-level", "trace"}},
     {"a log level in capitals", {"--log-level", "INFO"}},
     {"--log-level twice", {"--log-level", "info", "--log-level", "warn"}},
+    {"a header timeout of 0", {"--header-timeout", "0"}},
+    {"a keep-alive timeout past an hour", {"--keep-alive-timeout", "3601"}},
+    {"a handshake timeout with a unit", {"--handshake-timeout", "5s"}},
+    {"--header-timeout twice", {"--header-timeout", "5", "--header-timeout", "5"}},
+    {"no sign-ups at all", {"--sign-ups-per-hour", "0"}},
 };
 
 std::expected<CommandLine, Usage> parse(const std::vector<std::string>& args) {
@@ -349,6 +354,13 @@ TEST(CommandLine, ReadsEachOption) {
              l.connections_per_address = 4096;
              l.links_per_address = 1;
          })},
+        {{"--header-timeout", "3", "--handshake-timeout", "2", "--keep-alive-timeout", "3600"},
+         with([](CommandLine& l) {
+             l.header_timeout = std::chrono::seconds(3);
+             l.handshake_timeout = std::chrono::seconds(2);
+             l.keep_alive_timeout = std::chrono::seconds(3600);
+         })},
+        {{"--sign-ups-per-hour", "1"}, with([](CommandLine& l) { l.sign_ups_per_hour = 1; })},
         {{"--log-level", "error"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Error; })},
         {{"--log-level", "warn"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Warn; })},
         {{"--log-level", "debug"}, with([](CommandLine& l) { l.log_level = engine::log::Level::Debug; })},
@@ -383,7 +395,8 @@ TEST(Program, HelpExitsZero) {
     for (std::string_view option :
          {"--listen", "--database", "postgresql://", "--tls-cert", "--tls-key", "--matchmaking-wait", "9008",
           "--connections-per-address", "default 64", "--links-per-address", "default 32", "4096", "--log-level",
-          "default info"})
+          "default info", "--header-timeout", "default 10", "--handshake-timeout", "default 5",
+          "--keep-alive-timeout", "default 30", "--sign-ups-per-hour", "default 30", "503 with Retry-After"})
         EXPECT_NE(exit.out.find(option, zorv_server::kUsage.size()), std::string::npos) << option;
     EXPECT_EQ(exit.err, "");
 }
@@ -504,7 +517,7 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         const std::string_view level = line.substr(kShape.size(), 6);
         return level == "DEBUG " || level == "INFO  " || level == "WARN  " || level == "ERROR ";
     };
-    for (const std::string level : {"info", "warn"}) {
+    for (const std::string level : {"debug", "info", "warn"}) {
         SCOPED_TRACE(level);
         TempFolder folder{"zorv-program"};
         const auto port = free_loopback_port();
@@ -521,9 +534,12 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         int written = 0;
         for (std::string line; std::getline(lines, line); ++written) EXPECT_TRUE(stamped(line)) << line;
         const bool requests = exit.err.find("127.0.0.1 GET /v1/app/session 401 ") != std::string::npos;
-        EXPECT_EQ(requests, level == "info") << exit.err;
-        if (level == "info") {
+        // A request's line is for debugging; an operator's info is the start, the stop and refusals.
+        EXPECT_EQ(requests, level == "debug") << exit.err;
+        if (level == "debug") {
             EXPECT_GE(written, 3);
+        } else if (level == "info") {
+            EXPECT_NE(exit.err.find("stopping on signal 15"), std::string::npos) << exit.err;
         } else {
             EXPECT_EQ(exit.err, "");
         }

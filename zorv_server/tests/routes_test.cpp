@@ -68,6 +68,18 @@ TEST(MatchRoute, EveryRouteOfTheApiIsReachable) {
     }
 }
 
+// A returning player's refresh never queues behind password hashes, and the sign-in records take
+// a few KiB, not the server's whole body limit.
+TEST(MatchRoute, TheSignInRoutesTakeSmallBodiesAndARefreshIsNotHashed) {
+    for (std::string_view path : {"/v1/auth/email/register", "/v1/auth/email/login", "/v1/auth/token/refresh",
+                                  "/v1/auth/logout"}) {
+        const auto found = match_route(routes(), "POST", path);
+        ASSERT_TRUE(found.has_value()) << path;
+        EXPECT_EQ(found->route->body_bytes, kCredentialBytes) << path;
+    }
+    EXPECT_EQ(match_route(routes(), "POST", "/v1/auth/token/refresh")->route->lane, Lane::Io);
+}
+
 TEST(Request, QueryValues) {
     Request request;
     request.query = "code=ABC234&status=open&flag&pageToken=";

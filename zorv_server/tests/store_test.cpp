@@ -335,6 +335,49 @@ TEST(StoreSqliteFiles, RefusesFilesItCannotUseAndLeavesThemAlone) {
     }
 }
 
+// Pruned live events give their pages back to the system: the free pages do not pile up.
+TEST(StoreSqliteFiles, PrunedEventsLeaveNoFreePagesBehind) {
+    test_support::TempFolder temp{"zorv-store"};
+    const fs::path file = temp.path() / "zorv.db";
+    auto store = open_sqlite(file, SqliteHold::Sole);
+    ASSERT_TRUE(store.has_value()) << store.error();
+    const std::string text(4000, 'e');
+    {
+        auto tx = (*store)->begin(Mode::Write);
+        for (int i = 0; i < 500; ++i) tx->append_event("match/m" + std::to_string(i % 7), text, 1'000 + i);
+        tx->commit();
+    }
+    Raw raw(file);
+    const auto pages = std::stoll(raw.text("PRAGMA page_count"));
+    {
+        auto tx = (*store)->begin(Mode::Write);
+        tx->delete_events_before(2'000);
+        tx->commit();
+    }
+    EXPECT_EQ(raw.text("PRAGMA freelist_count"), "0");
+    EXPECT_LT(std::stoll(raw.text("PRAGMA page_count")), pages / 4);
+}
+
+// A file made before its pages were given back is rewritten once, when it is opened.
+TEST(StoreSqliteFiles, AnOlderFileIsSwitchedToGiveBackItsPages) {
+    test_support::TempFolder temp{"zorv-store"};
+    const fs::path file = temp.path() / "zorv.db";
+    {
+        auto store = open_sqlite(file, SqliteHold::Sole);
+        ASSERT_TRUE(store.has_value()) << store.error();
+    }
+    {
+        Raw raw(file);
+        raw.exec("PRAGMA auto_vacuum = NONE");
+        raw.exec("VACUUM");
+        ASSERT_EQ(raw.text("PRAGMA auto_vacuum"), "0");
+    }
+    auto store = open_sqlite(file, SqliteHold::Sole);
+    ASSERT_TRUE(store.has_value()) << store.error();
+    Raw raw(file);
+    EXPECT_EQ(raw.text("PRAGMA auto_vacuum"), "2");
+}
+
 // One serving process per file: a second is refused while the first lives and let in once it
 // is gone, and it finds the timers the first held free at once.
 TEST(StoreSqliteFiles, ASoleHolderRefusesASecondAndFreesTheTimersOfOneGone) {
@@ -362,6 +405,16 @@ TEST(StoreSqliteFiles, ASoleHolderRefusesASecondAndFreesTheTimersOfOneGone) {
     }
     auto after = open_sqlite(file, SqliteHold::Sole);
     ASSERT_TRUE(after.has_value()) << after.error();
+    // Another spelling of the same file is the same file.
+    const fs::path symbolic = temp.path() / "symbolic.db";
+    const fs::path hard = temp.path() / "hard.db";
+    fs::create_symlink(file, symbolic);
+    fs::create_hard_link(file, hard);
+    for (const auto& other : {symbolic, hard, temp.path() / "." / "zorv.db"}) {
+        const auto refused = open_sqlite(other, SqliteHold::Sole);
+        ASSERT_FALSE(refused.has_value()) << other;
+        EXPECT_NE(refused.error().find("is in use by another zorv-server"), std::string::npos) << refused.error();
+    }
     auto tx = (*after)->begin(Mode::Write);
     const auto claimed = tx->claim_timers("next", kNow, kNow + 5'000, 8);
     ASSERT_EQ(claimed.size(), 1u) << "claimed at once, an hour before the lease would have ended";

@@ -18,7 +18,8 @@ namespace zorv_server {
 inline constexpr std::string_view kUsage =
     "usage: zorv-server [--listen HOST:PORT] [--database PATH|URL] [--tls-cert FILE --tls-key FILE]"
     " [--matchmaking-wait SECONDS] [--connections-per-address N] [--links-per-address N]"
-    " [--log-level LEVEL]";
+    " [--header-timeout SECONDS] [--handshake-timeout SECONDS] [--keep-alive-timeout SECONDS]"
+    " [--sign-ups-per-hour N] [--log-level LEVEL]";
 
 // The usage line, then what each option does.
 std::string_view help_text();
@@ -34,6 +35,14 @@ inline constexpr std::chrono::seconds kLongestMatchmakingWait{3600};
 inline constexpr std::size_t kDefaultConnectionsPerAddress = 64;
 inline constexpr std::size_t kDefaultLinksPerAddress = 32;
 inline constexpr std::size_t kMostConnectionsPerAddress = 4096;  // the server's own cap
+// How long a connection may take over its request headers, a TLS handshake, and how long a
+// kept-alive connection may sit with nothing sent.
+inline constexpr std::chrono::seconds kDefaultHeaderTimeout{10};
+inline constexpr std::chrono::seconds kDefaultHandshakeTimeout{5};
+inline constexpr std::chrono::seconds kDefaultKeepAliveTimeout{30};
+inline constexpr std::chrono::seconds kLongestTimeout{3600};
+// New accounts one address may make in an hour.
+inline constexpr std::size_t kDefaultSignUpsPerHour = 30;
 
 struct CommandLine {
     bool help = false;
@@ -46,6 +55,10 @@ struct CommandLine {
     std::chrono::seconds matchmaking_wait = kDefaultMatchmakingWait;
     std::size_t connections_per_address = kDefaultConnectionsPerAddress;
     std::size_t links_per_address = kDefaultLinksPerAddress;
+    std::chrono::seconds header_timeout = kDefaultHeaderTimeout;
+    std::chrono::seconds handshake_timeout = kDefaultHandshakeTimeout;
+    std::chrono::seconds keep_alive_timeout = kDefaultKeepAliveTimeout;
+    std::size_t sign_ups_per_hour = kDefaultSignUpsPerHour;
     engine::log::Level log_level = engine::log::Level::Info;  // the least a line must weigh to be written
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

@@ -75,6 +75,9 @@ public:
     lobbies::CodeTries* code_tries = nullptr;
     // The front's log of refusals; null only in tests that make a Call by hand.
     RefusalLog* refusals = nullptr;
+    // Accounts made per client address and matches made per account; null behind the test tables.
+    RateLimit* sign_ups = nullptr;
+    RateLimit* match_starts = nullptr;
 
     // Logs a refusal of this request (a rate limit, say) at warn, at most one line a second
     // for the client's address: `what` reads after "refused", as "a join: too many codes tried".
@@ -131,7 +134,13 @@ struct Route {
     // The request's transaction only reads, whatever the method: for handlers whose writes
     // are made elsewhere (the match runner), so the request does not hold the write lock.
     bool reads_only = false;
+    // The largest body the route's record needs; a larger one is refused 413 before it is
+    // read. 0: the server's own limit (Limits::body_bytes).
+    std::size_t body_bytes = 0;
 };
+
+// Sign-in and account bodies: an e-mail address, a password or a token, with room to spare.
+inline constexpr std::size_t kCredentialBytes = 4 * 1024;
 
 // The routes of every issue built so far.
 std::span<const Route> routes();
@@ -149,6 +158,10 @@ std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, st
 // The caller of a "Bearer {}" authorization header, checked in `tx`: 401 for a missing,
 // malformed, unknown, expired or revoked token.
 std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now);
+
+// A refusal that tells the client how many whole seconds to wait (429 with Retry-After). Returned
+// as a reply: a handler answers it before anything is written.
+Response retry_later(const ApiError& error, std::int64_t seconds);
 
 // A 400 for a body its record's reader refused, with the reader's sentence.
 ApiError unreadable_body(std::string_view fault);
