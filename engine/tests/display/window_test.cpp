@@ -127,12 +127,16 @@ TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glDisable(GL_FRAMEBUFFER_SRGB);
-    EXPECT_FALSE(win.show({}, framebuffer));  // the first show gives the window its size
 
-    // Red at the top left, blue at the bottom right, in the picture's rows.
+    // Red at the top left, blue at the bottom right, in the picture's rows. The first show gives
+    // the window its size and, asked for no more than a part, shows the picture whole: the
+    // window's first frame is no black one.
     fill(0, 0, kW, kH, 0, 0, 0);
     fill(0, 0, kW / 2, kH / 2, 1, 0, 0);
     fill(kW / 2, kH / 2, kW / 2, kH / 2, 0, 0, 1);
+    const std::array<int, 4> corner{0, 0, 8, 8};
+    EXPECT_TRUE(win.show(std::span(&corner, 1), framebuffer));
+    expect_red_and_blue_corners();
     EXPECT_TRUE(win.show({}, framebuffer));
     expect_red_and_blue_corners();
     std::vector<std::uint32_t> seen;
