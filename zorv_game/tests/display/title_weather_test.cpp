@@ -7,6 +7,7 @@
 #include <chrono>
 #include <set>
 
+#include "engine/saturate.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/digitize.hpp"
 #include "zorv_game/screen/title/backdrop.hpp"
@@ -79,6 +80,79 @@ TEST(TitleWeather, FramesDrawnWhereTheyChangedEqualWholeFramesOnEveryMap) {
             EXPECT_EQ(tracked.differ, 0) << "map " << int(map) << (keeps ? ", the window keeping its frame" : "");
             EXPECT_GT(tracked.colours, 200u) << "map " << int(map) << " draws a scene, not a fill";
         }
+}
+
+// What a page over the backdrop costs a frame once it came from the title on `from`: the
+// backdrop switched to the forest (the map a lobby page shows), then `frames` frames played, and
+// the quads and pixels every target drew summed.
+struct Drawn {
+    std::size_t quads = 0, pixels = 0;
+};
+Drawn after_title_on(std::uint8_t from, int frames) {
+    constexpr std::uint32_t kWidth = 1540, kHeight = 980;
+    testing::WindowHarness window(kWidth, kHeight);
+    EXPECT_TRUE(window.opened());
+    if (!window.opened()) return {};
+    auto& world = window.world();
+    const Sprites sprites = window.sprites();
+    world.insert_resource(Sprites(sprites));
+    world.insert_resource(engine::TimeStep{std::chrono::duration_cast<engine::Duration>(std::chrono::microseconds(16667))});
+    auto session = online::Online::for_tests();
+    session.online.last_map = rules::Map::EvergreenForest;
+    world.insert_resource(std::move(session.online));
+    world.insert_resource(Screen::Lobby);
+    world.insert_resource(demo::Demo{.switched_on = false});
+    world.init_resource<State>();
+    digitize::ensure_frames(world);
+    digitize::fit_frames(world);
+    window.app.add_systems(engine::Update, engine::chain(refresh_backdrop, drift_clouds, animate_rain, animate_ash,
+                                                         flash_lightning, animate_void_sky));
+    {
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        spawn_title(commands, sprites, world.resource<digitize::SceneFrames>(), from);
+        queue.apply(world);
+    }
+    window.app.update();
+    auto& fonts = *world.resource<engine::ui::TextFonts>().fonts;
+    render::Renderer renderer(fonts);
+    const engine::ui::Vec2 size{float(kWidth), float(kHeight)};
+    const auto counted = [&renderer](Drawn& into, std::size_t target_pixels) {
+        const auto& stats = renderer.last_stats();
+        into.quads += stats.quads;
+        into.pixels += stats.partial ? stats.redrawn_pixels : stats.quads > 0 ? target_pixels : 0;
+    };
+    Drawn drawn;
+    for (int k = 0; k < frames + 10; ++k) {
+        window.app.update();
+        Drawn frame;
+        const auto& ui = world.resource<engine::ui::UiFrame>();
+        renderer.sync(world.resource<engine::Assets<engine::Image>>(), world.resource<render::ImageSettingsTable>());
+        for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
+            if (!renderer.is_target(*ui.target_images[t])) continue;
+            renderer.draw(ui.frame, ui.elements, t, ui.target_images[t], ui.targets[t].physical_size, ui.target_clears[t]);
+            counted(frame, engine::saturating_cast<std::size_t>(ui.targets[t].physical_size.x * ui.targets[t].physical_size.y));
+        }
+        renderer.draw(ui.frame, ui.elements, 0, std::nullopt, size, ui.target_clears[0]);
+        renderer.present(size);
+        counted(frame, std::size_t{kWidth} * kHeight);
+        // The first frames switch the map over and play the change.
+        if (k >= 10) {
+            drawn.quads += frame.quads;
+            drawn.pixels += frame.pixels;
+        }
+    }
+    return drawn;
+}
+
+TEST(TitleWeather, APageOverTheBackdropCostsTheSameFromTheTitleOnEveryMap) {
+    const Drawn forest = after_title_on(0, 30);
+    EXPECT_GT(forest.quads, 0u);
+    for (std::uint8_t map = 1; map < 4; ++map) {
+        const Drawn after = after_title_on(map, 30);
+        EXPECT_NEAR(double(after.quads), double(forest.quads), 0.02 * double(forest.quads)) << "map " << int(map);
+        EXPECT_NEAR(double(after.pixels), double(forest.pixels), 0.02 * double(forest.pixels)) << "map " << int(map);
+    }
 }
 
 }  // namespace
