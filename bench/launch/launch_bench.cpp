@@ -419,10 +419,10 @@ std::vector<Scene> scenes_named(const std::string& list) {
         {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
         {"lobby", {"lobby page", {{"ZORV_OPEN_LOBBY", "1"}}, false, "lobby_page", true}},
         // The same page reached from the title on each map: it costs what it shows, whatever came before.
-        {"lobby-forest", {"lobby page after forest", {{"ZORV_OPEN_LOBBY", "1"}, {"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "lobby_page", true}},
-        {"lobby-volcanic", {"lobby page after volcanic", {{"ZORV_OPEN_LOBBY", "1"}, {"ZORV_TRAILER_DEMO", "map=VolcanicEdge"}}, false, "lobby_page", true}},
-        {"lobby-tundra", {"lobby page after tundra", {{"ZORV_OPEN_LOBBY", "1"}, {"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "lobby_page", true}},
-        {"lobby-void", {"lobby page after void", {{"ZORV_OPEN_LOBBY", "1"}, {"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "lobby_page", true}},
+        {"lobby-forest", {"lobby page after forest", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "lobby_page", true}},
+        {"lobby-volcanic", {"lobby page after volcanic", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=VolcanicEdge"}}, false, "lobby_page", true}},
+        {"lobby-tundra", {"lobby page after tundra", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "lobby_page", true}},
+        {"lobby-void", {"lobby page after void", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "lobby_page", true}},
     };
     std::vector<Scene> out;
     std::istringstream in(list);
