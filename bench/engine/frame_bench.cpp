@@ -76,8 +76,12 @@ void BM_Frame(benchmark::State& state) {
     App app;
     build(app);
     app.update();
+    const int seen_before = app.world().resource<Score>().value;
     for (auto _ : state) app.update();
     state.counters["entities"] = static_cast<double>(app.world().entity_count());
+    // A frame's changes found by the change filters: none would time only the skipping.
+    state.counters["changes_seen"] = benchmark::Counter(static_cast<double>(app.world().resource<Score>().value - seen_before),
+                                                        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 

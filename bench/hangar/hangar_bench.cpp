@@ -63,6 +63,7 @@ void HangarBotsPage(benchmark::State& state) {
     engine::ui::Node screen;
     screen.width = engine::layout::percent(100);
     screen.height = engine::layout::percent(100);
+    std::size_t nodes = 0;  // laid out a frame
     for (auto _ : state) {
         const engine::Entity root = app.world().spawn(screen);
         engine::CommandQueue queue;
@@ -70,10 +71,15 @@ void HangarBotsPage(benchmark::State& state) {
         engine::ChildSpawner spawner(commands, root);
         hangar::hangar_card(spawner, form, made.online, page, sprites, true, 2);
         queue.apply(app.world());
+        // A page built anew is laid out and its text measured again: the layout kept from an
+        // identical tree must not stand in for that work.
+        if (auto* frame = app.world().get_resource<engine::ui::UiFrame>()) frame->layout_cache.invalidate();
         app.update();
+        nodes = app.world().resource<engine::ui::UiFrame>().elements.size();
         app.world().despawn_descendants(root);
         app.world().despawn(root);
     }
+    state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(HangarBotsPage)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,8 @@
 //       match: the four-squad replay; paused: that replay paused on its first state, the
 //       board's stream still flowing; rest: the same on a board with no stream, where nothing
 //       moves; menu: the first menu page; lobby: the lobby page of a lobby the player hosts, on
-//       a zorv-server of its own), per run: frames shown a
+//       a zorv-server of its own; lobby-forest, lobby-volcanic, lobby-tundra, lobby-void: that page
+//       reached from the title on that map), per run: frames shown a
 //       second and the interval between them at p50 and p99, the loop's turns a second (a
 //       turn that changed nothing is not shown), the software renderer's and the main
 //       thread's CPU a turn, and the process's CPU per 1/60 s. Programs given more than once
@@ -417,13 +418,18 @@ std::vector<Scene> scenes_named(const std::string& list) {
         // The first page a new player sees, over the demonstration: the sign-in page.
         {"menu", {"sign-in page", {{"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "demo_board"}},
         {"lobby", {"lobby page", {{"ZORV_OPEN_LOBBY", "1"}}, false, "lobby_page", true}},
+        // The same page reached from the title on each map: it costs what it shows, whatever came before.
+        {"lobby-forest", {"lobby page after forest", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=EvergreenForest"}}, false, "lobby_page", true}},
+        {"lobby-volcanic", {"lobby page after volcanic", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=VolcanicEdge"}}, false, "lobby_page", true}},
+        {"lobby-tundra", {"lobby page after tundra", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=WildTundra"}}, false, "lobby_page", true}},
+        {"lobby-void", {"lobby page after void", {{"ZORV_OPEN_LOBBY", "after-title"}, {"ZORV_TRAILER_DEMO", "map=VoidStage"}}, false, "lobby_page", true}},
     };
     std::vector<Scene> out;
     std::istringstream in(list);
     for (std::string word; std::getline(in, word, ',');) {
         const auto it = all.find(word);
         if (it == all.end()) {
-            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, paused, rest, menu, lobby)\n", word);
+            fmt::print(stderr, "no scene {} (forest, volcanic, tundra, void, match, paused, rest, menu, lobby, lobby-forest, lobby-volcanic, lobby-tundra, lobby-void)\n", word);
             std::exit(2);
         }
         out.push_back(it->second);

@@ -69,6 +69,7 @@ void LobbyPageBuild(benchmark::State& state) {
     engine::ui::Node column;
     column.width = engine::layout::px(900);
     column.direction = engine::layout::FlexDirection::Column;
+    std::size_t nodes = 0;  // laid out a frame
     for (auto _ : state) {
         const engine::Entity root = app.world().spawn(column);
         engine::CommandQueue queue;
@@ -78,10 +79,15 @@ void LobbyPageBuild(benchmark::State& state) {
         lobby::settings_buttons(spawner, view, page, sprites);
         lobby::mode_panel(spawner, view, page, sprites);
         queue.apply(app.world());
+        // A rebuild comes from a changed lobby, so the page is laid out and its text measured
+        // again: the layout kept from an identical tree must not stand in for that work.
+        if (auto* frame = app.world().get_resource<engine::ui::UiFrame>()) frame->layout_cache.invalidate();
         app.update();
+        nodes = app.world().resource<engine::ui::UiFrame>().elements.size();
         app.world().despawn_descendants(root);
         app.world().despawn(root);
     }
+    state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(LobbyPageBuild)->Unit(benchmark::kMicrosecond);
 

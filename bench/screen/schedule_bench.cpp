@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "zorv_game/screen/demo.hpp"
 #include "zorv_game/screen/plugin.hpp"
 
 namespace {
@@ -35,13 +36,18 @@ void BM_RestartFrame(benchmark::State& bench) {
     app.insert_resource(engine::TimeStep{engine::Duration{16'666'667}});
     app.add_plugins(GamePlugin{});
     app.update();
+    const std::uint64_t started = app.world().resource<demo::Demo>().counter;
     for (auto _ : bench) {
-        // Leaving the page forgets the demonstration; the next title frame builds a new one.
-        app.world().resource_mut<title::Screen>().write() = title::Screen::Hangar;
+        // Switched off, the demonstration is forgotten; the next frame with it on builds a new
+        // one. (Left for another page, the title would be shown again at once without a session.)
+        app.world().resource_mut<demo::Demo>().write().switched_on = false;
         app.update();
-        app.world().resource_mut<title::Screen>().write() = title::Screen::Title;
+        app.world().resource_mut<demo::Demo>().write().switched_on = true;
         app.update();
     }
+    // One a turn: none would time two plain frames.
+    bench.counters["demonstrations"] = benchmark::Counter(
+        static_cast<double>(app.world().resource<demo::Demo>().counter - started), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RestartFrame)->Unit(benchmark::kMicrosecond);
 

@@ -30,6 +30,7 @@ struct Screen {
     ui::BoxShadow shadow{ui::Color::srgb(0.035f, 0.1f, 0.09f, 0.7f), 0, 3, 0, 0};
     ui::ImageNode tile, figure, accent, marker, pip;
     std::vector<std::uint32_t> sparks;
+    std::uint32_t board = 0;
 
     // Moves every spark by the same step, as a frame of a playing effect does.
     void move_sparks(float dx, float dy) {
@@ -38,6 +39,13 @@ struct Screen {
             node.inset.left = px(node.inset.left.value + dx);
             node.inset.top = px(node.inset.top.value + dy);
         }
+    }
+
+    // Moves the board and everything on it, as the camera's pan does.
+    void move_board(float dx, float dy) {
+        auto& node = nodes[board];
+        node.inset.left = px(node.inset.left.value + dx);
+        node.inset.top = px(node.inset.top.value + dy);
     }
 
     static ui::Node absolute(float left, float top, float w, float h) {
@@ -76,8 +84,8 @@ struct Screen {
         root.height = layout::percent(100);
         const auto r = add(ui::kNone, root);
 
-        ui::Node board = absolute(0, 0, 1540, 980);
-        const auto b = add(r, board);
+        const ui::Node area = absolute(0, 0, 1540, 980);
+        const auto b = board = add(r, area);
         // The board: 14 by 14 tiles of 88 by 44 px, stepped 42 across and 22 down, each with two
         // pips and every third with a marker; 24 figures with an accent layer and eight badges.
         for (int y = 0; y < 14; ++y)
@@ -212,8 +220,10 @@ void BM_UnchangedMatchScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedMatchScreen)->Unit(benchmark::kMicrosecond);
 
-// A whole frame drawn and presented. With `sparks_move` an effect plays: the frames alternate
-// between two places of the sparks, the board and the panels stay.
+// A whole frame drawn and presented: the frames alternate between two places of the board a
+// pixel apart, as while the camera pans, and every quad on it is drawn anew (an unchanged frame
+// would be skipped). With `sparks_move` only an effect plays: the frames alternate between two
+// places of the sparks, the board and the panels stay.
 void frame_of_a_match_screen(benchmark::State& state, bool sparks_move) {
     window::WindowSettings s;
     s.title = "ui bench";
@@ -230,16 +240,27 @@ void frame_of_a_match_screen(benchmark::State& state, bool sparks_move) {
     renderer.sync(f.images, {});
     const auto still = f.run();
     if (sparks_move) f.screen.move_sparks(3, 2);
-    const ui::Frame frames[] = {still, sparks_move ? f.run() : still};
+    else f.screen.move_board(1, 0);
+    const ui::Frame frames[] = {still, f.run()};
     std::size_t n = 0;
+    render::Stats work;  // summed over the frames timed
     for (auto _ : state) {
         renderer.draw(frames[n++ % 2], f.screen.elements, 0, std::nullopt, {1540, 980}, ui::Color::srgb(0.1f, 0.1f, 0.1f));
         renderer.present({1540, 980});
         glFinish();
+        const auto& last = renderer.last_stats();
+        work.quads += last.quads;
+        work.cached_quads += last.cached_quads;
+        work.draw_calls += last.draw_calls;
+        // A frame not drawn in part covers the window.
+        work.redrawn_pixels += last.partial ? last.redrawn_pixels : (last.quads > 0 ? std::size_t{1540} * 980 : 0);
     }
-    state.counters["quads"] = static_cast<double>(renderer.last_stats().quads);
-    state.counters["cached"] = static_cast<double>(renderer.last_stats().cached_quads);
-    state.counters["draws"] = static_cast<double>(renderer.last_stats().draw_calls);
+    // A frame's work, beside its time: a frame that drew nothing times nothing.
+    const auto each = [](std::size_t v) { return benchmark::Counter(static_cast<double>(v), benchmark::Counter::kAvgIterations); };
+    state.counters["quads"] = each(work.quads);
+    state.counters["cached"] = each(work.cached_quads);
+    state.counters["draws"] = each(work.draw_calls);
+    state.counters["pixels"] = each(work.redrawn_pixels);
 }
 // Registered by name, as BENCHMARK_CAPTURE would add a suffix to it.
 const auto* const kFrameBenchmarks = [] {

@@ -15,10 +15,12 @@ namespace {
 using namespace engine;
 using namespace std::chrono_literals;
 
-// The runner's step to the next frame on a clock that moves only when told: it waits what is
-// left of the interval since the last frame was due, then works out when this one was due.
-void wake(std::chrono::nanoseconds& now, std::chrono::nanoseconds& due) {
-    now += window::wait_left(16'666'667ns, due, now);
+// The runner's step to the next frame on a clock that moves only when told: the event wait for
+// what is left of the interval since the last frame was due, in whole milliseconds, then (unless
+// `rest` is off) the rest of it; then it works out when this frame was due.
+void wake(std::chrono::nanoseconds& now, std::chrono::nanoseconds& due, bool rest = true) {
+    now += window::event_timeout(window::wait_left(16'666'667ns, due, now));
+    if (rest) now += window::wait_left(16'666'667ns, due, now);
     due = window::due_at(due, 16'666'667ns, now);
 }
 
@@ -134,6 +136,22 @@ TEST(Pacing, LateFramesAreMadeUpButAStallIsNot) {
     const auto after = wakes(stall, 20);
     EXPECT_EQ(after[11] - after[10], 100ms);
     for (std::size_t f = 12; f < after.size(); ++f) EXPECT_EQ(after[f] - after[f - 1], 16'666'667ns) << f;
+}
+
+// Frames whose work leaves a wait that is not whole milliseconds: woken by the event wait alone,
+// each takes its early wake as its due time and the frames come 61.4 a second; waiting the rest,
+// they keep to the interval exactly.
+TEST(Pacing, FramesComeOneIntervalApartNotAtTheEventWaitsWholeMilliseconds) {
+    const auto span = [](bool rest) {
+        std::chrono::nanoseconds now{0}, due{0};
+        for (std::size_t f = 0; f < 600; ++f) {
+            if (f > 0) wake(now, due, rest);
+            now += f % 3 == 0 ? 4'300'000ns : 7'900'000ns;
+        }
+        return due;
+    };
+    EXPECT_LT(span(false), 599 * 16'666'667ns - 100ms);
+    EXPECT_EQ(span(true), 599 * 16'666'667ns);
 }
 
 TEST(Pacing, TimeoutsNeverPassTheWait) {

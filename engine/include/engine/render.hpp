@@ -75,6 +75,7 @@ struct Stats {
     std::size_t still_redraws = 0;  // of them, the picture of quads that stay over others that move
     bool partial = false;            // drawn only where it changed since the last frame
     std::size_t redrawn_pixels = 0;  // of a partial frame: none when nothing changed
+    std::size_t pixels = 0;  // target pixels the quads drawn reach, at most: inside their clip and the scissor
 };
 
 // How a target's frame follows the last one, for tests: drawn only where it changed, always

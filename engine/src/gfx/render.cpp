@@ -658,6 +658,35 @@ struct Renderer::Impl {
     // Draws the stream's batches from one place to another.
     void run(const Stream& s, Cursor from, Cursor to, int w, int h, bool flip, Stats& stats) {
         std::size_t unflushed = 0;  // quads handed over since the last glFlush
+        // Where the quads may reach, in the target's rows from the top: for the pixels counted.
+        float reach_x0 = 0.0f, reach_y0 = 0.0f, reach_x1 = float(w), reach_y1 = float(h);
+        if (glIsEnabled(GL_SCISSOR_TEST)) {
+            GLint box[4] = {0, 0, w, h};
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            reach_x0 = float(box[0]);
+            reach_x1 = float(box[0] + box[2]);
+            reach_y0 = float(flip ? h - box[1] - box[3] : box[1]);
+            reach_y1 = float(flip ? h - box[1] : box[1] + box[3]);
+        }
+        const auto count_pixels = [&](const Instance* q, std::size_t n) {
+            double sum = 0.0;
+            for (const Instance* end = q + n; q != end; ++q) {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int k = 0; k < 4; ++k) {
+                    const float lx = q->rect[0] + float(k & 1) * q->rect[2], ly = q->rect[1] + float(k >> 1) * q->rect[3];
+                    const float x = q->xform[0] * lx + q->xform[2] * ly + q->xt[0];
+                    const float y = q->xform[1] * lx + q->xform[3] * ly + q->xt[1];
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+                const float cw = std::min({x1, q->clip[2], reach_x1}) - std::max({x0, q->clip[0], reach_x0});
+                const float ch = std::min({y1, q->clip[3], reach_y1}) - std::max({y0, q->clip[1], reach_y0});
+                if (cw > 0.0f && ch > 0.0f) sum += double(cw) * double(ch);
+            }
+            stats.pixels += static_cast<std::size_t>(sum);
+        };
         for (std::size_t i = from.batch; i < s.batches.size() && i <= to.batch; ++i) {
             const Batch& b = s.batches[i];
             if (b.material) {
@@ -666,6 +695,7 @@ struct Renderer::Impl {
                     copy(b.material->second_fb, b.material->second, painting.fb, painting.texture, w, h, flip);
                     ++stats.draw_calls;
                     ++stats.quads;
+                    stats.pixels += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
                 } else {
                     draw_material(*b.material, w, h, flip, stats);
                 }
@@ -691,6 +721,7 @@ struct Renderer::Impl {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Instance)), &s.instances[b.first + begin],
                          GL_STREAM_DRAW);
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
+            count_pixels(&s.instances[b.first + begin], n);
             if (opaque) glEnable(GL_BLEND);
             // A software rasteriser starts on what was handed over while the rest is sent.
             unflushed += n;
@@ -1272,7 +1303,13 @@ struct Renderer::Impl {
                 if (at[i] == kNone) add_reach(i, w, h, changed);
             for (std::size_t k = 0; k < drawn.size(); ++k)
                 if (!drawn[k]) changed.push_back(kept.reached[k]);
-            if (over.top == 0 || !plan(changed, w, h, over)) {
+            // A picture that keeps too little of the frame over the base serves no more, as when
+            // the quads it was drawn with are gone (the backdrop under a page changed): else it
+            // would stay cheap to keep while every frame draws all the quads above it.
+            double kept_cover = 0.0;
+            for (std::size_t i = over.floor; i < over.top; ++i)
+                if (at[i] != kNone) kept_cover += areas[i];
+            if (over.top == 0 || kept_cover < kLayer * w * h || !plan(changed, w, h, over)) {
                 over.top = 0;
                 if (!kept.failed) {
                     kept.failed = true;

@@ -325,18 +325,42 @@ void Window::apply(const WindowSettings& now, const WindowSettings& before) {
     else fixed_.reset();
 }
 
+#if defined(__linux__)
+namespace {
+
+// These parts of a frame drawn upside down in `from` into the window's framebuffer, the right way up.
+void blit_upright(unsigned from, std::span<const std::array<int, 4>> parts, int h) {
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (const auto& [x, y, pw, ph] : parts)
+        glBlitFramebuffer(x, h - y - ph, x + pw, h - y, x, y + ph, x + pw, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
+}  // namespace
+#endif
+
 bool Window::show(std::span<const std::array<int, 4>> parts, unsigned from) {
 #if defined(__linux__)
     if (keeps_frame_) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        // A framebuffer takes a new size only at a swap, which leaves it undefined.
+        // A framebuffer takes a new size only at a swap, which leaves it undefined. A frame of
+        // the renderer's own goes into it first and is shown whole after it, so the swap shows
+        // no black frame.
+        const std::array<int, 4> whole{0, 0, w, h};
         if (w != shown_w_ || h != shown_h_) {
             shown_w_ = w;
             shown_h_ = h;
             shared_.reset();
+            if (from) blit_upright(from, std::span(&whole, 1), h);
             SDL_GL_SwapWindow(window_);
-            return false;
+            if (!from) return false;
+            parts = std::span(&whole, 1);
         }
         if (!shared_ && !unshared_) {
             shared_ = SharedImage::make(w, h);
@@ -364,16 +388,7 @@ bool Window::show(std::span<const std::array<int, 4>> parts, unsigned from) {
         if (parts.empty() || parts.size() > kMostParts) parts = std::span(&box, 1);
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
-        if (from) {
-            // Into the window's framebuffer first, the right way up.
-            glDisable(GL_FRAMEBUFFER_SRGB);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            for (const auto& [x, y, pw, ph] : parts)
-                glBlitFramebuffer(x, h - y - ph, x + pw, h - y, x, y + ph, x + pw, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glEnable(GL_FRAMEBUFFER_SRGB);
-        }
+        if (from) blit_upright(from, parts, h);
         for (const auto& [x, y, pw, ph] : parts) glXCopySubBufferMESA(display, drawable, x, y, pw, ph);
         return true;
     }

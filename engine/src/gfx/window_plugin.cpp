@@ -170,7 +170,11 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         world.insert_resource(FrameWait{window::event_timeout(wait)});
         auto& translator = world.resource_mut<InputQueue>()->translator;
         translator.begin_frame();
-        win.pump(translator, wait);
+        // The event wait counts whole milliseconds: with no event, the rest of the wait is slept
+        // here, or the early wake would be taken as the frame's due time and every frame come early.
+        if (!win.pump(translator, wait) && due)
+            if (const auto rest = window::wait_left(interval, *due, now()); rest > std::chrono::nanoseconds{0})
+                std::this_thread::sleep_for(rest);
         const auto woke = now();
         due = due ? window::due_at(*due, interval, woke) : woke;
         // A stop signal closes the window as the window system's own close does.

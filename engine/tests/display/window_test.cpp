@@ -1,12 +1,14 @@
 // What a window that keeps its frame puts on the screen: the parts it is asked to show, the right
 // way up and in their colours, and nothing else.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/window.hpp"
+#include "engine/window_plugin.hpp"
 // Last: Xlib's macros would reach into the engine's headers.
 #include <epoxy/gl.h>
 #include <epoxy/glx.h>
@@ -127,12 +129,16 @@ TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glDisable(GL_FRAMEBUFFER_SRGB);
-    EXPECT_FALSE(win.show({}, framebuffer));  // the first show gives the window its size
 
-    // Red at the top left, blue at the bottom right, in the picture's rows.
+    // Red at the top left, blue at the bottom right, in the picture's rows. The first show gives
+    // the window its size and, asked for no more than a part, shows the picture whole: the
+    // window's first frame is no black one.
     fill(0, 0, kW, kH, 0, 0, 0);
     fill(0, 0, kW / 2, kH / 2, 1, 0, 0);
     fill(kW / 2, kH / 2, kW / 2, kH / 2, 0, 0, 1);
+    const std::array<int, 4> corner{0, 0, 8, 8};
+    EXPECT_TRUE(win.show(std::span(&corner, 1), framebuffer));
+    expect_red_and_blue_corners();
     EXPECT_TRUE(win.show({}, framebuffer));
     expect_red_and_blue_corners();
     std::vector<std::uint32_t> seen;
@@ -153,4 +159,33 @@ TEST(WindowShow, PartsOfAPictureAreShownTheRightWayUp) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
+}
+
+// The window's first frame, as the X server holds it once the runner showed it: the picture
+// drawn, not the black of a framebuffer given its size.
+TEST(WindowShow, TheRunnersFirstFrameShownHoldsThePictureDrawn) {
+    App app;
+    window::WindowSettings s;
+    s.title = "first frame test";
+    s.width = 64;
+    s.height = 48;
+    s.position = window::WindowPosition{0, 2 * window_show::kH + 40};
+    app.add_plugins(DefaultPlugins{WindowPlugin{s, {}}});
+    app.world().spawn(ui::Camera{0, true, ui::Color::srgb(0.8f, 0.4f, 0.2f), std::nullopt, 1.0f});
+    std::vector<std::uint32_t> seen;
+    int frames = 0;
+    app.add_systems(Update, [&](MessageWriter<AppExit> exit) {
+        if (frames++ == 0) return;
+        Display* display = glXGetCurrentDisplay();
+        XSync(display, False);
+        if (XImage* image = XGetImage(display, glXGetCurrentDrawable(), 0, 0, 64, 48, AllPlanes, ZPixmap)) {
+            for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 24}, std::pair{62, 46}})
+                seen.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
+            XDestroyImage(image);
+        }
+        exit.write(AppExit::success());
+    });
+    EXPECT_TRUE(app.run().is_success());
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>(3, 0xcc6633u)));
+    SDL_Quit();
 }

@@ -1,6 +1,7 @@
 #include "zorv_game/screen/plugin.hpp"
 
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "engine/assets.hpp"
@@ -149,9 +150,12 @@ void mark_lobby_page(engine::Res<Screen> page, engine::Res<online::Online> onlin
 }
 
 // The launch benchmark reaches the lobby page of a lobby its player already holds
-// (ZORV_OPEN_LOBBY) as "RETURN TO LOBBY" does, once the main menu shows it.
-void open_held_lobby(title::Navigation nav, engine::Local<bool> done) {
+// (ZORV_OPEN_LOBBY) as "RETURN TO LOBBY" does, once the main menu shows it; with the value
+// "after-title", once the main menu has shown the demonstration's board for a second.
+void open_held_lobby(title::Navigation nav, engine::Res<State> state, engine::Local<bool> done, engine::Local<int> board_frames) {
     if (*done || *nav.screen != Screen::Title || !nav.online->profile || !nav.online->current_lobby()) return;
+    static const bool after_title = std::string_view(std::getenv("ZORV_OPEN_LOBBY")) == "after-title";
+    if (after_title && (nav.demo->match_number != state->number || ++*board_frames < 60)) return;
     *done = true;
     nav.follow(Action::ReturnToLobby());
 }
