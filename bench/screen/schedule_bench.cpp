@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "zorv_game/screen/demo.hpp"
+#include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/plugin.hpp"
 
 namespace {
