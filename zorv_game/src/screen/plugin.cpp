@@ -15,6 +15,7 @@
 #include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
