@@ -9,6 +9,7 @@
 #include "engine/ui_plugin.hpp"
 #include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/title/lobby_preview.hpp"
 #include "zorv_game/screen/online/session.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/wire.hpp"

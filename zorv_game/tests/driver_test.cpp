@@ -11,6 +11,7 @@
 #include "hud/hud_fixture.hpp"
 #include "match_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/combat/staged.hpp"
 #include "zorv_game/screen/match/driver.hpp"
 #include "zorv_game/screen/title/demo_board.hpp"

@@ -6,6 +6,7 @@
 
 #include "engine/app.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/title/navigation.hpp"
 
 namespace zorv_game::screen::testing {

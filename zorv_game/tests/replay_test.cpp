@@ -2,6 +2,7 @@
 // with rounds animated locally, starting from either source, and the control bar's captions.
 
 #include "zorv_game/screen/replay/replay.hpp"
+#include "zorv_game/screen/history/watch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "platform/protect.hpp"
 #include "platform/special_files.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 
 namespace zorv_game::screen::online {
 namespace {

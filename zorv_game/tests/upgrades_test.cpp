@@ -1,7 +1,7 @@
 // The upgrade screen on real matches in the Upgrade phase, laid out without a window.
 
 #include "engine/assets.hpp"
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "zorv_game/screen/combat/poses.hpp"
 #include "zorv_game/screen/board/dynamic.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/board/refresh.hpp"
 #include "zorv_game/screen/board/trackers.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
@@ -35,10 +36,11 @@
 #include "zorv_game/screen/core/messages.hpp"
 #include "zorv_game/screen/online/link.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
-#include "zorv_game/screen/online/next.hpp"
+#include "zorv_game/screen/sync/next.hpp"
 #include "zorv_game/screen/online/session.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 #include "zorv_game/screen/replay/replay.hpp"
+#include "zorv_game/screen/history/watch.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/title/slider_drive.hpp"
@@ -67,10 +69,6 @@ using engine::unordered;
 using title::Screen;
 
 namespace when {
-
-bool match_screen(Screen page) { return page == Screen::Online || page == Screen::Replay; }
-
-bool menus(Screen page) { return !match_screen(page); }
 
 bool demonstration(const demo::Demo& demo, Screen page, const State& state) {
     return demo.switched_on && demo::shows_demonstration(page) && demo.match_number == state.number;

@@ -15,6 +15,7 @@
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/pictures/geometry.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/title/navigation.hpp"

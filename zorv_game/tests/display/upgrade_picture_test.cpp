@@ -11,7 +11,7 @@
 #include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/match/orders.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 
 namespace zorv_game::screen {
 namespace {

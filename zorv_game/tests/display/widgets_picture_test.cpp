@@ -5,6 +5,7 @@
 
 #include "window_fixture.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
+#include "zorv_game/screen/history/view.hpp"
 #include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/widgets/tabs.hpp"
 

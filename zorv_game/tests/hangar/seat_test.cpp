@@ -11,7 +11,7 @@
 #include "zorv_game/net/paths.hpp"
 #include "zorv_game/screen/hangar/squads.hpp"
 #include "zorv_game/screen/online/job.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 #include "zorv_game/testing/fixtures.hpp"
 
 namespace zorv_game::screen::hangar {

@@ -12,6 +12,7 @@
 #include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/hud/frame.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/widgets/slider.hpp"

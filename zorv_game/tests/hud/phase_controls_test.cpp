@@ -12,7 +12,7 @@
 #include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/dock/attack_text.hpp"
 #include "zorv_game/screen/core/names.hpp"
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 
 namespace zorv_game::screen::dock {
 namespace {

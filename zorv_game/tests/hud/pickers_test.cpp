@@ -1,6 +1,7 @@
 // Pickers, checkboxes, page tabs and the history bar, laid out without a window.
 
 #include "zorv_game/screen/hud/pickers.hpp"
+#include "zorv_game/screen/history/view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "lobby/lobby_fixture.hpp"
 #include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/title/lobby_preview.hpp"
 
 namespace zorv_game::screen::lobby {
 namespace {

@@ -27,7 +27,7 @@
 #include "zorv_game/screen/match/driver.hpp"
 #include "zorv_game/screen/online/job.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 #include "zorv_game/screen/match/orders.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/replay.hpp"

@@ -10,7 +10,7 @@
 #include "server_records/json.hpp"
 #include "zorv_game/net/paths.hpp"
 #include "zorv_game/screen/online/match_sync.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -2,7 +2,7 @@
 // session, the page rule, the waiting intent, lobbies and coins.
 
 #include "server_records/json.hpp"
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 
 #include <gtest/gtest.h>
 

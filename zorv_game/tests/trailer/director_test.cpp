@@ -14,6 +14,7 @@
 #include "navigation_resources.hpp"
 #include "ui_fixture.hpp"
 #include "zorv_game/screen/board/pointer.hpp"
+#include "zorv_game/screen/title/pointer_input.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/widgets/scroll.hpp"
 #include "zorv_game/screen/trailer/director.hpp"

@@ -16,12 +16,8 @@ struct GamePlugin {
 // The eight game messages, as the plugin registers them.
 void add_messages(engine::App& app);
 
-// The run conditions, as plain questions.
+// The run conditions, as plain questions; the page groups stand with the page.
 namespace when {
-// The Online or Replay page.
-bool match_screen(title::Screen page);
-// Any of the other nine pages.
-bool menus(title::Screen page);
 // The demonstration is on, its page is shown and the State holds it.
 bool demonstration(const demo::Demo& demo, title::Screen page, const State& state);
 // Before Upgrade; in Upgrade only with the recording set-up; never once finished.

@@ -4,7 +4,7 @@
 
 #include "engine/assets.hpp"
 #include "zorv_game/screen/audio/audio.hpp"
-#include "zorv_game/screen/plugin.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 #include "zorv_game/screen/trailer/cue.hpp"
 #include "zorv_rules/wire.hpp"
 

@@ -79,16 +79,6 @@ bool aims_at(const State& state, rules::Pos cell) {
 
 }  // namespace
 
-ColorScheme squad_scheme(const State& state, rules::Team squad) {
-    return squad < state.schemes.size() ? state.schemes[squad] : default_schemes(1).front();
-}
-
-ui::Color squad_primary(const State& state, rules::Team squad) {
-    if (squad >= state.schemes.size()) return FALLBACK_PRIMARY;
-    const auto& rgb = state.schemes[squad].primary.rgb;
-    return ui::Color::srgb(rgb[0], rgb[1], rgb[2], 1.0f);
-}
-
 TileStyle tile_style(const State& state, const std::optional<HoverPreview>& preview, const std::vector<bool>& selected_reach,
                      const std::vector<bool>& hover_reach, std::span<const AttackPreview> entries, std::int8_t x, std::int8_t y) {
     const rules::Match& m = state.match;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "zorv_game/screen/pictures/geometry.hpp"
-#include "zorv_game/screen/board/styles.hpp"
+#include "zorv_game/screen/widgets/squad_colours.hpp"
 #include "zorv_game/screen/combat/attack_effects.hpp"
 
 namespace zorv_game::screen::combat {

@@ -11,7 +11,6 @@
 #include "zorv_game/screen/dock/attack_text.hpp"
 #include "zorv_game/screen/board/figures.hpp"
 #include "zorv_game/screen/widgets/controls.hpp"
-#include "zorv_game/screen/hud/squads.hpp"
 #include "zorv_game/screen/core/names.hpp"
 
 namespace zorv_game::screen::dock {

@@ -13,6 +13,7 @@
 #include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/lobby/parts.hpp"
 #include "zorv_game/screen/hud/pickers.hpp"
+#include "zorv_game/screen/history/view.hpp"
 
 namespace zorv_game::screen::history {
 

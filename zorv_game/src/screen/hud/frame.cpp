@@ -13,10 +13,10 @@
 #include "zorv_game/screen/hud/menu.hpp"
 #include "zorv_game/screen/hud/queue.hpp"
 #include "zorv_game/screen/hud/squads.hpp"
-#include "zorv_game/screen/online/link.hpp"
-#include "zorv_game/screen/title/void_sky.hpp"
+#include "zorv_game/screen/core/link_slot.hpp"
+#include "zorv_game/screen/pictures/void_sky.hpp"
 #include "zorv_game/screen/tutorial/coach.hpp"
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 #include "screen/hud/nodes.hpp"
 
 namespace zorv_game::screen::hud {

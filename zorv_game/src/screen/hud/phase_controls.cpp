@@ -12,7 +12,7 @@
 #include "zorv_game/screen/hud/banner.hpp"
 #include "zorv_game/screen/hud/clock.hpp"
 #include "zorv_game/screen/core/names.hpp"
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 #include "screen/hud/nodes.hpp"
 #include "zorv_rules/ai.hpp"
 

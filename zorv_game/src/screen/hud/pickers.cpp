@@ -87,21 +87,6 @@ void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, con
         });
 }
 
-void back_bar_with(engine::ChildSpawner& parent, const history::HistoryView& view) {
-    ui::Node row;
-    row.column_gap = px(10);
-    parent.spawn(row).with_children([&](engine::ChildSpawner& bar) {
-        spawn_button(bar, "BACK", std::nullopt, Action::ExitToMenu(), ButtonTone::Secondary, "ESC", 36.0f);
-        const bool saved_shown = view.tab == history::Tab::Saved;
-        const auto saved_count =
-            view.saved.listed ? std::optional<std::uint64_t>(view.saved.matches.size()) : std::nullopt;
-        tabs::page_tabs(bar, {
-                                 {std::nullopt, Action::HistoryTab(history::Tab::Recent), "RECENT MATCHES", !saved_shown},
-                                 {saved_count, Action::HistoryTab(history::Tab::Saved), "SAVED MATCHES", saved_shown},
-                             });
-    });
-}
-
 }  // namespace hud
 
 namespace tabs {

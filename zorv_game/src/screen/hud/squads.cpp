@@ -274,20 +274,6 @@ void carried_flag(engine::ChildSpawner& parent, const State& state, const Sprite
     sprites.flag.spawn(parent, SquadLook{squad_scheme(state, *bot.flag), 1.0f, 0}, square(size));
 }
 
-void rounds_chip(engine::ChildSpawner& parent, std::string_view label, Color colour, std::uint8_t rounds) {
-    ui::Node n = row(3.0f);
-    n.padding = Sides::axes(px(6), px(1));
-    n.border = Sides::all(px(1));
-    n.shrink = 0.0f;
-    parent.spawn(n, ui::BackgroundColor{colour.with_alpha(0.14f)}, ui::BorderColor::all(colour.with_alpha(0.6f)),
-                 ui::BorderRadius::all(8.0f))
-        .with_children([&](engine::ChildSpawner& inside) {
-            text(inside, label, 10.0f, colour);
-            for (std::uint8_t r = 0; r < rounds; ++r)
-                inside.spawn(square(4.0f), ui::BackgroundColor{colour}, ui::BorderRadius::all(2.0f));
-        });
-}
-
 void energy_amount(engine::ChildSpawner& parent, const Sprites& sprites, float size, std::uint32_t amount) {
     icon(parent, sprites.icons.energy, size + 2.0f);
     parent.spawn(ui::Node{}, ui::Text::plain(fmt::format("{}", amount), size + 1.0f, GOLD_INK, MONO_FONT));

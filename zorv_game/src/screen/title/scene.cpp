@@ -85,11 +85,6 @@ void spawn_snow(engine::ChildSpawner& layer) {
 
 }  // namespace
 
-float frac_of(std::uint32_t index, float c) {
-    const float x = static_cast<float>(index) * c;
-    return x - std::floor(x);
-}
-
 void spawn_weather(engine::ChildSpawner& layer, std::uint8_t map) {
     switch (map) {
         case 0: spawn_rain(layer); break;

@@ -120,6 +120,26 @@ void chip(engine::ChildSpawner& parent, std::string_view label, Color colour) {
         .with_children([&](engine::ChildSpawner& inside) { text(inside, label, 10.0f, colour); });
 }
 
+void rounds_chip(engine::ChildSpawner& parent, std::string_view label, Color colour, std::uint8_t rounds) {
+    ui::Node n;
+    n.column_gap = px(3);
+    n.align_items = engine::layout::Align::Center;
+    n.padding = Sides::axes(px(6), px(1));
+    n.border = Sides::all(px(1));
+    n.shrink = 0.0f;
+    ui::Node pip;
+    pip.width = px(4);
+    pip.height = px(4);
+    pip.shrink = 0.0f;
+    parent.spawn(n, ui::BackgroundColor{colour.with_alpha(0.14f)}, ui::BorderColor::all(colour.with_alpha(0.6f)),
+                 ui::BorderRadius::all(8.0f))
+        .with_children([&](engine::ChildSpawner& inside) {
+            text(inside, label, 10.0f, colour);
+            for (std::uint8_t r = 0; r < rounds; ++r)
+                inside.spawn(pip, ui::BackgroundColor{colour}, ui::BorderRadius::all(2.0f));
+        });
+}
+
 void keycap(engine::ChildSpawner& parent, std::string_view key) {
     ui::Node n;
     n.padding = Sides::axes(px(4), px(1));

@@ -1,7 +1,7 @@
 #pragma once
-// The mouse and the keyboard on the match screen and the menus: what the pointer is over, the
-// hit tests every pointer-driven system shares, and the systems that turn presses and keys into
-// actions and board clicks. `Hover` and `HoveredButton` are written only by the pointer input.
+// The mouse on the match screen and the menus: what the pointer is over and the hit tests every
+// pointer-driven system shares. `Hover` and `HoveredButton` are written only by the pointer
+// input (title/pointer_input.hpp).
 
 #include <optional>
 #include <utility>
@@ -22,10 +22,8 @@
 #include "zorv_game/screen/widgets/kit.hpp"
 #include "zorv_game/screen/widgets/slider.hpp"
 #include "zorv_game/screen/core/state.hpp"
-#include "zorv_game/screen/title/navigation.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 #include "zorv_game/screen/widgets/tooltip.hpp"
-#include "zorv_game/screen/tutorial/coach.hpp"
 #include "zorv_rules/rules.hpp"
 
 namespace zorv_game::screen {
@@ -113,12 +111,6 @@ struct PointerTargets {
 // transform showing a board of that size.
 std::optional<rules::Pos> cell_under(engine::ui::Vec2 node_size, const engine::ui::Affine2& global, rules::Size board,
                                      engine::ui::Vec2 point);
-
-void pointer_input(engine::ResMut<State> state, title::Navigation navigation, engine::ResMut<Hover> hover,
-                   engine::ResMut<HoveredButton> hovered, engine::Res<tutorial::Coach> coach, PointerTargets targets,
-                   engine::MessageReader<engine::input::WindowEvent> events, engine::Local<Pointer> pointer);
-
-void board_keys(engine::ResMut<State> state, engine::ResMut<title::Screen> screen, engine::Res<engine::Keys> keys);
 
 void outline_hovered_button(engine::Res<HoveredButton> hovered, engine::Commands commands,
                             engine::Query<engine::Entity> alive, engine::Local<std::optional<engine::Entity>> outlined);

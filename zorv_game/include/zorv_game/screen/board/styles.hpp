@@ -12,6 +12,7 @@
 #include "zorv_game/screen/board/previews.hpp"
 #include "zorv_game/screen/board/reach.hpp"
 #include "zorv_game/screen/core/state.hpp"
+#include "zorv_game/screen/widgets/squad_colours.hpp"
 
 namespace zorv_game::screen {
 
@@ -24,11 +25,6 @@ struct TileStyle {
 // The grids are row-major, true where the selected robot or the hovered one may move.
 TileStyle tile_style(const State& state, const std::optional<HoverPreview>& preview, const std::vector<bool>& selected_reach,
                      const std::vector<bool>& hover_reach, std::span<const AttackPreview> entries, std::int8_t x, std::int8_t y);
-
-// A squad's scheme; (coral, mint) beyond the scheme list.
-ColorScheme squad_scheme(const State& state, rules::Team squad);
-// The primary colour of a squad at alpha 1; coral beyond the scheme list.
-engine::ui::Color squad_primary(const State& state, rules::Team squad);
 
 // Focus: only the given unit's marks. Others: every mark of another unit (all without one).
 enum class MarkerForm : std::uint8_t { Focus, Others };

@@ -40,3 +40,11 @@ struct MenuFocus {
 };
 
 }  // namespace zorv_game::screen::title
+
+// The page groups the frame's run conditions and the music follow.
+namespace zorv_game::screen::when {
+// The Online or Replay page.
+bool match_screen(title::Screen page);
+// Any of the other nine pages.
+bool menus(title::Screen page);
+}  // namespace zorv_game::screen::when

@@ -9,7 +9,6 @@
 
 #include "engine/commands.hpp"
 #include "zorv_game/screen/core/action.hpp"
-#include "zorv_game/screen/history/view.hpp"
 
 namespace zorv_game::screen::hud {
 
@@ -25,6 +24,5 @@ engine::EntityCommands picker_option(engine::ChildSpawner& parent, std::string_v
                                      const std::optional<Action>& action, bool selected);
 // The whole row is the button.
 void checkbox(engine::ChildSpawner& parent, std::string_view label, bool on, const Action& action);
-void back_bar_with(engine::ChildSpawner& parent, const history::HistoryView& view);
 
 }  // namespace zorv_game::screen::hud

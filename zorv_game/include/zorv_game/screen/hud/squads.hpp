@@ -56,8 +56,6 @@ void stat_line(engine::ChildSpawner& parent, const Sprites& sprites, const rules
 // The flag of the squad whose flag the robot carries; nothing when it carries none.
 void carried_flag(engine::ChildSpawner& parent, const State& state, const Sprites& sprites, const rules::Bot& bot,
                   float size);
-// A chip with one 4 x 4 pip per remaining round.
-void rounds_chip(engine::ChildSpawner& parent, std::string_view label, Color colour, std::uint8_t rounds);
 // The energy icon at s + 2 px and the amount in the monospace face at s + 1 px, gold.
 void energy_amount(engine::ChildSpawner& parent, const Sprites& sprites, float size, std::uint32_t amount);
 

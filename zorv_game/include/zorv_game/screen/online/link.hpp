@@ -14,14 +14,13 @@
 #include "zorv_game/net/live.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/core/link_slot.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::online {
 
 // The badge's fixed home, spawned once at start-up.
 struct LinkIndicator {};
-// Its home over the board while the match screen shows; the match HUD spawns it.
-struct LinkSlot {};
 
 // What the badge shows and where; a change rebuilds it whole.
 struct Badge {

@@ -10,20 +10,12 @@
 #include "engine/time.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/screen/core/action.hpp"
-#include "zorv_game/screen/history/history.hpp"
 #include "zorv_game/screen/core/playback.hpp"
-#include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/core/state.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::replay {
 
-// The spectator State for a replay, playing at 1X from its first state; none when the match
-// record does not give a State.
-std::optional<State> playback_state(const zorv_server_api::MatchReplay& replay, std::vector<rules::Match> states,
-                                    std::uint32_t number);
-// Takes a watch request or an opened file; starts only on MatchHistory.
-void start(history::History& history, saved::SavedMatches& saved, State& state, title::Screen& page);
 // One frame of playback at game-clock time `now`.
 void advance(State& state, float now);
 // At most one replay control from this frame's presses.
@@ -35,8 +27,6 @@ std::string caption(const State& state);
 // summary line and draws the caption at 14 px.
 void controls(engine::ChildSpawner& parent, const State& state, std::uint8_t compact);
 
-void start_playback(engine::ResMut<history::History> history, engine::ResMut<saved::SavedMatches> saved,
-                    engine::ResMut<State> state, engine::ResMut<title::Screen> page);
 void advance_playback(engine::Res<engine::Time> time, engine::ResMut<State> state);
 
 }  // namespace zorv_game::screen::replay

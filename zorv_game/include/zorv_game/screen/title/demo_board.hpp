@@ -13,6 +13,7 @@
 #include "zorv_game/screen/account/form.hpp"
 #include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/lobby/lobby.hpp"
+#include "zorv_game/screen/title/lobby_preview.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_game/screen/core/state.hpp"

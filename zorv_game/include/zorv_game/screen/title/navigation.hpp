@@ -22,7 +22,7 @@
 #include "zorv_game/screen/history/history.hpp"
 #include "zorv_game/screen/lobby/lobby.hpp"
 #include "zorv_game/screen/matchmaking/matchmaking.hpp"
-#include "zorv_game/screen/online/next.hpp"
+#include "zorv_game/screen/sync/next.hpp"
 #include "zorv_game/screen/online/session.hpp"
 #include "zorv_game/screen/saved/saved_matches.hpp"
 #include "zorv_game/screen/core/screen.hpp"

@@ -12,6 +12,7 @@
 #include "engine/ui.hpp"
 #include "zorv_game/screen/pictures/digitize.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/pictures/void_sky.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 #include "zorv_game/palette.hpp"
 #include "zorv_rules/rules.hpp"
@@ -89,32 +90,16 @@ struct Backdrop {
 struct Weather {
     friend constexpr bool operator==(Weather, Weather) = default;
 };
-struct VoidSky {
-    friend constexpr bool operator==(VoidSky, VoidSky) = default;
-};
 struct Lightning {
     friend constexpr bool operator==(Lightning, Lightning) = default;
 };
 struct Vignette {
     friend constexpr bool operator==(Vignette, Vignette) = default;
 };
-// Cloud shadows and the void sky's haze drift across at their speed.
+// Cloud shadows drift across at their speed.
 struct CloudShadow {
     float speed = 0, phase = 0;
     friend constexpr bool operator==(CloudShadow, CloudShadow) = default;
-};
-struct Haze {
-    float speed = 0, phase = 0;
-    friend constexpr bool operator==(Haze, Haze) = default;
-};
-// The void sky's glowing motes rise from the bottom and sway.
-struct Mote {
-    float speed = 0, phase = 0, amplitude = 0, frequency = 0;
-    friend constexpr bool operator==(Mote, Mote) = default;
-};
-struct RiftBolt {
-    std::uint32_t index = 0;
-    friend constexpr bool operator==(RiftBolt, RiftBolt) = default;
 };
 // Weather particles; every parameter is a fixed function of the particle's index.
 struct Raindrop {
@@ -143,8 +128,5 @@ engine::Entity spawn_title(engine::Commands& commands, const Sprites& sprites, c
 
 // The weather particles of the map as children of the layer: rain, ash and embers, or snow.
 void spawn_weather(engine::ChildSpawner& layer, std::uint8_t map);
-
-// frac(d·c) in single precision, d·c first.
-float frac_of(std::uint32_t index, float c);
 
 }  // namespace zorv_game::screen::title

@@ -76,6 +76,8 @@ engine::Entity edge_key_button(engine::ChildSpawner& parent, const Action& actio
 void disabled_button(engine::ChildSpawner& parent, std::string_view label, float height);
 // A small pill-shaped tag in the colour.
 void chip(engine::ChildSpawner& parent, std::string_view label, Color colour);
+// A chip with one 4 x 4 pip per remaining round.
+void rounds_chip(engine::ChildSpawner& parent, std::string_view label, Color colour, std::uint8_t rounds);
 // The hint of a keyboard key.
 void keycap(engine::ChildSpawner& parent, std::string_view key);
 // A label whose runs of ASCII digits are set in the monospace face, in a row.

@@ -1,6 +1,8 @@
 // The lobby's backdrop: a real match generated from the lobby's settings and deployed by a
 // fixed pseudo-random rule.
 
+#include "zorv_game/screen/title/lobby_preview.hpp"
+
 #include <algorithm>
 
 #include "zorv_game/net/wire.hpp"

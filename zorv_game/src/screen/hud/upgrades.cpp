@@ -1,4 +1,4 @@
-#include "zorv_game/screen/match/upgrades.hpp"
+#include "zorv_game/screen/hud/upgrades.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "zorv_game/screen/online/sync.hpp"
+#include "zorv_game/screen/sync/sync.hpp"
 
 #include <algorithm>
 #include <limits>
