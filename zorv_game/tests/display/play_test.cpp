@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,7 @@
 #include "zorv_game/screen/core/screen.hpp"
 #include "zorv_rules/rules/types.hpp"
 #include "zorv_server/clock.hpp"
+#include "zorv_server/matches.hpp"
 #include "zorv_server/server.hpp"
 #include "zorv_server/store.hpp"
 #include "scoped_env.hpp"
@@ -68,11 +70,15 @@ constexpr std::uint64_t kSeed = 8;
 // Game time per frame: a fixed step, so frame counts stand for game time on any machine. The
 // animations of the rounds then pass in a few frames each.
 constexpr engine::Duration kStep = 100ms;
+// The least time from one frame to the next. A match screen that stands still while the server
+// works draws a frame in some tens of microseconds, so unpaced, a budget of thousands of frames
+// would pass in a few milliseconds: less than one command's round trip on a loaded machine.
+constexpr std::chrono::nanoseconds kLeastFrame = 2ms;
 // Frames a page must keep showing what it should before its picture is taken: the page
 // transition takes half a second.
 constexpr int kSettle = 8;
-// Frames a step may take. Steps that wait on the server are counted in frames too: a loaded
-// machine draws fewer of them while it waits, so these are hang guards, not speed checks.
+// Frames a step may take. Steps that wait on the server are counted in frames too, each at
+// least kLeastFrame after the last, so these are hang guards, not speed checks.
 constexpr int kUiFrames = 300;
 constexpr int kServerFrames = 3000;
 // Frames the match may go without any change of phase, round or command.
@@ -231,6 +237,7 @@ struct Play {
     int settled = 0;
     // The match as it went.
     std::string match_id;
+    std::string me;  // the player's profile
     std::optional<std::uint32_t> orders_round;
     std::uint32_t rounds_seen = 0;
     std::string progress_key;
@@ -422,6 +429,17 @@ std::optional<std::size_t> robot_to_order(const State& s, rules::Team team) {
     return std::nullopt;
 }
 
+// The kind of the command in flight, for a stuck match's message.
+std::string_view sent_name(const screen::online::MatchJob& job) {
+    using V = screen::online::MatchJob::Variant;
+    constexpr std::pair<V, std::string_view> kNames[] = {
+        {V::Place, "a place"},      {V::Order, "an order"},   {V::Pass, "a pass"},          {V::Undo, "an undo"},
+        {V::Upgrade, "an upgrade"}, {V::UndoTeam, "an undo"}, {V::Ready, "a ready mark"}, {V::Watched, "a watched mark"}};
+    for (const auto& [variant, name] : kNames)
+        if (variant == job.variant) return name;
+    return "a command";
+}
+
 // One frame of the match: deploys and orders the first round through the board and the dock,
 // then passes and readies every round through the game's own controls, to the end.
 bool play_match(Play& p) {
@@ -439,8 +457,14 @@ bool play_match(Play& p) {
         p.progress_key = key;
         p.progress();
     }
-    p.last_missing = fmt::format("the match waits in phase {} of round {} (version {})",
-                                 rules::debug_name(m.phase), m.round, s.online->version);
+    const auto& o = *s.online;
+    const bool marked = std::find(o.ready.begin(), o.ready.end(), o.me) != o.ready.end();
+    p.last_missing = fmt::format(
+        "the match waits in phase {} of round {} (version {}; {} ready marks, {}mine; in flight {}; {} pending; "
+        "{} incoming)",
+        rules::debug_name(m.phase), m.round, o.version, o.ready.size(), marked ? "" : "none ",
+        o.sent ? sent_name(*o.sent) : "none", o.pending.size(), o.incoming.size());
+    p.me = o.me;
     if (!p.hand.idle()) return false;
     const auto seats = s.collect_player_seats();
     if (seats.size() != 1) {
@@ -760,8 +784,8 @@ TEST(Play, FromSignInThroughAMatchAgainstTheComputerToItsReplay) {
     {
         engine::App app;
         build(app);
-        // A frame as soon as the last is drawn, each a fixed step of game time.
-        app.insert_resource(engine::window::FramePacing{0ns, 0ns});
+        // Frames close together, each a fixed step of game time.
+        app.insert_resource(engine::window::FramePacing{kLeastFrame, kLeastFrame});
         app.insert_resource(engine::TimeStep{kStep});
         // The match's deadlines are the server's clock's: the turn clock reads the same one.
         app.insert_resource(screen::hud::WallClock{[clock = served.clock] {
@@ -774,6 +798,11 @@ TEST(Play, FromSignInThroughAMatchAgainstTheComputerToItsReplay) {
         status = app.run().status;
     }
     SDL_Quit();
+    if (!play.failures.empty() && !play.match_id.empty()) {
+        if (const auto held = served.server->runner().read(play.match_id, play.me))
+            std::cout << fmt::format("  the server holds the match in phase {} at version {}, {} ready marks\n",
+                                     held->state.phase, held->version, held->readyProfileIds.size());
+    }
     served.server->stop();
 
     for (const auto& f : play.failures) ADD_FAILURE() << f;
