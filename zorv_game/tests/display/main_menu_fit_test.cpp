@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "longest_menu.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/widgets/controls.hpp"
 #include "zorv_game/screen/widgets/scroll.hpp"
@@ -53,19 +54,7 @@ void each_descendant(engine::World& world, engine::Entity e, const F& visit) {
 struct LongestMenu {
     online::Online::ForTests session = online::Online::for_tests();
     online::Online& online = session.online;
-    LongestMenu() {
-        online.resumed = true;
-        online.account_id = "a1";
-        online.profile.emplace();
-        online.profile->id = "p1";
-        online.profile->showTutorial = true;
-        online.newer_build = "1.4.0";
-        online.notice = "That email and password do not match an account.";
-        online.lobby.emplace();
-        online.lobby->hostProfileId = "p1";
-        online.lobby->status = "open";
-        online.lobby->seats.resize(3);
-    }
+    LongestMenu() { testing::show_everything_on_the_menu(online); }
 };
 
 void build_title_page(testing::WindowHarness& window, const online::Online& online, std::optional<MenuItem> focused) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "longest_menu.hpp"
 #include "window_fixture.hpp"
 #include "zorv_game/screen/title/menu.hpp"
 
@@ -14,17 +15,7 @@ TEST(MainMenuPicture, SignedInWithALobby) {
     ASSERT_TRUE(window.opened());
     auto session = online::Online::for_tests();
     online::Online& online = session.online;
-    online.resumed = true;
-    online.account_id = "a1";
-    online.profile.emplace();
-    online.profile->id = "p1";
-    online.profile->showTutorial = true;
-    online.newer_build = "1.4.0";
-    online.notice = "That email and password do not match an account.";
-    online.lobby.emplace();
-    online.lobby->hostProfileId = "p1";
-    online.lobby->status = "open";
-    online.lobby->seats.resize(3);
+    testing::show_everything_on_the_menu(online);
     MenuView view;
     view.focused = MenuItem::Lobby;
     window.build([&](engine::ChildSpawner& screen) {
