@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -770,6 +771,71 @@ private:
     std::map<std::uint64_t, std::vector<std::string>> pending_;
 };
 
+// Moves the WAL's pages into the database on a thread of its own. SQLite's own checkpoint
+// runs inside the COMMIT that fills the WAL past its mark, two fsyncs long, while that writer
+// still holds the write turn and every other writer waits; a passive checkpoint beside them
+// takes no write lock. Commits past the mark wake it (the WAL hook, which replaces the
+// automatic checkpoint on every connection that has it).
+class Checkpointer {
+public:
+    static constexpr int kMarkPages = 1000;  // SQLite's own default mark
+
+    explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void watch(Connection& connection) { sqlite3_wal_hook(connection.db(), &Checkpointer::committed, this); }
+
+private:
+    static int committed(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kMarkPages) static_cast<Checkpointer*>(self)->ask();
+        return SQLITE_OK;
+    }
+    void ask() {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+    void run() {
+        std::unique_ptr<Connection> connection;
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            changed_.wait(lock, [&] { return asked_ || stopping_; });
+            if (stopping_) break;
+            asked_ = false;
+            lock.unlock();
+            try {
+                if (connection == nullptr) connection = Connection::open(file_);
+                // Busy (a reader still on old pages) leaves the rest to the next one.
+                const int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE,
+                                                         nullptr, nullptr);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
+            } catch (const std::exception& e) {
+                engine::log::error("zorv_server::store", "the WAL could not be checkpointed: {}", e.what());
+                connection.reset();
+            }
+            lock.lock();
+        }
+    }
+
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
 // Who hears the notifications committed through this Store. A single server process is the
 // supported SQLite set-up, so the listeners of this one object are every listener there is. The
 // thread whose sync covered a batch of commits delivers their notifications (GroupSync), so
@@ -784,7 +850,7 @@ public:
     Listeners& listeners() { return listeners_; }
     GroupSync& syncs() { return syncs_; }
 
-    explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_) {}
 
     std::unique_ptr<Connection> take() {
         {
@@ -795,15 +861,21 @@ public:
                 return connection;
             }
         }
-        return Connection::open(file_);
+        auto connection = Connection::open(file_);
+        checkpoints_.watch(*connection);
+        return connection;
     }
+    // Also takes in a connection opened elsewhere.
     void give_back(std::unique_ptr<Connection> connection) {
+        checkpoints_.watch(*connection);
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));
     }
 
 private:
     std::filesystem::path file_;
+    // Before the connections, which point at it, so it outlives them.
+    Checkpointer checkpoints_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     // This process's writers take turns here rather than in SQLite's busy handler, which sleeps
