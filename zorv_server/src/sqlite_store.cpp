@@ -229,6 +229,13 @@ CREATE TABLE live_presence (
 CREATE INDEX live_presence_held ON live_presence (instance) WHERE held = 1;
 CREATE INDEX live_presence_by_age ON live_presence (seen_at);
 )sql",
+    // 8: the timers a claim may take, and the time of the next, found without a walk past
+    // every timer held meanwhile: free ones by when they are due, held ones by when their
+    // lease lets another take them.
+    R"sql(
+CREATE INDEX timers_free_by_due ON timers (due_at, name) WHERE owner IS NULL;
+CREATE INDEX timers_held_until ON timers (max(due_at, lease_until)) WHERE owner IS NOT NULL;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -472,8 +479,11 @@ constexpr Sql kScheduleTimer{
     "schedule a timer", true};
 constexpr Sql kCancelTimer{"DELETE FROM timers WHERE name = ?1", "cancel a timer", true};
 constexpr Sql kClaimTimers{
-    "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN ("
-    "SELECT name FROM timers WHERE due_at <= ?2 AND (owner IS NULL OR lease_until <= ?2) "
+    "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN (SELECT name FROM ("
+    "SELECT name, due_at FROM (SELECT name, due_at FROM timers WHERE owner IS NULL AND due_at <= ?2 "
+    "ORDER BY due_at, name LIMIT ?4) UNION ALL "
+    "SELECT name, due_at FROM (SELECT name, due_at FROM timers "
+    "WHERE owner IS NOT NULL AND max(due_at, lease_until) <= ?2 ORDER BY due_at, name LIMIT ?4)) "
     "ORDER BY due_at, name LIMIT ?4) RETURNING name, due_at, generation",
     "claim timers", true};
 constexpr Sql kClaimTimer{
@@ -491,7 +501,8 @@ constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL
 constexpr Sql kFreeTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner IS NOT NULL",
                           "free the timers of a process gone", true};
 constexpr Sql kNextTimerAt{
-    "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE max(due_at, lease_until) END) FROM timers",
+    "SELECT min(at) FROM (SELECT min(due_at) AS at FROM timers WHERE owner IS NULL UNION ALL "
+    "SELECT min(max(due_at, lease_until)) FROM timers WHERE owner IS NOT NULL)",
     "read the timers"};
 
 constexpr Sql kInsertSearch{
