@@ -244,6 +244,11 @@ CREATE TABLE live_presence (
 CREATE INDEX live_presence_held ON live_presence (instance) WHERE held;
 CREATE INDEX live_presence_by_age ON live_presence (seen_at);
 )sql",
+    // 8
+    R"sql(
+CREATE INDEX timers_free_by_due ON timers (due_at, name) WHERE owner IS NULL;
+CREATE INDEX timers_held_until ON timers (greatest(due_at, lease_until)) WHERE owner IS NOT NULL;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
@@ -518,9 +523,14 @@ constexpr Sql kScheduleTimer{
 constexpr Sql kCancelTimer{"DELETE FROM timers WHERE name = $1", "cancel a timer", true};
 // SKIP LOCKED: a claimer passes over rows another one is taking instead of waiting for them.
 constexpr Sql kClaimTimers{
-    "UPDATE timers SET owner = $1, lease_until = $3 WHERE name IN ("
-    "SELECT name FROM timers WHERE due_at <= $2 AND (owner IS NULL OR lease_until <= $2) "
-    "ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED) RETURNING name, due_at, generation",
+    "WITH free AS (SELECT name, due_at FROM timers WHERE owner IS NULL AND due_at <= $2 "
+    "ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED), "
+    "lapsed AS (SELECT name, due_at FROM timers WHERE owner IS NOT NULL "
+    "AND greatest(due_at, lease_until) <= $2 ORDER BY due_at, name LIMIT $4 FOR UPDATE SKIP LOCKED), "
+    "due AS (SELECT name, due_at FROM free UNION ALL SELECT name, due_at FROM lapsed "
+    "ORDER BY due_at, name LIMIT $4) "
+    "UPDATE timers SET owner = $1, lease_until = $3 WHERE name IN (SELECT name FROM due) "
+    "RETURNING name, due_at, generation",
     "claim timers", true};
 // One timer by its key: no scan, and no wait on the others.
 constexpr Sql kClaimTimer{
@@ -543,7 +553,8 @@ constexpr Sql kFinishTimer{
 constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = $1",
                              "let go of timers", true};
 constexpr Sql kNextTimerAt{
-    "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE greatest(due_at, lease_until) END) FROM timers",
+    "SELECT least((SELECT min(due_at) FROM timers WHERE owner IS NULL), "
+    "(SELECT min(greatest(due_at, lease_until)) FROM timers WHERE owner IS NOT NULL))",
     "read the timers"};
 
 constexpr Sql kInsertSearch{

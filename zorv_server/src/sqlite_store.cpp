@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -227,6 +228,13 @@ CREATE TABLE live_presence (
 ) STRICT;
 CREATE INDEX live_presence_held ON live_presence (instance) WHERE held = 1;
 CREATE INDEX live_presence_by_age ON live_presence (seen_at);
+)sql",
+    // 8: the timers a claim may take, and the time of the next, found without a walk past
+    // every timer held meanwhile: free ones by when they are due, held ones by when their
+    // lease lets another take them.
+    R"sql(
+CREATE INDEX timers_free_by_due ON timers (due_at, name) WHERE owner IS NULL;
+CREATE INDEX timers_held_until ON timers (max(due_at, lease_until)) WHERE owner IS NOT NULL;
 )sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
@@ -477,8 +485,11 @@ constexpr Sql kScheduleTimer{
     "schedule a timer", true};
 constexpr Sql kCancelTimer{"DELETE FROM timers WHERE name = ?1", "cancel a timer", true};
 constexpr Sql kClaimTimers{
-    "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN ("
-    "SELECT name FROM timers WHERE due_at <= ?2 AND (owner IS NULL OR lease_until <= ?2) "
+    "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN (SELECT name FROM ("
+    "SELECT name, due_at FROM (SELECT name, due_at FROM timers WHERE owner IS NULL AND due_at <= ?2 "
+    "ORDER BY due_at, name LIMIT ?4) UNION ALL "
+    "SELECT name, due_at FROM (SELECT name, due_at FROM timers "
+    "WHERE owner IS NOT NULL AND max(due_at, lease_until) <= ?2 ORDER BY due_at, name LIMIT ?4)) "
     "ORDER BY due_at, name LIMIT ?4) RETURNING name, due_at, generation",
     "claim timers", true};
 constexpr Sql kClaimTimer{
@@ -496,7 +507,8 @@ constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL
 constexpr Sql kFreeTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner IS NOT NULL",
                           "free the timers of a process gone", true};
 constexpr Sql kNextTimerAt{
-    "SELECT min(CASE WHEN owner IS NULL THEN due_at ELSE max(due_at, lease_until) END) FROM timers",
+    "SELECT min(at) FROM (SELECT min(due_at) AS at FROM timers WHERE owner IS NULL UNION ALL "
+    "SELECT min(max(due_at, lease_until)) FROM timers WHERE owner IS NOT NULL)",
     "read the timers"};
 
 constexpr Sql kInsertSearch{
@@ -776,6 +788,71 @@ private:
     std::map<std::uint64_t, std::vector<std::string>> pending_;
 };
 
+// Moves the WAL's pages into the database on a thread of its own. SQLite's own checkpoint
+// runs inside the COMMIT that fills the WAL past its mark, two fsyncs long, while that writer
+// still holds the write turn and every other writer waits; a passive checkpoint beside them
+// takes no write lock. Commits past the mark wake it (the WAL hook, which replaces the
+// automatic checkpoint on every connection that has it).
+class Checkpointer {
+public:
+    static constexpr int kMarkPages = 1000;  // SQLite's own default mark
+
+    explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void watch(Connection& connection) { sqlite3_wal_hook(connection.db(), &Checkpointer::committed, this); }
+
+private:
+    static int committed(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kMarkPages) static_cast<Checkpointer*>(self)->ask();
+        return SQLITE_OK;
+    }
+    void ask() {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+    void run() {
+        std::unique_ptr<Connection> connection;
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            changed_.wait(lock, [&] { return asked_ || stopping_; });
+            if (stopping_) break;
+            asked_ = false;
+            lock.unlock();
+            try {
+                if (connection == nullptr) connection = Connection::open(file_);
+                // Busy (a reader still on old pages) leaves the rest to the next one.
+                const int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE,
+                                                         nullptr, nullptr);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
+            } catch (const std::exception& e) {
+                engine::log::error("zorv_server::store", "the WAL could not be checkpointed: {}", e.what());
+                connection.reset();
+            }
+            lock.lock();
+        }
+    }
+
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
 // Who hears the notifications committed through this Store. A single server process is the
 // supported SQLite set-up, so the listeners of this one object are every listener there is. The
 // thread whose sync covered a batch of commits delivers their notifications (GroupSync), so
@@ -790,7 +867,7 @@ public:
     Listeners& listeners() { return listeners_; }
     GroupSync& syncs() { return syncs_; }
 
-    explicit Pool(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_) {}
 
     std::unique_ptr<Connection> take() {
         {
@@ -801,15 +878,21 @@ public:
                 return connection;
             }
         }
-        return Connection::open(file_);
+        auto connection = Connection::open(file_);
+        checkpoints_.watch(*connection);
+        return connection;
     }
+    // Also takes in a connection opened elsewhere.
     void give_back(std::unique_ptr<Connection> connection) {
+        checkpoints_.watch(*connection);
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));
     }
 
 private:
     std::filesystem::path file_;
+    // Before the connections, which point at it, so it outlives them.
+    Checkpointer checkpoints_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     // This process's writers take turns here rather than in SQLite's busy handler, which sleeps

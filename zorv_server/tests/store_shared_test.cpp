@@ -212,6 +212,23 @@ TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
         << "let go: due at once, soonest first, at most the limit";
 }
 
+TEST_P(SharedStore, AClaimTakesLapsedAndFreeTimersTogetherSoonestFirstUpToItsLimit) {
+    write([](Tx& tx) {
+        for (const auto& [name, due] : {std::pair{"t1", 100}, {"t2", 200}, {"t3", 300}, {"t4", 400}})
+            tx.schedule_timer(name, due);
+    });
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("A", 350, 1'000, 10).size(); }), 3u);
+    // Moved on while held: it counts from its new due time, not from its lease.
+    write([](Tx& tx) { tx.schedule_timer("t1", 5'000); });
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 400) << "t4, free";
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("B", 1'500, 2'500, 2); }),
+              (std::vector<TimerRow>{{"t2", 200, 1}, {"t3", 300, 1}}))
+        << "A's lapsed timers and the free one in one line: t1 is not due";
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("B", 1'500, 2'500, 2); }),
+              (std::vector<TimerRow>{{"t4", 400, 1}}));
+    EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 2'500) << "B's leases end before t1 is due";
+}
+
 TEST_P(SharedStore, OneTimerIsClaimedByNameOnlyWhenDueAndFree) {
     write([](Tx& tx) {
         tx.schedule_timer("t", 100);

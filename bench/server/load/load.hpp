@@ -36,6 +36,10 @@ inline constexpr std::chrono::seconds kLongestStartTimeout{900};
 
 enum class Mix { Computer, Lobby };
 
+// The play phase's row of finished matches, start to finish, and its count of their rounds.
+inline constexpr std::string_view kMatchPace = "a finished match, start to finish";
+inline constexpr std::string_view kRoundsFinished = "rounds of finished matches";
+
 struct Options {
     std::vector<std::string> servers;            // base URLs, "http://127.0.0.1:9008"
     std::vector<int> pids;                       // the processes behind them, for CPU and memory

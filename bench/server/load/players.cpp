@@ -408,6 +408,7 @@ awaitable<bool> play(Context& c, Player& p, Link& link, const api::Match& start)
     bool reread = false;
     std::string thought;  // the ask last thought over: the verb and the version
     Clock::time_point last_read{};
+    const Clock::time_point began = Clock::now();
     asio::steady_timer pause(p.strand);
     while (!v.finished) {
         if (Clock::now() > c.hard) {
@@ -478,7 +479,12 @@ awaitable<bool> play(Context& c, Player& p, Link& link, const api::Match& start)
         if (auto text = co_await link.next(std::min(Clock::now() + kPing, c.hard)))
             absorb(c, p, link, &v, *text);
     }
-    if (!p.paired || p.host) c.stats->count("matches finished");
+    if (!p.paired || p.host) {
+        c.stats->count("matches finished");
+        // The pace a match kept, for comparing runs of different sizes.
+        c.stats->latency(kMatchPace, Clock::now() - began);
+        c.stats->count(kRoundsFinished, v.match.round);
+    }
     co_return true;
 }
 

@@ -43,7 +43,7 @@ std::vector<Row> rows_of(const Phase& phase, bool with_commands) {
         rows.push_back(
             {route, ms.size(), percentile(ms, 0.50), percentile(ms, 0.99), ms.empty() ? 0.0 : ms.back()});
         if (route.starts_with(kCommandPrefix)) commands.insert(commands.end(), ms.begin(), ms.end());
-        if (!route.starts_with("live ")) all.insert(all.end(), ms.begin(), ms.end());
+        if (!route.starts_with("live ") && route != kMatchPace) all.insert(all.end(), ms.begin(), ms.end());
     }
     const auto together = [&](std::string_view name, std::vector<double>& ms) {
         std::sort(ms.begin(), ms.end());
@@ -58,6 +58,52 @@ std::optional<Row> commands_row(const std::vector<Row>& rows) {
     for (const auto& row : rows)
         if (row.route == kCommandsRow) return row;
     return std::nullopt;
+}
+
+std::optional<Row> row_named(const std::vector<Row>& rows, std::string_view route) {
+    for (const auto& row : rows)
+        if (row.route == route) return row;
+    return std::nullopt;
+}
+
+// What an operator sizes a server by, from the play phase.
+struct Sizing {
+    double seconds = 0;
+    Row commands, creation, ping;
+    double server_cpu_seconds = 0;
+    bool cpu_read = false;
+    std::uint64_t finished = 0, rounds = 0;
+    double match_minutes = 0;
+
+    double commands_per_second() const { return seconds > 0 ? static_cast<double>(commands.count) / seconds : 0; }
+    double cpu_ms_per_command() const {
+        return commands.count > 0 ? server_cpu_seconds * 1000.0 / static_cast<double>(commands.count) : 0;
+    }
+    double rounds_per_minute() const { return match_minutes > 0 ? static_cast<double>(rounds) / match_minutes : 0; }
+};
+
+Sizing sizing_of(const Phase& play) {
+    Sizing z;
+    z.seconds = play.seconds;
+    const auto rows = rows_of(play, true);
+    z.commands = row_named(rows, kCommandsRow).value_or(Row{});
+    // A match against the computer is made by its request, a lobby's by its host's start.
+    z.creation = row_named(rows, "POST /v1/api/matches")
+                     .value_or(row_named(rows, "POST /v1/api/lobbies/{}:start").value_or(Row{}));
+    z.ping = row_named(rows, "live ping (WebSocket round trip)").value_or(Row{});
+    z.cpu_read = !play.after.empty();
+    for (std::size_t i = 0; i < play.after.size(); ++i) {
+        if (!play.after[i].read || !play.before[i].read) z.cpu_read = false;
+        z.server_cpu_seconds += play.after[i].cpu_seconds - play.before[i].cpu_seconds;
+    }
+    const auto counters = play.stats.counters();
+    if (const auto it = counters.find(std::string(kRoundsFinished)); it != counters.end()) z.rounds = it->second;
+    const auto latencies = play.stats.latencies();
+    if (const auto it = latencies.find(std::string(kMatchPace)); it != latencies.end()) {
+        z.finished = it->second.size();
+        for (const double ms : it->second) z.match_minutes += ms / 60'000.0;
+    }
+    return z;
 }
 
 std::uint64_t total_failures(const Run& run) {
@@ -273,6 +319,20 @@ void print_report(const Run& run) {
         print_failures(run.play);
         print_failures(run.check);
     }
+    const Sizing z = sizing_of(run.play);
+    fmt::print("\nsizing (the play phase):\n");
+    fmt::print("  commands {} at {:.1f} a second; p50 {:.2f} / p99 {:.2f} / max {:.2f} ms\n", z.commands.count,
+               z.commands_per_second(), z.commands.p50, z.commands.p99, z.commands.max);
+    fmt::print("  match creation {}: p50 {:.2f} / p99 {:.2f} / max {:.2f} ms\n", z.creation.count, z.creation.p50,
+               z.creation.p99, z.creation.max);
+    fmt::print("  live ping p99 {:.2f} ms\n", z.ping.p99);
+    if (z.cpu_read)
+        fmt::print("  server CPU {:.1f} s ({:.2f} cores), {:.3f} ms a command\n", z.server_cpu_seconds,
+                   z.seconds > 0 ? z.server_cpu_seconds / z.seconds : 0.0, z.cpu_ms_per_command());
+    else
+        fmt::print("  server CPU not readable (no local --server-pid)\n");
+    fmt::print("  pace: {:.2f} rounds a minute over {} finished matches\n", z.rounds_per_minute(), z.finished);
+    fmt::print("  failures {}; gap-free {} of {} matches\n", failures, v.gap_free, v.matches_checked);
     if (const auto c = commands_row(play_rows))
         fmt::print("command latency p99 {:.2f} ms: {} the target of {:.0f} ms\n", c->p99,
                    c->p99 <= kCommandTargetMs ? "within" : "PAST", kCommandTargetMs);
@@ -297,8 +357,17 @@ std::expected<void, std::string> write_json(const Run& run, const std::filesyste
     out += ",";
     json_phase(out, run.check);
     const auto& v = run.verdict;
+    const Sizing z = sizing_of(run.play);
     out += fmt::format(
-        "],\"matchesChecked\":{},\"gapFree\":{},\"finished\":{},\"failures\":{},\"passed\":{}}}\n",
+        "],\"sizing\":{{\"commands\":{},\"commandsPerSecond\":{:.2f},\"commandP50Ms\":{:.3f},"
+        "\"commandP99Ms\":{:.3f},\"commandMaxMs\":{:.3f},\"creations\":{},\"creationP50Ms\":{:.3f},"
+        "\"creationP99Ms\":{:.3f},\"creationMaxMs\":{:.3f},\"pingP99Ms\":{:.3f},\"serverCpuSeconds\":{:.2f},"
+        "\"serverCpuMsPerCommand\":{:.4f},\"finishedMatches\":{},\"roundsPerMinute\":{:.3f}}}",
+        z.commands.count, z.commands_per_second(), z.commands.p50, z.commands.p99, z.commands.max,
+        z.creation.count, z.creation.p50, z.creation.p99, z.creation.max, z.ping.p99, z.server_cpu_seconds,
+        z.cpu_ms_per_command(), z.finished, z.rounds_per_minute());
+    out += fmt::format(
+        ",\"matchesChecked\":{},\"gapFree\":{},\"finished\":{},\"failures\":{},\"passed\":{}}}\n",
         v.matches_checked, v.gap_free, v.finished, total_failures(run), passed(run));
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     f << out;
