@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -72,6 +73,7 @@ struct Context {
 struct Reply {
     int status = 0;  // 0: no reply came
     std::string body;
+    std::optional<std::chrono::seconds> retry_after;  // a 429's Retry-After
     bool ok() const { return status >= 200 && status < 300; }
 };
 
@@ -128,7 +130,18 @@ awaitable<Reply> call(Context& c, Player& p, http::verb verb, const std::string&
         co_return Reply{};
     }
     c.stats->latency(route, took);
-    Reply reply{static_cast<int>(response.result_int()), std::move(response.body())};
+    Reply reply{static_cast<int>(response.result_int()), std::move(response.body()), std::nullopt};
+    if (reply.status == 429)
+        if (const auto wait = response.find(http::field::retry_after); wait != response.end()) {
+            // A limit that says when to come back is the server's pace, not a failure.
+            const auto text = wait->value();
+            unsigned seconds = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), seconds).ec == std::errc{}) {
+                reply.retry_after = std::chrono::seconds(seconds);
+                c.stats->count(fmt::format("429 with Retry-After {}", route));
+                co_return reply;
+            }
+        }
     if (!reply.ok())
         c.stats->failure(fmt::format("{} {}", reply.status, route),
                          fmt::format("player {}: {} {}", p.index, target, reply.body));
@@ -512,11 +525,20 @@ awaitable<void> sign_up(Context& c, Player& p) {
 }
 
 awaitable<void> play_computer(Context& c, Player& p, unsigned matches) {
+    asio::steady_timer later(p.strand);
     for (unsigned k = 0; k < matches && Clock::now() < c.soft; ++k) {
-        const auto made = read_reply(c,
-                                     co_await call(c, p, http::verb::post, "/v1/api/matches",
-                                                   "POST /v1/api/matches", R"({"kind":"matchmaking"})"),
-                                     "match", api::read_match_json);
+        Reply asked = co_await call(c, p, http::verb::post, "/v1/api/matches", "POST /v1/api/matches",
+                                    R"({"kind":"matchmaking"})");
+        // The server paces how often one account starts matches: wait as it says, within the run.
+        while (asked.retry_after && Clock::now() + *asked.retry_after < c.soft) {
+            later.expires_after(*asked.retry_after);
+            beast::error_code ignored;
+            co_await later.async_wait(ec_token(ignored));
+            asked = co_await call(c, p, http::verb::post, "/v1/api/matches", "POST /v1/api/matches",
+                                  R"({"kind":"matchmaking"})");
+        }
+        if (asked.retry_after) co_return;
+        const auto made = read_reply(c, asked, "match", api::read_match_json);
         if (!made) co_return;
         p.matches.push_back(made->id);
         c.stats->count("matches started");
