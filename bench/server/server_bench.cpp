@@ -20,10 +20,10 @@
 
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
-#include "zorv_server/clock.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/clock.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 #include "loopback_client.hpp"
 #include "temp_folder.hpp"
 

@@ -15,11 +15,11 @@
 
 #include "engine/log.hpp"
 #include "platform/paths.hpp"
-#include "zorv_server/clock.hpp"
-#include "zorv_server/log_line.hpp"
-#include "zorv_server/options.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/clock.hpp"
+#include "zorv_server/base/log_line.hpp"
+#include "zorv_server/front/options.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace {
 

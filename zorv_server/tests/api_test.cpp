@@ -10,8 +10,8 @@
 #include "front_client.hpp"
 #include "served.hpp"
 #include "temp_folder.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/server.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/front/server.hpp"
 
 namespace zorv_server {
 namespace {

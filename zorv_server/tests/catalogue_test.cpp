@@ -10,7 +10,7 @@
 #include "account_records/hangar.hpp"
 #include "server_records/json.hpp"
 #include "zorv_rules/rules.hpp"
-#include "zorv_server/catalogue.hpp"
+#include "zorv_server/play/catalogue.hpp"
 
 namespace zorv_server::catalogue {
 namespace {

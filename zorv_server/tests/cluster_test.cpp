@@ -12,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "../src/match_play.hpp"
-#include "../src/matchmaking.hpp"
+#include "../src/play/match_play.hpp"
+#include "../src/api/matchmaking.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
 #include "heard.hpp"
@@ -25,9 +25,9 @@
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/matches.hpp"
-#include "zorv_server/server.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/play/matches.hpp"
+#include "zorv_server/front/server.hpp"
 
 namespace zorv_server {
 namespace {

@@ -32,11 +32,11 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/live.hpp"
-#include "zorv_server/routes.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/live/live.hpp"
+#include "zorv_server/api/routes.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 
 // Named apart: the tests are built as one unit with the front's, whose helpers share these names.
 namespace zorv_server::crowd_test {

@@ -27,14 +27,14 @@
 
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/fair_queue.hpp"
-#include "zorv_server/live.hpp"
-#include "zorv_server/log_line.hpp"
-#include "zorv_server/per_address.hpp"
-#include "zorv_server/routes.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/limits/fair_queue.hpp"
+#include "zorv_server/live/live.hpp"
+#include "zorv_server/base/log_line.hpp"
+#include "zorv_server/limits/per_address.hpp"
+#include "zorv_server/api/routes.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 #include "temp_folder.hpp"
 
 namespace zorv_server {

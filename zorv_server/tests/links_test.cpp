@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/accounts.hpp"
+#include "../src/api/accounts.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
@@ -18,8 +18,8 @@
 #include "server_records/lobby.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/server.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/front/server.hpp"
 
 namespace zorv_server {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "../src/code_tries.hpp"
-#include "../src/lobbies.hpp"
-#include "../src/match_play.hpp"
+#include "../src/limits/code_tries.hpp"
+#include "../src/api/lobbies.hpp"
+#include "../src/play/match_play.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "account_records/session.hpp"
@@ -21,9 +21,9 @@
 #include "served.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/matches.hpp"
-#include "zorv_server/server.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/play/matches.hpp"
+#include "zorv_server/front/server.hpp"
 
 namespace zorv_server {
 namespace {

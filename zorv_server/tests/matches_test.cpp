@@ -12,14 +12,14 @@
 #include <set>
 #include <thread>
 
-#include "../src/match_play.hpp"
+#include "../src/play/match_play.hpp"
 #include "account_records/history.hpp"
 #include "server_records/live.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/matches.hpp"
+#include "zorv_server/play/matches.hpp"
 
 namespace zorv_server {
 namespace {

@@ -3,7 +3,7 @@
 // computer squads, a cancelled search leaves nothing behind, and the searches the server
 // refuses change nothing.
 
-#include "../src/matchmaking.hpp"
+#include "../src/api/matchmaking.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/matches.hpp"
-#include "zorv_server/server.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/play/matches.hpp"
+#include "zorv_server/front/server.hpp"
 
 namespace zorv_server {
 namespace {

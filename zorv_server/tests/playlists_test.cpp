@@ -2,7 +2,7 @@
 // preview (the copies read and validated as settings files, then the rules and the board for the
 // playlist's squads), and a match built from one plays its mode on its board with its squads.
 
-#include "../src/playlists.hpp"
+#include "../src/play/playlists.hpp"
 
 #include <gtest/gtest.h>
 

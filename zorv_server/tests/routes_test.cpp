@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/accounts.hpp"
-#include "zorv_server/live.hpp"
-#include "zorv_server/routes.hpp"
+#include "../src/api/accounts.hpp"
+#include "zorv_server/live/live.hpp"
+#include "zorv_server/api/routes.hpp"
 
 namespace zorv_server {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "front_client.hpp"
 #include "temp_folder.hpp"
-#include "zorv_server/clock.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/clock.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_server::test_support {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "postgres_cluster.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_server::test_support {
 

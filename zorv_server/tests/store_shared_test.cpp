@@ -18,7 +18,7 @@
 
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_server::store {
 namespace {

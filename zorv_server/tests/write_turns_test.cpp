@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "../src/write_turns.hpp"
+#include "../src/store/write_turns.hpp"
 
 namespace zorv_server::store {
 namespace {

@@ -46,10 +46,10 @@
 #include "zorv_game/screen/core/state.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 #include "zorv_rules/rules/types.hpp"
-#include "zorv_server/clock.hpp"
-#include "zorv_server/matches.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/clock.hpp"
+#include "zorv_server/play/matches.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 #include "scoped_env.hpp"
 
 namespace zorv_game {

@@ -10,10 +10,10 @@
 
 #include "net_fixture.hpp"
 #include "zorv_game/net/client_replies.hpp"
-#include "zorv_server/clock.hpp"
-#include "zorv_server/crypto.hpp"
-#include "zorv_server/server.hpp"
-#include "zorv_server/store.hpp"
+#include "zorv_server/base/clock.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_game::net::client::test {
 

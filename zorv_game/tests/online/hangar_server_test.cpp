@@ -13,7 +13,7 @@
 #include "zorv_game/screen/hangar/hangar.hpp"
 #include "zorv_game/screen/hangar/shop.hpp"
 #include "zorv_game/screen/online/job.hpp"
-#include "zorv_server/catalogue.hpp"
+#include "zorv_server/play/catalogue.hpp"
 
 namespace zorv_game::screen::online {
 namespace {

@@ -16,7 +16,7 @@
 #include "zorv_game/screen/history/history.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/rules/random.hpp"
-#include "zorv_server/catalogue.hpp"
+#include "zorv_server/play/catalogue.hpp"
 
 namespace zorv_game::screen::online {
 namespace {
