@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../src/limits/code_tries.hpp"
-#include "../src/api/lobbies.hpp"
+#include "../src/api/lobbies/lobbies.hpp"
 #include "../src/play/match_play.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"

@@ -1,6 +1,6 @@
 #include "zorv_server/live/live.hpp"
 
-#include "api/lobbies.hpp"
+#include "api/lobbies/lobbies.hpp"
 #include "api/matches.hpp"
 #include "server_records/live.hpp"
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "engine/log.hpp"
-#include "api/lobbies.hpp"
+#include "api/lobbies/lobbies.hpp"
 #include "play/match_play.hpp"
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"

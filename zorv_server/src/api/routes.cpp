@@ -8,7 +8,7 @@
 #include "account_records/auth.hpp"
 #include "api/accounts.hpp"
 #include "api/hangar.hpp"
-#include "api/lobbies.hpp"
+#include "api/lobbies/lobbies.hpp"
 #include "api/matches.hpp"
 #include "api/matchmaking.hpp"
 #include "play/playlists.hpp"

@@ -1,7 +1,7 @@
 #include "api/session.hpp"
 
 #include "account_records/session.hpp"
-#include "api/lobbies.hpp"
+#include "api/lobbies/lobbies.hpp"
 
 namespace zorv_server::session {
 

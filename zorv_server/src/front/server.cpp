@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/log.hpp"
-#include "api/lobbies.hpp"
+#include "api/lobbies/lobbies.hpp"
 #include "api/matchmaking.hpp"
 #include "zorv_server/base/crypto.hpp"
 
