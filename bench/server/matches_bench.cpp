@@ -23,18 +23,18 @@
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "engine/log.hpp"
+#include "loopback_client.hpp"
 #include "server_records/match.hpp"
 #include "server_records/requests.hpp"
+#include "temp_folder.hpp"
 #include "zorv_rules/ai/fallback.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/base/clock.hpp"
+#include "zorv_server/front/server.hpp"
 #include "zorv_server/live/live.hpp"
 #include "zorv_server/play/matches.hpp"
-#include "zorv_server/front/server.hpp"
 #include "zorv_server/store/store.hpp"
-#include "loopback_client.hpp"
-#include "temp_folder.hpp"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
+#include "loopback_client.hpp"
+#include "temp_folder.hpp"
 #include "zorv_server/base/clock.hpp"
 #include "zorv_server/base/crypto.hpp"
 #include "zorv_server/front/server.hpp"
 #include "zorv_server/store/store.hpp"
-#include "loopback_client.hpp"
-#include "temp_folder.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "../src/play/match_play.hpp"
 #include "../src/api/matchmaking.hpp"
+#include "../src/play/match_play.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
 #include "heard.hpp"
@@ -26,8 +26,8 @@
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/base/crypto.hpp"
-#include "zorv_server/play/matches.hpp"
 #include "zorv_server/front/server.hpp"
+#include "zorv_server/play/matches.hpp"
 
 namespace zorv_server {
 namespace {

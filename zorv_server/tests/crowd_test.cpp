@@ -32,10 +32,10 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.hpp"
-#include "zorv_server/base/crypto.hpp"
-#include "zorv_server/live/live.hpp"
 #include "zorv_server/api/routes.hpp"
+#include "zorv_server/base/crypto.hpp"
 #include "zorv_server/front/server.hpp"
+#include "zorv_server/live/live.hpp"
 #include "zorv_server/store/store.hpp"
 
 // Named apart: the tests are built as one unit with the front's, whose helpers share these names.

@@ -27,15 +27,15 @@
 
 #include "account_records/auth.hpp"
 #include "engine/log.hpp"
-#include "zorv_server/base/crypto.hpp"
-#include "zorv_server/limits/fair_queue.hpp"
-#include "zorv_server/live/live.hpp"
-#include "zorv_server/base/log_line.hpp"
-#include "zorv_server/limits/per_address.hpp"
-#include "zorv_server/api/routes.hpp"
-#include "zorv_server/front/server.hpp"
-#include "zorv_server/store/store.hpp"
 #include "temp_folder.hpp"
+#include "zorv_server/api/routes.hpp"
+#include "zorv_server/base/crypto.hpp"
+#include "zorv_server/base/log_line.hpp"
+#include "zorv_server/front/server.hpp"
+#include "zorv_server/limits/fair_queue.hpp"
+#include "zorv_server/limits/per_address.hpp"
+#include "zorv_server/live/live.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_server {
 namespace {

@@ -8,22 +8,22 @@
 #include <thread>
 #include <vector>
 
-#include "../src/limits/code_tries.hpp"
 #include "../src/api/lobbies/lobbies.hpp"
+#include "../src/limits/code_tries.hpp"
 #include "../src/play/match_play.hpp"
 #include "account_records/auth.hpp"
 #include "account_records/profile.hpp"
 #include "account_records/session.hpp"
 #include "front_client.hpp"
+#include "served.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
-#include "served.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/base/crypto.hpp"
-#include "zorv_server/play/matches.hpp"
 #include "zorv_server/front/server.hpp"
+#include "zorv_server/play/matches.hpp"
 
 namespace zorv_server {
 namespace {

@@ -15,17 +15,17 @@
 #include "account_records/history.hpp"
 #include "account_records/profile.hpp"
 #include "front_client.hpp"
+#include "served.hpp"
 #include "server_records/live.hpp"
 #include "server_records/match.hpp"
 #include "server_records/matchmaking.hpp"
 #include "server_records/playlist.hpp"
-#include "served.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/base/crypto.hpp"
-#include "zorv_server/play/matches.hpp"
 #include "zorv_server/front/server.hpp"
+#include "zorv_server/play/matches.hpp"
 
 namespace zorv_server {
 namespace {

@@ -34,22 +34,22 @@
 #include <thread>
 #include <vector>
 
+#include "../src/play/match_play.hpp"
 #include "account_records/auth.hpp"
-#include "account_records/session.hpp"
 #include "account_records/replay.hpp"
+#include "account_records/session.hpp"
 #include "front_client.hpp"
 #include "heard.hpp"
 #include "loopback_port.hpp"
-#include "../src/play/match_play.hpp"
+#include "postgres_cluster.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
+#include "temp_folder.hpp"
 #include "zorv_rules/tutorial.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/front/options.hpp"
 #include "zorv_server/store/store.hpp"
-#include "postgres_cluster.hpp"
-#include "temp_folder.hpp"
 
 extern char** environ;
 

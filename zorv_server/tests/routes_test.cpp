@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../src/api/accounts.hpp"
-#include "zorv_server/live/live.hpp"
 #include "zorv_server/api/routes.hpp"
+#include "zorv_server/live/live.hpp"
 
 namespace zorv_server {
 namespace {

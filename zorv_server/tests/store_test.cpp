@@ -1,10 +1,10 @@
 // The stores against real databases: every case runs on a SQLite file in a fresh folder and on
 // a fresh database of a real PostgreSQL server that the tests start.
 
-#include "zorv_server/store/store.hpp"
 #include "postgres_cluster.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
+#include "zorv_server/store/store.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "account_records/hangar.hpp"
 #include "api/profiles.hpp"
 #include "server_records/requests.hpp"
-#include "zorv_server/play/catalogue.hpp"
 #include "zorv_server/base/crypto.hpp"
+#include "zorv_server/play/catalogue.hpp"
 
 namespace zorv_server::hangar {
 

@@ -6,9 +6,9 @@
 #include <charconv>
 
 #include "account_records/history.hpp"
-#include "play/match_play.hpp"
 #include "api/matchmaking.hpp"
 #include "api/profiles.hpp"
+#include "play/match_play.hpp"
 #include "server_records/json.hpp"
 #include "server_records/requests.hpp"
 #include "zorv_rules/wire.hpp"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/log.hpp"
 #include "api/lobbies/lobbies.hpp"
+#include "engine/log.hpp"
 #include "play/match_play.hpp"
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"

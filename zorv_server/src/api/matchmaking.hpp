@@ -24,11 +24,11 @@
 #include "account_records/profile.hpp"
 #include "play/playlists.hpp"
 #include "server_records/matchmaking.hpp"
+#include "zorv_server/api/routes.hpp"
 #include "zorv_server/base/clock.hpp"
+#include "zorv_server/front/options.hpp"
 #include "zorv_server/live/live.hpp"
 #include "zorv_server/play/matches.hpp"
-#include "zorv_server/front/options.hpp"
-#include "zorv_server/api/routes.hpp"
 #include "zorv_server/store/store.hpp"
 
 namespace zorv_server::matchmaking {

@@ -9,8 +9,8 @@
 #include "server_records/requests.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/play/catalogue.hpp"
 #include "zorv_server/base/crypto.hpp"
+#include "zorv_server/play/catalogue.hpp"
 
 namespace zorv_server::profiles {
 

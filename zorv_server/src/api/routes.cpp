@@ -11,10 +11,10 @@
 #include "api/lobbies/lobbies.hpp"
 #include "api/matches.hpp"
 #include "api/matchmaking.hpp"
-#include "play/playlists.hpp"
 #include "api/profiles.hpp"
-#include "api/squads.hpp"
 #include "api/session.hpp"
+#include "api/squads.hpp"
+#include "play/playlists.hpp"
 #include "zorv_server/base/crypto.hpp"
 #include "zorv_server/live/live.hpp"
 

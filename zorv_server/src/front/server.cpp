@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.hpp"
 #include "api/lobbies/lobbies.hpp"
 #include "api/matchmaking.hpp"
+#include "engine/log.hpp"
 #include "zorv_server/base/crypto.hpp"
 
 namespace zorv_server {

@@ -29,13 +29,13 @@
 
 #include "boost_network/stream.hpp"
 #include "limits/code_tries.hpp"
-#include "zorv_server/base/api_error.hpp"
-#include "zorv_server/limits/fair_queue.hpp"
-#include "zorv_server/base/http.hpp"
-#include "zorv_server/live/live.hpp"
-#include "zorv_server/limits/per_address.hpp"
 #include "zorv_server/api/routes.hpp"
+#include "zorv_server/base/api_error.hpp"
+#include "zorv_server/base/http.hpp"
 #include "zorv_server/front/server.hpp"
+#include "zorv_server/limits/fair_queue.hpp"
+#include "zorv_server/limits/per_address.hpp"
+#include "zorv_server/live/live.hpp"
 
 namespace zorv_server::front {
 

@@ -17,8 +17,8 @@
 
 #include "account_records/history.hpp"
 #include "engine/log.hpp"
-#include "play/match_play.hpp"
 #include "live/presence.hpp"
+#include "play/match_play.hpp"
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"

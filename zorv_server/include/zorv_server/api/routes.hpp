@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "server_records/json.hpp"
 #include "zorv_server/base/api_error.hpp"
 #include "zorv_server/base/clock.hpp"
 #include "zorv_server/base/http.hpp"
 #include "zorv_server/limits/per_address.hpp"
-#include "server_records/json.hpp"
 #include "zorv_server/store/store.hpp"
 
 namespace zorv_server {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "zorv_server/base/clock.hpp"
+#include "zorv_server/front/options.hpp"
 #include "zorv_server/live/live.hpp"
 #include "zorv_server/play/matches.hpp"
-#include "zorv_server/front/options.hpp"
 #include "zorv_server/store/store.hpp"
 
 namespace zorv_server {

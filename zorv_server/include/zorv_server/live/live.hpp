@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zorv_server/api/routes.hpp"
 #include "zorv_server/base/api_error.hpp"
 #include "zorv_server/base/clock.hpp"
-#include "zorv_server/api/routes.hpp"
 #include "zorv_server/store/store.hpp"
 
 namespace zorv_server::live {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "account_records/auth.hpp"
-#include "limits/code_tries.hpp"
 #include "engine/log.hpp"
+#include "limits/code_tries.hpp"
 #include "play/match_play.hpp"
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"
@@ -21,9 +21,9 @@
 #include "server_records/requests.hpp"
 #include "zorv_rules/settings_file.hpp"
 #include "zorv_rules/wire.hpp"
-#include "zorv_server/play/catalogue.hpp"
 #include "zorv_server/base/crypto.hpp"
 #include "zorv_server/live/live.hpp"
+#include "zorv_server/play/catalogue.hpp"
 #include "zorv_server/play/matches.hpp"
 
 namespace zorv_server::lobbies {

@@ -34,9 +34,9 @@
 
 #include "engine/log.hpp"
 #include "server_records/json.hpp"
-#include "zorv_server/store/store.hpp"
 #include "store/listeners.hpp"
 #include "store/write_turns.hpp"
+#include "zorv_server/store/store.hpp"
 
 namespace zorv_server::store {
 namespace {
