@@ -22,6 +22,7 @@
 #include "engine/log.hpp"
 #include "engine/maths.hpp"
 #include "engine/window.hpp"
+#include "render_shaders.hpp"
 
 namespace engine::render {
 
@@ -78,165 +79,6 @@ struct Instance {
 };
 constexpr int kAttributes = static_cast<int>(sizeof(Instance) / (4 * sizeof(float)));
 static_assert(kAttributes <= 16);
-
-constexpr const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec4 a_rect;
-layout(location = 1) in vec4 a_xform;
-layout(location = 2) in vec4 a_xt;
-layout(location = 3) in vec4 a_clip;
-layout(location = 4) in vec4 a_fill;
-layout(location = 5) in vec4 a_p0;
-layout(location = 6) in vec4 a_radii;
-layout(location = 7) in vec4 a_top;
-layout(location = 8) in vec4 a_right;
-layout(location = 9) in vec4 a_bottom;
-layout(location = 10) in vec4 a_left;
-layout(location = 11) in vec4 a_p1;
-uniform vec2 u_size;
-uniform float u_flip;  // 1: drawing straight into the window, whose rows start at the bottom
-out vec2 v_local;
-flat out vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
-flat out vec2 v_kind_page;
-void main() {
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    vec2 local = a_rect.xy + corner * a_rect.zw;
-    vec2 world = vec2(a_xform.x * local.x + a_xform.z * local.y, a_xform.y * local.x + a_xform.w * local.y) + a_xt.xy;
-    vec2 ndc = world / u_size * 2.0 - 1.0;
-    if (u_flip > 0.5) ndc.y = -ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
-    v_local = local;
-    v_rect = a_rect; v_clip = a_clip; v_fill = a_fill; v_p0 = a_p0; v_radii = a_radii;
-    v_top = a_top; v_right = a_right; v_bottom = a_bottom; v_left = a_left; v_p1 = a_p1;
-    v_kind_page = a_xt.zw;
-}
-)";
-
-constexpr const char* kFragment = R"(
-in vec2 v_local;
-flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
-flat in vec2 v_kind_page;
-uniform sampler2DArray u_atlas;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec4 o_color;
-
-float sd_box(vec2 p, vec2 half_size, vec4 r) {
-    float rad = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
-    vec2 q = abs(p) - half_size + rad;
-    return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - rad;
-}
-
-void main() {
-    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
-#if CLIPPED
-    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
-#endif
-    // One program per kind: the other kinds' code is compiled away, as the software
-    // rasteriser would otherwise run every branch for every pixel.
-    const int kind = KIND;
-    if (kind == 1) {
-        vec2 from_corner = v_local - v_rect.xy;
-        vec2 size = v_p0.zw;
-        vec2 t = from_corner / v_rect.zw * size;
-        if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
-        if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-        ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
-        // The texel is picked in the picture's room and read where its stored part lies; outside
-        // that part the picture is transparent black, which draws nothing.
-        if (any(lessThan(tc, ivec2(v_radii.xy))) || any(greaterThanEqual(tc, ivec2(v_radii.zw)))) discard;
-        vec4 s = texelFetch(u_atlas, ivec3(tc + ivec2(v_top.xy), int(v_kind_page.y)), 0);
-        vec4 c = s * v_fill;
-        if (c.a <= 0.0) discard;
-        o_color = vec4(c.rgb * c.a, c.a);
-        return;
-    }
-    if (kind == 3) {
-        o_color = v_fill;
-        return;
-    }
-    // Boxes are centred on the node's frame; v_p1.xy is the half size of the whole shape (the
-    // quad may be a strip of it).
-    vec2 half_size = v_p1.xy;
-    vec2 p = v_local;
-    if (kind == 0) {
-        float outer = clamp(0.5 - sd_box(p, half_size, v_radii), 0.0, 1.0);
-        if (outer <= 0.0) discard;
-        vec4 b = v_p0;  // left, top, right, bottom
-        vec4 color = v_fill;
-        if (max(max(b.x, b.y), max(b.z, b.w)) > 0.0) {
-            vec2 lo = -half_size + b.xy, hi = half_size - b.zw;
-            vec2 ic = (lo + hi) * 0.5, ih = max((hi - lo) * 0.5, vec2(0.0));
-            vec4 ir = max(v_radii - vec4(max(b.x, b.y), max(b.z, b.y), max(b.z, b.w), max(b.x, b.w)), vec4(0.0));
-            float inner = clamp(0.5 - sd_box(p - ic, ih, ir), 0.0, 1.0);
-            // The side whose edge the point lies furthest beyond, in units of that side's width.
-            float dl = b.x > 0.0 ? (lo.x - p.x) / b.x : -1e9;
-            float dt = b.y > 0.0 ? (lo.y - p.y) / b.y : -1e9;
-            float dr = b.z > 0.0 ? (p.x - hi.x) / b.z : -1e9;
-            float db = b.w > 0.0 ? (p.y - hi.y) / b.w : -1e9;
-            vec4 side = v_left;
-            float best = dl;
-            if (dt > best) { best = dt; side = v_top; }
-            if (dr > best) { best = dr; side = v_right; }
-            if (db > best) { best = db; side = v_bottom; }
-            vec4 edge = side + v_fill * (1.0 - side.a);
-            color = mix(edge, v_fill, inner);
-        }
-        o_color = color * outer;
-    } else {
-        float d = sd_box(v_local - v_p0.xy, v_p0.zw, v_radii);
-        float blur = v_p1.x;
-        float a = blur > 0.0 ? 1.0 - smoothstep(-blur * 0.5, blur * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
-        // Under the box's opaque fill the shadow cannot show; v_top.xy is zero without one.
-        if (v_top.x > 0.0) a *= clamp(0.5 + sd_box(v_local - v_top.zw, v_top.xy, v_right), 0.0, 1.0);
-        if (a <= 0.0) discard;
-        o_color = v_fill * a;
-    }
-}
-)";
-
-// Images with a texture of their own, drawn one per batch (a second fetch in the main shader
-// would cost every atlas image).
-constexpr const char* kFragmentSingle = R"(
-in vec2 v_local;
-flat in vec4 v_rect, v_clip, v_fill, v_p0, v_p1;
-uniform sampler2D u_single;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec4 o_color;
-void main() {
-#if CLIPPED
-    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
-    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
-#endif
-    vec2 from_corner = v_local - v_rect.xy;
-    vec2 size = v_p0.zw;
-    vec2 t = from_corner / v_rect.zw * size;
-    if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
-    if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-    ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
-    vec4 c = texelFetch(u_single, tc, 0) * v_fill;
-    if (c.a <= 0.0) discard;
-    o_color = vec4(c.rgb * c.a, c.a);
-}
-)";
-
-constexpr const char* kMaterialVertex = R"(#version 330 core
-uniform vec4 u_rect;
-uniform vec4 u_xform;
-uniform vec2 u_xt;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec2 uv;
-void main() {
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    vec2 local = u_rect.xy + corner * u_rect.zw;
-    vec2 world = vec2(u_xform.x * local.x + u_xform.z * local.y, u_xform.y * local.x + u_xform.w * local.y) + u_xt;
-    vec2 ndc = world / u_size * 2.0 - 1.0;
-    if (u_flip > 0.5) ndc.y = -ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
-    uv = corner;
-}
-)";
 
 GLuint compile(GLenum type, std::string_view source, std::string& log) {
     const GLuint shader = glCreateShader(type);
@@ -2097,9 +1939,10 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     auto& m = *impl_;
     for (const bool clipped : {false, true})
         for (int kind = 0; kind <= kSingle; ++kind) {
-            const std::string source = fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}", kind,
-                                                   clipped ? 1 : 0, kind == kSingle ? kFragmentSingle : kFragment);
-            auto program = link(kVertex, source);
+            const std::string source =
+                fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}{}", kind, clipped ? 1 : 0,
+                            shaders::pick_texel, kind == kSingle ? shaders::single_fragment : shaders::quad_fragment);
+            auto program = link(shaders::quad_vertex, source);
             if (!program) fail(program.error());
             const std::size_t at = program_index(kind, kind == kSingle, clipped);
             m.programs[at] = *program;
@@ -2272,7 +2115,7 @@ std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::s
 }
 
 std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_view fragment_source) {
-    auto program = link(kMaterialVertex, fragment_source);
+    auto program = link(shaders::material_vertex, fragment_source);
     if (!program) return std::unexpected(program.error());
     ++impl_->look;
     Impl::Material mat;
