@@ -36,6 +36,8 @@ float linear_to_srgb(float c) {
 
 namespace {
 
+const Damage kCounted;  // all of it
+
 constexpr int kPage = 2048;  // atlas page side in texels
 constexpr std::size_t kFlushQuads = 1024;
 // A steady run of bottom quads is kept as a picture once the pixels it blends come to this
@@ -268,6 +270,7 @@ struct Renderer::Impl {
     bool window_holds = false;     // the window keeps what it shows between presents
     std::vector<std::array<int, 4>> shown;  // see Renderer::shown_parts
     Tracking tracking = Tracking::Changes;
+    const Damage* damage = &kCounted;
     struct Read {
         std::uint64_t id = 0;
         GLuint buffer = 0;
@@ -335,9 +338,7 @@ struct Renderer::Impl {
     struct Cursor {
         std::size_t batch = 0, offset = 0, quads = 0;
     };
-    struct Rect {  // target pixels
-        int x0, y0, x1, y1;
-    };
+    using Rect = PixelRect;
     // The picture of a target's bottom quads while they stay the same from frame to frame: the
     // next frame copies it in place of the clear and those quads. It holds only while the
     // quads, the target's size, clear colour and orientation and every image's texels are those
@@ -764,7 +765,7 @@ struct Renderer::Impl {
     std::vector<char> pair_moved(const Stream& now, const Stream& before, std::vector<std::size_t>& at, int w, int h,
                                  std::vector<Rect>& out) const {
         std::vector<char> shifted(now.instances.size(), 0);
-        if (tracking == Tracking::ForgetsLeftPlaces) return shifted;  // it knows no places of `before`
+        if (!damage->pairs_moved()) return shifted;
         const auto movable = [](const Batch& b, const Instance& q) {
             return b.kind == KindImage && !b.live && !b.material && q.xform[0] > 0.0f && q.xform[3] > 0.0f &&
                    q.xform[1] == 0.0f && q.xform[2] == 0.0f && q.p1[2] <= 0.5f && q.p1[3] <= 0.5f && q.rect[2] > 0.0f &&
@@ -810,11 +811,10 @@ struct Renderer::Impl {
                     shifted[i] = 1;
                     paired[li] = 1;
                     after = li + 1;
-                    if (tracking != Tracking::ForgetsMovedPictures) {
-                        const std::size_t spans = out.size();
-                        shift_changes(was, q, w, h, out);
-                        within_shapes(i, was, q, w, h, out, spans);
-                    }
+                    const std::size_t spans = out.size();
+                    shift_changes(was, q, w, h, out);
+                    within_shapes(i, was, q, w, h, out, spans);
+                    damage->moved(out, spans);
                     break;
                 }
             }
@@ -1262,8 +1262,7 @@ struct Renderer::Impl {
         bool whole = !held || texture == 0 || kept.drawn_at == cache.paints || tracking == Tracking::Whole;
         if (!whole) {
             places = over.rects;
-            if (tracking != Tracking::ForgetsLeftPlaces)
-                places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
+            damage->left(cache.over_top, places);
             // Many fine copies only where each pixel costs more than a copy (see paint_changes).
             const std::optional<double> area = cover(places, w, h, window_holds, rects);
             whole = !area || *area > kMostCopied * w * h;
@@ -1291,10 +1290,11 @@ struct Renderer::Impl {
                 if (at[i] == kNone) add_reach(i, w, h, out);
                 else stays[at[i]] = 1;
             }
-        if (tracking != Tracking::ForgetsLeftPlaces)
-            for (const Batch& b : cache.last.batches)
-                for (std::size_t k = b.first; k < b.first + b.count; ++k)
-                    if (!stays[k]) out.push_back(cache.last_reached[k]);
+        std::vector<Rect> left;
+        for (const Batch& b : cache.last.batches)
+            for (std::size_t k = b.first; k < b.first + b.count; ++k)
+                if (!stays[k]) left.push_back(cache.last_reached[k]);
+        damage->left(left, out);
     }
 
     // Whether the stream's first quads, up to `top`, blend enough of the target to be kept.
@@ -1970,6 +1970,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
 
 void Renderer::warm_up() { impl_->warm_up(); }
 void Renderer::set_tracking(Tracking tracking) { impl_->tracking = tracking; }
+void Renderer::set_damage(const Damage& damage) { impl_->damage = &damage; }
 void Renderer::set_window_keeps_frame(bool keeps) {
     auto& m = *impl_;
     if (m.window_holds == keeps) return;
