@@ -101,6 +101,29 @@ GLuint compile(GLenum type, std::string_view source, std::string& log) {
     return shader;
 }
 
+// Makes `texture` (a new one when 0) an sRGB picture of that size, read texel for texel;
+// `rgba` may be null, its texels then undefined.
+void make_texture(GLuint& texture, int w, int h, const std::uint8_t* rgba, GLint wrap = GL_CLAMP_TO_EDGE) {
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// Copies `src` of framebuffer `from` onto `dst` of `to` byte for byte: no sRGB conversion.
+void blit_plain(GLuint from, GLuint to, std::array<GLint, 4> src, std::array<GLint, 4> dst) {
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
 std::expected<GLuint, std::string> link(std::string_view vertex, std::string_view fragment) {
     std::string log;
     const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
@@ -339,6 +362,18 @@ struct Renderer::Impl {
         std::size_t batch = 0, offset = 0, quads = 0;
     };
     using Rect = PixelRect;
+    // What a target's frame was drawn for: its size, orientation and clear, from the texels of
+    // a generation.
+    struct PictureKey {
+        int w = 0, h = 0;
+        bool flip = false;
+        std::array<float, 4> clear{};
+        std::uint64_t generation = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey key_now(int w, int h, bool flip, const std::array<float, 4>& clear) const {
+        return {w, h, flip, clear, generation};
+    }
     // The picture of a target's bottom quads while they stay the same from frame to frame: the
     // next frame copies it in place of the clear and those quads. It holds only while the
     // quads, the target's size, clear colour and orientation and every image's texels are those
@@ -400,10 +435,7 @@ struct Renderer::Impl {
         bool kept = false;
         bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
         bool changed_little = false;  // the last frame changed at most kMostChanged of the target
-        int kept_w = 0, kept_h = 0;
-        bool kept_flip = false;
-        std::array<float, 4> kept_clear{};
-        std::uint64_t kept_generation = 0;
+        PictureKey kept_as;
         std::vector<Rect> last_reached;
         // What the last paint (draw number painted_at) changed since the one before (since):
         // all of it, or the rectangles.
@@ -612,13 +644,9 @@ struct Renderer::Impl {
             glBindFramebuffer(GL_FRAMEBUFFER, to);
             return;
         }
-        glDisable(GL_FRAMEBUFFER_SRGB);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, w, h, 0, flip ? h : 0, w, flip ? 0 : h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        blit_plain(from, to, {0, 0, w, h}, {0, flip ? h : 0, w, flip ? 0 : h});
         glBindFramebuffer(GL_FRAMEBUFFER, to);
-        glEnable(GL_FRAMEBUFFER_SRGB);
     }
 
     static void release(const Base& base) {
@@ -626,22 +654,9 @@ struct Renderer::Impl {
         if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
     }
 
-    // Makes a picture's texture anew at that size (its texels undefined).
-    static void make_picture(GLuint& texture, int w, int h) {
-        if (!texture) glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-
     void ensure_base(Base& base, int w, int h) {
         if (base.texture && base.w == w && base.h == h) return;
-        make_picture(base.texture, w, h);
+        make_texture(base.texture, w, h, nullptr);
         if (!base.framebuffer) glGenFramebuffers(1, &base.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.texture, 0);
@@ -939,6 +954,12 @@ struct Renderer::Impl {
         if (rows.changed1 >= rows.changed0) out.push_back({cols.first, rows.changed0, cols.end, rows.changed1 + 1});
     }
 
+    // Where each quad of the stream may draw, into `out`.
+    void reach_all(int w, int h, std::vector<Rect>& out) const {
+        out.clear();
+        for (const auto& b : boxes) out.push_back(reach(b, w, h));
+    }
+
     // Whether a kept picture was drawn for a target of this size, orientation and clear, from
     // the texels there are now.
     bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {
@@ -1123,8 +1144,7 @@ struct Renderer::Impl {
         // Nothing large enough to keep: no need to match the quads at all.
         if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) return false;
 
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         Base& kept = cache.still;
         OverStill over;
         std::vector<Rect> changed;
@@ -1406,9 +1426,7 @@ struct Renderer::Impl {
         cache.worth_keeping = false;
         const bool little_before = cache.changed_little;
         cache.changed_little = false;
-        if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
-            cache.kept_clear != clear || cache.kept_generation != generation)
-            return false;
+        if (tracking == Tracking::Whole || cache.kept_as != key_now(w, h, flip, clear)) return false;
         // The last frame's stream again, with nothing that reads another target: nothing changed.
         if (reused && std::ranges::none_of(stream.batches, [](const Batch& b) { return b.live || b.material; })) {
             cache.changed_little = true;
@@ -1421,8 +1439,7 @@ struct Renderer::Impl {
         }
         if (cache.paints < cache.changes_retry_at) return false;
         restore_last(cache);
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         std::vector<Rect> changed;
         const auto live_places = [&changed](const Stream& s, const std::vector<Rect>& places) {
             for (const Batch& b : s.batches)
@@ -1484,15 +1501,9 @@ struct Renderer::Impl {
         const Base& base = cache.base;
         // A rectangle's first row in the target.
         const auto row = [&](const Rect& r) { return flip ? h - r.y1 : r.y0; };
-        // Plain copies of pictures, no sRGB conversion.
         const auto blit = [&](GLuint from, GLuint to, const Rect& r, bool turn) {
-            glDisable(GL_FRAMEBUFFER_SRGB);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
             const GLint y0 = turn ? r.y0 : row(r), y1 = turn ? r.y1 : row(r) + (r.y1 - r.y0);
-            glBlitFramebuffer(r.x0, y0, r.x1, y1, r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glEnable(GL_FRAMEBUFFER_SRGB);
+            blit_plain(from, to, {r.x0, y0, r.x1, y1}, {r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1});
         };
         if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
         for (const Rect& r : rects) {
@@ -1621,8 +1632,7 @@ struct Renderer::Impl {
             for (const Batch& b : s->batches)
                 if (b.live || b.material) return false;
         if (cache.last_reached.size() != cache.last.instances.size()) return false;
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         moved_places(cache, w, h, out);
         return true;
     }
@@ -1633,35 +1643,23 @@ struct Renderer::Impl {
                  const std::array<float, 4>& clear, const Stats& stats) {
         // A picture target drawn whole that held the last frame tells the targets showing it
         // where it changed.
-        const bool held = key != 0 && cache.kept && cache.kept_w == w && cache.kept_h == h && cache.kept_flip == flip &&
-                          cache.kept_clear == clear && cache.kept_generation == generation;
+        const bool held = key != 0 && cache.kept && cache.kept_as == key_now(w, h, flip, clear);
         std::vector<Rect> since;
         const bool followed = !stats.partial && held && tracking != Tracking::Whole &&
                               changes_since_last(cache, w, h, since);
         cache.since = cache.painted_at;
         cache.painted_at = frame_number;
-        cache.kept_w = w;
-        cache.kept_h = h;
-        cache.kept_flip = flip;
-        cache.kept_clear = clear;
-        cache.kept_generation = generation;
+        cache.kept_as = key_now(w, h, flip, clear);
         // The window's own framebuffer, when it does not keep its frame, is copied to be kept
         // only while frames change little.
         const bool copied = key == 0 && frame_flipped;
         cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
         if (copied) frame_copied = cache.kept;
         if (!stats.partial) {
-            if (cache.kept && copied) {
-                glDisable(GL_FRAMEBUFFER_SRGB);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
-                glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                glEnable(GL_FRAMEBUFFER_SRGB);
-            }
+            if (cache.kept && copied) blit_plain(0, frame_buffer, {0, 0, w, h}, {0, 0, w, h});
             cache.changed_whole = !followed;
             cache.changed = std::move(since);
-            cache.last_reached.clear();
-            for (const auto& b : boxes) cache.last_reached.push_back(reach(b, w, h));
+            reach_all(w, h, cache.last_reached);
         }
         if (key == 0) {
             window_changed = !stats.partial || !cache.changed.empty();
@@ -1786,20 +1784,6 @@ struct Renderer::Impl {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
-    GLuint make_texture(int w, int h, const std::uint8_t* rgba, Address address) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        const GLint wrap = address == Address::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        return t;
-    }
 
     void attach(GpuImage& img) {
         if (!img.framebuffer) glGenFramebuffers(1, &img.framebuffer);
@@ -1819,7 +1803,7 @@ struct Renderer::Impl {
         if (settings.render_target) {
             const int tw = std::max(1, w), th = std::max(1, h);
             if (img.target && img.slot.w == tw && img.slot.h == th) return false;
-            make_picture(img.texture, tw, th);
+            make_texture(img.texture, tw, th, nullptr);
             img.target = true;
             img.opaque = false;
             img.slot = {-1, 0, 0, tw, th};
@@ -1836,10 +1820,7 @@ struct Renderer::Impl {
         if (settings.standalone || w > kPage || h > kPage || img.texture) {
             std::vector<std::uint8_t> scratch;
             const std::uint8_t* bytes = value.pixels(scratch).data();
-            if (!img.texture) img.texture = make_texture(w, h, bytes, settings.address);
-            glBindTexture(GL_TEXTURE_2D, img.texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+            make_texture(img.texture, w, h, bytes, settings.address == Address::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
             img.slot = {-1, 0, 0, w, h};
             return false;
         }
@@ -1873,7 +1854,7 @@ struct Renderer::Impl {
     // that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
-        make_picture(picture.texture, 3, 3);
+        make_texture(picture.texture, 3, 3, nullptr);
         attach(picture);
         const GLuint picture_fb = picture.framebuffer;
         const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
@@ -1904,11 +1885,7 @@ struct Renderer::Impl {
                 }
         }
         glEnable(GL_BLEND);
-        glDisable(GL_FRAMEBUFFER_SRGB);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_fb);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, 1, 1, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glEnable(GL_FRAMEBUFFER_SRGB);
+        blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
         glDeleteFramebuffers(1, &picture.framebuffer);
@@ -1922,11 +1899,7 @@ struct Renderer::Impl {
         frame_h = h;
         if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
         if (frame_texture && texture_w == w && texture_h == h) return;
-        if (!frame_texture) glGenTextures(1, &frame_texture);
-        glBindTexture(GL_TEXTURE_2D, frame_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        make_texture(frame_texture, w, h, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_texture, 0);
         ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "window frame is complete");
