@@ -92,7 +92,7 @@ struct PixelRect {  // target pixels
 class Damage {
 public:
     virtual ~Damage() = default;
-    // Where quads drawn last frame and no longer reached: `places`, all of it changed.
+    // Where the last frame's quads that are no longer drawn reached (`places`): all of it changed.
     virtual void left(std::span<const PixelRect> places, std::vector<PixelRect>& changed) const {
         changed.insert(changed.end(), places.begin(), places.end());
     }
@@ -150,7 +150,7 @@ public:
     // The framebuffer those parts are read from, its rows from the top; 0: the window's own.
     unsigned shown_from() const;
     void set_tracking(Tracking tracking);
-    // Outlives the renderer or the next call.
+    // `damage` must outlive the renderer, or the next call.
     void set_damage(const Damage& damage);
     // RGBA8 sRGB, premultiplied, rows top to bottom.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
