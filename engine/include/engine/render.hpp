@@ -78,10 +78,30 @@ struct Stats {
     std::size_t pixels = 0;  // target pixels the quads drawn reach, at most: inside their clip and the scissor
 };
 
-// How a target's frame follows the last one, for tests: drawn only where it changed, always
-// drawn whole, or drawn where it changed with the places the quads left forgotten, or with
-// pictures that moved taken to draw what they drew (faults a test must see).
-enum class Tracking : std::uint8_t { Changes, Whole, ForgetsLeftPlaces, ForgetsMovedPictures };
+// How a target's frame follows the last one, for tests: drawn only where it changed, or always
+// drawn whole.
+enum class Tracking : std::uint8_t { Changes, Whole };
+
+struct PixelRect {  // target pixels
+    int x0, y0, x1, y1;
+};
+
+// What a frame drawn where it changed counts as changed beyond the quads drawn anew. The
+// renderer's own counts all of it; a test hands in one that leaves a part out, to see the fault
+// in its pictures.
+class Damage {
+public:
+    virtual ~Damage() = default;
+    // Where the last frame's quads that are no longer drawn reached (`places`): all of it changed.
+    virtual void left(std::span<const PixelRect> places, std::vector<PixelRect>& changed) const {
+        changed.insert(changed.end(), places.begin(), places.end());
+    }
+    // Whether a picture that only moved is paired with its place in the last frame, which it
+    // needs to know; unpaired, it counts as drawn anew.
+    virtual bool pairs_moved() const { return true; }
+    // Of a picture that only moved, where it may draw differently: `changed` from `first` on.
+    virtual void moved(std::vector<PixelRect>& /*changed*/, std::size_t /*first*/) const {}
+};
 
 class Renderer {
 public:
@@ -130,6 +150,8 @@ public:
     // The framebuffer those parts are read from, its rows from the top; 0: the window's own.
     unsigned shown_from() const;
     void set_tracking(Tracking tracking);
+    // `damage` must outlive the renderer, or the next call.
+    void set_damage(const Damage& damage);
     // RGBA8 sRGB, premultiplied, rows top to bottom.
     std::vector<std::uint8_t> read_pixels(std::optional<ImageHandle> from) const;
 

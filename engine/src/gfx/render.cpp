@@ -22,6 +22,7 @@
 #include "engine/log.hpp"
 #include "engine/maths.hpp"
 #include "engine/window.hpp"
+#include "render_shaders.hpp"
 
 namespace engine::render {
 
@@ -34,6 +35,8 @@ float linear_to_srgb(float c) {
 }
 
 namespace {
+
+const Damage kCounted;  // all of it
 
 constexpr int kPage = 2048;  // atlas page side in texels
 constexpr std::size_t kFlushQuads = 1024;
@@ -79,165 +82,6 @@ struct Instance {
 constexpr int kAttributes = static_cast<int>(sizeof(Instance) / (4 * sizeof(float)));
 static_assert(kAttributes <= 16);
 
-constexpr const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec4 a_rect;
-layout(location = 1) in vec4 a_xform;
-layout(location = 2) in vec4 a_xt;
-layout(location = 3) in vec4 a_clip;
-layout(location = 4) in vec4 a_fill;
-layout(location = 5) in vec4 a_p0;
-layout(location = 6) in vec4 a_radii;
-layout(location = 7) in vec4 a_top;
-layout(location = 8) in vec4 a_right;
-layout(location = 9) in vec4 a_bottom;
-layout(location = 10) in vec4 a_left;
-layout(location = 11) in vec4 a_p1;
-uniform vec2 u_size;
-uniform float u_flip;  // 1: drawing straight into the window, whose rows start at the bottom
-out vec2 v_local;
-flat out vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
-flat out vec2 v_kind_page;
-void main() {
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    vec2 local = a_rect.xy + corner * a_rect.zw;
-    vec2 world = vec2(a_xform.x * local.x + a_xform.z * local.y, a_xform.y * local.x + a_xform.w * local.y) + a_xt.xy;
-    vec2 ndc = world / u_size * 2.0 - 1.0;
-    if (u_flip > 0.5) ndc.y = -ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
-    v_local = local;
-    v_rect = a_rect; v_clip = a_clip; v_fill = a_fill; v_p0 = a_p0; v_radii = a_radii;
-    v_top = a_top; v_right = a_right; v_bottom = a_bottom; v_left = a_left; v_p1 = a_p1;
-    v_kind_page = a_xt.zw;
-}
-)";
-
-constexpr const char* kFragment = R"(
-in vec2 v_local;
-flat in vec4 v_rect, v_clip, v_fill, v_p0, v_radii, v_top, v_right, v_bottom, v_left, v_p1;
-flat in vec2 v_kind_page;
-uniform sampler2DArray u_atlas;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec4 o_color;
-
-float sd_box(vec2 p, vec2 half_size, vec4 r) {
-    float rad = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
-    vec2 q = abs(p) - half_size + rad;
-    return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - rad;
-}
-
-void main() {
-    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
-#if CLIPPED
-    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
-#endif
-    // One program per kind: the other kinds' code is compiled away, as the software
-    // rasteriser would otherwise run every branch for every pixel.
-    const int kind = KIND;
-    if (kind == 1) {
-        vec2 from_corner = v_local - v_rect.xy;
-        vec2 size = v_p0.zw;
-        vec2 t = from_corner / v_rect.zw * size;
-        if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
-        if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-        ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
-        // The texel is picked in the picture's room and read where its stored part lies; outside
-        // that part the picture is transparent black, which draws nothing.
-        if (any(lessThan(tc, ivec2(v_radii.xy))) || any(greaterThanEqual(tc, ivec2(v_radii.zw)))) discard;
-        vec4 s = texelFetch(u_atlas, ivec3(tc + ivec2(v_top.xy), int(v_kind_page.y)), 0);
-        vec4 c = s * v_fill;
-        if (c.a <= 0.0) discard;
-        o_color = vec4(c.rgb * c.a, c.a);
-        return;
-    }
-    if (kind == 3) {
-        o_color = v_fill;
-        return;
-    }
-    // Boxes are centred on the node's frame; v_p1.xy is the half size of the whole shape (the
-    // quad may be a strip of it).
-    vec2 half_size = v_p1.xy;
-    vec2 p = v_local;
-    if (kind == 0) {
-        float outer = clamp(0.5 - sd_box(p, half_size, v_radii), 0.0, 1.0);
-        if (outer <= 0.0) discard;
-        vec4 b = v_p0;  // left, top, right, bottom
-        vec4 color = v_fill;
-        if (max(max(b.x, b.y), max(b.z, b.w)) > 0.0) {
-            vec2 lo = -half_size + b.xy, hi = half_size - b.zw;
-            vec2 ic = (lo + hi) * 0.5, ih = max((hi - lo) * 0.5, vec2(0.0));
-            vec4 ir = max(v_radii - vec4(max(b.x, b.y), max(b.z, b.y), max(b.z, b.w), max(b.x, b.w)), vec4(0.0));
-            float inner = clamp(0.5 - sd_box(p - ic, ih, ir), 0.0, 1.0);
-            // The side whose edge the point lies furthest beyond, in units of that side's width.
-            float dl = b.x > 0.0 ? (lo.x - p.x) / b.x : -1e9;
-            float dt = b.y > 0.0 ? (lo.y - p.y) / b.y : -1e9;
-            float dr = b.z > 0.0 ? (p.x - hi.x) / b.z : -1e9;
-            float db = b.w > 0.0 ? (p.y - hi.y) / b.w : -1e9;
-            vec4 side = v_left;
-            float best = dl;
-            if (dt > best) { best = dt; side = v_top; }
-            if (dr > best) { best = dr; side = v_right; }
-            if (db > best) { best = db; side = v_bottom; }
-            vec4 edge = side + v_fill * (1.0 - side.a);
-            color = mix(edge, v_fill, inner);
-        }
-        o_color = color * outer;
-    } else {
-        float d = sd_box(v_local - v_p0.xy, v_p0.zw, v_radii);
-        float blur = v_p1.x;
-        float a = blur > 0.0 ? 1.0 - smoothstep(-blur * 0.5, blur * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
-        // Under the box's opaque fill the shadow cannot show; v_top.xy is zero without one.
-        if (v_top.x > 0.0) a *= clamp(0.5 + sd_box(v_local - v_top.zw, v_top.xy, v_right), 0.0, 1.0);
-        if (a <= 0.0) discard;
-        o_color = v_fill * a;
-    }
-}
-)";
-
-// Images with a texture of their own, drawn one per batch (a second fetch in the main shader
-// would cost every atlas image).
-constexpr const char* kFragmentSingle = R"(
-in vec2 v_local;
-flat in vec4 v_rect, v_clip, v_fill, v_p0, v_p1;
-uniform sampler2D u_single;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec4 o_color;
-void main() {
-#if CLIPPED
-    vec2 f = vec2(gl_FragCoord.x, u_flip > 0.5 ? u_size.y - gl_FragCoord.y : gl_FragCoord.y);
-    if (f.x < v_clip.x || f.x > v_clip.z || f.y < v_clip.y || f.y > v_clip.w) discard;
-#endif
-    vec2 from_corner = v_local - v_rect.xy;
-    vec2 size = v_p0.zw;
-    vec2 t = from_corner / v_rect.zw * size;
-    if (v_p1.z > 0.5) t.x = fract(from_corner.x / v_p1.x) * size.x;
-    if (v_p1.w > 0.5) t.y = fract(from_corner.y / v_p1.y) * size.y;
-    ivec2 tc = clamp(ivec2(floor(v_p0.xy + t)), ivec2(floor(v_p0.xy)), ivec2(ceil(v_p0.xy + size)) - 1);
-    vec4 c = texelFetch(u_single, tc, 0) * v_fill;
-    if (c.a <= 0.0) discard;
-    o_color = vec4(c.rgb * c.a, c.a);
-}
-)";
-
-constexpr const char* kMaterialVertex = R"(#version 330 core
-uniform vec4 u_rect;
-uniform vec4 u_xform;
-uniform vec2 u_xt;
-uniform vec2 u_size;
-uniform float u_flip;
-out vec2 uv;
-void main() {
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    vec2 local = u_rect.xy + corner * u_rect.zw;
-    vec2 world = vec2(u_xform.x * local.x + u_xform.z * local.y, u_xform.y * local.x + u_xform.w * local.y) + u_xt;
-    vec2 ndc = world / u_size * 2.0 - 1.0;
-    if (u_flip > 0.5) ndc.y = -ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
-    uv = corner;
-}
-)";
-
 GLuint compile(GLenum type, std::string_view source, std::string& log) {
     const GLuint shader = glCreateShader(type);
     const char* text = source.data();
@@ -255,6 +99,29 @@ GLuint compile(GLenum type, std::string_view source, std::string& log) {
         return 0;
     }
     return shader;
+}
+
+// Makes `texture` (a new one when 0) an sRGB picture of that size, read texel for texel;
+// `rgba` may be null, its texels then undefined.
+void make_texture(GLuint& texture, int w, int h, const std::uint8_t* rgba, GLint wrap = GL_CLAMP_TO_EDGE) {
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// Copies `src` of framebuffer `from` onto `dst` of `to` byte for byte: no sRGB conversion.
+void blit_plain(GLuint from, GLuint to, std::array<GLint, 4> src, std::array<GLint, 4> dst) {
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 std::expected<GLuint, std::string> link(std::string_view vertex, std::string_view fragment) {
@@ -426,6 +293,7 @@ struct Renderer::Impl {
     bool window_holds = false;     // the window keeps what it shows between presents
     std::vector<std::array<int, 4>> shown;  // see Renderer::shown_parts
     Tracking tracking = Tracking::Changes;
+    const Damage* damage = &kCounted;
     struct Read {
         std::uint64_t id = 0;
         GLuint buffer = 0;
@@ -493,9 +361,19 @@ struct Renderer::Impl {
     struct Cursor {
         std::size_t batch = 0, offset = 0, quads = 0;
     };
-    struct Rect {  // target pixels
-        int x0, y0, x1, y1;
+    using Rect = PixelRect;
+    // What a target's frame was drawn for: its size, orientation and clear, from the texels of
+    // a generation.
+    struct PictureKey {
+        int w = 0, h = 0;
+        bool flip = false;
+        std::array<float, 4> clear{};
+        std::uint64_t generation = 0;
+        bool operator==(const PictureKey&) const = default;
     };
+    PictureKey key_now(int w, int h, bool flip, const std::array<float, 4>& clear) const {
+        return {w, h, flip, clear, generation};
+    }
     // The picture of a target's bottom quads while they stay the same from frame to frame: the
     // next frame copies it in place of the clear and those quads. It holds only while the
     // quads, the target's size, clear colour and orientation and every image's texels are those
@@ -557,10 +435,7 @@ struct Renderer::Impl {
         bool kept = false;
         bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
         bool changed_little = false;  // the last frame changed at most kMostChanged of the target
-        int kept_w = 0, kept_h = 0;
-        bool kept_flip = false;
-        std::array<float, 4> kept_clear{};
-        std::uint64_t kept_generation = 0;
+        PictureKey kept_as;
         std::vector<Rect> last_reached;
         // What the last paint (draw number painted_at) changed since the one before (since):
         // all of it, or the rectangles.
@@ -769,13 +644,9 @@ struct Renderer::Impl {
             glBindFramebuffer(GL_FRAMEBUFFER, to);
             return;
         }
-        glDisable(GL_FRAMEBUFFER_SRGB);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, w, h, 0, flip ? h : 0, w, flip ? 0 : h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        blit_plain(from, to, {0, 0, w, h}, {0, flip ? h : 0, w, flip ? 0 : h});
         glBindFramebuffer(GL_FRAMEBUFFER, to);
-        glEnable(GL_FRAMEBUFFER_SRGB);
     }
 
     static void release(const Base& base) {
@@ -783,22 +654,9 @@ struct Renderer::Impl {
         if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
     }
 
-    // Makes a picture's texture anew at that size (its texels undefined).
-    static void make_picture(GLuint& texture, int w, int h) {
-        if (!texture) glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-
     void ensure_base(Base& base, int w, int h) {
         if (base.texture && base.w == w && base.h == h) return;
-        make_picture(base.texture, w, h);
+        make_texture(base.texture, w, h, nullptr);
         if (!base.framebuffer) glGenFramebuffers(1, &base.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, base.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.texture, 0);
@@ -922,7 +780,7 @@ struct Renderer::Impl {
     std::vector<char> pair_moved(const Stream& now, const Stream& before, std::vector<std::size_t>& at, int w, int h,
                                  std::vector<Rect>& out) const {
         std::vector<char> shifted(now.instances.size(), 0);
-        if (tracking == Tracking::ForgetsLeftPlaces) return shifted;  // it knows no places of `before`
+        if (!damage->pairs_moved()) return shifted;
         const auto movable = [](const Batch& b, const Instance& q) {
             return b.kind == KindImage && !b.live && !b.material && q.xform[0] > 0.0f && q.xform[3] > 0.0f &&
                    q.xform[1] == 0.0f && q.xform[2] == 0.0f && q.p1[2] <= 0.5f && q.p1[3] <= 0.5f && q.rect[2] > 0.0f &&
@@ -968,11 +826,10 @@ struct Renderer::Impl {
                     shifted[i] = 1;
                     paired[li] = 1;
                     after = li + 1;
-                    if (tracking != Tracking::ForgetsMovedPictures) {
-                        const std::size_t spans = out.size();
-                        shift_changes(was, q, w, h, out);
-                        within_shapes(i, was, q, w, h, out, spans);
-                    }
+                    const std::size_t spans = out.size();
+                    shift_changes(was, q, w, h, out);
+                    within_shapes(i, was, q, w, h, out, spans);
+                    damage->moved(out, spans);
                     break;
                 }
             }
@@ -1095,6 +952,12 @@ struct Renderer::Impl {
         if (cols.first >= cols.end || rows.first >= rows.end) return;
         if (cols.changed1 >= cols.changed0) out.push_back({cols.changed0, rows.first, cols.changed1 + 1, rows.end});
         if (rows.changed1 >= rows.changed0) out.push_back({cols.first, rows.changed0, cols.end, rows.changed1 + 1});
+    }
+
+    // Where each quad of the stream may draw, into `out`.
+    void reach_all(int w, int h, std::vector<Rect>& out) const {
+        out.clear();
+        for (const auto& b : boxes) out.push_back(reach(b, w, h));
     }
 
     // Whether a kept picture was drawn for a target of this size, orientation and clear, from
@@ -1281,8 +1144,7 @@ struct Renderer::Impl {
         // Nothing large enough to keep: no need to match the quads at all.
         if (std::ranges::none_of(areas, [&](float a) { return a >= kLayer * w * h; })) return false;
 
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         Base& kept = cache.still;
         OverStill over;
         std::vector<Rect> changed;
@@ -1420,8 +1282,7 @@ struct Renderer::Impl {
         bool whole = !held || texture == 0 || kept.drawn_at == cache.paints || tracking == Tracking::Whole;
         if (!whole) {
             places = over.rects;
-            if (tracking != Tracking::ForgetsLeftPlaces)
-                places.insert(places.end(), cache.over_top.begin(), cache.over_top.end());
+            damage->left(cache.over_top, places);
             // Many fine copies only where each pixel costs more than a copy (see paint_changes).
             const std::optional<double> area = cover(places, w, h, window_holds, rects);
             whole = !area || *area > kMostCopied * w * h;
@@ -1449,10 +1310,11 @@ struct Renderer::Impl {
                 if (at[i] == kNone) add_reach(i, w, h, out);
                 else stays[at[i]] = 1;
             }
-        if (tracking != Tracking::ForgetsLeftPlaces)
-            for (const Batch& b : cache.last.batches)
-                for (std::size_t k = b.first; k < b.first + b.count; ++k)
-                    if (!stays[k]) out.push_back(cache.last_reached[k]);
+        std::vector<Rect> left;
+        for (const Batch& b : cache.last.batches)
+            for (std::size_t k = b.first; k < b.first + b.count; ++k)
+                if (!stays[k]) left.push_back(cache.last_reached[k]);
+        damage->left(left, out);
     }
 
     // Whether the stream's first quads, up to `top`, blend enough of the target to be kept.
@@ -1564,9 +1426,7 @@ struct Renderer::Impl {
         cache.worth_keeping = false;
         const bool little_before = cache.changed_little;
         cache.changed_little = false;
-        if (tracking == Tracking::Whole || cache.kept_w != w || cache.kept_h != h || cache.kept_flip != flip ||
-            cache.kept_clear != clear || cache.kept_generation != generation)
-            return false;
+        if (tracking == Tracking::Whole || cache.kept_as != key_now(w, h, flip, clear)) return false;
         // The last frame's stream again, with nothing that reads another target: nothing changed.
         if (reused && std::ranges::none_of(stream.batches, [](const Batch& b) { return b.live || b.material; })) {
             cache.changed_little = true;
@@ -1579,8 +1439,7 @@ struct Renderer::Impl {
         }
         if (cache.paints < cache.changes_retry_at) return false;
         restore_last(cache);
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         std::vector<Rect> changed;
         const auto live_places = [&changed](const Stream& s, const std::vector<Rect>& places) {
             for (const Batch& b : s.batches)
@@ -1642,15 +1501,9 @@ struct Renderer::Impl {
         const Base& base = cache.base;
         // A rectangle's first row in the target.
         const auto row = [&](const Rect& r) { return flip ? h - r.y1 : r.y0; };
-        // Plain copies of pictures, no sRGB conversion.
         const auto blit = [&](GLuint from, GLuint to, const Rect& r, bool turn) {
-            glDisable(GL_FRAMEBUFFER_SRGB);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
             const GLint y0 = turn ? r.y0 : row(r), y1 = turn ? r.y1 : row(r) + (r.y1 - r.y0);
-            glBlitFramebuffer(r.x0, y0, r.x1, y1, r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glEnable(GL_FRAMEBUFFER_SRGB);
+            blit_plain(from, to, {r.x0, y0, r.x1, y1}, {r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1});
         };
         if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
         for (const Rect& r : rects) {
@@ -1779,8 +1632,7 @@ struct Renderer::Impl {
             for (const Batch& b : s->batches)
                 if (b.live || b.material) return false;
         if (cache.last_reached.size() != cache.last.instances.size()) return false;
-        reached.clear();
-        for (const auto& b : boxes) reached.push_back(reach(b, w, h));
+        reach_all(w, h, reached);
         moved_places(cache, w, h, out);
         return true;
     }
@@ -1791,35 +1643,23 @@ struct Renderer::Impl {
                  const std::array<float, 4>& clear, const Stats& stats) {
         // A picture target drawn whole that held the last frame tells the targets showing it
         // where it changed.
-        const bool held = key != 0 && cache.kept && cache.kept_w == w && cache.kept_h == h && cache.kept_flip == flip &&
-                          cache.kept_clear == clear && cache.kept_generation == generation;
+        const bool held = key != 0 && cache.kept && cache.kept_as == key_now(w, h, flip, clear);
         std::vector<Rect> since;
         const bool followed = !stats.partial && held && tracking != Tracking::Whole &&
                               changes_since_last(cache, w, h, since);
         cache.since = cache.painted_at;
         cache.painted_at = frame_number;
-        cache.kept_w = w;
-        cache.kept_h = h;
-        cache.kept_flip = flip;
-        cache.kept_clear = clear;
-        cache.kept_generation = generation;
+        cache.kept_as = key_now(w, h, flip, clear);
         // The window's own framebuffer, when it does not keep its frame, is copied to be kept
         // only while frames change little.
         const bool copied = key == 0 && frame_flipped;
         cache.kept = keeps && (!copied || stats.partial || cache.worth_keeping);
         if (copied) frame_copied = cache.kept;
         if (!stats.partial) {
-            if (cache.kept && copied) {
-                glDisable(GL_FRAMEBUFFER_SRGB);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
-                glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                glEnable(GL_FRAMEBUFFER_SRGB);
-            }
+            if (cache.kept && copied) blit_plain(0, frame_buffer, {0, 0, w, h}, {0, 0, w, h});
             cache.changed_whole = !followed;
             cache.changed = std::move(since);
-            cache.last_reached.clear();
-            for (const auto& b : boxes) cache.last_reached.push_back(reach(b, w, h));
+            reach_all(w, h, cache.last_reached);
         }
         if (key == 0) {
             window_changed = !stats.partial || !cache.changed.empty();
@@ -1944,20 +1784,6 @@ struct Renderer::Impl {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
-    GLuint make_texture(int w, int h, const std::uint8_t* rgba, Address address) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        const GLint wrap = address == Address::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        return t;
-    }
 
     void attach(GpuImage& img) {
         if (!img.framebuffer) glGenFramebuffers(1, &img.framebuffer);
@@ -1977,7 +1803,7 @@ struct Renderer::Impl {
         if (settings.render_target) {
             const int tw = std::max(1, w), th = std::max(1, h);
             if (img.target && img.slot.w == tw && img.slot.h == th) return false;
-            make_picture(img.texture, tw, th);
+            make_texture(img.texture, tw, th, nullptr);
             img.target = true;
             img.opaque = false;
             img.slot = {-1, 0, 0, tw, th};
@@ -1994,10 +1820,7 @@ struct Renderer::Impl {
         if (settings.standalone || w > kPage || h > kPage || img.texture) {
             std::vector<std::uint8_t> scratch;
             const std::uint8_t* bytes = value.pixels(scratch).data();
-            if (!img.texture) img.texture = make_texture(w, h, bytes, settings.address);
-            glBindTexture(GL_TEXTURE_2D, img.texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+            make_texture(img.texture, w, h, bytes, settings.address == Address::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
             img.slot = {-1, 0, 0, w, h};
             return false;
         }
@@ -2031,7 +1854,7 @@ struct Renderer::Impl {
     // that every frame covers.
     void warm_up() {
         GpuImage picture;  // a render target; neither side a power of two, as a frame's
-        make_picture(picture.texture, 3, 3);
+        make_texture(picture.texture, 3, 3, nullptr);
         attach(picture);
         const GLuint picture_fb = picture.framebuffer;
         const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
@@ -2062,11 +1885,7 @@ struct Renderer::Impl {
                 }
         }
         glEnable(GL_BLEND);
-        glDisable(GL_FRAMEBUFFER_SRGB);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_fb);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, 1, 1, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glEnable(GL_FRAMEBUFFER_SRGB);
+        blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
         glDeleteFramebuffers(1, &picture.framebuffer);
@@ -2080,11 +1899,7 @@ struct Renderer::Impl {
         frame_h = h;
         if (!frame_buffer) glGenFramebuffers(1, &frame_buffer);
         if (frame_texture && texture_w == w && texture_h == h) return;
-        if (!frame_texture) glGenTextures(1, &frame_texture);
-        glBindTexture(GL_TEXTURE_2D, frame_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        make_texture(frame_texture, w, h, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_texture, 0);
         ensure(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "window frame is complete");
@@ -2097,9 +1912,10 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
     auto& m = *impl_;
     for (const bool clipped : {false, true})
         for (int kind = 0; kind <= kSingle; ++kind) {
-            const std::string source = fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}", kind,
-                                                   clipped ? 1 : 0, kind == kSingle ? kFragmentSingle : kFragment);
-            auto program = link(kVertex, source);
+            const std::string source =
+                fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}{}", kind, clipped ? 1 : 0,
+                            shaders::pick_texel, kind == kSingle ? shaders::single_fragment : shaders::quad_fragment);
+            auto program = link(shaders::quad_vertex, source);
             if (!program) fail(program.error());
             const std::size_t at = program_index(kind, kind == kSingle, clipped);
             m.programs[at] = *program;
@@ -2127,6 +1943,7 @@ Renderer::Renderer(text::Fonts& fonts) : impl_(std::make_unique<Impl>(fonts)) {
 
 void Renderer::warm_up() { impl_->warm_up(); }
 void Renderer::set_tracking(Tracking tracking) { impl_->tracking = tracking; }
+void Renderer::set_damage(const Damage& damage) { impl_->damage = &damage; }
 void Renderer::set_window_keeps_frame(bool keeps) {
     auto& m = *impl_;
     if (m.window_holds == keeps) return;
@@ -2272,7 +2089,7 @@ std::expected<void, std::string> Renderer::set_material(std::uint32_t id, std::s
 }
 
 std::expected<std::uint32_t, std::string> Renderer::add_material(std::string_view fragment_source) {
-    auto program = link(kMaterialVertex, fragment_source);
+    auto program = link(shaders::material_vertex, fragment_source);
     if (!program) return std::unexpected(program.error());
     ++impl_->look;
     Impl::Material mat;

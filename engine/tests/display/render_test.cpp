@@ -50,6 +50,19 @@ bool save_png(const std::string& path, const Png& in) {
 }
 
 // A change to what is drawn, and its undoing.
+// Damage that leaves out where the last frame's quads were, or where pictures that only moved
+// may draw differently: faults the equalities with whole frames must catch.
+struct ForgetsLeftPlaces : render::Damage {
+    bool pairs_moved() const override { return false; }  // it knows no places of the last frame
+    void left(std::span<const render::PixelRect>, std::vector<render::PixelRect>&) const override {}
+};
+struct ForgetsMovedPictures : render::Damage {
+    void moved(std::vector<render::PixelRect>& changed, std::size_t first) const override { changed.resize(first); }
+};
+const render::Damage kCounted;
+const ForgetsLeftPlaces kForgetsLeftPlaces;
+const ForgetsMovedPictures kForgetsMovedPictures;
+
 struct Change {
     const char* what;
     std::function<void()> make, undo;
@@ -1117,9 +1130,9 @@ TEST_F(Display, PicturesDriftingLessThanATexelRedrawOnlyWhenAPixelCrossesToAnoth
                                {"a pixel a texel, drifting down", 1.0f, 0.0f, 0.3f, 10},
                                {"smaller than its texels, drifting left", 0.7f, -0.31f, 0.17f, 0}};
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
-    const auto play = [&](const Case& c, render::Tracking tracking) {
+    const auto play = [&](const Case& c, const render::Damage& damage) {
         render::Renderer tracked(*fonts_), whole(*fonts_);
-        tracked.set_tracking(tracking);
+        tracked.set_damage(damage);
         tracked.sync(images, settings);
         mover.width = px(30 * c.scale);
         mover.height = px(20 * c.scale);
@@ -1137,10 +1150,10 @@ TEST_F(Display, PicturesDriftingLessThanATexelRedrawOnlyWhenAPixelCrossesToAnoth
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const auto [differ, quiet] = play(c, render::Tracking::Changes);
+        const auto [differ, quiet] = play(c, kCounted);
         EXPECT_EQ(differ, 0);
         EXPECT_GE(quiet, c.quiet);
-        EXPECT_GT(play(c, render::Tracking::ForgetsMovedPictures).first, 0);
+        EXPECT_GT(play(c, kForgetsMovedPictures).first, 0);
     }
 }
 
@@ -1244,9 +1257,9 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
     struct Played {
         int differ = 0, over_still = 0, partial_at_end = 0;
     };
-    const auto play = [&](render::Tracking tracking, bool software) {
+    const auto play = [&](const render::Damage& damage, bool software) {
         render::Renderer tracked(*fonts_), whole(*fonts_);
-        tracked.set_tracking(tracking);
+        tracked.set_damage(damage);
         tracked.set_window_keeps_frame(software);  // many small copies, else a few larger ones
         tracked.sync(images, settings);
         Played got;
@@ -1270,12 +1283,12 @@ TEST_F(Display, RainOverASteadyVeilIsWipedWhereItFell) {
     };
     for (const bool software : {true, false}) {
         SCOPED_TRACE(software ? "a software rasteriser" : "a graphics card");
-        const Played tracked = play(render::Tracking::Changes, software);
+        const Played tracked = play(kCounted, software);
         EXPECT_EQ(tracked.differ, 0);
         EXPECT_GE(tracked.over_still, 30);
         EXPECT_EQ(tracked.partial_at_end, 10);
     }
-    EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces, true).differ, 0);
+    EXPECT_GT(play(kForgetsLeftPlaces, true).differ, 0);
 }
 
 // A transition between two pictures of a scene: at a value of 1 and more the second alone.
@@ -1408,10 +1421,10 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
         int differ = 0, partial = 0, rested = 0, followed = 0, unshown = 0;
     };
     // `keeps`: the window keeps its frame, and each frame shows only the parts it lists.
-    const auto play = [&](render::Tracking tracking, bool keeps) {
+    const auto play = [&](const render::Damage& damage, bool keeps) {
         render::Renderer tracked(*fonts_);
         EXPECT_TRUE(tracked.set_material(kShow, kShowSource, true).has_value());
-        tracked.set_tracking(tracking);
+        tracked.set_damage(damage);
         tracked.set_window_keeps_frame(keeps);
         Played got;
         std::vector<std::uint8_t> before;  // the frame last shown
@@ -1462,7 +1475,7 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     };
     for (const bool keeps : {false, true}) {
         SCOPED_TRACE(keeps ? "the window keeps its frame" : "the window is swapped");
-        const Played tracked = play(render::Tracking::Changes, keeps);
+        const Played tracked = play(kCounted, keeps);
         EXPECT_EQ(tracked.differ, 0);
         EXPECT_EQ(tracked.unshown, 0);
         EXPECT_EQ(tracked.rested, keeps ? 7 : 6);
@@ -1470,7 +1483,7 @@ TEST_F(Display, FramesDrawnWhereTheyChangedEqualWholeFrames) {
         if (keeps) {
             EXPECT_GT(tracked.followed, 0);
         }
-        EXPECT_GT(play(render::Tracking::ForgetsLeftPlaces, keeps).differ, 0);
+        EXPECT_GT(play(kForgetsLeftPlaces, keeps).differ, 0);
     }
 }
 

@@ -1,0 +1,18 @@
+# cmake -DDIR=<folder> -DOUTPUT=<file.hpp> -DNAMESPACE=<ns> -P embed_text.cmake
+# Writes every DIR/*.glsl as a std::string_view constant named after the file's stem.
+file(GLOB inputs "${DIR}/*.glsl")
+list(SORT inputs)
+set(text "#pragma once\n#include <string_view>\nnamespace ${NAMESPACE} {\n")
+foreach(input ${inputs})
+  get_filename_component(name "${input}" NAME_WE)
+  file(READ "${input}" body)
+  string(FIND "${body}" ")glsl\"" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${input} holds the raw string's closing )glsl\"")
+  endif()
+  string(APPEND text "inline constexpr std::string_view ${name} = R\"glsl(${body})glsl\";\n")
+endforeach()
+string(APPEND text "}\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
