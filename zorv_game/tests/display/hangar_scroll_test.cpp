@@ -116,13 +116,7 @@ TEST(HangarScrollPicture, TheLastRobotOfTheRosterScrollsIntoViewAndIsChosen) {
     motion.motion.x = static_cast<int>(column_at.tx);
     motion.motion.y = 600;
     input.feed(motion);
-    for (int notch = 0; notch < 80; ++notch) {
-        SDL_Event wheel{};
-        wheel.type = SDL_MOUSEWHEEL;
-        wheel.wheel.y = -1;
-        wheel.wheel.preciseY = -1.0f;
-        input.feed(wheel);
-    }
+    testing::wheel_down(input, 80);
     input.end_batch();
     window.app.update();
     world.resource_mut<engine::InputQueue>().get().translator.begin_frame();

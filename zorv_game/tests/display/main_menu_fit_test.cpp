@@ -79,13 +79,7 @@ std::vector<engine::Entity> menu_buttons(engine::World& world, engine::Entity ro
 void wheel_to_the_end(testing::WindowHarness& window) {
     auto& input = window.world().resource_mut<engine::InputQueue>().get().translator;
     input.begin_frame();
-    for (int notch = 0; notch < 40; ++notch) {
-        SDL_Event wheel{};
-        wheel.type = SDL_MOUSEWHEEL;
-        wheel.wheel.y = -1;
-        wheel.wheel.preciseY = -1.0f;
-        input.feed(wheel);
-    }
+    testing::wheel_down(input, 40);
     input.end_batch();
     window.app.update();
     window.world().resource_mut<engine::InputQueue>().get().translator.begin_frame();

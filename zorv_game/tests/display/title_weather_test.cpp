@@ -23,6 +23,15 @@ struct Played {
     std::size_t colours = 0;  // in a sample of the last whole frame
 };
 
+// The window's sprites as a resource, and each frame a sixtieth of a second on.
+Sprites with_sprites_at_sixtieths(testing::WindowHarness& window) {
+    const Sprites sprites = window.sprites();
+    window.world().insert_resource(Sprites(sprites));
+    window.world().insert_resource(
+        engine::TimeStep{std::chrono::duration_cast<engine::Duration>(std::chrono::microseconds(16667))});
+    return sprites;
+}
+
 // `frames` frames of the title on `map`, a 60th of a second apart, drawn by a renderer that
 // follows `tracking` and by one that draws every frame whole. `keeps`: the first takes the
 // window to keep its frame; the second leaves the same frame there while they agree.
@@ -32,9 +41,7 @@ Played play(std::uint8_t map, render::Tracking tracking, int frames, bool keeps)
     EXPECT_TRUE(window.opened());
     if (!window.opened()) return {};
     auto& world = window.world();
-    const Sprites sprites = window.sprites();
-    world.insert_resource(Sprites(sprites));
-    world.insert_resource(engine::TimeStep{std::chrono::duration_cast<engine::Duration>(std::chrono::microseconds(16667))});
+    const Sprites sprites = with_sprites_at_sixtieths(window);
     digitize::ensure_frames(world);
     digitize::fit_frames(world);
     window.app.add_systems(engine::Update,
@@ -95,9 +102,7 @@ Drawn after_title_on(std::uint8_t from, int frames) {
     EXPECT_TRUE(window.opened());
     if (!window.opened()) return {};
     auto& world = window.world();
-    const Sprites sprites = window.sprites();
-    world.insert_resource(Sprites(sprites));
-    world.insert_resource(engine::TimeStep{std::chrono::duration_cast<engine::Duration>(std::chrono::microseconds(16667))});
+    const Sprites sprites = with_sprites_at_sixtieths(window);
     auto session = online::Online::for_tests();
     session.online.last_map = static_cast<rules::Map>(from);
     world.insert_resource(std::move(session.online));

@@ -94,6 +94,17 @@ inline void expect_golden(const Picture& picture, std::uint32_t x0, std::uint32_
     EXPECT_LE(off, 24) << "channels differing from " << golden;
 }
 
+// Turns the wheel down `notches` times, as the window hands the events on.
+inline void wheel_down(engine::input::Translator& input, int notches) {
+    for (int notch = 0; notch < notches; ++notch) {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = -1;
+        wheel.wheel.preciseY = -1.0f;
+        input.feed(wheel);
+    }
+}
+
 class WindowHarness {
 public:
     explicit WindowHarness(std::uint32_t width = 1540, std::uint32_t height = 980,
