@@ -50,11 +50,11 @@ void Renderer::Impl::moved_places(const TargetCache& cache, int w, int h, std::v
 bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                                    const std::array<float, 4>& clear, bool reused, Stats& stats) {
     // The window's own framebuffer: unlike a texture, its pixels never hold its last frame.
-    const bool window = texture == 0;
+    const bool direct = window.drawn_direct(painting.key);
     // The frame of a window that keeps what it shows is redrawn in many fine rectangles,
     // each a copy of memory and the quads over it: on a software rasteriser a pixel drawn
     // costs much more than one copied. So it takes much of the window before drawing it whole.
-    const bool fine = texture == frame_texture && frame_shown;
+    const bool fine = window.shown_in_parts(painting.key);
     // Of the target's pixels; past it the frame is drawn whole.
     const double most_changed = fine ? 0.75 : 0.3;
     cache.worth_keeping = false;
@@ -65,7 +65,7 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
     if (reused && std::ranges::none_of(stream.batches, [](const Batch& b) { return b.live || b.material; })) {
         cache.changed_little = true;
         cache.worth_keeping = true;
-        if (!cache.kept) return false;
+        if (cache.keeping == Keeping::Nothing) return false;
         stats.partial = true;
         cache.changed.clear();
         cache.changed_whole = false;
@@ -120,8 +120,8 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
     // drawn in part copies it back whole first, so the copy pays only for the frames that
     // change nothing.
     cache.changed_little = true;
-    cache.worth_keeping = !window || little_before || rects.empty();
-    if (!cache.kept) return false;
+    cache.worth_keeping = !direct || little_before || rects.empty();
+    if (cache.keeping == Keeping::Nothing) return false;
 
     // Inside the rectangles: the target shown under the quads, or the kept base and the
     // quads above it, or the clear and every quad.
@@ -139,11 +139,11 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
         const GLint y0 = turn ? r.y0 : row(r), y1 = turn ? r.y1 : row(r) + (r.y1 - r.y0);
         blit_plain(from, to, {r.x0, y0, r.x1, y1}, {r.x0, turn ? h - r.y0 : y0, r.x1, turn ? h - r.y1 : y1});
     };
-    if (window && !rects.empty()) blit(frame_buffer, 0, {0, 0, w, h}, false);
+    if (direct && !rects.empty()) blit(window.buffer, 0, {0, 0, w, h}, false);
     for (const Rect& r : rects) {
         if (under && flip) {
             blit(under->second_fb, fb, r, true);  // the target shown is upright
-        } else if (window) {
+        } else if (direct) {
             if (from > 0) blit(base.framebuffer, fb, r, false);
         } else if (const GLuint below = under ? under->second : from > 0 ? base.texture : 0) {
             glCopyImageSubData(below, GL_TEXTURE_2D, 0, r.x0, row(r), 0, texture, GL_TEXTURE_2D, 0, r.x0, row(r), 0,
@@ -161,8 +161,8 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
         run(part, {}, {part.batches.size(), 0, part.instances.size()}, w, h, flip, stats);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (window)
-        for (const Rect& r : rects) blit(0, frame_buffer, r, false);
+    if (direct)
+        for (const Rect& r : rects) blit(0, window.buffer, r, false);
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     stats.partial = true;
     stats.redrawn_pixels = static_cast<std::size_t>(area);

@@ -29,8 +29,7 @@
 #include "gfx/render/atlas.hpp"
 #include "gfx/render/pictures.hpp"
 #include "gfx/render/stream.hpp"
-
-struct SDL_Window;
+#include "gfx/render/window_frame.hpp"
 
 namespace engine::render {
 
@@ -78,23 +77,8 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GlyphSlot> glyphs;
     std::vector<Material> materials{1};
     GLuint empty_vao = 0;
-    // The window's frame, kept from frame to frame so that a frame redraws only where it
-    // changed. Where the window keeps what it shows, it is shown parts of the frame's picture
-    // when the frame has its size (frame_shown). Else the frame is drawn straight into the
-    // window when the window's framebuffer is sRGB with alpha and of the frame's size
-    // (frame_flipped: the kept copy's rows start at the bottom, as the window's do), or off
-    // screen and copied to the window by present().
-    GLuint frame_texture = 0, frame_buffer = 0;
-    int frame_w = 0, frame_h = 0;
-    int texture_w = 0, texture_h = 0;  // of frame_texture
-    bool frame_flipped = false;
-    bool frame_shown = false;
-    bool frame_copied = false;  // drawn into the window: the copy holds the last frame too
-    SDL_Window* probed = nullptr;  // the window whose framebuffer was looked at
-    bool window_srgb = false;      // its framebuffer is sRGB with alpha
-    bool window_changed = true;    // the last window frame drew something
-    bool window_holds = false;     // the window keeps what it shows between presents
-    std::vector<std::array<int, 4>> shown;  // see Renderer::shown_parts
+    // The window's frame, kept from frame to frame so that a frame redraws only where it changed.
+    WindowFrame window;
     Tracking tracking = Tracking::Changes;
     const Damage* damage = &kCounted;
     std::deque<Read> reads;
@@ -107,7 +91,8 @@ struct Renderer::Impl {
     // empty: it is copied back only where a paint reads both (see restore_last).
     bool last_moved = false;
     struct Painting {
-        GLuint fb = 0, texture = 0;  // the target being painted; texture 0 for the window
+        std::uint32_t key = 0;
+        GLuint fb = 0, texture = 0;  // the target being painted; texture 0 for the window drawn directly
     } painting;
     std::vector<float> areas;  // target pixels each instance of `stream` shades and blends, at most
     std::vector<std::array<float, 4>> boxes;  // where each instance of `stream` may draw: x0, y0, x1, y1
@@ -190,8 +175,10 @@ struct Renderer::Impl {
     // pictures.cpp
     void ensure_base(Base& base, int w, int h);
     // Whether a kept picture was drawn for a target of this size, orientation and clear, from
-    // the texels there are now.
-    bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const;
+    // the texels there are now: the one test of whether it serves.
+    bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {
+        return picture.valid && picture.drawn_for == key_now(w, h, flip, clear);
+    }
     // Draws a kept picture's quads over the clear, upright, into its own texture.
     void draw_picture(Base& picture, int w, int h, const std::array<float, 4>& clear, Stats& stats);
     // When quads that stay from frame to frame blend much of the target over others that move,
@@ -259,9 +246,9 @@ struct Renderer::Impl {
     // while the next frames start with the same quads they copy it instead.
     void paint(std::uint32_t key, GLuint fb, GLuint texture, int w, int h, bool flip, const std::array<float, 4>& clear,
                bool reused, Stats& stats);
-    // Notes what the frame just painted into the target holds and changed; it becomes the
-    // frame the next one follows.
-    void painted(std::uint32_t key, TargetCache& cache, bool keeps, int w, int h, bool flip,
+    // Notes what the frame just painted into the target holds (`holds`, unless it is not worth
+    // keeping) and changed; it becomes the frame the next one follows.
+    void painted(std::uint32_t key, TargetCache& cache, Keeping holds, int w, int h, bool flip,
                  const std::array<float, 4>& clear, const Stats& stats);
 
     // window_frame.cpp

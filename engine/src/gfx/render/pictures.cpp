@@ -26,20 +26,13 @@ void Renderer::Impl::ensure_base(Base& base, int w, int h) {
     base.valid = false;
 }
 
-bool Renderer::Impl::fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {
-    return picture.valid && picture.w == w && picture.h == h && picture.flip == flip && picture.clear == clear &&
-           picture.generation == generation;
-}
-
 void Renderer::Impl::draw_picture(Base& picture, int w, int h, const std::array<float, 4>& clear, Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     const Stream& s = picture.stream;
     run(s, {}, {s.batches.size(), 0, s.instances.size()}, w, h, false, stats);
-    picture.flip = false;
-    picture.clear = clear;
-    picture.generation = generation;
+    picture.drawn_for = key_now(w, h, false, clear);
     picture.valid = true;
     ++stats.base_redraws;
 }
@@ -177,7 +170,6 @@ bool Renderer::Impl::paint_over_still(TargetCache& cache, GLuint fb, GLuint text
     bring_up(cache, fb, texture, w, h, over_held, over);
     const Cursor end{stream.batches.size(), 0, stream.instances.size()};
     run(stream, cursor_at(stream, over.top), end, w, h, false, stats);
-    cache.over_holds = true;
     cache.over_top.assign(reached.begin() + static_cast<std::ptrdiff_t>(over.top), reached.end());
     kept.failed = false;
     stats.cached_quads = kept.stream.instances.size();
@@ -188,12 +180,12 @@ void Renderer::Impl::bring_up(const TargetCache& cache, GLuint fb, GLuint textur
     constexpr double kMostCopied = 0.5;  // of the target's pixels, past which it is copied whole
     const Base& kept = cache.still;
     std::vector<Rect> places, rects;
-    bool whole = !held || texture == 0 || kept.drawn_at == cache.paints || tracking == Tracking::Whole;
+    bool whole = !held || window.drawn_direct(painting.key) || kept.drawn_at == cache.paints || tracking == Tracking::Whole;
     if (!whole) {
         places = over.rects;
         damage->left(cache.over_top, places);
         // Many fine copies only where each pixel costs more than a copy (see paint_changes).
-        const std::optional<double> area = cover(places, w, h, window_holds, rects);
+        const std::optional<double> area = cover(places, w, h, window.keeps_shown, rects);
         whole = !area || *area > kMostCopied * w * h;
     }
     if (whole) {
@@ -220,9 +212,7 @@ void Renderer::Impl::keep_base(Base& base, const Cursor& top, bool flip, const s
         base.stream.batches.back().count = top.offset;
     }
     base.quads = top.quads;
-    base.flip = flip;
-    base.clear = clear;
-    base.generation = generation;
+    base.drawn_for = key_now(base.w, base.h, flip, clear);
     base.valid = true;
     ++stats.base_redraws;
 }

@@ -26,6 +26,15 @@ struct PictureKey {
     std::uint64_t generation = 0;
     bool operator==(const PictureKey&) const = default;
 };
+// What a target's texture holds of its last frame, for the next one to follow.
+enum class Keeping : std::uint8_t {
+    Nothing,  // nothing to follow: the next frame is drawn whole
+    Frame,    // the frame, as drawn
+    // The frame drawn over the kept still picture: the next one over it copies the picture back
+    // only where the quads above it reached.
+    OverStill,
+};
+
 // The picture of a target's bottom quads while they stay the same from frame to frame: the
 // next frame copies it in place of the clear and those quads. It holds only while the
 // quads, the target's size, clear colour and orientation and every image's texels are those
@@ -34,10 +43,8 @@ struct Base {
     Stream stream;
     std::size_t quads = 0;
     GLuint texture = 0, framebuffer = 0;
-    int w = 0, h = 0;
-    bool flip = false;
-    std::array<float, 4> clear{};
-    std::uint64_t generation = 0;
+    int w = 0, h = 0;  // of the texture
+    PictureKey drawn_for;
     bool valid = false;
     // The kept picture of quads below those drawn over it each frame: where each quad may
     // draw, when it was drawn whole, and whether it has stopped serving since.
@@ -76,9 +83,11 @@ struct TargetCache {
     std::uint64_t wait = 0, wait_until = 0;  // no picture of them is drawn before wait_until
     double unbased = 0.0;  // pixels drawn in parts from the clear since the base last served
     std::uint64_t used = 0;
-    // The target's texture holds the frame of `last`, drawn at this size and clear from the
-    // texels of this generation; `last_reached` is where each of its quads may draw.
-    bool kept = false;
+    // What the target's texture holds of the frame of `last`, drawn for `kept_as`;
+    // `last_reached` is where each of its quads may draw.
+    Keeping keeping = Keeping::Nothing;
+    // Whether what the texture holds serves a frame drawn for `now`.
+    bool holds(const PictureKey& now) const { return keeping != Keeping::Nothing && kept_as == now; }
     bool worth_keeping = false;  // the last frame changed little: the window keeps a copy of it
     bool changed_little = false;  // the last frame changed at most kMostChanged of the target
     PictureKey kept_as;
@@ -88,9 +97,8 @@ struct TargetCache {
     std::uint64_t painted_at = 0, since = 0;
     bool changed_whole = true;
     std::vector<Rect> changed;
-    // The texture holds the kept picture (still) with the quads above it drawn over it,
-    // which reached over_top: the next frame over it copies the picture back only there.
-    bool over_holds = false;
+    // Kept over the still picture: where the quads above it reached, the next frame over it
+    // copies the picture back only there.
     std::vector<Rect> over_top;
     // Redrawing only what changed was given up for too much change while the kept picture
     // served (see paint): it is looked at again at paint changes_retry_at, later each time.

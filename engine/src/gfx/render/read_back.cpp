@@ -8,9 +8,10 @@ namespace engine::render {
 
 std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from) const {
     const auto& m = *impl_;
-    GLuint fb = m.frame_buffer;
-    int w = m.frame_w, h = m.frame_h;
-    const bool back = !from && m.frame_flipped && !m.frame_copied;  // only the window holds the frame
+    const bool direct = !from && m.window.showing == Showing::Direct;
+    GLuint fb = m.window.buffer;
+    int w = m.window.w, h = m.window.h;
+    const bool back = direct && !m.window.copy_holds;  // only the window holds the frame
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    if (!from && m.frame_flipped && h > 1) {
+    if (direct && h > 1) {
         const auto row = static_cast<std::size_t>(w) * 4;
         for (std::size_t top = 0, bottom = static_cast<std::size_t>(h) - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
@@ -38,11 +39,11 @@ std::vector<std::uint8_t> Renderer::read_pixels(std::optional<ImageHandle> from)
 void Renderer::start_read(std::uint64_t id, std::optional<ImageHandle> from) {
     auto& m = *impl_;
     Read read{.id = id};
-    GLuint fb = m.frame_buffer;
-    read.w = m.frame_w;
-    read.h = m.frame_h;
-    read.flip = !from && m.frame_flipped;
-    const bool back = read.flip && !m.frame_copied;  // only the window holds the frame
+    GLuint fb = m.window.buffer;
+    read.w = m.window.w;
+    read.h = m.window.h;
+    read.flip = !from && m.window.showing == Showing::Direct;
+    const bool back = read.flip && !m.window.copy_holds;  // only the window holds the frame
     if (from) {
         ensure(from->id > 0 && from->id < m.images.size() && m.images[from->id].target, "read image is a synced render target");
         const GpuImage& img = m.images[from->id];

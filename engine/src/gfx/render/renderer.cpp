@@ -34,8 +34,8 @@ Renderer::~Renderer() {
         release(cache.base);
         release(cache.still);
     }
-    if (m.frame_texture) glDeleteTextures(1, &m.frame_texture);
-    if (m.frame_buffer) glDeleteFramebuffers(1, &m.frame_buffer);
+    if (m.window.texture) glDeleteTextures(1, &m.window.texture);
+    if (m.window.buffer) glDeleteFramebuffers(1, &m.window.buffer);
     if (m.atlas) glDeleteTextures(1, &m.atlas);
     glDeleteBuffers(1, &m.vbo);
     glDeleteVertexArrays(1, &m.vao);
@@ -60,12 +60,12 @@ void Renderer::draw(const ui::Frame& frame, std::span<const ui::Element> element
     } else {
         flip = m.frame_for_window(w, h);
     }
-    const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.frame_buffer;
-    const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.frame_texture;
+    const GLuint target_fb = into ? m.images[into->id].framebuffer : flip ? 0 : m.window.buffer;
+    const GLuint target_texture = into ? m.images[into->id].texture : flip ? 0 : m.window.texture;
     const auto cl = linear(clear, true);
 
     ++m.frame_number;
-    const std::uint32_t key = into ? into->id : 0;
+    const std::uint32_t key = into ? into->id : WindowFrame::kKey;
     Built& built = m.caches[key].built;  // paint forgets only targets not drawn lately
     const auto paint = [&](bool reused) {
         m.paint(key, target_fb, target_texture, w, h, flip, cl, reused, stats_);

@@ -16,11 +16,11 @@ void make_texture(GLuint& texture, int w, int h, const std::uint8_t* rgba, GLint
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-void blit_plain(GLuint from, GLuint to, std::array<GLint, 4> src, std::array<GLint, 4> dst) {
+void blit_plain(GLuint from, GLuint to, std::array<GLint, 4> src, std::array<GLint, 4> dst, GLenum filter) {
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3], GL_COLOR_BUFFER_BIT, filter);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
