@@ -191,6 +191,15 @@ struct Renderer::Impl {
     // `over_held`: the target holds last frame's picture drawn so.
     bool paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
                           const std::array<float, 4>& clear, bool over_held, Stats& stats);
+    // Whether the kept still picture serves this frame, while what changed since it was drawn
+    // is cheap to redraw (the quads not in it and its quads no longer drawn): into `over`, how
+    // the frame is drawn over it.
+    bool still_serves(TargetCache& cache, int w, int h, OverStill& over);
+    // Else a new still picture of the quads that stayed from last frame, below the highest one
+    // that blends a good part of the target and whose other quads below are cheap to redraw;
+    // drawn once the same choice was found two frames running. False: none.
+    bool new_still(TargetCache& cache, int w, int h, const std::array<float, 4>& clear, OverStill& over,
+                   Stats& stats);
     // Brings the target to the kept picture: where it differs, when it holds last frame drawn
     // over the picture (see paint_over_still), else whole. It differs where last frame's quads
     // over the picture reached and where the picture was drawn anew. A software rasteriser

@@ -37,15 +37,97 @@ void Renderer::Impl::draw_picture(Base& picture, int w, int h, const std::array<
     ++stats.base_redraws;
 }
 
+namespace {
+
+// Target areas the stayed quads above the others blend, at least: the kept base serves the
+// ones below.
+constexpr double kLeastStill = 0.5;
+constexpr double kLayer = 0.125;  // of the target's pixels
+// A picture that stops serving sooner than this waits twice as long as the last one before
+// another is drawn, up to kLongestWait frames.
+constexpr std::uint64_t kShortLived = 32, kLongestWait = 512;
+
+}  // namespace
+
+bool Renderer::Impl::still_serves(TargetCache& cache, int w, int h, OverStill& over) {
+    Base& kept = cache.still;
+    std::vector<Rect> changed;
+    std::vector<std::size_t> at = match(stream, kept.stream);
+    const std::vector<char> shifted = pair_moved(stream, kept.stream, at, w, h, changed);
+    std::vector<char> drawn(kept.stream.instances.size(), 0);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        if (at[i] != kNone) {
+            drawn[at[i]] = 1;
+            over.top = i + 1;
+        }
+    // A picture that moved is in the kept one where it was, not in the kept base.
+    while (over.floor < over.top && at[over.floor] == over.floor && !shifted[over.floor]) ++over.floor;
+    for (std::size_t i = 0; i < over.top; ++i)
+        if (at[i] == kNone) add_reach(i, w, h, changed);
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        if (!drawn[k]) changed.push_back(kept.reached[k]);
+    // A picture that keeps too little of the frame over the base serves no more, as when
+    // the quads it was drawn with are gone (the backdrop under a page changed): else it
+    // would stay cheap to keep while every frame draws all the quads above it.
+    double kept_cover = 0.0;
+    for (std::size_t i = over.floor; i < over.top; ++i)
+        if (at[i] != kNone) kept_cover += areas[i];
+    if (over.top > 0 && kept_cover >= kLayer * w * h &&
+        plan(changed, w, h, over.floor, over.top, areas, reached, over.rects))
+        return true;
+    over.top = 0;
+    if (!kept.failed) {
+        kept.failed = true;
+        const bool short_lived = cache.paints - kept.drawn_at < kShortLived;
+        cache.wait = short_lived ? std::clamp<std::uint64_t>(2 * cache.wait, 8, kLongestWait) : 0;
+        cache.wait_until = cache.paints + cache.wait;
+    }
+    return false;
+}
+
+bool Renderer::Impl::new_still(TargetCache& cache, int w, int h, const std::array<float, 4>& clear, OverStill& over,
+                               Stats& stats) {
+    Base& kept = cache.still;
+    std::vector<Rect> changed;
+    const std::vector<std::size_t> at = match(stream, cache.last);
+    for (std::size_t layer = at.size(); layer-- > 0;) {
+        if (at[layer] == kNone || areas[layer] < kLayer * w * h) continue;
+        double still_cover = 0.0;  // what the stayed quads above the first other one blend
+        bool moved = false;
+        changed.clear();
+        for (std::size_t i = 0; i <= layer; ++i) {
+            if (at[i] == kNone) {
+                moved = true;
+                add_reach(i, w, h, changed);
+            } else if (moved) {
+                still_cover += areas[i];
+            }
+        }
+        if (!moved) break;  // the kept base serves a bottom that stays
+        if (still_cover < kLeastStill * w * h) continue;
+        over.top = layer + 1;
+        over.floor = 0;
+        while (over.floor < over.top && at[over.floor] != kNone) ++over.floor;
+        if (plan(changed, w, h, over.floor, over.top, areas, reached, over.rects)) break;
+        over.top = 0;
+    }
+    const bool steady = over.top > 0 && cache.found_at + 1 == cache.paints;
+    if (over.top > 0) cache.found_at = cache.paints;
+    if (!steady || cache.paints < cache.wait_until) return false;
+    ensure_base(kept, w, h);
+    pick(stream, over.top, [&](std::size_t i) { return at[i] != kNone; }, kept.stream);
+    kept.reached.clear();
+    for (std::size_t i = 0; i < over.top; ++i)
+        if (at[i] != kNone) kept.reached.push_back(reached[i]);
+    draw_picture(kept, w, h, clear, stats);
+    kept.failed = false;
+    kept.drawn_at = cache.paints;
+    ++stats.still_redraws;
+    return true;
+}
+
 bool Renderer::Impl::paint_over_still(TargetCache& cache, GLuint fb, GLuint texture, int w, int h,
                                       const std::array<float, 4>& clear, bool over_held, Stats& stats) {
-    // Target areas the stayed quads above the others blend, at least: the kept base
-    // serves the ones below.
-    constexpr double kLeastStill = 0.5;
-    constexpr double kLayer = 0.125;  // of the target's pixels
-    // A picture that stops serving sooner than this waits twice as long as the last one
-    // before another is drawn, up to kLongestWait frames.
-    constexpr std::uint64_t kShortLived = 32, kLongestWait = 512;
     for (const Batch& b : stream.batches)
         if (b.live || b.material) return false;
     // Nothing large enough to keep: no need to match the quads at all.
@@ -54,79 +136,9 @@ bool Renderer::Impl::paint_over_still(TargetCache& cache, GLuint fb, GLuint text
     reach_all(w, h, reached);
     Base& kept = cache.still;
     OverStill over;
-    std::vector<Rect> changed;
-    // The kept picture, while what changed since it was drawn is cheap to redraw: the quads
-    // not in it and its quads no longer drawn.
-    if (fits(kept, w, h, false, clear)) {
-        std::vector<std::size_t> at = match(stream, kept.stream);
-        const std::vector<char> shifted = pair_moved(stream, kept.stream, at, w, h, changed);
-        std::vector<char> drawn(kept.stream.instances.size(), 0);
-        for (std::size_t i = 0; i < at.size(); ++i)
-            if (at[i] != kNone) {
-                drawn[at[i]] = 1;
-                over.top = i + 1;
-            }
-        // A picture that moved is in the kept one where it was, not in the kept base.
-        while (over.floor < over.top && at[over.floor] == over.floor && !shifted[over.floor]) ++over.floor;
-        for (std::size_t i = 0; i < over.top; ++i)
-            if (at[i] == kNone) add_reach(i, w, h, changed);
-        for (std::size_t k = 0; k < drawn.size(); ++k)
-            if (!drawn[k]) changed.push_back(kept.reached[k]);
-        // A picture that keeps too little of the frame over the base serves no more, as when
-        // the quads it was drawn with are gone (the backdrop under a page changed): else it
-        // would stay cheap to keep while every frame draws all the quads above it.
-        double kept_cover = 0.0;
-        for (std::size_t i = over.floor; i < over.top; ++i)
-            if (at[i] != kNone) kept_cover += areas[i];
-        if (over.top == 0 || kept_cover < kLayer * w * h || !plan(changed, w, h, over.floor, over.top, areas, reached, over.rects)) {
-            over.top = 0;
-            if (!kept.failed) {
-                kept.failed = true;
-                const bool short_lived = cache.paints - kept.drawn_at < kShortLived;
-                cache.wait = short_lived ? std::clamp<std::uint64_t>(2 * cache.wait, 8, kLongestWait) : 0;
-                cache.wait_until = cache.paints + cache.wait;
-            }
-        }
-    }
-    // Else a new picture of the quads that stayed from last frame, below the highest one
-    // that blends a good part of the target and whose other quads below are cheap to
-    // redraw; drawn once the same choice was found two frames running.
-    if (over.top == 0) {
-        const std::vector<std::size_t> at = match(stream, cache.last);
-        for (std::size_t layer = at.size(); layer-- > 0;) {
-            if (at[layer] == kNone || areas[layer] < kLayer * w * h) continue;
-            double still_cover = 0.0;  // what the stayed quads above the first other one blend
-            bool moved = false;
-            changed.clear();
-            for (std::size_t i = 0; i <= layer; ++i) {
-                if (at[i] == kNone) {
-                    moved = true;
-                    add_reach(i, w, h, changed);
-                } else if (moved) {
-                    still_cover += areas[i];
-                }
-            }
-            if (!moved) break;  // the kept base serves a bottom that stays
-            if (still_cover < kLeastStill * w * h) continue;
-            over.top = layer + 1;
-            over.floor = 0;
-            while (over.floor < over.top && at[over.floor] != kNone) ++over.floor;
-            if (plan(changed, w, h, over.floor, over.top, areas, reached, over.rects)) break;
-            over.top = 0;
-        }
-        const bool steady = over.top > 0 && cache.found_at + 1 == cache.paints;
-        if (over.top > 0) cache.found_at = cache.paints;
-        if (!steady || cache.paints < cache.wait_until) return false;
-        ensure_base(kept, w, h);
-        pick(stream, over.top, [&](std::size_t i) { return at[i] != kNone; }, kept.stream);
-        kept.reached.clear();
-        for (std::size_t i = 0; i < over.top; ++i)
-            if (at[i] != kNone) kept.reached.push_back(reached[i]);
-        draw_picture(kept, w, h, clear, stats);
-        kept.failed = false;
-        kept.drawn_at = cache.paints;
-        ++stats.still_redraws;
-    }
+    // The kept picture, while it serves; else a new one.
+    const bool serves = fits(kept, w, h, false, clear) && still_serves(cache, w, h, over);
+    if (!serves && !new_still(cache, w, h, clear, over, stats)) return false;
 
     // Inside the rectangles the quads below the first that changed are the kept base's,
     // drawn anew when it holds others.
