@@ -132,7 +132,19 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
     } else if (!under && !rects.empty()) {
         from = rebase(cache, w, h, flip, clear, area, stats);
     }
-    const Base& base = cache.base;
+    redraw(rects, from, under, cache.base, fb, texture, w, h, flip, clear, stats);
+    stats.partial = true;
+    stats.redrawn_pixels = static_cast<std::size_t>(area);
+    cache.changed = std::move(rects);
+    cache.changed_whole = false;
+    cache.last_reached = reached;
+    return true;
+}
+
+void Renderer::Impl::redraw(const std::vector<Rect>& rects, std::size_t from, const MaterialDraw* under, const Base& base,
+                            GLuint fb, GLuint texture, int w, int h, bool flip, const std::array<float, 4>& clear,
+                            Stats& stats) {
+    const bool direct = window.drawn_direct(painting.key);
     // A rectangle's first row in the target.
     const auto row = [&](const Rect& r) { return flip ? h - r.y1 : r.y0; };
     const auto blit = [&](GLuint from, GLuint to, const Rect& r, bool turn) {
@@ -164,12 +176,6 @@ bool Renderer::Impl::paint_changes(TargetCache& cache, GLuint fb, GLuint texture
     if (direct)
         for (const Rect& r : rects) blit(0, window.buffer, r, false);
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    stats.partial = true;
-    stats.redrawn_pixels = static_cast<std::size_t>(area);
-    cache.changed = std::move(rects);
-    cache.changed_whole = false;
-    cache.last_reached = reached;
-    return true;
 }
 
 bool Renderer::Impl::changes_since_last(const TargetCache& cache, int w, int h, std::vector<Rect>& out) {

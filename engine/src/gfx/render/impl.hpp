@@ -242,6 +242,10 @@ struct Renderer::Impl {
     // `reused`: the stream is the target's last one, built from the same.
     bool paint_changes(TargetCache& cache, GLuint fb, GLuint texture, int w, int h, bool flip,
                        const std::array<float, 4>& clear, bool reused, Stats& stats);
+    // Draws `rects` of the target anew, scissored, over what is under them there: the target
+    // `under` shown whole, or the kept base holding the quads below `from`, or the clear.
+    void redraw(const std::vector<Rect>& rects, std::size_t from, const MaterialDraw* under, const Base& base,
+                GLuint fb, GLuint texture, int w, int h, bool flip, const std::array<float, 4>& clear, Stats& stats);
     // Where a frame drawn whole, or over a kept picture, differs from the last one in a target
     // that held it: where the quads not drawn last frame reach and where last frame's quads no
     // longer drawn reached. False when it cannot tell: a quad reads another target or runs a
