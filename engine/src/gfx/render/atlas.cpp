@@ -5,10 +5,28 @@
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
-#include "gfx/render/rects.hpp"
 #include "gfx/render/textures.hpp"
 
 namespace engine::render {
+
+namespace {
+
+// Calls `found(first, end)` for each run of set marks along row `row` of a grid `cols` wide.
+template <class Mark, class Found>
+void each_run(const std::vector<Mark>& marks, int cols, int row, Found found) {
+    for (int x = 0; x < cols;) {
+        if (!marks[static_cast<std::size_t>(row * cols + x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < cols && marks[static_cast<std::size_t>(row * cols + end)]) ++end;
+        found(x, end);
+        x = end;
+    }
+}
+
+}  // namespace
 
 Slot allocate(std::vector<Page>& pages, int w, int h) {
     for (int attempt = 0; attempt < 2; ++attempt) {
