@@ -10,7 +10,8 @@
 //   paint.cpp         a target's frame: the way it is drawn, and what it keeps
 //   window_frame.cpp  the window's own kept frame and its shown parts
 //   read_back.cpp     pixels read back, at once or through pixel buffers
-//   rects.cpp         the rectangle arithmetic of the damage
+//   rects.cpp         the damage's rectangles: reach, tiles and the few drawn, through
+//   region.cpp        Region, pixel sets over pixman
 
 #include <epoxy/gl.h>
 
