@@ -654,6 +654,14 @@ struct Renderer::Impl {
         if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
     }
 
+    void forget(std::uint32_t key) {
+        const auto it = caches.find(key);
+        if (it == caches.end()) return;
+        release(it->second.base);
+        release(it->second.still);
+        caches.erase(it);
+    }
+
     void ensure_base(Base& base, int w, int h) {
         if (base.texture && base.w == w && base.h == h) return;
         make_texture(base.texture, w, h, nullptr);
@@ -2027,6 +2035,10 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
                                    before.page == img.slot.page;
             uploads.push_back({handle.id, &value, value.bounds(), same_room});
+        } else if (img.target && (before.w != img.slot.w || before.h != img.slot.h)) {
+            // A target of another size draws afresh: the pictures kept at the old one go now,
+            // not when the target has gone undrawn long enough.
+            m.forget(handle.id);
         }
     });
     // Tall stores first: the shelves of the layers then waste little.
@@ -2627,5 +2639,11 @@ std::vector<capture::Captured> Renderer::take_reads(bool wait) {
 }
 
 std::size_t Renderer::reads_in_flight() const { return impl_->reads.size(); }
+
+std::size_t Renderer::kept_pictures() const {
+    std::size_t kept = 0;
+    for (const auto& [key, cache] : impl_->caches) kept += (cache.base.texture != 0) + (cache.still.texture != 0);
+    return kept;
+}
 
 }  // namespace engine::render
