@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
@@ -96,6 +98,40 @@ TEST(DigitizeFrames, AResizeKeepsTheProgressAndResizesBothFrames) {
     const auto version = images.version(frames.frames[0]);
     app.update();
     EXPECT_EQ(images.version(frames.frames[0]), version) << "an unchanged window resizes nothing";
+}
+
+TEST(DigitizeFrames, AtRestOnlyTheShownFrameHasTheWindowsSize) {
+    engine::App app;
+    ensure_frames(app.world());
+    engine::PrimaryWindow window;
+    window.state.physical_size = {1540.0f, 980.0f};
+    app.insert_resource(window);
+    app.add_systems(engine::Update, fit_frames);
+    auto& world = app.world();
+    const auto [a, b] = world.resource<SceneFrames>().frames;
+    const auto& images = world.resource<engine::Assets<engine::Image>>();
+    const auto size = [&](ui::ImageId frame) { return std::pair{images.get(frame)->width, images.get(frame)->height}; };
+    const std::pair window_size{1540u, 980u}, none{1u, 1u};
+
+    app.update();
+    EXPECT_EQ(size(a), window_size);
+    EXPECT_EQ(size(b), none) << "the frame the material does not show";
+
+    // A switch: the old frame still holds the picture the transition starts from.
+    world.resource_mut<SceneFrames>()->current = 1;
+    app.update();
+    EXPECT_EQ(size(a), window_size);
+    EXPECT_EQ(size(b), window_size);
+    const auto shown = images.version(b);
+    world.resource_mut<SceneFrames>()->material = {a, b, 0.5f};
+    app.update();
+    EXPECT_EQ(size(a), window_size) << "while the transition reads it";
+
+    world.resource_mut<SceneFrames>()->material = {a, b, 1.0f};
+    app.update();
+    EXPECT_EQ(size(a), none);
+    EXPECT_EQ(size(b), window_size);
+    EXPECT_EQ(images.version(b), shown) << "the shown frame keeps its texture";
 }
 
 }  // namespace

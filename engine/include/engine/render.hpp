@@ -164,6 +164,8 @@ public:
     std::size_t reads_in_flight() const;
 
     const Stats& last_stats() const { return stats_; }
+    // Pictures held of targets' steady quads (their bases and still layers), for tests.
+    std::size_t kept_pictures() const;
 
 private:
     struct Impl;

@@ -84,6 +84,63 @@ TEST_F(Display, SteadyBottomLayersAreCopiedAndRedrawnWhenTheyChange) {
     }
 }
 
+// A target drawn at another size gives back the pictures kept at the old one at once, and draws
+// afresh at the new one.
+TEST_F(Display, AResizedTargetLetsGoOfItsKeptPictures) {
+    auto& images = *images_;
+    auto& settings = *settings_;
+    const auto target = render::add_render_target(images, settings, 160, 120);
+    render::Renderer renderer(*fonts_);  // of its own: no other test's targets
+    renderer.set_tracking(render::Tracking::Whole);
+    renderer.sync(images, settings);
+    ui::Node root;
+    root.width = px(160);
+    root.height = px(120);
+    ui::Node mover;
+    mover.position = layout::PositionType::Absolute;
+    mover.width = px(20);
+    mover.height = px(14);
+    ui::Node layer;
+    layer.position = layout::PositionType::Absolute;
+    layer.width = px(160);
+    layer.height = px(120);
+    const ui::BackgroundColor under{ui::Color::srgb(0.2f, 0.5f, 0.3f)};
+    const ui::BackgroundColor veil{ui::Color::srgb(0.9f, 0.9f, 1, 0.4f)};
+    const ui::BackgroundColor spark{ui::Color::srgb(1, 0.6f, 0.1f, 0.7f)};
+    std::vector<ui::Element> e(3);
+    e[0].node = &root;
+    e[0].background = &under;
+    e[0].children = {1, 2};
+    e[1].node = &layer;
+    e[1].background = &veil;
+    e[2].node = &mover;
+    e[2].background = &spark;
+    for (std::uint32_t i = 1; i < e.size(); ++i) e[i].parent = 0;
+    const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
+    render::Renderer whole(*fonts_);
+    const auto draw = [&](float x, ui::Vec2 size) {
+        mover.inset.left = px(x);
+        const auto frame = lay_out(e, {{size, 1.0f}});
+        renderer.draw(frame, e, 0, target, size, clear);
+        EXPECT_EQ(renderer.read_pixels(target), drawn_whole(whole, frame, e, target, size, clear)) << "mover at " << x;
+    };
+    draw(10, {160, 120});
+    draw(30, {160, 120});
+    ASSERT_EQ(renderer.kept_pictures(), 1u) << "the steady background is kept";
+
+    const auto resize = [&](std::uint32_t w, std::uint32_t h) {
+        auto* image = images.get_mut(target);
+        image->width = w;
+        image->height = h;
+        renderer.sync(images, settings);
+    };
+    resize(1, 1);
+    EXPECT_EQ(renderer.kept_pictures(), 0u);
+    resize(160, 120);
+    for (const float x : {10.0f, 30.0f, 50.0f}) draw(x, {160, 120});
+    EXPECT_EQ(renderer.kept_pictures(), 1u) << "kept again at the new size";
+}
+
 // A steady layer over moving quads: the steady quads' picture is kept, and only the movers'
 // rectangles are drawn anew under whatever moves on top. The pixels are a full drawing's.
 TEST_F(Display, SteadyLayersOverMovingQuadsKeepTheirPictureAndRedrawOnlyTheMovers) {

@@ -228,6 +228,10 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
                                    before.page == img.slot.page;
             uploads.push_back({handle.id, &value, value.bounds(), same_room});
+        } else if (img.target && (before.w != img.slot.w || before.h != img.slot.h)) {
+            // A target of another size draws afresh: the pictures kept at the old one go now,
+            // not when the target has gone undrawn long enough.
+            m.forget(handle.id);
         }
     });
     // Tall stores first: the shelves of the layers then waste little.

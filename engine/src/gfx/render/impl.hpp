@@ -175,6 +175,8 @@ struct Renderer::Impl {
 
     // pictures.cpp
     void ensure_base(Base& base, int w, int h);
+    // Gives back the pictures kept of one target.
+    void forget(std::uint32_t key);
     // Whether a kept picture was drawn for a target of this size, orientation and clear, from
     // the texels there are now: the one test of whether it serves.
     bool fits(const Base& picture, int w, int h, bool flip, const std::array<float, 4>& clear) const {

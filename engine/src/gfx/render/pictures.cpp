@@ -14,6 +14,14 @@ void release(const Base& base) {
     if (base.framebuffer) glDeleteFramebuffers(1, &base.framebuffer);
 }
 
+void Renderer::Impl::forget(std::uint32_t key) {
+    const auto it = caches.find(key);
+    if (it == caches.end()) return;
+    release(it->second.base);
+    release(it->second.still);
+    caches.erase(it);
+}
+
 void Renderer::Impl::ensure_base(Base& base, int w, int h) {
     if (base.texture && base.w == w && base.h == h) return;
     make_texture(base.texture, w, h, nullptr);
@@ -244,6 +252,12 @@ std::size_t Renderer::Impl::rebase(TargetCache& cache, int w, int h, bool flip, 
     run(stream, {}, steady, w, h, flip, stats);
     keep_base(base, steady, flip, clear, stats);
     return steady.quads;
+}
+
+std::size_t Renderer::kept_pictures() const {
+    std::size_t kept = 0;
+    for (const auto& [key, cache] : impl_->caches) kept += (cache.base.texture != 0) + (cache.still.texture != 0);
+    return kept;
 }
 
 }  // namespace engine::render

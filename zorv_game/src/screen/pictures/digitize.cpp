@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
@@ -77,17 +79,32 @@ void fit_frames(engine::World& world) {
     const auto width = static_cast<std::uint32_t>(std::max(window->state.physical_size.x, 1.0f));
     const auto height = static_cast<std::uint32_t>(std::max(window->state.physical_size.y, 1.0f));
     const float scale = window->state.scale_factor;
-    const auto* first = images->get(frames->frames[0]);
-    if (first && first->width == width && first->height == height && frames->scale_factor == scale) return;
-    world.resource_mut<SceneFrames>()->scale_factor = scale;
-    world.resource_mut<SceneFrames>().mark_changed();
+    // At rest the material shows the current frame alone: the other one holds no picture and
+    // costs no window-sized texture until the next transition starts from it.
+    const ui::ImageId current = frames->frames[frames->current % 2];
+    const bool resting = frames->material.to_frame == current && frames->material.progress >= 1.0f;
+    const auto size_of = [&](ui::ImageId frame) {
+        return frame == current || !resting ? std::pair{width, height} : std::pair{1u, 1u};
+    };
+    const bool fitted = std::ranges::all_of(frames->frames, [&](ui::ImageId frame) {
+        const auto* image = images->get(frame);
+        return image && std::pair{image->width, image->height} == size_of(frame);
+    });
+    const bool rescaled = frames->scale_factor != scale;
+    if (fitted && !rescaled) return;
+    const auto* shown = images->get(current);
+    if (rescaled || !shown || shown->width != width || shown->height != height) {
+        world.resource_mut<SceneFrames>()->scale_factor = scale;
+        world.resource_mut<SceneFrames>().mark_changed();
+    }
     auto& store = world.resource_mut<engine::Assets<engine::Image>>().write();
-    for (const auto frame : frames->frames)
-        if (auto* image = store.get_mut(frame)) {
-            // A render target's texels live on the graphics side; the size is what counts.
-            image->width = width;
-            image->height = height;
-        }
+    for (const auto frame : frames->frames) {
+        const auto* image = images->get(frame);
+        if (!image || (!rescaled && std::pair{image->width, image->height} == size_of(frame))) continue;
+        // A render target's texels live on the graphics side; the size is what counts.
+        auto* resized = store.get_mut(frame);
+        std::tie(resized->width, resized->height) = size_of(frame);
+    }
 }
 
 void digitize(engine::ResMut<SceneFrames> frames, engine::Res<engine::Time> time,
