@@ -26,6 +26,8 @@ std::optional<std::int64_t> Runner::Impl::advance(Live& l) {
         // queued behind it, a player's opponents among them, wait.
         if (steps == kStepsPerTurn) return now_ms();
         if (!step(l)) break;
+        // Its timer went back in that write: it waits on its players alone.
+        if (l.advancing && l.advancing->back) break;
     }
     if (l.done) return std::nullopt;
     return waits.next_wait_end(l);
@@ -220,13 +222,14 @@ void Runner::Impl::note_command(Live& l, const api::MatchCommand& c, const rules
 bool Runner::Impl::fire(const store::TimerRow& timer) {
     std::optional<std::int64_t> next;
     bool done = true;
+    bool back = false;  // handed back in the match's own last write
     std::string id;
     try {
         if (timer.name.starts_with(kTimerPrefix)) id = timer.name.substr(kTimerPrefix.size());
         if (auto l = id.empty() ? nullptr : cache.find_or_load(id)) {
             {
                 std::lock_guard match_lock(l->mutex);
-                l->advancing = true;
+                l->advancing = Live::Advancing{&timer, std::nullopt};
                 for (int attempt = 0; attempt < kMovedRetries; ++attempt) {
                     try {
                         cache.refresh(*l);
@@ -235,6 +238,7 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
                     } catch (const Moved&) {
                         cache.reload(*l);
                         next = now_ms();
+                        if (l->advancing->back) break;
                     } catch (const std::exception& e) {
                         engine::log::error(kLogTarget, "match {} could not move on: {}", id, e.what());
                         cache.reload(*l);
@@ -242,7 +246,8 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
                         break;
                     }
                 }
-                l->advancing = false;
+                back = l->advancing->back.has_value();
+                l->advancing.reset();
                 done = l->done;
             }
             tell_finished();
@@ -254,6 +259,7 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
         next.reset();
         done = true;
     }
+    if (back) return false;
     if (!done && next && *next <= now_ms()) return true;
     timers.claim(&timer, done ? std::nullopt : next);
     return false;

@@ -81,7 +81,13 @@ struct Live {
     std::vector<play::Seat> seats;
     Runtime rt;
     store::MatchRow stored;  // the row as last read or written; a write expects storage to hold it
-    bool advancing = false;  // a worker moves it on, under its timer's claim
+    // While a worker moves it on: the claim of its timer it works under, and once that went
+    // back in one of its writes, the due time it went back with.
+    struct Advancing {
+        const store::TimerRow* timer = nullptr;
+        std::optional<std::optional<std::int64_t>> back;
+    };
+    std::optional<Advancing> advancing;
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
     bool done = false;       // finished and settled
     // The accounts of the player seats' profiles, as looked up.

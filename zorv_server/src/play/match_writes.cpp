@@ -54,6 +54,24 @@ void Runner::Impl::take_claimed(Live& l) {
     timers.take(std::move(got));
 }
 
+// In a worker's write: a match it leaves waiting on its players alone has its timer handed back
+// with that wait's end here, so the worker needs no write of its own to do it. What it handed
+// back, or none while the match has more to do.
+std::optional<std::optional<std::int64_t>> Runner::Impl::hand_back(store::Tx& tx, Live& l) {
+    if (!l.advancing || l.advancing->back) return std::nullopt;
+    auto idle = waits.idle_until(tx, l);
+    if (!idle) return std::nullopt;
+    tx.finish_timer(l.advancing->timer->name, instance, l.advancing->timer->generation, *idle);
+    return idle;
+}
+
+// Once the write that handed the timer back is kept.
+void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t>> back) {
+    if (!back || !l.advancing) return;
+    l.advancing->back = back;
+    timers.expect(*back);
+}
+
 // Stores the runtime and record without a command (ready marks, deadlines), with the
 // event of that type when one is given.
 void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
@@ -62,14 +80,19 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     const std::optional<std::string> text =
         event ? std::optional<std::string>(event_text(*event, l.record)) : std::nullopt;
     l.claimed.clear();
+    std::optional<std::optional<std::int64_t>> back;
     running::with_match_write(*store, [&](store::Tx& tx) {
         check_stored(tx, l);
         tx.store_match(row, l.stored.version);
-        if (!l.advancing) wake(tx, l);
+        if (!l.advancing)
+            wake(tx, l);
+        else
+            back = hand_back(tx, l);
         if (text) tell(tx, l, *text);
     });
     l.stored = row;
     take_claimed(l);
+    handed_back(l, back);
 }
 
 // Makes `command` the match's next command and `after` its match, in memory only.
@@ -125,10 +148,17 @@ api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules
     store::MatchRow row;
     l.claimed.clear();
     // The end's results reach profiles and history, which other writes share.
+    std::optional<std::optional<std::int64_t>> back;
     const auto write = [&](store::Tx& tx) {
         check_stored(tx, l);
         row = write_taken(tx, l, t);
-        if (!t.ends && !l.advancing) wake(tx, l);
+        // The end cancels the timer in the same write.
+        if (t.ends)
+            back = std::optional<std::int64_t>();
+        else if (!l.advancing)
+            wake(tx, l);
+        else
+            back = hand_back(tx, l);
     };
     if (t.ends)
         with_write(write);
@@ -136,6 +166,7 @@ api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules
         running::with_match_write(*store, write);
     l.stored = row;
     take_claimed(l);
+    handed_back(l, back);
     commands.fetch_add(1, std::memory_order_relaxed);
     if (t.ends) {
         finished.fetch_add(1, std::memory_order_relaxed);

@@ -62,6 +62,8 @@ struct Runner::Impl {
     void tell(store::Tx& tx, const Live& l, const std::string& text);
     void wake(store::Tx& tx, Live& l);
     void take_claimed(Live& l);
+    std::optional<std::optional<std::int64_t>> hand_back(store::Tx& tx, Live& l);
+    void handed_back(Live& l, std::optional<std::optional<std::int64_t>> back);
     template <class F>
     void with_write(F&& work) {
         store::with_write(*store, std::forward<F>(work));

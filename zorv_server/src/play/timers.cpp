@@ -72,7 +72,9 @@ void Timers::work() {
     const store::BackgroundWrites background;
     std::unique_lock lock(work_mutex_);
     while (!stopping_) {
-        if (queue_.empty() && !claiming_ && (claim_asked_ || std::chrono::steady_clock::now() >= claim_at_)) {
+        // A fired timer goes back in its match's own write, with no claim after it, so the
+        // claims come when due, work queued or not.
+        if (!claiming_ && (claim_asked_ || std::chrono::steady_clock::now() >= claim_at_)) {
             claim_asked_ = false;
             claiming_ = true;
             lock.unlock();
@@ -189,6 +191,18 @@ void Timers::take(std::vector<store::TimerRow> got) {
         for (auto& t : got) enqueue(std::move(t));
     }
     work_changed_.notify_all();
+}
+
+void Timers::expect(std::optional<std::int64_t> due) {
+    if (!due) return;
+    const auto at = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(std::clamp<std::int64_t>(*due - now_ms(), 1, 1000));
+    {
+        std::lock_guard lock(work_mutex_);
+        if (at >= claim_at_) return;
+        claim_at_ = at;
+    }
+    work_changed_.notify_one();
 }
 
 void Timers::on_timer(std::string prefix, TimerHook hook) {

@@ -50,6 +50,9 @@ public:
     void ask_claim();
     // Timers a write claimed, once it is kept: for the workers.
     void take(std::vector<store::TimerRow> got);
+    // A timer this instance wrote comes due at `due`: claimed then, not at the next claim's
+    // time from storage.
+    void expect(std::optional<std::int64_t> due);
 
     // The timers whose names start with `prefix` are fired by `hook`.
     void on_timer(std::string prefix, TimerHook hook);
