@@ -122,6 +122,16 @@ Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules
     return t;
 }
 
+// Whether the match, as a command left it, waits on a player's turn in the command phase with
+// a turn clock, the player still there: the wait step() would start.
+bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
+    const rules::Match& m = l.match;
+    if (m.phase != Phase::Command || l.record.turnSeconds <= 0) return false;
+    const play::Seat* seat = l.seat_of(m.active_team());
+    if (!seat || seat->controller != Controller::Player || seat->surrendered) return false;
+    return waits.gone_of(&tx, l, {seat->record.controllerProfileId}).empty();
+}
+
 // Stores in `tx` what take() made: the command, the row and its event, and for the end the
 // results and the end's event. The row as stored.
 store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t) {
@@ -130,10 +140,17 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t
     std::vector<std::string> profiles;
     if (t.ends) settle_results(l, tx, results, changes, profiles);
     l.done = t.ends;
+    // The turn it gives a player starts that player's clock here, not in a write of its own.
+    const bool turn = !t.ends && turn_clock_starts(tx, l);
+    if (turn) {
+        l.rt.turnDeadline = now_ms() + std::int64_t{l.record.turnSeconds} * 1000;
+        stamp(l, *clock);
+    }
     store::MatchRow row = row_of(l);
     tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
     tx.store_match(row, t.before);
     tell(tx, l, command_event_text(t.command_json, t.state_json, l.record.version));
+    if (turn) tell(tx, l, event_text(api::live_type::match_turn, l.record));
     if (t.ends) {
         tell(tx, l, event_text(api::live_type::match_finished, l.record));
         tx.cancel_timer(timer_name(l.record.id));

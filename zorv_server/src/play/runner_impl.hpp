@@ -78,6 +78,7 @@ struct Runner::Impl {
         bool ends = false;
     };
     Taken take(Live& l, api::MatchCommand command, rules::Match after);
+    bool turn_clock_starts(store::Tx& tx, Live& l);
     store::MatchRow write_taken(store::Tx& tx, Live& l, const Taken& t);
     api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after);
     api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after);
