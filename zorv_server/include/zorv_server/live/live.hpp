@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +82,8 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t next_ = 1;
     std::unordered_map<std::uint64_t, Entry> entries_;
+    // The handles of each channel's links: a publish looks at its own channel's alone.
+    std::map<std::string, std::set<std::uint64_t>, std::less<>> by_channel_;
     std::unordered_map<std::string, std::size_t> per_account_;
     std::atomic<std::uint64_t> endings_{0};
 };
