@@ -368,19 +368,22 @@ void Runner::joined(std::string_view channel_name) {
     Impl& s = *impl_;
     constexpr std::string_view kPrefix = "match/";
     if (!channel_name.starts_with(kPrefix)) return;
-    const std::string id(channel_name.substr(kPrefix.size()));
-    // Kept with the match, so the instance that plays its computers knows, whichever it is.
-    try {
-        auto l = s.cache.find_or_load(id);
-        if (!l) return;
-        s.cache.locked(*l, [&] {
-            if (l->rt.joined || l->done) return;
-            l->rt.joined = true;
-            s.save(*l);
-        });
-    } catch (const std::exception& e) {
-        engine::log::error(kLogTarget, "match {}: the join of a live link was not kept: {}", id, e.what());
-    }
+    // Kept with the match, so the instance that plays its computers knows, whichever it is; on
+    // the runner's threads, as the link that joins waits for nothing of it.
+    const auto keep = [&s, id = std::string(channel_name.substr(kPrefix.size()))] {
+        try {
+            auto l = s.cache.find_or_load(id);
+            if (!l) return;
+            s.cache.locked(*l, [&] {
+                if (l->rt.joined || l->done) return;
+                l->rt.joined = true;
+                s.save(*l);
+            });
+        } catch (const std::exception& e) {
+            engine::log::error(kLogTarget, "match {}: the join of a live link was not kept: {}", id, e.what());
+        }
+    };
+    if (!s.timers.post(keep)) keep();
 }
 
 std::uint64_t Runner::link_opened(std::string_view channel_name, std::string_view account_id) {

@@ -84,6 +84,16 @@ void Timers::work() {
             // Only work is worth waking the others for: an empty claim woke one to claim again.
             if (!queue_.empty()) work_changed_.notify_all();
         }
+        if (!chores_.empty()) {
+            auto chore = std::move(chores_.front());
+            chores_.pop_front();
+            ++busy_;
+            lock.unlock();
+            chore();
+            lock.lock();
+            --busy_;
+            continue;
+        }
         if (queue_.empty()) {
             // While another claims, it is the one to wake the rest if it finds work.
             if (claiming_)
@@ -179,6 +189,7 @@ bool Timers::stop() {
     if (keeper_.joinable()) keeper_.join();
     std::lock_guard lock(work_mutex_);
     queue_.clear();
+    chores_.clear();
     queued_.clear();
     claimed_again_.clear();
     return ran;
@@ -205,6 +216,16 @@ void Timers::expect(std::optional<std::int64_t> due) {
     work_changed_.notify_one();
 }
 
+bool Timers::post(std::function<void()> chore) {
+    {
+        std::lock_guard lock(work_mutex_);
+        if (threads_.empty() || stopping_) return false;
+        chores_.push_back(std::move(chore));
+    }
+    work_changed_.notify_one();
+    return true;
+}
+
 void Timers::on_timer(std::string prefix, TimerHook hook) {
     std::lock_guard lock(hook_mutex_);
     hooks_.emplace_back(std::move(prefix), std::move(hook));
@@ -214,7 +235,7 @@ bool Timers::settle(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(work_mutex_);
     for (;;) {
-        if (queue_.empty() && busy_ == 0 && !claiming_) {
+        if (queue_.empty() && chores_.empty() && busy_ == 0 && !claiming_) {
             lock.unlock();
             std::optional<std::int64_t> next;
             {
@@ -223,7 +244,7 @@ bool Timers::settle(std::chrono::milliseconds limit) {
             }
             lock.lock();
             const bool due = next && *next <= now_ms();
-            if (!due && queue_.empty() && busy_ == 0 && !claiming_) return true;
+            if (!due && queue_.empty() && chores_.empty() && busy_ == 0 && !claiming_) return true;
         }
         if (std::chrono::steady_clock::now() >= until) return false;
         claim_asked_ = true;

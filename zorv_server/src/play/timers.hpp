@@ -54,6 +54,11 @@ public:
     // time from storage.
     void expect(std::optional<std::int64_t> due);
 
+    // Work for the workers that must not hold up its caller (an I/O thread): run before the
+    // timers queued, in the order posted; dropped when the runner stops first. False, and
+    // nothing posted, while the workers do not run.
+    bool post(std::function<void()> chore);
+
     // The timers whose names start with `prefix` are fired by `hook`.
     void on_timer(std::string prefix, TimerHook hook);
 
@@ -81,6 +86,7 @@ private:
     std::mutex work_mutex_;
     std::condition_variable work_changed_;
     std::deque<store::TimerRow> queue_;
+    std::deque<std::function<void()>> chores_;
     std::set<std::string> queued_;  // in the queue or being fired
     // Claimed again while queued or being fired: fired once more after that, under this claim.
     std::map<std::string, store::TimerRow> claimed_again_;
