@@ -40,7 +40,8 @@ struct Value {
     Value(std::int64_t n) : kind(Kind::Integer), integer(n) {}
     Value(std::int32_t n) : Value(std::int64_t{n}) {}
     Value(bool b) : kind(Kind::Boolean), integer(b ? 1 : 0) {}
-    Value(const std::optional<std::int64_t>& n) : kind(n ? Kind::Integer : Kind::NoInteger), integer(n.value_or(0)) {}
+    Value(const std::optional<std::int64_t>& n)
+        : kind(n ? Kind::Integer : Kind::NoInteger), integer(n.value_or(0)) {}
 
     Kind kind;
     std::string_view text;

@@ -95,7 +95,8 @@ bool one_changed(Rows&& rows) {
 
 void SqlTx::check(const Sql& sql) const {
     if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
-    if (sql.writes && mode_ == Mode::Read) throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
+    if (sql.writes && mode_ == Mode::Read)
+        throw Failure(fmt::format("a read transaction cannot {}", sql.doing));
 }
 
 void SqlTx::run_unanswered(const Sql& sql, std::optional<int> changes, Values values) {
@@ -112,14 +113,17 @@ bool SqlTx::insert_account(const Account& a) {
 std::optional<Account> SqlTx::account_by_email_key(std::string_view email_key) {
     return first(read(kAccountByEmailKey, email_key), account_from);
 }
-std::optional<Account> SqlTx::account_by_id(std::string_view id) { return first(read(kAccountById, id), account_from); }
+std::optional<Account> SqlTx::account_by_id(std::string_view id) {
+    return first(read(kAccountById, id), account_from);
+}
 
 void SqlTx::insert_sign_in(const SignIn& s) {
     write(kInsertSignIn, s.id, s.account_id, s.created_at, s.revoked_at).finish();
 }
 std::optional<SignIn> SqlTx::sign_in(std::string_view id) {
-    return first(read(kSignIn, id),
-                 [](const Rows& r) { return SignIn{r.text(0), r.text(1), r.integer(2), r.maybe_integer(3)}; });
+    return first(read(kSignIn, id), [](const Rows& r) {
+        return SignIn{r.text(0), r.text(1), r.integer(2), r.maybe_integer(3)};
+    });
 }
 void SqlTx::revoke_sign_in(std::string_view id, std::int64_t at) { write(kRevokeSignIn, id, at).finish(); }
 
@@ -127,8 +131,9 @@ void SqlTx::insert_access_token(const AccessToken& t) {
     write(kInsertAccessToken, t.hash, t.sign_in_id, t.account_id, t.expires_at).finish();
 }
 std::optional<AccessToken> SqlTx::access_token(std::string_view hash) {
-    return first(read(kAccessToken, hash),
-                 [](const Rows& r) { return AccessToken{r.text(0), r.text(1), r.text(2), r.integer(3)}; });
+    return first(read(kAccessToken, hash), [](const Rows& r) {
+        return AccessToken{r.text(0), r.text(1), r.text(2), r.integer(3)};
+    });
 }
 void SqlTx::insert_refresh_token(const RefreshToken& t) {
     write(kInsertRefreshToken, t.hash, t.sign_in_id, t.account_id, t.expires_at, t.used_at).finish();
@@ -155,8 +160,9 @@ void SqlTx::delete_expired(std::int64_t now) {
 
 bool SqlTx::insert_profile(const zorv_server_api::Profile& p, std::string_view handle_key) {
     return one_changed(write(kInsertProfile, p.id, p.accountId, p.handle, handle_key, p.coins, p.primaryColor,
-                             p.secondaryColor, p.avatarBot, p.avatarMap, p.defaultAiDifficulty, p.defaultAiSquad,
-                             p.effectsVolume, p.musicVolume, p.showTutorial, p.createdAt, p.updatedAt));
+                             p.secondaryColor, p.avatarBot, p.avatarMap, p.defaultAiDifficulty,
+                             p.defaultAiSquad, p.effectsVolume, p.musicVolume, p.showTutorial, p.createdAt,
+                             p.updatedAt));
 }
 std::optional<zorv_server_api::Profile> SqlTx::profile(std::string_view id) {
     return first(read(kProfile, id), profile_from);
@@ -166,9 +172,11 @@ std::optional<zorv_server_api::Profile> SqlTx::profile_of_account(std::string_vi
 }
 bool SqlTx::update_profile(const zorv_server_api::Profile& p, std::string_view handle_key) {
     return together(kUpdateProfile, [&] {
-        if (auto holder = first(read(kHandleHolder, handle_key), first_text); holder && *holder != p.id) return false;
-        write(kUpdateProfile, p.id, p.handle, handle_key, p.primaryColor, p.secondaryColor, p.avatarBot, p.avatarMap,
-              p.defaultAiDifficulty, p.defaultAiSquad, p.effectsVolume, p.musicVolume, p.showTutorial, p.updatedAt)
+        if (auto holder = first(read(kHandleHolder, handle_key), first_text); holder && *holder != p.id)
+            return false;
+        write(kUpdateProfile, p.id, p.handle, handle_key, p.primaryColor, p.secondaryColor, p.avatarBot,
+              p.avatarMap, p.defaultAiDifficulty, p.defaultAiSquad, p.effectsVolume, p.musicVolume,
+              p.showTutorial, p.updatedAt)
             .finish();
         return true;
     });
@@ -180,11 +188,13 @@ bool SqlTx::insert_bot(std::string_view profile_id, const zorv_server_api::Bot& 
     return one_changed(write(kInsertBot, bot.id, profile_id, bot.definitionId, bot.grantedAt));
 }
 std::vector<zorv_server_api::Bot> SqlTx::bots(std::string_view profile_id) {
-    return all(read(kBots, profile_id),
-               [](const Rows& r) { return zorv_server_api::Bot{r.text(0), r.text(1), r.text(2)}; });
+    return all(read(kBots, profile_id), [](const Rows& r) {
+        return zorv_server_api::Bot{r.text(0), r.text(1), r.text(2)};
+    });
 }
 void SqlTx::insert_squad(std::string_view profile_id, const zorv_server_api::Squad& s) {
-    write(kInsertSquad, s.id, profile_id, s.name, id_list(s.botDefinitionIds), s.default_, s.createdAt, s.updatedAt)
+    write(kInsertSquad, s.id, profile_id, s.name, id_list(s.botDefinitionIds), s.default_, s.createdAt,
+          s.updatedAt)
         .finish();
 }
 std::vector<zorv_server_api::Squad> SqlTx::squads(std::string_view profile_id) {
@@ -258,8 +268,9 @@ bool SqlTx::insert_command(std::string_view match_id, const CommandRow& row) {
     return one_changed(write(kInsertCommand, match_id, row.sequence, row.command, row.state));
 }
 std::vector<CommandRow> SqlTx::commands(std::string_view match_id) {
-    return all(read(kCommands, match_id),
-               [](const Rows& r) { return CommandRow{r.integer(0), r.text(1), r.text(2)}; });
+    return all(read(kCommands, match_id), [](const Rows& r) {
+        return CommandRow{r.integer(0), r.text(1), r.text(2)};
+    });
 }
 void SqlTx::store_match(const MatchRow& row, std::int64_t expected_version) {
     send(kUpdateMatch, 1, row.id, row.finished, row.version, row.record, row.runtime, expected_version);
@@ -284,7 +295,8 @@ std::vector<HistoryRow> SqlTx::history(std::string_view profile_id, std::optiona
 // ---- lobbies ----------------------------------------------------------------------------------
 
 bool SqlTx::insert_lobby(const LobbyRow& row) {
-    return one_changed(write(kInsertLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record));
+    return one_changed(
+        write(kInsertLobby, row.id, row.code, row.status, row.host_profile_id, row.version, row.record));
 }
 bool SqlTx::update_lobby(const LobbyRow& row, std::int64_t expected_version) {
     return together(kUpdateLobby, [&] {
@@ -312,12 +324,15 @@ std::optional<std::string> SqlTx::lobby_of(std::string_view profile_id) {
 // ---- matchmaking ------------------------------------------------------------------------------
 
 bool SqlTx::insert_search(const SearchRow& row) {
-    return one_changed(write(kInsertSearch, row.account_id, row.playlist_id, row.seeker, row.since, row.started_at));
+    return one_changed(
+        write(kInsertSearch, row.account_id, row.playlist_id, row.seeker, row.since, row.started_at));
 }
 bool SqlTx::update_search(std::string_view account_id, std::string_view seeker) {
     return one_changed(write(kUpdateSearch, account_id, seeker));
 }
-bool SqlTx::delete_search(std::string_view account_id) { return one_changed(write(kDeleteSearch, account_id)); }
+bool SqlTx::delete_search(std::string_view account_id) {
+    return one_changed(write(kDeleteSearch, account_id));
+}
 std::optional<SearchRow> SqlTx::search(std::string_view account_id) {
     return first(read(kSearch, account_id), search_from);
 }
@@ -341,9 +356,13 @@ void SqlTx::delete_announcements_before(std::int64_t now) { write(kDeleteAnnounc
 
 // ---- several server instances on one database ---------------------------------------------------
 
-std::optional<MatchRow> SqlTx::lock_match(std::string_view id) { return first(write(kLockMatch, id), match_from); }
+std::optional<MatchRow> SqlTx::lock_match(std::string_view id) {
+    return first(write(kLockMatch, id), match_from);
+}
 std::vector<EventRow> SqlTx::events(std::string_view channel, std::int64_t after, std::int64_t upto) {
-    return all(read(kEvents, channel, after, upto), [](const Rows& r) { return EventRow{r.integer(0), r.text(1)}; });
+    return all(read(kEvents, channel, after, upto), [](const Rows& r) {
+        return EventRow{r.integer(0), r.text(1)};
+    });
 }
 void SqlTx::delete_events_before(std::int64_t at) { write(kDeleteEvents, at).finish(); }
 
@@ -360,9 +379,7 @@ std::vector<TimerRow> SqlTx::claim_timers(std::string_view owner, std::int64_t n
 }
 std::optional<TimerRow> SqlTx::claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
                                            std::int64_t lease_until) {
-    auto r = write(kClaimTimer, name, owner, now, lease_until);
-    auto out = first(std::move(r), timer_from);
-    return out;
+    return first(write(kClaimTimer, name, owner, now, lease_until), timer_from);
 }
 std::size_t SqlTx::renew_leases(std::string_view owner, std::int64_t lease_until) {
     auto r = write(kRenewLeases, owner, lease_until);
@@ -426,12 +443,13 @@ std::expected<void, std::string> migrate(SchemaSession& session, std::span<const
     });
     if (last > static_cast<std::int64_t>(steps.size()))
         return std::unexpected(
-            fmt::format("{} was made by a newer zorv-server (schema step {}; this one knows steps up to {})", name,
-                        last, steps.size()));
+            fmt::format("{} was made by a newer zorv-server (schema step {}; this one knows steps up to {})",
+                        name, last, steps.size()));
     for (int step = 1; step <= static_cast<int>(steps.size()); ++step) {
         in_one([&] {
             if (single_integer(session, kLastStep) >= step) return;
-            session.exec(steps[static_cast<std::size_t>(step - 1)], fmt::format("apply schema step {}", step));
+            session.exec(steps[static_cast<std::size_t>(step - 1)],
+                         fmt::format("apply schema step {}", step));
             const Value values[] = {std::int64_t{step}};
             session.run(kRecordStep, values).finish();
         });

@@ -55,7 +55,8 @@ public:
     std::optional<zorv_server_api::Squad> squad(std::string_view profile_id, std::string_view id) override;
     void update_squad(std::string_view profile_id, const zorv_server_api::Squad& squad) override;
     void delete_squad(std::string_view profile_id, std::string_view id) override;
-    void set_default_squad(std::string_view profile_id, std::string_view id, std::string_view updated_at) override;
+    void set_default_squad(std::string_view profile_id, std::string_view id,
+                           std::string_view updated_at) override;
     void add_coins(std::string_view profile_id, std::int32_t amount, std::string_view updated_at) override;
     std::int32_t rating(std::string_view profile_id) override;
     void set_rating(std::string_view profile_id, std::int32_t rating) override;
@@ -75,7 +76,8 @@ public:
     void store_match(const MatchRow& row, std::int64_t expected_version) override;
     void store_command(std::string_view match_id, const CommandRow& row) override;
 
-    bool insert_history(std::string_view profile_id, std::string_view match_id, std::string_view entry) override;
+    bool insert_history(std::string_view profile_id, std::string_view match_id,
+                        std::string_view entry) override;
     std::vector<HistoryRow> history(std::string_view profile_id, std::optional<std::int64_t> before,
                                     std::size_t limit) override;
 

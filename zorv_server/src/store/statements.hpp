@@ -1,7 +1,8 @@
 #pragma once
 // The statements both databases run, each written once with ?N placeholders; where a
 // database's words differ, its own text stands beside the shared one. Those only one database
-// has live in its backend.
+// has live in its backend. One whose words differ reads {"", doing, writes, SQLite's text,
+// PostgreSQL's text}.
 
 #include "store/sql.hpp"
 
@@ -32,25 +33,22 @@ inline constexpr Sql kInsertAccount{
     "ON CONFLICT (email_key) DO NOTHING",
     "insert an account", true};
 inline constexpr Sql kAccountByEmailKey{
-    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE email_key = ?1",
-    "read an account"};
-inline constexpr Sql kAccountById{
-    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE id = ?1", "read an account"};
+    "SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE email_key = ?1", "read an account"};
+inline constexpr Sql kAccountById{"SELECT id, email, email_key, password_hash, created_at FROM accounts WHERE id = ?1",
+                                  "read an account"};
 
 inline constexpr Sql kInsertSignIn{
-    "INSERT INTO sign_ins (id, account_id, created_at, revoked_at) VALUES (?1, ?2, ?3, ?4)",
-    "insert a sign-in", true};
+    "INSERT INTO sign_ins (id, account_id, created_at, revoked_at) VALUES (?1, ?2, ?3, ?4)", "insert a sign-in", true};
 inline constexpr Sql kSignIn{"SELECT id, account_id, created_at, revoked_at FROM sign_ins WHERE id = ?1",
-                      "read a sign-in"};
+                             "read a sign-in"};
 inline constexpr Sql kRevokeSignIn{"UPDATE sign_ins SET revoked_at = ?2 WHERE id = ?1 AND revoked_at IS NULL",
-                            "revoke a sign-in", true};
+                                   "revoke a sign-in", true};
 
 inline constexpr Sql kInsertAccessToken{
     "INSERT INTO access_tokens (hash, sign_in_id, account_id, expires_at) VALUES (?1, ?2, ?3, ?4)",
     "insert an access token", true};
-inline constexpr Sql kAccessToken{
-    "SELECT hash, sign_in_id, account_id, expires_at FROM access_tokens WHERE hash = ?1",
-    "read an access token"};
+inline constexpr Sql kAccessToken{"SELECT hash, sign_in_id, account_id, expires_at FROM access_tokens WHERE hash = ?1",
+                                  "read an access token"};
 inline constexpr Sql kInsertRefreshToken{
     "INSERT INTO refresh_tokens (hash, sign_in_id, account_id, expires_at, used_at) VALUES (?1, ?2, ?3, ?4, "
     "?5)",
@@ -59,12 +57,12 @@ inline constexpr Sql kRefreshToken{
     "SELECT hash, sign_in_id, account_id, expires_at, used_at FROM refresh_tokens WHERE hash = ?1",
     "read a refresh token"};
 inline constexpr Sql kUseRefreshToken{"UPDATE refresh_tokens SET used_at = ?2 WHERE hash = ?1 AND used_at IS NULL",
-                               "use a refresh token", true};
+                                      "use a refresh token", true};
 
 inline constexpr Sql kDeleteExpiredAccess{"DELETE FROM access_tokens WHERE expires_at < ?1", "delete expired tokens",
-                                   true};
-inline constexpr Sql kDeleteExpiredRefresh{"DELETE FROM refresh_tokens WHERE expires_at < ?1",
-                                    "delete expired tokens", true};
+                                          true};
+inline constexpr Sql kDeleteExpiredRefresh{"DELETE FROM refresh_tokens WHERE expires_at < ?1", "delete expired tokens",
+                                           true};
 inline constexpr Sql kDeleteEmptySignIns{
     "DELETE FROM sign_ins WHERE NOT EXISTS (SELECT 1 FROM access_tokens WHERE sign_in_id = sign_ins.id) "
     "AND NOT EXISTS (SELECT 1 FROM refresh_tokens WHERE sign_in_id = sign_ins.id)",
@@ -93,8 +91,8 @@ inline constexpr Sql kUpdateProfile{
     "show_tutorial = ?12, updated_at = ?13 WHERE id = ?1",
     "change a profile", true};
 inline constexpr Sql kSpendCoins{
-    "UPDATE profiles SET coins = coins - ?2, updated_at = ?3 WHERE id = ?1 AND ?2 >= 0 AND coins >= ?2",
-    "spend coins", true};
+    "UPDATE profiles SET coins = coins - ?2, updated_at = ?3 WHERE id = ?1 AND ?2 >= 0 AND coins >= ?2", "spend coins",
+    true};
 
 inline constexpr Sql kInsertBot{
     "INSERT INTO bots (id, profile_id, definition_id, granted_at) VALUES (?1, ?2, ?3, ?4) "
@@ -124,9 +122,9 @@ inline constexpr Sql kUpdateSquad{
     "change a squad", true};
 inline constexpr Sql kDeleteSquad{"DELETE FROM squads WHERE profile_id = ?1 AND id = ?2", "delete a squad", true};
 // Two statements: the one-default index is checked row by row, so the old default goes first.
-inline constexpr Sql kClearDefault{
-    "", "change the default squad", true, "UPDATE squads SET is_default = 0 WHERE profile_id = ?1 AND is_default = 1",
-    "UPDATE squads SET is_default = false WHERE profile_id = ?1 AND is_default"};
+inline constexpr Sql kClearDefault{"", "change the default squad", true,
+                                   "UPDATE squads SET is_default = 0 WHERE profile_id = ?1 AND is_default = 1",
+                                   "UPDATE squads SET is_default = false WHERE profile_id = ?1 AND is_default"};
 inline constexpr Sql kSetDefault{
     "", "change the default squad", true,
     "UPDATE squads SET is_default = 1, updated_at = ?3 WHERE profile_id = ?1 AND id = ?2",
@@ -135,7 +133,8 @@ inline constexpr Sql kSetDefault{
 // max(0, ...) in the statement: a fine can empty a balance but never take it below zero. The
 // top is the largest balance a profile record carries.
 inline constexpr Sql kAddCoins{
-    "", "add coins", true, "UPDATE profiles SET coins = max(0, min(coins + ?2, 2147483647)), updated_at = ?3 WHERE id = ?1",
+    "", "add coins", true,
+    "UPDATE profiles SET coins = max(0, min(coins + ?2, 2147483647)), updated_at = ?3 WHERE id = ?1",
     "UPDATE profiles SET coins = greatest(0, least(coins + ?2, 2147483647)), updated_at = ?3 WHERE id = ?1"};
 inline constexpr Sql kRating{"SELECT rating FROM profiles WHERE id = ?1", "read a rating"};
 inline constexpr Sql kSetRating{"UPDATE profiles SET rating = ?2 WHERE id = ?1", "change a rating", true};
@@ -147,32 +146,30 @@ inline constexpr Sql kInsertMatch{
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (id) DO NOTHING",
     "insert a match", true};
 inline constexpr Sql kInsertSeat{"INSERT INTO match_seats (match_id, profile_id) VALUES (?1, ?2)", "seat a profile",
-                          true};
+                                 true};
 // The version in the WHERE clause makes the check and the write one step: two runners holding
 // the same version cannot both store theirs.
 inline constexpr Sql kUpdateMatch{
     "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5 "
     "WHERE id = ?1 AND version = ?6",
     "change a match", true};
-inline constexpr Sql kMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1",
-                     "read a match"};
+inline constexpr Sql kMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1", "read a match"};
 // A write transaction on SQLite holds the whole file already.
 inline constexpr Sql kLockMatch{"", "lock a match", true,
                                 "SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1",
                                 "SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1 FOR UPDATE"};
 inline constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
 inline constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
-                      "read a match's seats"};
+                             "read a match's seats"};
 // Matches made in one millisecond keep the order they were inserted in.
 inline constexpr Sql kUnfinishedMatches{"", "read the unfinished matches", false,
-                                         "SELECT id FROM matches WHERE finished = 0 ORDER BY created_at, rowid",
-                                         "SELECT id FROM matches WHERE NOT finished ORDER BY made"};
-inline constexpr Sql kUnfinishedMatchesOf{
-    "", "read the unfinished matches", false,
-    "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
-    "WHERE s.profile_id = ?1 AND m.finished = 0 ORDER BY m.created_at, m.rowid",
-    "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
-    "WHERE s.profile_id = ?1 AND NOT m.finished ORDER BY m.made"};
+                                        "SELECT id FROM matches WHERE finished = 0 ORDER BY created_at, rowid",
+                                        "SELECT id FROM matches WHERE NOT finished ORDER BY made"};
+inline constexpr Sql kUnfinishedMatchesOf{"", "read the unfinished matches", false,
+                                          "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
+                                          "WHERE s.profile_id = ?1 AND m.finished = 0 ORDER BY m.created_at, m.rowid",
+                                          "SELECT m.id FROM matches m JOIN match_seats s ON s.match_id = m.id "
+                                          "WHERE s.profile_id = ?1 AND NOT m.finished ORDER BY m.made"};
 inline constexpr Sql kInsertCommand{
     "INSERT INTO match_commands (match_id, sequence, command, state) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (match_id, sequence) DO NOTHING",
@@ -204,15 +201,15 @@ inline constexpr Sql kUpdateLobby{
     "WHERE id = ?1 AND version = ?7",
     "change a lobby", true};
 inline constexpr Sql kLobby{"SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE id = ?1",
-                     "read a lobby"};
+                            "read a lobby"};
 inline constexpr Sql kLobbyByCode{
     "SELECT id, code, status, host_profile_id, version, record FROM lobbies WHERE code = ?1 AND status <> 'closed'",
     "read a lobby"};
 inline constexpr Sql kSeatInLobby{
     "INSERT INTO lobby_members (profile_id, lobby_id) VALUES (?1, ?2) ON CONFLICT (profile_id) DO NOTHING",
     "seat a profile in a lobby", true};
-inline constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = ?1", "take a profile out of a lobby",
-                               true};
+inline constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_id = ?1",
+                                      "take a profile out of a lobby", true};
 inline constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = ?1", "empty a lobby", true};
 inline constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = ?1", "read a profile's lobby"};
 
@@ -253,7 +250,7 @@ inline constexpr Sql kClaimTimer{
     "claim a timer", true};
 inline constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = ?2 WHERE owner = ?1", "renew timer leases", true};
 inline constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = ?1",
-                             "let go of timers", true};
+                                    "let go of timers", true};
 inline constexpr Sql kNextTimerAt{
     "", "read the timers", false,
     "SELECT min(at) FROM (SELECT min(due_at) AS at FROM timers WHERE owner IS NULL UNION ALL "
@@ -266,9 +263,9 @@ inline constexpr Sql kInsertSearch{
     "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (account_id) DO NOTHING",
     "insert a matchmaking search", true};
 inline constexpr Sql kUpdateSearch{"UPDATE matchmaking_searches SET seeker = ?2 WHERE account_id = ?1",
-                            "change a matchmaking search", true};
-inline constexpr Sql kDeleteSearch{"DELETE FROM matchmaking_searches WHERE account_id = ?1",
-                            "end a matchmaking search", true};
+                                   "change a matchmaking search", true};
+inline constexpr Sql kDeleteSearch{"DELETE FROM matchmaking_searches WHERE account_id = ?1", "end a matchmaking search",
+                                   true};
 inline constexpr Sql kSearch{
     "SELECT account_id, playlist_id, seeker, since, started_at FROM matchmaking_searches WHERE account_id = ?1",
     "read a matchmaking search"};
@@ -288,19 +285,19 @@ inline constexpr Sql kAnnouncement{
     "SELECT match_id, sequence, ends_at FROM matchmaking_announcements WHERE account_id = ?1 AND ends_at > ?2",
     "read a matchmaking announcement"};
 inline constexpr Sql kDeleteAnnouncements{"DELETE FROM matchmaking_announcements WHERE ends_at <= ?1",
-                                   "delete old matchmaking announcements", true};
+                                          "delete old matchmaking announcements", true};
 
 inline constexpr Sql kPutPresence{
     "INSERT INTO live_presence (channel, account_id, instance, held, seen_at) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT (channel, account_id, instance) DO UPDATE SET held = excluded.held, seen_at = excluded.seen_at",
     "keep a live link's presence", true};
 inline constexpr Sql kRefreshPresence{"", "refresh the live links' presence", true,
-                                       "UPDATE live_presence SET seen_at = ?2 WHERE instance = ?1 AND held = 1",
-                                       "UPDATE live_presence SET seen_at = ?2 WHERE instance = ?1 AND held"};
+                                      "UPDATE live_presence SET seen_at = ?2 WHERE instance = ?1 AND held = 1",
+                                      "UPDATE live_presence SET seen_at = ?2 WHERE instance = ?1 AND held"};
 inline constexpr Sql kPresence{
     "SELECT channel, account_id, instance, held, seen_at FROM live_presence WHERE channel = ?1 AND account_id = ?2",
     "read a live link's presence"};
 inline constexpr Sql kDeletePresence{"DELETE FROM live_presence WHERE seen_at < ?1", "delete old live link presence",
-                              true};
+                                     true};
 
 }  // namespace zorv_server::store::sql

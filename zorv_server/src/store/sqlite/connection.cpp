@@ -39,8 +39,8 @@ sqlite3_stmt* Connection::statement(const Sql& sql) {
     auto& slot = statements_[&sql];
     if (slot == nullptr) {
         const std::string_view text = sql.in(Dialect::Sqlite);
-        const int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &slot, nullptr);
+        const int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
         if (rc != SQLITE_OK) {
             slot = nullptr;
             statements_.erase(&sql);
@@ -85,24 +85,25 @@ bool Query::step() {
 
 std::string Query::text(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return bytes == nullptr ? std::string()
-                            : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    return bytes == nullptr
+               ? std::string()
+               : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 void Query::bind(int index, const Value& value) {
     int rc = SQLITE_OK;
     switch (value.kind) {
-    case Value::Kind::Text:
-        rc = sqlite3_bind_text64(statement_, index, value.text.data(), value.text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-        break;
-    case Value::Kind::Integer:
-    case Value::Kind::Boolean:  // SQLite keeps booleans as 0 and 1
-        rc = sqlite3_bind_int64(statement_, index, value.integer);
-        break;
-    case Value::Kind::NoInteger:
-        rc = sqlite3_bind_null(statement_, index);
-        break;
+        case Value::Kind::Text:
+            rc = sqlite3_bind_text64(statement_, index, value.text.data(), value.text.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        case Value::Kind::Integer:
+        case Value::Kind::Boolean:  // SQLite keeps booleans as 0 and 1
+            rc = sqlite3_bind_int64(statement_, index, value.integer);
+            break;
+        case Value::Kind::NoInteger:
+            rc = sqlite3_bind_null(statement_, index);
+            break;
     }
     if (rc != SQLITE_OK) fail(connection_.db(), rc, sql_.doing);
 }
