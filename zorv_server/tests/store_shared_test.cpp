@@ -182,6 +182,30 @@ TEST_P(SharedStore, LiveEventsCountPerChannelAndKeepCountingPastDeletion) {
         << "a sequence is never used twice, so a reader never takes a new event for an old one";
 }
 
+// A command's event names its row: it reads back as the command and state stored, in its
+// channel's order among the events that carry their own text, on every channel it went to.
+TEST_P(SharedStore, ACommandsEventReadsBackAsItsStoredRow) {
+    const std::string command = R"({"kind":"pass","sequence":1})";
+    const std::string state = R"({"phase":"command","robots":[]})";
+    write([&](Tx& tx) {
+        MatchRow row;
+        row.id = "m1";
+        row.record = row.runtime = "{}";
+        ASSERT_TRUE(tx.insert_match(row, "{}", {}));
+        tx.append_event("match/m1", "started", 1'000);
+        tx.store_command("m1", {1, command, state});
+        tx.keep_command_event("match/m1", "m1", 1, command, state, 1'000, "live ");
+        tx.keep_command_event("lobby/l1", "m1", 1, command, state, 1'000, "live ");
+        tx.append_event("match/m1", "turn", 1'000);
+    });
+    const std::string told = command_event_text(command, state, 1);
+    EXPECT_EQ(told, R"({"command":{"kind":"pass","sequence":1},"state":{"phase":"command","robots":[]},)"
+                    R"("type":"match_command","version":1})");
+    auto tx = store->begin(Mode::Read);
+    EXPECT_EQ(tx->events("match/m1", 0, 9), (std::vector<EventRow>{{1, "started"}, {2, told}, {3, "turn"}}));
+    EXPECT_EQ(tx->events("lobby/l1", 0, 9), (std::vector<EventRow>{{1, told}}));
+}
+
 TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
     write([](Tx& tx) {
         tx.schedule_timer("t1", 100);

@@ -150,6 +150,11 @@ void Relay::post(store::Tx& tx, std::string_view channel, std::string_view text)
     tx.keep_event(channel, text, unix_ms(clock_->now()), kEventPrefix);
 }
 
+void Relay::post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
+                         std::string_view command, std::string_view state) const {
+    tx.keep_command_event(channel, match_id, sequence, command, state, unix_ms(clock_->now()), kEventPrefix);
+}
+
 void Relay::catch_up(std::string_view channel, std::int64_t after) {
     const std::string name(channel);
     std::lock_guard lock(mutex_);

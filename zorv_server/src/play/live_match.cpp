@@ -8,6 +8,7 @@
 #include "server_records/json.hpp"
 #include "server_records/live.hpp"
 #include "zorv_rules/wire.hpp"
+#include "zorv_server/play/matches.hpp"
 
 namespace zorv_server::matches::running {
 
@@ -146,17 +147,9 @@ std::string event_text(std::string_view type, const api::Match& record) {
     return out;
 }
 
-std::string command_event_text(const std::string& command_json, const std::string& state_json,
-                               std::int64_t version) {
-    std::string out;
-    out.reserve(command_json.size() + state_json.size() + 64);
-    out += "{\"command\":";
-    out += command_json;
-    out += ",\"state\":";
-    out += state_json;
-    out += ",\"type\":\"match_command\",\"version\":";
-    json::write_i64(out, version);
-    out += '}';
+std::vector<std::string> channels_of(const Live& l) {
+    std::vector<std::string> out{Runner::channel(l.record.id)};
+    if (l.record.lobbyId) out.push_back("lobby/" + *l.record.lobbyId);
     return out;
 }
 

@@ -127,9 +127,8 @@ void stamp(Live& l, const Clock& clock);
 
 // A live event of the match's record.
 std::string event_text(std::string_view type, const api::Match& record);
-// The live event of one stored command.
-std::string command_event_text(const std::string& command_json, const std::string& state_json,
-                               std::int64_t version);
+// The channels a match's players follow it on: its own, and a lobby's.
+std::vector<std::string> channels_of(const Live& l);
 
 // The profile's surrender: its seats marked in `l`, and the command with the match it leaves.
 std::pair<api::MatchCommand, rules::Match> surrendered(Live& l, std::string_view profile_id);

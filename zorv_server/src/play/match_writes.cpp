@@ -19,8 +19,7 @@ using namespace running;
 // A match's events go to its own channel and, for a lobby's match, to the lobby's link,
 // which its players follow instead; kept in the transaction that makes them.
 void Runner::Impl::tell(store::Tx& tx, const Live& l, const std::string& text) {
-    relay.post(tx, Runner::channel(l.record.id), text);
-    if (l.record.lobbyId) relay.post(tx, "lobby/" + *l.record.lobbyId, text);
+    for (const auto& channel : channels_of(l)) relay.post(tx, channel, text);
 }
 
 // After a player's write. A match that waits on its players alone has its timer set to its
@@ -149,7 +148,9 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t
     store::MatchRow row = row_of(l);
     tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
     tx.store_match(row, t.before);
-    tell(tx, l, command_event_text(t.command_json, t.state_json, l.record.version));
+    // Named by its row, not copied: the state is stored once with the command, once in the row.
+    for (const auto& channel : channels_of(l))
+        relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
     if (turn) tell(tx, l, event_text(api::live_type::match_turn, l.record));
     if (t.ends) {
         tell(tx, l, event_text(api::live_type::match_finished, l.record));

@@ -80,13 +80,6 @@ bool Waits::gate_open(const Live& l) const {
     return !l.any_player() || l.rt.joined || (l.rt.gateUntil && *l.rt.gateUntil <= now_ms());
 }
 
-// The channels a match's players follow it on: its own, and a lobby's.
-std::vector<std::string> Waits::link_channels(const Live& l) {
-    std::vector<std::string> out{Runner::channel(l.record.id)};
-    if (l.record.lobbyId) out.push_back("lobby/" + *l.record.lobbyId);
-    return out;
-}
-
 // The account of a player seat's profile; none for a profile storage no longer has.
 std::optional<std::string> Waits::account_of(store::Tx& tx, Live& l, const std::string& profile) {
     if (const auto known = l.accounts.find(profile); known != l.accounts.end()) return known->second;
@@ -112,7 +105,7 @@ std::vector<std::string> Waits::gone_of(store::Tx* tx, Live& l, const std::vecto
         }
         return *tx;
     };
-    const auto channels = link_channels(l);
+    const auto channels = channels_of(l);
     const std::int64_t now = now_ms();
     const std::int64_t since = l.rt.startedAt.value_or(0);
     for (const auto& profile : profiles) {

@@ -38,7 +38,6 @@ public:
 
 private:
     std::int64_t now_ms() const { return unix_ms(clock_->now()); }
-    static std::vector<std::string> link_channels(const Live& l);
     std::optional<std::string> account_of(store::Tx& tx, Live& l, const std::string& profile);
     void wake_followed(store::Tx& tx, std::string_view link_channel, std::int64_t now);
 

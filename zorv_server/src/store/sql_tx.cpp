@@ -8,6 +8,19 @@
 
 namespace zorv_server::store {
 
+std::string command_event_text(std::string_view command, std::string_view state, std::int64_t sequence) {
+    std::string out;
+    out.reserve(command.size() + state.size() + 64);
+    out += "{\"command\":";
+    out += command;
+    out += ",\"state\":";
+    out += state;
+    out += ",\"type\":\"match_command\",\"version\":";
+    zorv_server_api::json::write_i64(out, sequence);
+    out += '}';
+    return out;
+}
+
 using namespace sql;
 
 void moved_on(std::string_view doing) {
@@ -361,6 +374,11 @@ std::optional<MatchRow> SqlTx::lock_match(std::string_view id) {
 }
 std::vector<EventRow> SqlTx::events(std::string_view channel, std::int64_t after, std::int64_t upto) {
     return all(read(kEvents, channel, after, upto), [](const Rows& r) {
+        if (const auto command = r.maybe_integer(2)) {
+            const auto text = r.maybe_text(3);
+            if (!text) throw Failure(fmt::format("a live event names command {} that is not stored", *command));
+            return EventRow{r.integer(0), command_event_text(*text, r.text(4), *command)};
+        }
         return EventRow{r.integer(0), r.text(1)};
     });
 }

@@ -213,9 +213,11 @@ inline constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_i
 inline constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = ?1", "empty a lobby", true};
 inline constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = ?1", "read a profile's lobby"};
 
+// An event that names its command's row is made of that row's texts.
 inline constexpr Sql kEvents{
-    "SELECT sequence, text FROM live_events WHERE channel = ?1 AND sequence > ?2 AND sequence <= ?3 "
-    "ORDER BY sequence",
+    "SELECT e.sequence, e.text, e.command_sequence, c.command, c.state FROM live_events e "
+    "LEFT JOIN match_commands c ON c.match_id = e.match_id AND c.sequence = e.command_sequence "
+    "WHERE e.channel = ?1 AND e.sequence > ?2 AND e.sequence <= ?3 ORDER BY e.sequence",
     "read live events"};
 inline constexpr Sql kDeleteEvents{"DELETE FROM live_events WHERE made_at < ?1", "delete old live events", true};
 

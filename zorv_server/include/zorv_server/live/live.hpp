@@ -104,6 +104,10 @@ public:
     // The same for a caller that needs no sequence, which the database may then keep with
     // what follows.
     void post(store::Tx& tx, std::string_view channel, std::string_view text) const;
+    // post for the event of a match's command stored in `tx` before it, which names the
+    // command's row (store::Tx::keep_command_event).
+    void post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
+                      std::string_view command, std::string_view state) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
     // Ends the matching links of every instance once `tx` commits, after the events `tx` kept

@@ -84,6 +84,15 @@ constexpr Sql kKeepEvent{
     "SELECT pg_notify('zorv_live', convert_from(?4, 'UTF8') || sequence::text || ' ' || convert_from(?1, 'UTF8')) "
     "FROM kept",
     "keep a live event", true};
+// keep_event for an event that names its command's row.
+constexpr Sql kKeepCommandEvent{
+    "WITH numbered AS (INSERT INTO live_channels (channel, last_sequence) VALUES (?1, 1) ON CONFLICT (channel) "
+    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence), "
+    "kept AS (INSERT INTO live_events (channel, sequence, text, made_at, match_id, command_sequence) "
+    "SELECT ?1, last_sequence, ''::bytea, ?2, ?3, ?4 FROM numbered RETURNING sequence) "
+    "SELECT pg_notify('zorv_live', convert_from(?5, 'UTF8') || sequence::text || ' ' || convert_from(?1, 'UTF8')) "
+    "FROM kept",
+    "keep a live event", true};
 // The owner's hold ends in one statement: a timer scheduled again meanwhile (its generation
 // moved) is only let go; otherwise it moves to ?4 unheld, or goes when ?4 is null. The count
 // is 0, and nothing changed, when ?2 does not hold it.
@@ -250,6 +259,11 @@ public:
     void keep_event(std::string_view channel, std::string_view text, std::int64_t at,
                     std::string_view note_prefix) override {
         send(kKeepEvent, std::nullopt, channel, text, at, note_prefix);
+    }
+    void keep_command_event(std::string_view channel, std::string_view match_id, std::int64_t command,
+                            std::string_view, std::string_view, std::int64_t at,
+                            std::string_view note_prefix) override {
+        send(kKeepCommandEvent, std::nullopt, channel, at, match_id, command, note_prefix);
     }
     bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
                       std::optional<std::int64_t> next) override {

@@ -205,6 +205,10 @@ CREATE INDEX live_presence_by_age ON live_presence (seen_at);
 CREATE INDEX timers_free_by_due ON timers (due_at, name) WHERE owner IS NULL;
 CREATE INDEX timers_held_until ON timers (greatest(due_at, lease_until)) WHERE owner IS NOT NULL;
 )sql",
+    // 9
+    R"sql(
+ALTER TABLE live_events ADD COLUMN match_id BYTEA, ADD COLUMN command_sequence BIGINT;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

@@ -2,9 +2,9 @@
 // What SQLite's writers share beyond the write turn: the commits' sync and the checkpoints.
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <iterator>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +16,7 @@
 
 #include "engine/log.hpp"
 #include "store/sqlite/connection.hpp"
+#include "store/write_turns.hpp"
 
 namespace zorv_server::store::sqlite {
 
@@ -114,11 +115,18 @@ private:
 // still holds the write turn and every other writer waits; a passive checkpoint beside them
 // takes no write lock. Commits past the mark wake it (the WAL hook, which replaces the
 // automatic checkpoint on every connection that has it).
+//
+// The WAL starts again from its beginning only after a checkpoint that reached its end, which
+// writers appending beside it never let a passive one do: it would grow without end, and every
+// read look through more of it. Past kRestartPages a checkpoint takes a write turn and restarts
+// it, when what is left to copy is small.
 class Checkpointer {
 public:
     static constexpr int kMarkPages = 1000;  // SQLite's own default mark
+    static constexpr int kRestartPages = 16'000;  // some 64 MB
+    static constexpr int kRestartWaitMs = 20;
 
-    explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)) {}
+    Checkpointer(std::filesystem::path file, WriteTurns& turns) : file_(std::move(file)), turns_(turns) {}
     ~Checkpointer() {
         {
             std::lock_guard lock(mutex_);
@@ -154,11 +162,26 @@ private:
             asked_ = false;
             lock.unlock();
             try {
-                if (connection == nullptr) connection = Connection::open(file_);
+                if (connection == nullptr) {
+                    connection = Connection::open(file_);
+                    // The restart waits for readers under the write turn: never for long.
+                    sqlite3_busy_timeout(connection->db(), kRestartWaitMs);
+                }
                 // Busy (a reader still on old pages) leaves the rest to the next one.
-                const int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE,
-                                                         nullptr, nullptr);
+                int pages = 0;
+                int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE, &pages,
+                                                   nullptr);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
+                if (pages >= kRestartPages) {
+                    // Behind the requests, as the matches' own writes are; the readers still on
+                    // the WAL end within the busy wait.
+                    const BackgroundWrites background;
+                    HeldTurn turn;
+                    turn.take(turns_);
+                    rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_RESTART, nullptr,
+                                                   nullptr);
+                    if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "restart the WAL");
+                }
             } catch (const std::exception& e) {
                 engine::log::error("zorv_server::store", "the WAL could not be checkpointed: {}", e.what());
                 connection.reset();
@@ -168,6 +191,7 @@ private:
     }
 
     std::filesystem::path file_;
+    WriteTurns& turns_;  // the writers of this process
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, stopping_ = false;

@@ -204,6 +204,12 @@ CREATE INDEX live_presence_by_age ON live_presence (seen_at);
 CREATE INDEX timers_free_by_due ON timers (due_at, name) WHERE owner IS NULL;
 CREATE INDEX timers_held_until ON timers (max(due_at, lease_until)) WHERE owner IS NOT NULL;
 )sql",
+    // 9: a match command's live event names its command's row instead of holding a third copy
+    // of the state.
+    R"sql(
+ALTER TABLE live_events ADD COLUMN match_id TEXT;
+ALTER TABLE live_events ADD COLUMN command_sequence INTEGER;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

@@ -60,6 +60,10 @@ constexpr Sql kNextSequence{
     "number a live event", true};
 constexpr Sql kInsertEvent{"INSERT INTO live_events (channel, sequence, text, made_at) VALUES (?1, ?2, ?3, ?4)",
                            "keep a live event", true};
+constexpr Sql kInsertCommandEvent{
+    "INSERT INTO live_events (channel, sequence, text, made_at, match_id, command_sequence) "
+    "VALUES (?1, ?2, '', ?3, ?4, ?5)",
+    "keep a live event", true};
 constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = ?1", "read a timer"};
 constexpr Sql kRescheduleFinished{
     "UPDATE timers SET due_at = ?2, owner = NULL, lease_until = NULL WHERE name = ?1", "move a timer on", true};
@@ -86,7 +90,7 @@ public:
     Listeners& listeners() { return listeners_; }
     GroupSync& syncs() { return syncs_; }
 
-    explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_) {}
+    explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_, gate_) {}
 
     std::unique_ptr<Connection> take() {
         {
@@ -110,13 +114,14 @@ public:
 
 private:
     std::filesystem::path file_;
+    // This process's writers take turns here rather than in SQLite's busy handler, which sleeps
+    // up to 100 ms between tries; other processes on the same file still meet that wait. Before
+    // the checkpoints, which take turns too.
+    WriteTurns gate_;
     // Before the connections, which point at it, so it outlives them.
     Checkpointer checkpoints_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
-    // This process's writers take turns here rather than in SQLite's busy handler, which sleeps
-    // up to 100 ms between tries; other processes on the same file still meet that wait.
-    WriteTurns gate_;
     Listeners listeners_;
     GroupSync syncs_;
 };
@@ -184,14 +189,22 @@ public:
         notifications_.emplace_back(payload);
     }
     std::int64_t append_event(std::string_view channel, std::string_view text, std::int64_t at) override {
-        std::int64_t sequence = 0;
-        {
-            auto q = write(kNextSequence, channel);
-            if (!q.step()) throw Failure("a live event got no sequence");
-            sequence = q.integer(0);
-            q.finish();
-        }
+        const std::int64_t sequence = next_sequence(channel);
         write(kInsertEvent, channel, sequence, text, at).finish();
+        return sequence;
+    }
+    void keep_command_event(std::string_view channel, std::string_view match_id, std::int64_t command,
+                            std::string_view, std::string_view, std::int64_t at,
+                            std::string_view note_prefix) override {
+        const std::int64_t sequence = next_sequence(channel);
+        write(kInsertCommandEvent, channel, sequence, at, match_id, command).finish();
+        notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
+    }
+    std::int64_t next_sequence(std::string_view channel) {
+        auto q = write(kNextSequence, channel);
+        if (!q.step()) throw Failure("a live event got no sequence");
+        const std::int64_t sequence = q.integer(0);
+        q.finish();
         return sequence;
     }
     void delete_events_before(std::int64_t at) override {
