@@ -121,6 +121,26 @@ TEST_P(SharedStore, WritersAtOnceAreHeardInCommitOrder) {
     store->unlisten(handle);
 }
 
+// Commits that leave their sync for later are kept and heard in order once it is waited for;
+// on SQLite, whose notifications follow the sync, none is heard before.
+TEST_P(SharedStore, DeferredSyncsAreHeardInOrderOnceWaitedFor) {
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    {
+        DeferredSyncs deferred(*store);
+        for (const char* note : {"a", "b", "c"}) write([&](Tx& tx) { tx.notify(note); });
+        if (GetParam() == Backend::Sqlite) {
+            std::lock_guard lock(heard.mutex);
+            EXPECT_TRUE(heard.payloads.empty()) << "heard before its commit was on disk";
+        }
+        deferred.done();
+    }
+    EXPECT_EQ(heard.wait_for(3), (std::vector<std::string>{"a", "b", "c"}));
+    write([](Tx& tx) { tx.notify("d"); });
+    EXPECT_EQ(heard.wait_for(4), (std::vector<std::string>{"a", "b", "c", "d"})) << "a plain commit waits as before";
+    store->unlisten(handle);
+}
+
 TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
     if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "one Store per file is SQLite's set-up";
     const auto other = opened(GetParam(), where);

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <utility>
+
 #include "server_records/json.hpp"
 #include "store/listeners.hpp"
 #include "store/statements.hpp"
@@ -484,5 +486,25 @@ thread_local bool background_writes = false;
 BackgroundWrites::BackgroundWrites() : was_(background_writes) { background_writes = true; }
 BackgroundWrites::~BackgroundWrites() { background_writes = was_; }
 bool writes_in_background() { return background_writes; }
+
+namespace {
+thread_local bool deferring_syncs = false;
+}
+
+DeferredSyncs::DeferredSyncs(Store& store) : store_(&store), was_(deferring_syncs) { deferring_syncs = true; }
+DeferredSyncs::~DeferredSyncs() {
+    try {
+        done();
+    } catch (const std::exception&) {
+        // A failed sync fails every commit after it: the next one says so.
+    }
+    deferring_syncs = was_;
+}
+void DeferredSyncs::done() {
+    if (store_ == nullptr) return;
+    Store* store = std::exchange(store_, nullptr);
+    store->sync_deferred();
+}
+bool syncs_deferred() { return deferring_syncs; }
 
 }  // namespace zorv_server::store

@@ -402,6 +402,26 @@ private:
 // Whether the calling thread's writes are background work.
 bool writes_in_background();
 
+class Store;
+
+// While one lives, the calling thread's writes commit without waiting for the disk, and done()
+// (or the end) waits once for all of them: for background work that answers nobody on each of
+// its commits. Their notifications still go out only once they are on disk.
+class DeferredSyncs {
+public:
+    explicit DeferredSyncs(Store& store);
+    ~DeferredSyncs();  // done(), a failure left to the next commit to meet
+    DeferredSyncs(const DeferredSyncs&) = delete;
+    DeferredSyncs& operator=(const DeferredSyncs&) = delete;
+    void done();
+
+private:
+    Store* store_;
+    bool was_;
+};
+// Whether the calling thread's commits leave their sync for later.
+bool syncs_deferred();
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -415,6 +435,8 @@ public:
     virtual std::uint64_t listen(std::function<void(std::string_view payload)> listener) = 0;
     // No call of that listener runs once this returns.
     virtual void unlisten(std::uint64_t handle) = 0;
+    // Returns once every commit the calling thread left unsynced (DeferredSyncs) is on disk.
+    virtual void sync_deferred() {}
 };
 
 // Runs `work` on a write transaction and commits it, beginning again while another writer holds

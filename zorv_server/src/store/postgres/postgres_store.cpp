@@ -209,10 +209,12 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
+// The pool a commit the calling thread left unflushed (DeferredSyncs) went through.
+thread_local const Pool* owed_flush = nullptr;
 
 class PostgresTx final : public SqlTx {
 public:
-    PostgresTx(std::shared_ptr<Pool> pool, Mode mode) : SqlTx(mode) {
+    PostgresTx(std::shared_ptr<Pool> pool, Mode mode) : SqlTx(mode), pool_(pool.get()) {
         if (mode == Mode::Write) turn_.take(pool->turns());
         lease_.emplace(std::move(pool));
         (**lease_).begin_with_next(begin_steps());
@@ -238,7 +240,13 @@ public:
         // PostgreSQL answers COMMIT of a transaction a statement broke with a rollback.
         if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
             throw Failure("the database could not commit a transaction: a statement in it had failed");
-        if (mode_ != Mode::Read) (**lease_).exec(kFlushCommits, "wait for a commit to reach the disk");
+        if (mode_ == Mode::Read) return;
+        if (syncs_deferred()) {
+            owed_flush = pool_;
+            return;
+        }
+        if (owed_flush == pool_) owed_flush = nullptr;  // this flush covers them
+        (**lease_).exec(kFlushCommits, "wait for a commit to reach the disk");
     }
 
     // PostgreSQL holds the notification until COMMIT and drops it on rollback. Sent unread
@@ -379,6 +387,7 @@ private:
         } catch (...) {
         }
     }
+    const Pool* pool_;  // whose commits a flush covers
     HeldTurn turn_;
     std::vector<std::string> notes_;  // notifications asked for before the first statement
     std::optional<Lease> lease_;
@@ -466,6 +475,12 @@ public:
         return listeners_->add(std::move(listener));
     }
     void unlisten(std::uint64_t handle) override { listeners_->remove(handle); }
+    void sync_deferred() override {
+        if (owed_flush != pool_.get()) return;
+        owed_flush = nullptr;
+        Lease lease(pool_);
+        (*lease).exec(kFlushCommits, "wait for a commit to reach the disk");
+    }
 
     int schema_version() override {
         Lease lease(pool_);

@@ -148,6 +148,13 @@ private:
 
 // ---- transactions -------------------------------------------------------------------------
 
+// The last commit the calling thread left unsynced (DeferredSyncs), and whose syncs cover it.
+struct OwedSync {
+    GroupSync* syncs = nullptr;
+    std::uint64_t ticket = 0;
+};
+thread_local OwedSync owed_syncs;
+
 class SqliteTx final : public SqlTx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
@@ -180,6 +187,12 @@ public:
         notifications_.clear();
         syncs_.made(ticket, std::move(payloads));
         turn_.leave();
+        if (syncs_deferred()) {
+            owed_syncs = {&syncs_, ticket};
+            return;
+        }
+        // Its sync covers every commit of this thread before it.
+        if (owed_syncs.syncs == &syncs_) owed_syncs = {};
         syncs_.wait(ticket, *lease_, [this](const std::vector<std::string>& batch) { listeners_.deliver(batch); });
     }
 
@@ -286,6 +299,13 @@ public:
         return pool_->listeners().add(std::move(listener));
     }
     void unlisten(std::uint64_t handle) override { pool_->listeners().remove(handle); }
+    void sync_deferred() override {
+        if (owed_syncs.syncs != &pool_->syncs()) return;
+        const std::uint64_t ticket = std::exchange(owed_syncs, {}).ticket;
+        Lease lease(pool_);
+        Listeners& listeners = pool_->listeners();
+        pool_->syncs().wait(ticket, *lease, [&](const std::vector<std::string>& batch) { listeners.deliver(batch); });
+    }
 
     int schema_version() override {
         Lease lease(pool_);
