@@ -119,7 +119,8 @@ private:
 // The WAL starts again from its beginning only after a checkpoint that reached its end, which
 // writers appending beside it never let a passive one do: it would grow without end, and every
 // read look through more of it. Past kRestartPages a checkpoint takes a write turn and restarts
-// it, when what is left to copy is small.
+// it, when what is left to copy is small (a passive checkpoint beside the writers copied the
+// rest just before).
 class Checkpointer {
 public:
     static constexpr int kMarkPages = 1000;  // SQLite's own default mark
@@ -168,11 +169,12 @@ private:
                     sqlite3_busy_timeout(connection->db(), kRestartWaitMs);
                 }
                 // Busy (a reader still on old pages) leaves the rest to the next one.
-                int pages = 0;
+                int pages = 0, copied = 0;
                 int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE, &pages,
-                                                   nullptr);
+                                                   &copied);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
-                if (pages >= kRestartPages) {
+                // Only with little left to copy: the other writers wait for all of it.
+                if (rc == SQLITE_OK && pages >= kRestartPages && pages - copied <= kMarkPages) {
                     // Behind the requests, as the matches' own writes are; the readers still on
                     // the WAL end within the busy wait.
                     const BackgroundWrites background;
