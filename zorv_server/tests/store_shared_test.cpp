@@ -121,6 +121,26 @@ TEST_P(SharedStore, WritersAtOnceAreHeardInCommitOrder) {
     store->unlisten(handle);
 }
 
+// Commits that leave their sync for later are kept and heard in order once it is waited for;
+// on SQLite, whose notifications follow the sync, none is heard before.
+TEST_P(SharedStore, DeferredSyncsAreHeardInOrderOnceWaitedFor) {
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    {
+        DeferredSyncs deferred(*store);
+        for (const char* note : {"a", "b", "c"}) write([&](Tx& tx) { tx.notify(note); });
+        if (GetParam() == Backend::Sqlite) {
+            std::lock_guard lock(heard.mutex);
+            EXPECT_TRUE(heard.payloads.empty()) << "heard before its commit was on disk";
+        }
+        deferred.done();
+    }
+    EXPECT_EQ(heard.wait_for(3), (std::vector<std::string>{"a", "b", "c"}));
+    write([](Tx& tx) { tx.notify("d"); });
+    EXPECT_EQ(heard.wait_for(4), (std::vector<std::string>{"a", "b", "c", "d"})) << "a plain commit waits as before";
+    store->unlisten(handle);
+}
+
 TEST_P(SharedStore, AnotherInstanceHearsEveryCommitInCommitOrder) {
     if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "one Store per file is SQLite's set-up";
     const auto other = opened(GetParam(), where);
@@ -180,6 +200,30 @@ TEST_P(SharedStore, LiveEventsCountPerChannelAndKeepCountingPastDeletion) {
     write([](Tx& tx) { tx.delete_events_before(10'000); });
     EXPECT_EQ(write([](Tx& tx) { return tx.append_event("match/m1", "d", 11'000); }), 4)
         << "a sequence is never used twice, so a reader never takes a new event for an old one";
+}
+
+// A command's event names its row: it reads back as the command and state stored, in its
+// channel's order among the events that carry their own text, on every channel it went to.
+TEST_P(SharedStore, ACommandsEventReadsBackAsItsStoredRow) {
+    const std::string command = R"({"kind":"pass","sequence":1})";
+    const std::string state = R"({"phase":"command","robots":[]})";
+    write([&](Tx& tx) {
+        MatchRow row;
+        row.id = "m1";
+        row.record = row.runtime = "{}";
+        ASSERT_TRUE(tx.insert_match(row, "{}", {}));
+        tx.append_event("match/m1", "started", 1'000);
+        tx.store_command("m1", {1, command, state});
+        tx.keep_command_event("match/m1", "m1", 1, command, state, 1'000, "live ");
+        tx.keep_command_event("lobby/l1", "m1", 1, command, state, 1'000, "live ");
+        tx.append_event("match/m1", "turn", 1'000);
+    });
+    const std::string told = command_event_text(command, state, 1);
+    EXPECT_EQ(told, R"({"command":{"kind":"pass","sequence":1},"state":{"phase":"command","robots":[]},)"
+                    R"("type":"match_command","version":1})");
+    auto tx = store->begin(Mode::Read);
+    EXPECT_EQ(tx->events("match/m1", 0, 9), (std::vector<EventRow>{{1, "started"}, {2, told}, {3, "turn"}}));
+    EXPECT_EQ(tx->events("lobby/l1", 0, 9), (std::vector<EventRow>{{1, told}}));
 }
 
 TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {

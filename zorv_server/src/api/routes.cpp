@@ -53,7 +53,7 @@ constexpr Route kRoutes[] = {
     {"POST", "/v1/api/matches", matches::create, Auth::Player, Lane::Writing, false, true},
     {"GET", "/v1/api/matches/{}", matches::read},
     {"GET", "/v1/api/matches/{}/replay", matches::replay},
-    {"POST", "/v1/api/matches/{}:{}", matches::act, Auth::Player, Lane::Io, false, true},
+    {"POST", "/v1/api/matches/{}:{}", matches::act, Auth::Player, Lane::Writing, false, true},
 };
 
 // Whether `path` has the shape of `pattern`, filling `params` with the placeholders' texts.

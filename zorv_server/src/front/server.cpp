@@ -82,6 +82,10 @@ constexpr std::chrono::milliseconds kAcceptPause{50};
 // moved by hand is seen within this.
 constexpr std::chrono::milliseconds kSweepPeriod{250};
 
+// Writers mostly wait, for their turn and for the sync their commit shares: enough of them that a
+// sync covers many commits, whatever the cores.
+constexpr unsigned kWritingThreads = 16;
+
 // The cores this process may run on (a taskset or a container's share), not all the machine's.
 unsigned usable_cores() {
     cpu_set_t set;
@@ -618,7 +622,7 @@ std::expected<void, std::string> Server::start() {
     const unsigned half = std::max(1u, usable_cores() / 2);
     s.front.hashing.emplace(o.hashing_threads == 0 ? half : std::min(o.hashing_threads, half), o.limits.hashing_queue,
                             o.limits.hashing_per_address, o.hashing_nice);
-    s.front.writing.emplace(threads);
+    s.front.writing.emplace(std::max(threads, kWritingThreads));
     // The decoy hash an unknown e-mail's sign-in checks against is made now, so not even the
     // first such sign-in takes longer than a real one.
     s.front.hashing->submit("", [] { (void)decoy_password_hash(); });

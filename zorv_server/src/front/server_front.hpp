@@ -145,8 +145,9 @@ struct Front {
     lobbies::CodeTries code_tries;
     RefusalLog refusals;
     std::optional<HashingPool> hashing;
-    // The handlers of the routes that take the write lock (Lane::Writing): a write waits its
-    // turn here, in order, while the I/O threads go on with reads, match commands and live links.
+    // The handlers of the routes that take the write lock (Lane::Writing), match commands among
+    // them: a write waits its turn here, and then for the sync its commit shares, while the I/O
+    // threads go on with reads and live links.
     std::optional<asio::thread_pool> writing;
 
     std::atomic<bool> stopping{false};

@@ -55,6 +55,7 @@ std::uint64_t Hub::subscribe(std::string channel, std::shared_ptr<Subscriber> su
         std::lock_guard lock(mutex_);
         handle = next_++;
         if (!subscriber->account_id.empty()) ++per_account_[subscriber->account_id];
+        by_channel_[channel].insert(handle);
         entries_.emplace(handle, Entry{std::move(channel), std::move(subscriber)});
         hook = joined_;
     }
@@ -74,6 +75,10 @@ void Hub::unsubscribe(std::uint64_t handle) {
         const auto found = entries_.find(handle);
         if (found == entries_.end()) return;
         gone = std::move(found->second.subscriber);
+        if (const auto links = by_channel_.find(found->second.channel); links != by_channel_.end()) {
+            links->second.erase(handle);
+            if (links->second.empty()) by_channel_.erase(links);
+        }
         entries_.erase(found);
         if (const auto held = per_account_.find(gone->account_id); held != per_account_.end() && --held->second == 0)
             per_account_.erase(held);
@@ -85,8 +90,8 @@ std::size_t Hub::publish(std::string_view channel, const std::string& text) {
     std::vector<std::shared_ptr<Subscriber>> targets;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [handle, entry] : entries_)
-            if (entry.channel == channel) targets.push_back(entry.subscriber);
+        if (const auto links = by_channel_.find(channel); links != by_channel_.end())
+            for (const auto handle : links->second) targets.push_back(entries_.at(handle).subscriber);
     }
     // Sends run outside the lock so a subscriber may subscribe or unsubscribe from within.
     for (const auto& target : targets)
@@ -96,10 +101,8 @@ std::size_t Hub::publish(std::string_view channel, const std::string& text) {
 
 std::size_t Hub::followers(std::string_view channel) const {
     std::lock_guard lock(mutex_);
-    std::size_t n = 0;
-    for (const auto& [handle, entry] : entries_)
-        if (entry.channel == channel) ++n;
-    return n;
+    const auto links = by_channel_.find(channel);
+    return links == by_channel_.end() ? 0 : links->second.size();
 }
 
 std::size_t Hub::links() const {
@@ -145,6 +148,11 @@ std::int64_t Relay::emit(store::Tx& tx, std::string_view channel, std::string_vi
 
 void Relay::post(store::Tx& tx, std::string_view channel, std::string_view text) const {
     tx.keep_event(channel, text, unix_ms(clock_->now()), kEventPrefix);
+}
+
+void Relay::post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
+                         std::string_view command, std::string_view state) const {
+    tx.keep_command_event(channel, match_id, sequence, command, state, unix_ms(clock_->now()), kEventPrefix);
 }
 
 void Relay::catch_up(std::string_view channel, std::int64_t after) {

@@ -88,4 +88,24 @@ private:
     unsigned passed_ = 0;  // request turns taken while a background writer waited
 };
 
+// A write's turn, held from its start until it ends.
+class HeldTurn {
+public:
+    HeldTurn() = default;
+    ~HeldTurn() { leave(); }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+
+    void take(WriteTurns& turns) {
+        if (turns.enter(writes_in_background())) turns_ = &turns;
+    }
+    void leave() {
+        if (turns_) turns_->leave();
+        turns_ = nullptr;
+    }
+
+private:
+    WriteTurns* turns_ = nullptr;
+};
+
 }  // namespace zorv_server::store

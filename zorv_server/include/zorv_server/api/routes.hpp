@@ -46,7 +46,7 @@ enum class Auth : std::uint8_t {
 // Argon2id call never holds up the replies of other requests, or, for the same reason, on the
 // pool where writes wait their turn at the write lock. A route whose transaction writes runs
 // there whatever its lane says; Writing is for a read-only route whose handler has the runner
-// make a match.
+// write (make a match, store a command).
 enum class Lane : std::uint8_t { Io, Hashing, Writing };
 
 // The signed-in account behind a request's access token.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +82,8 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t next_ = 1;
     std::unordered_map<std::uint64_t, Entry> entries_;
+    // The handles of each channel's links: a publish looks at its own channel's alone.
+    std::map<std::string, std::set<std::uint64_t>, std::less<>> by_channel_;
     std::unordered_map<std::string, std::size_t> per_account_;
     std::atomic<std::uint64_t> endings_{0};
 };
@@ -100,6 +104,10 @@ public:
     // The same for a caller that needs no sequence, which the database may then keep with
     // what follows.
     void post(store::Tx& tx, std::string_view channel, std::string_view text) const;
+    // post for the event of a match's command stored in `tx` before it, which names the
+    // command's row (store::Tx::keep_command_event).
+    void post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
+                      std::string_view command, std::string_view state) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
     // Ends the matching links of every instance once `tx` commits, after the events `tx` kept

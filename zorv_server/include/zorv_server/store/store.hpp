@@ -166,6 +166,10 @@ enum class Mode : std::uint8_t {
     MatchWrite,
 };
 
+// The live event of one stored command, its command and the state after it as JSON text:
+// {"command":…,"state":…,"type":"match_command","version":<sequence>}.
+std::string command_event_text(std::string_view command, std::string_view state, std::int64_t sequence);
+
 // One transaction. Nothing is kept unless commit() is called; dropping it rolls back.
 class Tx {
 public:
@@ -327,6 +331,14 @@ public:
         const std::int64_t sequence = append_event(channel, text, at);
         notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
     }
+    // keep_event for the live event of the match's command `sequence`, kept in this transaction
+    // before it: command_event_text of the command's row, which the event names rather than
+    // copies. `command` and `state` are that row's texts, for a database that keeps a copy.
+    virtual void keep_command_event(std::string_view channel, std::string_view /*match_id*/, std::int64_t sequence,
+                                    std::string_view command, std::string_view state, std::int64_t at,
+                                    std::string_view note_prefix) {
+        keep_event(channel, command_event_text(command, state, sequence), at, note_prefix);
+    }
     // The channel's events with a sequence above `after` and at most `upto`, in sequence order.
     virtual std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) = 0;
     // Drops the events made before `at` (unix ms); the channels keep counting from where they were.
@@ -390,6 +402,26 @@ private:
 // Whether the calling thread's writes are background work.
 bool writes_in_background();
 
+class Store;
+
+// While one lives, the calling thread's writes commit without waiting for the disk, and done()
+// (or the end) waits once for all of them: for background work that answers nobody on each of
+// its commits. Their notifications still go out only once they are on disk.
+class DeferredSyncs {
+public:
+    explicit DeferredSyncs(Store& store);
+    ~DeferredSyncs();  // done(), a failure left to the next commit to meet
+    DeferredSyncs(const DeferredSyncs&) = delete;
+    DeferredSyncs& operator=(const DeferredSyncs&) = delete;
+    void done();
+
+private:
+    Store* store_;
+    bool was_;
+};
+// Whether the calling thread's commits leave their sync for later.
+bool syncs_deferred();
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -403,6 +435,8 @@ public:
     virtual std::uint64_t listen(std::function<void(std::string_view payload)> listener) = 0;
     // No call of that listener runs once this returns.
     virtual void unlisten(std::uint64_t handle) = 0;
+    // Returns once every commit the calling thread left unsynced (DeferredSyncs) is on disk.
+    virtual void sync_deferred() {}
 };
 
 // Runs `work` on a write transaction and commits it, beginning again while another writer holds
@@ -423,7 +457,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 8;
+inline constexpr int kSchemaSteps = 9;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

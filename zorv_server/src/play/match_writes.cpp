@@ -1,0 +1,265 @@
+// The runner's writes of a match: a command stored with the state it made and its event, in one
+// transaction; the runtime's saves; the results of the end; the wake that sets the match's
+// timer in the same write.
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "play/runner_impl.hpp"
+#include "server_records/json.hpp"
+#include "server_records/live.hpp"
+#include "zorv_rules/wire.hpp"
+
+namespace zorv_server::matches {
+
+namespace json = zorv_server_api::json;
+namespace wire = zorv_rules::wire;
+using namespace running;
+
+// A match's events go to its own channel and, for a lobby's match, to the lobby's link,
+// which its players follow instead; kept in the transaction that makes them.
+void Runner::Impl::tell(store::Tx& tx, const Live& l, const std::string& text) {
+    for (const auto& channel : channels_of(l)) relay.post(tx, channel, text);
+}
+
+// After a player's write. A match that waits on its players alone has its timer set to its
+// next wait's end. Any other has work now: its timer comes due, and this instance claims it
+// in the same transaction, so its own workers go on at once; one held by another instance
+// goes to whoever claims it next. Other due timers are left to the workers' claims, so
+// writers of different matches never meet on them.
+void Runner::Impl::wake(store::Tx& tx, Live& l) {
+    const std::string name = timer_name(l.record.id);
+    if (const auto idle = waits.idle_until(tx, l)) {
+        if (*idle)
+            tx.schedule_timer(name, **idle);
+        else
+            tx.cancel_timer(name);
+        return;
+    }
+    const std::int64_t now = now_ms();
+    tx.schedule_timer(name, now);
+    l.claimed.clear();
+    // Taken here, it needs no other instance woken.
+    if (auto mine = tx.claim_timer(name, instance, now, now + timers.lease_ms()))
+        l.claimed.push_back(std::move(*mine));
+    else
+        tx.notify(kTimersDue);
+}
+
+// The timers the last wake claimed, once its transaction is kept.
+void Runner::Impl::take_claimed(Live& l) {
+    auto got = std::move(l.claimed);
+    l.claimed.clear();
+    timers.take(std::move(got));
+}
+
+// In a worker's write: a match it leaves waiting on its players alone has its timer handed back
+// with that wait's end here, so the worker needs no write of its own to do it. What it handed
+// back, or none while the match has more to do.
+std::optional<std::optional<std::int64_t>> Runner::Impl::hand_back(store::Tx& tx, Live& l) {
+    if (!l.advancing || l.advancing->back) return std::nullopt;
+    auto idle = waits.idle_until(tx, l);
+    if (!idle) return std::nullopt;
+    tx.finish_timer(l.advancing->timer->name, instance, l.advancing->timer->generation, *idle);
+    return idle;
+}
+
+// Once the write that handed the timer back is kept.
+void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t>> back) {
+    if (!back || !l.advancing) return;
+    l.advancing->back = back;
+    timers.expect(*back);
+}
+
+// Stores the runtime and record without a command (ready marks, deadlines), with the
+// event of that type when one is given.
+void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
+    stamp(l, *clock);
+    const store::MatchRow row = row_of(l);
+    const std::optional<std::string> text =
+        event ? std::optional<std::string>(event_text(*event, l.record)) : std::nullopt;
+    l.claimed.clear();
+    std::optional<std::optional<std::int64_t>> back;
+    running::with_match_write(*store, [&](store::Tx& tx) {
+        check_stored(tx, l);
+        tx.store_match(row, l.stored.version);
+        if (!l.advancing)
+            wake(tx, l);
+        else
+            back = hand_back(tx, l);
+        if (text) tell(tx, l, *text);
+    });
+    l.stored = row;
+    take_claimed(l);
+    handed_back(l, back);
+}
+
+// Makes `command` the match's next command and `after` its match, in memory only.
+Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules::Match after) {
+    Taken t;
+    t.before = l.record.version;
+    command.sequence = t.before + 1;
+    command.createdAt = rfc3339(clock->now());
+    api::MatchState state = wire::to_state(after);
+    state.serialize(t.state_json);
+    command.serialize(t.command_json);
+
+    l.match = std::move(after);
+    l.record.state = std::move(state);
+    l.record.version = t.before + 1;
+    l.rt.turnDeadline.reset();
+    stamp(l, *clock);
+    t.ends = l.match.phase == Phase::Finished;
+    if (t.ends) {
+        l.record.status = "finished";
+        l.rt.actDeadline.reset();
+        l.rt.readyCap.reset();
+        l.record.readyProfileIds.clear();
+        stamp(l, *clock);
+    }
+    t.command = std::move(command);
+    return t;
+}
+
+// Whether the match, as a command left it, waits on a player's turn in the command phase with
+// a turn clock, the player still there: the wait step() would start.
+bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
+    const rules::Match& m = l.match;
+    if (m.phase != Phase::Command || l.record.turnSeconds <= 0) return false;
+    const play::Seat* seat = l.seat_of(m.active_team());
+    if (!seat || seat->controller != Controller::Player || seat->surrendered) return false;
+    return waits.gone_of(&tx, l, {seat->record.controllerProfileId}).empty();
+}
+
+// Stores in `tx` what take() made: the command, the row and its event, and for the end the
+// results and the end's event. The row as stored.
+store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t) {
+    std::vector<play::Result> results;
+    std::vector<std::int32_t> changes;
+    std::vector<std::string> profiles;
+    if (t.ends) settle_results(l, tx, results, changes, profiles);
+    l.done = t.ends;
+    // The turn it gives a player starts that player's clock here, not in a write of its own.
+    const bool turn = !t.ends && turn_clock_starts(tx, l);
+    if (turn) {
+        l.rt.turnDeadline = now_ms() + std::int64_t{l.record.turnSeconds} * 1000;
+        stamp(l, *clock);
+    }
+    store::MatchRow row = row_of(l);
+    tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
+    tx.store_match(row, t.before);
+    // Named by its row, not copied: the state is stored once with the command, once in the row.
+    for (const auto& channel : channels_of(l))
+        relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
+    if (turn) tell(tx, l, event_text(api::live_type::match_turn, l.record));
+    if (t.ends) {
+        tell(tx, l, event_text(api::live_type::match_finished, l.record));
+        tx.cancel_timer(timer_name(l.record.id));
+    }
+    return row;
+}
+
+// Records one command: stored with its state and version, then sent. The match and the
+// runtime are already the ones after it.
+api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
+    const Taken t = take(l, std::move(command), std::move(after));
+    store::MatchRow row;
+    l.claimed.clear();
+    // The end's results reach profiles and history, which other writes share.
+    std::optional<std::optional<std::int64_t>> back;
+    const auto write = [&](store::Tx& tx) {
+        check_stored(tx, l);
+        row = write_taken(tx, l, t);
+        // The end cancels the timer in the same write.
+        if (t.ends)
+            back = std::optional<std::int64_t>();
+        else if (!l.advancing)
+            wake(tx, l);
+        else
+            back = hand_back(tx, l);
+    };
+    if (t.ends)
+        with_write(write);
+    else
+        running::with_match_write(*store, write);
+    l.stored = row;
+    take_claimed(l);
+    handed_back(l, back);
+    commands.fetch_add(1, std::memory_order_relaxed);
+    if (t.ends) {
+        finished.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard lock(ended_mutex);
+        ended.push_back(l.record);
+    }
+    return t.command;
+}
+
+// Coins, ratings, history and the last map of every player seat, in the transaction that
+// stores the last command.
+void Runner::Impl::settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results,
+                    std::vector<std::int32_t>& changes, std::vector<std::string>& profiles) {
+    results = play::results(l.match, l.seats);
+    std::vector<std::int32_t> ratings(l.seats.size(), store::kStartingRating);
+    for (std::size_t i = 0; i < l.seats.size(); ++i)
+        if (l.seats[i].controller == Controller::Player)
+            ratings[i] = tx.rating(l.seats[i].record.controllerProfileId);
+    changes = play::rating_changes(l.seats, ratings, results);
+    const bool rated = std::count_if(l.seats.begin(), l.seats.end(), [](const play::Seat& s) {
+                           return s.controller == Controller::Player;
+                       }) >= 2;
+    const std::string now = rfc3339(clock->now());
+    for (std::size_t i = 0; i < l.seats.size(); ++i) {
+        auto& seat = l.seats[i];
+        seat.record.coinsAwarded = results[i].coins;
+        if (rated && seat.controller == Controller::Player) seat.record.ratingChange = changes[i];
+        l.record.seats[i] = seat.record;
+    }
+    for (std::size_t i = 0; i < l.seats.size(); ++i) {
+        const auto& seat = l.seats[i];
+        if (seat.controller != Controller::Player) continue;
+        const std::string& profile = seat.record.controllerProfileId;
+        if (results[i].coins > 0) tx.add_coins(profile, results[i].coins, now);
+        if (rated) tx.set_rating(profile, ratings[i] + changes[i]);
+        tx.set_last_map(profile, rules::wire_name(l.match.map));
+        if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end()) continue;
+        profiles.push_back(profile);
+        const auto entry = play::history_entry(l.record, l.match, l.seats, results, i, now);
+        tx.insert_history(profile, l.record.id, json::write(entry));
+    }
+}
+
+// A player's command recorded; a failed write puts the match back as storage holds it.
+api::MatchCommand Runner::Impl::record_or_reload(Live& l, api::MatchCommand command, rules::Match after) {
+    try {
+        return record(l, std::move(command), std::move(after));
+    } catch (...) {
+        cache.reload(l);
+        throw;
+    }
+}
+
+// Ends, as its player's surrender would, each unfinished match of the profile of the kind
+// `kind` that no other player plays, in `tx`: the write that makes its new one. Their
+// final records go to `out`.
+void Runner::Impl::end_older(store::Tx& tx, const std::string& profile, std::string_view kind, std::vector<api::Match>& out) {
+    for (const auto& id : tx.unfinished_matches_of(profile)) {
+        const auto row = tx.lock_match(id);
+        if (!row || row->finished) continue;
+        Live old;
+        if (!load(old, *row)) {
+            engine::log::error(kLogTarget, "match {} does not read back; a new one does not end it", id);
+            continue;
+        }
+        if (old.record.kind != kind || old.match.phase == Phase::Finished || !old.has_player_seat(profile))
+            continue;
+        const bool alone = std::all_of(old.seats.begin(), old.seats.end(), [&](const play::Seat& seat) {
+            return seat.controller != Controller::Player || seat.record.controllerProfileId == profile;
+        });
+        if (!alone) continue;
+        auto [command, after] = surrendered(old, profile);
+        write_taken(tx, old, take(old, std::move(command), std::move(after)));
+        out.push_back(old.record);
+    }
+}
+
+}  // namespace zorv_server::matches
