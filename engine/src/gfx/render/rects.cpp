@@ -89,6 +89,10 @@ void uncovered(const Stream& stream, std::span<const std::array<float, 4>> boxes
                 holes.push_back(hole);
         }
     }
+    if (holes.empty()) {  // nothing to cut: spare building the regions, every frame of a page without panels
+        out.insert(out.end(), rects.begin(), rects.end());
+        return;
+    }
     const std::vector<Rect> pieces = (Region(rects) - Region(holes)).rectangles();
     out.insert(out.end(), pieces.begin(), pieces.end());
 }
