@@ -129,13 +129,14 @@ const SnapCase kSnapCases[] = {
      {0, 0, 128, 128},
      {{0, 0, 32, 64}, {64, 0, 96, 32}, {96, 32, 128, 64}}},
     {"fine tiles", {{3, 3, 4, 4}, {9, 3, 10, 4}}, 8, {0, 0, 100, 100}, {{0, 0, 16, 8}}},
+    {"the grid stays at the origin", {{12, 12, 13, 13}, {40, 12, 41, 13}}, 32, {10, 10, 50, 50}, {{10, 10, 50, 32}}},
     {"nothing", {}, 32, {0, 0, 100, 100}, {}},
 };
 
 TEST(Region, SnapsToTiles) {
     for (const SnapCase& c : kSnapCases) {
         const PixelRect within{c.within[0], c.within[1], c.within[2], c.within[3]};
-        EXPECT_EQ(boxes_of(region_of(c.parts).snapped(c.tile, within).rectangles()), c.expected) << c.name;
+        EXPECT_EQ(boxes_of(Region::snapped(rects_of(c.parts), c.tile, within).rectangles()), c.expected) << c.name;
     }
 }
 
@@ -280,14 +281,13 @@ TEST(Region, TilesAndCollapsesAsTheRendererDid) {
         {"the whole target", {{0, 0, kW, kH}}},
     };
     for (const auto& in : inputs) {
-        const Region damage(in.parts);
         for (const int tile : {8, 16, 32, 64})
-            EXPECT_EQ(boxes_of(damage.snapped(tile, {0, 0, kW, kH}).rectangles()),
+            EXPECT_EQ(boxes_of(Region::snapped(in.parts, tile, {0, 0, kW, kH}).rectangles()),
                       boxes_of(hand_tiles(in.parts, kW, kH, tile)))
                 << in.name << ", tiles of " << tile;
         std::vector<PixelRect> gathered = hand_tiles(in.parts, kW, kH, 32);
         hand_gather(gathered);
-        EXPECT_EQ(boxes_of(damage.snapped(32, {0, 0, kW, kH}).collapsed(12)), boxes_of(gathered)) << in.name;
+        EXPECT_EQ(boxes_of(Region::snapped(in.parts, 32, {0, 0, kW, kH}).collapsed(12)), boxes_of(gathered)) << in.name;
     }
 }
 

@@ -160,13 +160,37 @@ std::vector<PixelRect> Region::rectangles() const {
     return out;
 }
 
-Region Region::snapped(int tile, const PixelRect& within) const {
+Region Region::snapped(std::span<const PixelRect> parts, int tile, const PixelRect& within) {
     ensure(tile > 0, "a region is snapped to tiles of no size");
-    std::vector<PixelRect> tiles;
-    for (const PixelRect& r : rectangles())
-        tiles.push_back({floor_div(r.x0, tile) * tile, floor_div(r.y0, tile) * tile, ceil_div(r.x1, tile) * tile,
-                         ceil_div(r.y1, tile) * tile});
-    return Region(tiles) & Region(within);
+    if (!holds_pixels(within)) return Region();
+    // The tiles within, marked by the parts that reach them, then each row's runs of them.
+    const int col0 = floor_div(within.x0, tile), row0 = floor_div(within.y0, tile);
+    const int cols = ceil_div(within.x1, tile) - col0, rows = ceil_div(within.y1, tile) - row0;
+    std::vector<char> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    for (const PixelRect& part : parts) {
+        const PixelRect r{std::max(part.x0, within.x0), std::max(part.y0, within.y0), std::min(part.x1, within.x1),
+                          std::min(part.y1, within.y1)};
+        if (!holds_pixels(r)) continue;
+        for (int ty = floor_div(r.y0, tile) - row0; ty < ceil_div(r.y1, tile) - row0; ++ty)
+            std::fill_n(marked.begin() + std::ptrdiff_t{ty} * cols + (floor_div(r.x0, tile) - col0),
+                        ceil_div(r.x1, tile) - floor_div(r.x0, tile), char{1});
+    }
+    std::vector<PixelRect> runs;
+    for (int ty = 0; ty < rows; ++ty) {
+        const char* row = marked.data() + std::ptrdiff_t{ty} * cols;
+        for (int tx = 0; tx < cols;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && row[end]) ++end;
+            runs.push_back({std::max(within.x0, (col0 + tx) * tile), std::max(within.y0, (row0 + ty) * tile),
+                            std::min(within.x1, (col0 + end) * tile), std::min(within.y1, (row0 + ty + 1) * tile)});
+            tx = end;
+        }
+    }
+    return Region(runs);
 }
 
 std::vector<PixelRect> Region::collapsed(std::size_t most) const {

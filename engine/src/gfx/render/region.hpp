@@ -43,9 +43,10 @@ public:
     // wide span under a narrow one stays two rectangles.
     std::vector<PixelRect> rectangles() const;
 
-    // The tiles of `tile` pixels, on a grid from (0, 0), that the region reaches, cut to
-    // `within`: a rectangle redrawn per tile run costs far less than one per damaged part.
-    Region snapped(int tile, const PixelRect& within) const;
+    // The tiles of `tile` pixels, on a grid from (0, 0), that `parts` reach, cut to `within`
+    // (the target): a rectangle redrawn per run of tiles costs far less than one per part. Built
+    // from the parts, not their union, which many overlapping parts make costly.
+    static Region snapped(std::span<const PixelRect> parts, int tile, const PixelRect& within);
     // At most `most` (at least one) disjoint rectangles covering the region: its rectangles
     // (as listed above), each joined into the bounding box of those it touches, then of those
     // within 32, 128 and 512 pixels, until few enough are left; else the bounds alone. Each
