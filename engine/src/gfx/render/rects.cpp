@@ -30,16 +30,15 @@ Rect around(const Rect& a, const Rect& b) {
 std::optional<double> cover(const std::vector<Rect>& places, int w, int h, bool fine, std::vector<Rect>& rects) {
     constexpr int kTile = 32;
     constexpr std::size_t kMostTiles = 256, kMostRects = 12;
-    const Region changed(places);
     const Rect whole{0, 0, w, h};
     if (fine) {
         for (int side = kFineTile;; side *= 2) {
             if (side > kCoarsestFine) return std::nullopt;
-            rects = changed.snapped(side, whole).rectangles();
+            rects = Region::snapped(places, side, whole).rectangles();
             if (rects.size() <= kMostFineRects) break;
         }
     } else {
-        const Region tiles = changed.snapped(kTile, whole);
+        const Region tiles = Region::snapped(places, kTile, whole);
         if (tiles.rectangles().size() > kMostTiles) return std::nullopt;
         // Each rectangle is drawn on its own, which costs a software rasteriser more than a few
         // pixels more.
@@ -55,7 +54,7 @@ bool plan(const std::vector<Rect>& changed, int w, int h, std::size_t floor, std
     constexpr int kTile = 32;
     constexpr std::size_t kMostTiles = 256;
     constexpr double kWorth = 0.75;
-    const Region tiles = Region(changed).snapped(kTile, {0, 0, w, h});
+    const Region tiles = Region::snapped(changed, kTile, {0, 0, w, h});
     rects = tiles.rectangles();
     if (rects.size() > kMostTiles) return false;
     double whole = 0.0, redrawn = 0.0;
