@@ -88,11 +88,16 @@ void uncovered(const Stream& stream, std::span<const std::array<float, 4>> boxes
                 holes.push_back(hole);
         }
     }
-    if (holes.empty()) {  // nothing to cut: spare building the regions, every frame of a page without panels
-        out.insert(out.end(), rects.begin(), rects.end());
-        return;
+    // Only the rectangles a hole meets are cut; the rest, most of a frame's, pass as they are.
+    std::vector<Rect> cut;
+    for (const Rect& r : rects) {
+        if (std::ranges::any_of(holes, [&](const Rect& hole) { return meet(r, hole); }))
+            cut.push_back(r);
+        else
+            out.push_back(r);
     }
-    const std::vector<Rect> pieces = (Region(rects) - Region(holes)).rectangles();
+    if (cut.empty()) return;
+    const std::vector<Rect> pieces = (Region(cut) - Region(holes)).rectangles();
     out.insert(out.end(), pieces.begin(), pieces.end());
 }
 
