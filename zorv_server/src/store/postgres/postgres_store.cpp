@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "store/lease.hpp"
 #include "store/listeners.hpp"
 #include "store/postgres/connection.hpp"
 #include "store/postgres/schema.hpp"
@@ -108,8 +109,7 @@ constexpr Sql kFinishTimer{
 
 // ---- connections --------------------------------------------------------------------------
 
-// The database's address and the idle connections. Transactions hold it too, so one that
-// outlives the Store still has somewhere to return its connection.
+// The database's address and the idle connections.
 class Pool {
 public:
     explicit Pool(std::string url) : url_(std::move(url)) {}
@@ -185,29 +185,7 @@ private:
     WriteTurns turns_{std::chrono::milliseconds(kBusyMilliseconds)};
 };
 
-// A connection out of the pool, given back when this ends.
-class Lease {
-public:
-    explicit Lease(std::shared_ptr<Pool> pool) : pool_(std::move(pool)), connection_(pool_->take()) {}
-    ~Lease() {
-        if (connection_ != nullptr) pool_->give_back(std::move(connection_));
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-
-    Connection& operator*() const { return *connection_; }
-    // Swaps a connection found dead for a new one. The idle ones most likely died with it
-    // (the database restarted), so they go too.
-    void renew() {
-        pool_->give_back(std::move(connection_));
-        pool_->drop_idle();
-        connection_ = pool_->take();
-    }
-
-private:
-    std::shared_ptr<Pool> pool_;
-    std::unique_ptr<Connection> connection_;
-};
+using Lease = store::Lease<Pool>;
 
 // The pool a commit the calling thread left unflushed (DeferredSyncs) went through.
 thread_local const Pool* owed_flush = nullptr;

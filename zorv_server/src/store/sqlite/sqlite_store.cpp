@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/lease.hpp"
 #include "store/listeners.hpp"
 #include "store/sql_tx.hpp"
 #include "store/sqlite/commits.hpp"
@@ -82,8 +83,7 @@ using Listeners = ListenerSet;
 using sqlite::GroupSync;
 using sqlite::Checkpointer;
 
-// The file and its idle connections. Transactions hold it too, so one that outlives the
-// Store still has somewhere to return its connection.
+// The file and its idle connections.
 class Pool {
 public:
     WriteTurns& gate() { return gate_; }
@@ -105,8 +105,10 @@ public:
         checkpoints_.watch(*connection);
         return connection;
     }
-    // Also takes in a connection opened elsewhere.
+    // Also takes in a connection opened elsewhere. One still inside a transaction could not be
+    // rolled back: it is closed, which drops what it held, rather than handed to the next caller.
     void give_back(std::unique_ptr<Connection> connection) {
+        if (connection->in_transaction()) return;
         checkpoints_.watch(*connection);
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));
@@ -126,25 +128,7 @@ private:
     GroupSync syncs_;
 };
 
-// A connection out of the pool, given back when this ends unless it is left broken.
-class Lease {
-public:
-    explicit Lease(std::shared_ptr<Pool> pool) : pool_(std::move(pool)), connection_(pool_->take()) {}
-    ~Lease() {
-        // A connection still inside a transaction here could not be rolled back: it is closed,
-        // which drops what it held, rather than handed to the next caller.
-        if (connection_ != nullptr && !connection_->in_transaction())
-            pool_->give_back(std::move(connection_));
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-
-    Connection& operator*() const { return *connection_; }
-
-private:
-    std::shared_ptr<Pool> pool_;
-    std::unique_ptr<Connection> connection_;
-};
+using Lease = store::Lease<Pool>;
 
 // ---- transactions -------------------------------------------------------------------------
 
