@@ -16,17 +16,6 @@ constexpr std::size_t kMostFineRects = 384;
 
 }  // namespace
 
-Rect reach(const std::array<float, 4>& b, int w, int h) {
-    return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
-                std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
-}
-
-bool meet(const Rect& a, const Rect& b) { return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1; }
-
-Rect around(const Rect& a, const Rect& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 std::optional<double> cover(const std::vector<Rect>& places, int w, int h, bool fine, std::vector<Rect>& rects) {
     constexpr int kTile = 32;
     constexpr std::size_t kMostTiles = 256, kMostRects = 12;

@@ -2,7 +2,9 @@
 // The damage's rectangles: where quads reach, and the regions of what changed (region.hpp) as the
 // tiles drawn anew.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -12,11 +14,17 @@
 
 namespace engine::render {
 
+// Inline: they run for every quad of every frame, from every part of the renderer.
 // Where a quad may draw, in whole pixels with one to spare.
-Rect reach(const std::array<float, 4>& b, int w, int h);
-bool meet(const Rect& a, const Rect& b);
+inline Rect reach(const std::array<float, 4>& b, int w, int h) {
+    return Rect{std::max(0, static_cast<int>(std::floor(b[0])) - 1), std::max(0, static_cast<int>(std::floor(b[1])) - 1),
+                std::min(w, static_cast<int>(std::ceil(b[2])) + 1), std::min(h, static_cast<int>(std::ceil(b[3])) + 1)};
+}
+inline bool meet(const Rect& a, const Rect& b) { return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1; }
 // The box around both.
-Rect around(const Rect& a, const Rect& b);
+inline Rect around(const Rect& a, const Rect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 
 // Into `rects`, the tiles `places` reach and their pixels: fine tiles, many of them, where
 // `fine` (thin movers such as rain leave far fewer pixels), else coarse ones gathered into
