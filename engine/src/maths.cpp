@@ -339,6 +339,25 @@ float hypot(float x, float y) {
 
 float pow(float x, float y) { return static_cast<float>(pow(static_cast<double>(x), static_cast<double>(y))); }
 
+Power::Power(float x) : x_(x) {
+    const double d = x;
+    if (d > 0.0 && d < kInf && d != 1.0) {
+        const Wide l = log2_wide(d);
+        log_hi_ = l.hi;
+        log_lo_ = l.lo;
+        kept_ = true;
+    }
+}
+
+// The general path of pow(double, double) below, with its logarithm kept; every special
+// case goes to pow itself.
+float Power::operator()(float y) const {
+    const double d = y;
+    if (!kept_ || d == 0.0 || d != d || d == 2.0 || std::fabs(d) == kInf) return pow(x_, y);
+    const Wide p = two_product(d, log_hi_);
+    return static_cast<float>(exp2_wide(fast_two_sum(p.hi, p.lo + d * log_lo_)));
+}
+
 double pow(double x, double y) {
     if (y == 0.0 || x == 1.0) return 1.0;
     if (x != x || y != y) return x + y;

@@ -224,3 +224,24 @@ TEST(Maths, DoublePowAndCbrtMatchCorrectlyRoundedValues) {
 }
 
 }  // namespace
+
+// A kept base gives pow's own bits for every exponent, the special ones included, and a base
+// pow treats specially (negative, zero, one, infinite, NaN) goes through pow itself.
+TEST(Maths, PowerWithAKeptBaseIsPowBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bases[] = {0x1p-149f, 1e-30f, 0.3f, 0.5f, 0.9999999f, 1.0f, 1.0000001f, 1.5f, 2.0f,
+                           3.7f, 1e30f, -2.0f, -0.5f, 0.0f, -0.0f, inf, -inf, nan};
+    const float specials[] = {0.0f, -0.0f, 1.0f, 2.0f, -1.0f, 0.5f, 3.0f, inf, -inf, nan, 1e-45f, 150.0f, -150.0f};
+    for (const float x : bases) {
+        const em::Power power(x);
+        const auto same = [&](float y) {
+            const float want = em::pow(x, y), got = power(y);
+            if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << std::hexfloat << x << " " << y;
+            else EXPECT_EQ(bits(got), bits(want)) << std::hexfloat << x << " " << y;
+        };
+        for (const float y : specials) same(y);
+        // A glide's exponents: every step of t / glide in [0, 1], and a sweep well past it.
+        for (int i = 0; i <= 4096; ++i) same(static_cast<float>(i) / 4096.0f);
+        for (int i = -2000; i <= 2000; ++i) same(static_cast<float>(i) * 0.0137f);
+    }
+}

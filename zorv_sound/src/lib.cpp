@@ -45,11 +45,12 @@ void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const
     const std::size_t room = samples.size() - first;
     const float ratio = f1 / f0;
     const float glide = std::fmax(shaper.on, 0.0001f);
+    const engine::maths::Power glide_power(ratio);  // every sample's power has the same base
     float phase = 0.0f;
     for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
         // pow(1, y) is exactly 1, so a steady tone skips the power.
-        float f = ratio == 1.0f ? f0 : f0 * engine::maths::pow(ratio, std::fmin(t / glide, 1.0f));
+        float f = ratio == 1.0f ? f0 : f0 * glide_power(std::fmin(t / glide, 1.0f));
         if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * engine::maths::sin(34.55752f * t));
         const float value = detail::oscillate(phase, f, wave);
         samples[first + i] += value * shaper.level(t) * gain;

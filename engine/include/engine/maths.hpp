@@ -17,6 +17,18 @@ float atan2(float y, float x);
 float hypot(float x, float y);
 float pow(float x, float y);
 
+// pow(x, y) for one x and many y, bit for bit the same: the logarithm of x is taken once.
+class Power {
+public:
+    explicit Power(float x);
+    float operator()(float y) const;
+
+private:
+    float x_;
+    double log_hi_ = 0.0, log_lo_ = 0.0;
+    bool kept_ = false;  // x positive, finite and not 1, so pow takes its general path
+};
+
 // pow: within about 1.2 ulp where |y log2 x| <= 16, as the palette uses it. cbrt: correctly
 // rounded but for rare inputs (none in 4 million).
 double pow(double x, double y);
