@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sound_fixture.hpp"
 
@@ -140,6 +142,33 @@ TEST(SoundPlugin, SoundsExistInTheFirstFrameWithEveryEffectInOrder) {
         EXPECT_EQ(s.length(entry.muffled), n) << zorv_sound::id(effect);
         EXPECT_NE(entry.plain, entry.muffled);
     }
+}
+
+// A picture step added after the plugin, as the game plugin adds its own: the loader still
+// waits for it (and for the rest of its chain), and the sounds are there in the first frame.
+std::vector<std::string>* startup_log = nullptr;
+void picture_step(engine::Res<Mixer>) { startup_log->push_back("pictures"); }
+void later_step(engine::Res<Mixer>) { startup_log->push_back("after the pictures"); }
+
+TEST(SoundPlugin, LoadsAfterThePictureStepAndBeforeTheFirstFrame) {
+    ::unsetenv("ZORV_MUTE");
+    std::vector<std::string> log;
+    startup_log = &log;
+    SoundApp s;
+    // One thread: the effects render on the loader's own, in order.
+    const Renderers logged{.effect = [&](Effect e) {
+                               if (e == Effect{}) log.push_back("effects");
+                               return pcm(2);
+                           },
+                           .theme = [](Music) { return pcm(4); },
+                           .threads = 1};
+    s.app.add_plugins(SoundPlugin{logged, &picture_step});
+    s.app.add_systems(engine::Startup, engine::chain(picture_step, later_step));
+    s.app.add_systems(engine::Update, [&](engine::Res<Sounds>) { log.push_back("first frame"); });
+    s.app.update();
+    startup_log = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"pictures", "after the pictures", "effects", "first frame"}));
+    EXPECT_EQ(s.sounds().effects.size(), zorv_sound::kEffectCount);
 }
 
 TEST(SoundPlugin, PooledRenderingAndDecodingEqualTheSerialOnes) {

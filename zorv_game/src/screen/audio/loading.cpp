@@ -52,6 +52,8 @@ std::optional<Source> Sounds::find(zorv_sound::Music theme) const {
 
 namespace {
 
+constexpr int kAfterPicturesSteps = 3;  // nice steps below the pictures rendered ahead
+
 // Runs work(i) for every i below n on `threads` threads, the calling one among them; each i
 // once, in no set order.
 template <class Work>
@@ -118,7 +120,9 @@ void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
 
 EffectsAhead render_effects_ahead(const Renderers& renderers) {
     auto decoded = std::async(std::launch::async, [effect = renderers.effect, threads = renderers.threads] {
-        engine::thread::lower_priority(engine::thread::kAheadSteps);
+        // Below the pictures too: the sound loader waits for them, and a busy machine gives the
+        // effects the processors while the pictures are registered.
+        engine::thread::lower_priority(engine::thread::kAheadSteps + kAfterPicturesSteps);
         return decode_effects(render_effects(effect, threads), threads);
     });
     return {std::make_shared<std::future<std::vector<DecodedEffect>>>(std::move(decoded))};

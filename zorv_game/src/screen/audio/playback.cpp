@@ -117,7 +117,7 @@ void SoundPlugin::build(engine::App& app) const {
     app.init_resource<Mixer>();
     if (std::getenv("ZORV_MUTE") != nullptr) return;
     app.init_asset<engine::AudioSource>();
-    app.add_systems(engine::Startup, [renderers = renderers](engine::World& world) {
+    app.add_systems(engine::Startup, engine::Slot([renderers = renderers](engine::World& world) {
         std::optional<std::vector<DecodedEffect>> decoded;
         if (auto* ahead = world.get_resource<EffectsAhead>(); ahead && ahead->decoded && ahead->decoded->valid())
             decoded = ahead->decoded->get();
@@ -125,7 +125,7 @@ void SoundPlugin::build(engine::App& app) const {
         engine::Commands commands(world, queue);
         load_sounds(renderers, commands, world.resource_mut<engine::Assets<engine::AudioSource>>().write(), std::move(decoded));
         queue.apply(world);
-    });
+    }).after(after));
     app.add_systems(engine::Update,
                     engine::chain(receive_music, play_music, mix_music, play_effects, message_cues()).named("sound"));
 }

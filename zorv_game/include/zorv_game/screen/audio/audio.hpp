@@ -23,6 +23,7 @@
 #include "zorv_game/screen/core/messages.hpp"
 #include "zorv_game/screen/core/mixer.hpp"
 #include "zorv_game/screen/online/session.hpp"
+#include "zorv_game/screen/title/setup.hpp"
 #include "zorv_game/screen/core/state.hpp"
 #include "zorv_game/screen/core/screen.hpp"
 #include "zorv_sound/lib.hpp"
@@ -230,6 +231,9 @@ void play_effects(engine::Commands commands, engine::Res<Sounds> sounds, engine:
 
 struct SoundPlugin {
     Renderers renderers{};
+    // The start-up step the sound loader waits for: the first frame needs the pictures, so
+    // they take the processors first and the effects finish rendering while they register.
+    engine::SystemLabel after{&setup};
     void build(engine::App& app) const;
 };
 
