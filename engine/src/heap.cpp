@@ -27,6 +27,7 @@ constexpr int kMappings = 65536;                         // glibc's own limit of
 constexpr int kTrimThreshold = 128 * 1024;               // glibc's own default
 constexpr unsigned kFaultThreads = 4;
 std::uintptr_t huge_from = 0, huge_to = 0;
+std::vector<std::jthread> populating;  // the reserve's pages, faulted in the background
 
 }  // namespace
 
@@ -37,34 +38,31 @@ void reserve_huge() {
     mallopt(M_MMAP_MAX, 0);
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
-    auto* grown = static_cast<unsigned char*>(std::malloc(kReserve));  // grows the heap
+    auto* grown = std::malloc(kReserve);  // grows the heap
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(page - 1);
     if (grown != nullptr && to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0) {
         huge_from = from;
         huge_to = to;
         // The system clears each page at its first write, at about a gigabyte a second on a
         // virtual machine: done here by a few threads at once instead of by the rasteriser's
-        // one thread as it clears the atlas.
+        // one thread as it clears the atlas. Populating keeps whatever is written meanwhile, so
+        // the reserve is the heap's again at once and the frame does not wait for it.
         const unsigned parts = std::clamp(thread::processors() / 2, 1u, kFaultThreads);
-        const std::size_t part = kReserve / parts;
-        const auto fault = [=](unsigned i) {
-            volatile unsigned char* p = grown + i * part;
-            for (std::size_t at = 0; at < part; at += page) p[at] = 0;
-        };
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < parts; ++i) {
+        const std::uintptr_t part = ((to - from) / parts + page - 1) & ~(page - 1);
+        for (std::uintptr_t at = from; at < to; at += part) {
+            const std::size_t length = std::min(part, to - at);
             try {
-                helpers.emplace_back(fault, i);
+                populating.emplace_back([at, length] { madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE); });
             } catch (const std::system_error&) {
-                fault(i);
+                break;  // the rest faults at its first write, as without the reserve
             }
         }
-        fault(0);
     }
     std::free(grown);
 }
 
 void trim() {
+    populating.clear();  // joined: a page populated after the trim would stay
     if (huge_to > huge_from) {
         madvise(reinterpret_cast<void*>(huge_from), huge_to - huge_from, MADV_NOHUGEPAGE);
         huge_from = huge_to = 0;

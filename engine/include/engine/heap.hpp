@@ -7,8 +7,8 @@ namespace engine::heap {
 // Grows the main heap by a reserve that the system may back with 2 MiB pages and has big
 // buffers come from the heap instead of mappings of their own, so the first frame's atlas,
 // which the software rasteriser clears, faults once per 2 MiB instead of once per 4 KiB.
-// A few threads fault the reserve in at once, so the first frame finds its pages ready; the
-// part it leaves unused goes back at trim().
+// A few threads fault the reserve in at once, in the background, so the first frame finds its
+// pages ready without waiting for them; the part it leaves unused goes back at trim().
 void reserve_huge();
 
 // Gives freed memory in every thread's heap back to the system. The first call after

@@ -1,0 +1,31 @@
+// The first frame's reserve: its pages are faulted in the background while the frame goes on,
+// so what the frame writes there meanwhile must stay as written.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/heap.hpp"
+
+namespace {
+
+TEST(Heap, WhatIsWrittenInTheReserveWhileItIsFaultedStays) {
+    engine::heap::reserve_huge();
+    engine::heap::reserve_huge();  // a second call while the first reserve lasts does nothing
+    // Big buffers come from the heap now, inside the reserve the helpers are still faulting.
+    constexpr std::size_t kSize = std::size_t{48} << 20;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(kSize));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5a, kSize);
+    engine::heap::trim();  // waits for the helpers
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < kSize; ++i) changed += block[i] != 0x5a;
+    EXPECT_EQ(changed, 0u);
+    std::free(block);
+    engine::heap::trim();  // after the reserve: only the system's trim
+}
+
+}  // namespace
