@@ -90,4 +90,39 @@ TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
     EXPECT_EQ(drawn(handles[1], cases[1]), make(cases[1]).pixels());
 }
 
+// A start-up full of pictures is read on several threads (where each picture's texels lie and
+// which of its cells draw): each picture still draws its own texels, wherever its square lies.
+TEST_F(Display, ManyPicturesSyncedAtOnceEachDrawTheirOwnTexels) {
+    constexpr std::uint32_t kCount = 300, kW = 40, kH = 36;
+    const auto make = [](std::uint32_t i) {
+        Image img = Image::filled(kW, kH, 0, 0, 0, 0);
+        const std::uint32_t x0 = i * 7 % 32, y0 = i * 5 % 28;
+        for (std::uint32_t y = y0; y < y0 + 8; ++y)
+            for (std::uint32_t x = x0; x < x0 + 8; ++x) {
+                std::uint8_t* px = &img.rgba[(std::size_t{y} * kW + x) * 4];
+                px[0] = static_cast<std::uint8_t>(i);
+                px[1] = static_cast<std::uint8_t>(i >> 8);
+                px[2] = static_cast<std::uint8_t>(x * 6);
+                px[3] = 255;
+            }
+        if (i % 2 == 0) img.pack();
+        return img;
+    };
+    std::vector<render::ImageHandle> handles;
+    for (std::uint32_t i = 0; i < kCount; ++i) handles.push_back(images_->add(make(i)));
+    renderer_->sync(*images_, *settings_);
+    for (const std::uint32_t i : {0u, 1u, 77u, 150u, 223u, 298u, 299u}) {
+        ui::Node n;
+        n.width = px(static_cast<float>(kW));
+        n.height = px(static_cast<float>(kH));
+        const ui::ImageNode shown{handles[i], ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].image = &shown;
+        const ui::Vec2 size{static_cast<float>(kW), static_cast<float>(kH)};
+        renderer_->draw(lay_out(e, {{size, 1.0f}}), e, 0, std::nullopt, size, ui::kTransparent);
+        EXPECT_EQ(renderer_->read_pixels(std::nullopt), make(i).pixels()) << i;
+    }
+}
+
 }  // namespace render_tests

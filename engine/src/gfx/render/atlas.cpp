@@ -1,10 +1,15 @@
 #include "gfx/render/impl.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "engine/check.hpp"
 #include "engine/log.hpp"
+#include "engine/thread_name.hpp"
 #include "gfx/render/textures.hpp"
 
 namespace engine::render {
@@ -24,6 +29,28 @@ void each_run(const std::vector<Mark>& marks, int cols, int row, Found found) {
         found(x, end);
         x = end;
     }
+}
+
+// Runs work(item, scratch) once for every item, on a few threads when there are many (a
+// start-up full of pictures), each thread with scratch of its own.
+template <class T, class Work>
+void on_threads(std::span<T> items, const Work& work) {
+    constexpr std::size_t kPerThread = 64, kMostThreads = 8;
+    const std::size_t threads = std::min({items.size() / kPerThread + 1, std::size_t{thread::processors()}, kMostThreads});
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        std::vector<std::uint8_t> scratch;
+        for (std::size_t i = next++; i < items.size(); i = next++) work(items[i], scratch);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // the calling thread does the rest
+        }
+    }
+    run();
 }
 
 }  // namespace
@@ -227,19 +254,20 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         if (m.place_image(img, value, settings.get(handle))) {
             const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
                                    before.page == img.slot.page;
-            uploads.push_back({handle.id, &value, value.bounds(), same_room});
+            uploads.push_back({handle.id, &value, {}, same_room});
         } else if (img.target && (before.w != img.slot.w || before.h != img.slot.h)) {
             // A target of another size draws afresh: the pictures kept at the old one go now,
             // not when the target has gone undrawn long enough.
             m.forget(handle.id);
         }
     });
+    on_threads(std::span(uploads), [](Upload& u, std::vector<std::uint8_t>&) { u.keep = u.value->bounds(); });
     // Tall stores first: the shelves of the layers then waste little.
     std::ranges::stable_sort(uploads, std::greater<>{}, [](const Upload& u) { return u.keep.y1 - u.keep.y0; });
     for (const Upload& u : uploads) m.place_store(m.images[u.id].slot, m.images[u.id].store, u.stored_before, u.keep);
     m.ensure_layers();
-    std::vector<std::uint8_t> scratch;  // what a packed picture stores, one at a time
-    for (const Upload& u : uploads) {
+    // Each picture's own cells; the pixels then go to the texture on this thread alone.
+    on_threads(std::span(uploads), [&](const Upload& u, std::vector<std::uint8_t>& scratch) {
         GpuImage& img = m.images[u.id];
         const int w = static_cast<int>(u.value->width), h = static_cast<int>(u.value->height);
         img.cell_runs.clear();
@@ -257,6 +285,10 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             for (int cy = 0; img.cells_kept && cy < cells_y; ++cy)
                 each_run(cells, cells_x, cy, [&](int cx, int end) { img.cell_runs.push_back({cy, cx, end}); });
         }
+    });
+    std::vector<std::uint8_t> scratch;  // what a packed picture stores, one at a time
+    for (const Upload& u : uploads) {
+        GpuImage& img = m.images[u.id];
         if (u.value->is_packed()) {
             m.upload_stored(img.store, u.value->pixels_within(u.keep, scratch).data(),
                             static_cast<int>(u.keep.x1 - u.keep.x0));
