@@ -26,12 +26,19 @@ constexpr std::size_t kReserve = std::size_t{96} << 20;  // the atlas, the frame
 constexpr int kMappings = 65536;                         // glibc's own limit of mapped chunks
 constexpr int kTrimThreshold = 128 * 1024;               // glibc's own default
 constexpr unsigned kFaultThreads = 4;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 std::uintptr_t huge_from = 0, huge_to = 0;
 std::vector<std::jthread> populating;  // the reserve's pages, faulted in the background
+std::jthread trimming;                  // a trim started by trim_behind()
+
+void wait_for_trim() {
+    if (trimming.joinable()) trimming.join();
+}
 
 }  // namespace
 
 void reserve_huge() {
+    wait_for_trim();  // what start-up freed goes back before the reserve takes its pages
     if (huge_to > huge_from) return;
     // Freeing does not hand the reserve back by itself; trim() does.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
@@ -52,7 +59,12 @@ void reserve_huge() {
         for (std::uintptr_t at = from; at < to; at += part) {
             const std::size_t length = std::min(part, to - at);
             try {
-                populating.emplace_back([at, length] { madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE); });
+                populating.emplace_back([at, length] {
+                    // A huge page at a time: populating holds the address space's lock, which a
+                    // new mapping (a thread's stack, a buffer) waits for.
+                    for (std::uintptr_t p = at; p < at + length; p += kHugePage)
+                        madvise(reinterpret_cast<void*>(p), std::min<std::uintptr_t>(kHugePage, at + length - p), MADV_POPULATE_WRITE);
+                });
             } catch (const std::system_error&) {
                 break;  // the rest faults at its first write, as without the reserve
             }
@@ -61,7 +73,17 @@ void reserve_huge() {
     std::free(grown);
 }
 
+void trim_behind() {
+    wait_for_trim();
+    try {
+        trimming = std::jthread([] { malloc_trim(0); });
+    } catch (const std::system_error&) {
+        malloc_trim(0);
+    }
+}
+
 void trim() {
+    wait_for_trim();
     populating.clear();  // joined: a page populated after the trim would stay
     if (huge_to > huge_from) {
         madvise(reinterpret_cast<void*>(huge_from), huge_to - huge_from, MADV_NOHUGEPAGE);
@@ -75,6 +97,7 @@ void trim() {
 #else
 
 void reserve_huge() {}
+void trim_behind() {}
 void trim() {}
 
 #endif

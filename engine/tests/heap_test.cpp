@@ -28,4 +28,26 @@ TEST(Heap, WhatIsWrittenInTheReserveWhileItIsFaultedStays) {
     engine::heap::trim();  // after the reserve: only the system's trim
 }
 
+// A trim left running behind start-up is over before the reserve takes its pages, and the
+// heap stays whole around both.
+TEST(Heap, ATrimBehindIsOverBeforeTheReserveAndTheNextTrim) {
+    auto* freed = static_cast<std::uint8_t*>(std::malloc(std::size_t{8} << 20));
+    ASSERT_NE(freed, nullptr);
+    std::memset(freed, 1, std::size_t{8} << 20);
+    std::free(freed);
+    engine::heap::trim_behind();
+    engine::heap::trim_behind();  // a second one waits for the first
+    engine::heap::reserve_huge();
+    constexpr std::size_t kSize = std::size_t{16} << 20;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(kSize));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x33, kSize);
+    engine::heap::trim_behind();
+    engine::heap::trim();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < kSize; ++i) changed += block[i] != 0x33;
+    EXPECT_EQ(changed, 0u);
+    std::free(block);
+}
+
 }  // namespace

@@ -11,6 +11,11 @@ namespace engine::heap {
 // pages ready without waiting for them; the part it leaves unused goes back at trim().
 void reserve_huge();
 
+// trim() without the ending of the reserve, on a thread of its own while the caller goes on;
+// reserve_huge() and trim() wait for it first, so the reserve never takes its pages while
+// memory freed before is still held.
+void trim_behind();
+
 // Gives freed memory in every thread's heap back to the system. The first call after
 // reserve_huge() ends the reserve: big buffers get mappings of their own again and no later
 // page of the heap is made huge.

@@ -43,8 +43,9 @@ void setup_on(engine::World& world, unsigned threads) {
     Sprites sprites = register_sprites(art::AddArt{images, settings, &to_pack}, std::move(slots));
     art::pack_all(images, to_pack, workers);
     // The plain pictures went back to the workers' heaps as they were packed: return them to
-    // the system before the atlas and the first frame take their own memory.
-    engine::heap::trim();
+    // the system before the atlas and the first frame take their own memory (the reserve for
+    // them waits for it), while the rest of start-up goes on.
+    engine::heap::trim_behind();
     sprites.icons.symbols = tree::Symbols::draw(images);
     // 19: the title scene with map 0; refresh_diorama fills its stage on the first menu frame.
     digitize::ensure_frames(world);
