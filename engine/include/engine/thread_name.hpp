@@ -22,6 +22,6 @@ unsigned processors();
 void lower_priority(int steps);
 // For work started ahead of the first frame that the frame needs: below the main thread, which
 // opens the window meanwhile, but not as far as work nothing waits for.
-inline constexpr int kAheadSteps = 5;
+inline constexpr int kAheadSteps = 8;
 
 }  // namespace engine::thread
