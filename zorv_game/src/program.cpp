@@ -4,7 +4,6 @@
 
 #include "engine/launch_report.hpp"
 #include "engine/stop_signals.hpp"
-#include "engine/thread_name.hpp"
 #include "engine/window.hpp"
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
@@ -37,9 +36,7 @@ void build(engine::App& app) {
     // The pictures and sound effects are generated while the window and its renderer come up;
     // the start-up systems register them.
     app.insert_resource(screen::generate_pictures_ahead());
-    // On every processor: once the pictures are done, the effects are what start-up waits for.
-    if (std::getenv("ZORV_MUTE") == nullptr)
-        app.insert_resource(screen::audio::render_effects_ahead({.threads = engine::thread::processors()}));
+    if (std::getenv("ZORV_MUTE") == nullptr) app.insert_resource(screen::audio::render_effects_ahead());
     app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}},
                     screen::GamePlugin{});
 }
