@@ -36,7 +36,8 @@ void each_run(const std::vector<Mark>& marks, int cols, int row, Found found) {
 template <class T, class Work>
 void on_threads(std::span<T> items, const Work& work) {
     constexpr std::size_t kPerThread = 64, kMostThreads = 8;
-    const std::size_t threads = std::min({items.size() / kPerThread + 1, std::size_t{thread::processors()}, kMostThreads});
+    const std::size_t threads =
+        items.size() < kPerThread ? 1 : std::min({items.size() / kPerThread + 1, std::size_t{thread::processors()}, kMostThreads});
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
         std::vector<std::uint8_t> scratch;
