@@ -143,16 +143,36 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
     engine::launch_report::mark("sounds_ready");
 }
 
-void receive_music(engine::ResMut<Sounds> sounds,
-                   engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-    std::optional<ThemeBytes> arrived;
-    {
-        const std::lock_guard guard(sounds->inbox->lock);
-        arrived = sounds->inbox->receiver.try_recv();
+void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                   engine::ResMut<engine::IoTaskPool> pool) {
+    std::optional<std::pair<zorv_sound::Music, engine::AudioSource>> made;
+    if (sounds->packing) {
+        auto source = sounds->packing->source.poll();
+        if (!source) return;
+        if (!*source) engine::fail("a rendered theme decodes");
+        made.emplace(sounds->packing->theme, std::move(**source));
+        sounds->packing.reset();
+    } else {
+        std::optional<ThemeBytes> arrived;
+        {
+            const std::lock_guard guard(sounds->inbox->lock);
+            arrived = sounds->inbox->receiver.try_recv();
+        }
+        if (!arrived) return;
+        auto& [theme, bytes] = *arrived;
+        if (bytes.size() / 2 > kPackedInFrame) {
+            // The bytes go with the job and are freed once packed: one form of the theme at a time.
+            sounds->packing.emplace(theme, pool->spawn([bytes = std::move(bytes)]() mutable {
+                auto source = engine::AudioSource::from_wav(bytes);
+                std::vector<std::uint8_t>().swap(bytes);
+                return source;
+            }));
+            return;
+        }
+        made.emplace(theme, decode(bytes, "a rendered theme decodes"));
     }
-    if (!arrived) return;
-    const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
-    sounds.write().themes.push_back({arrived->first, source});
+    const Source source = sources->add(std::move(made->second));
+    sounds.write().themes.push_back({made->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
     if (sounds->themes.size() == kThemeOrder.size()) {
         engine::heap::trim();
