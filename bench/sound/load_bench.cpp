@@ -78,7 +78,7 @@ void BM_RegisterLongTheme(benchmark::State& state) {
     }
     state.counters["frames"] = static_cast<double>(frames);
 }
-BENCHMARK(BM_RegisterLongTheme)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterLongTheme)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

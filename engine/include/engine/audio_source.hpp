@@ -22,10 +22,17 @@ namespace detail {
 
 inline constexpr std::size_t kBlockSamples = 4096;
 
+// Bytes from malloc: the packer takes room for the worst case and gives back what it did not
+// use in place, without a second copy.
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const noexcept;
+};
+
 struct PackedSamples {
     std::size_t count = 0;
-    std::vector<std::uint32_t> starts;  // each block's first byte, then the end of the last
-    std::vector<std::uint8_t> bytes;    // the blocks, then 8 bytes of padding for the reader
+    std::vector<std::uint32_t> starts;                   // each block's first byte, then the end of the last
+    std::unique_ptr<std::uint8_t[], FreeBytes> bytes;    // the blocks, then 8 bytes of padding for the reader
+    std::size_t size = 0;                                // bytes, the padding included
 };
 
 }  // namespace detail

@@ -216,19 +216,23 @@ void decode_residuals(BitReader& in, std::int32_t* x, std::size_t n) {
 
 }  // namespace
 
+void FreeBytes::operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+
 Packer::Packer(std::size_t count) {
     ensure(count <= std::numeric_limits<std::uint32_t>::max() / 2, "a sound packs in under 4 GiB");
     packed_.count = count;
     const std::size_t blocks = (count + kBlockSamples - 1) / kBlockSamples;
     packed_.starts.reserve(blocks + 1);
-    // Room for every block raw: the pages past what the packing writes are never touched.
-    packed_.bytes.reserve(2 * count + blocks + kPadding);
+    // Room for every block raw: the pages past what the packing writes are never touched, and
+    // finish() gives them back.
+    packed_.bytes.reset(static_cast<std::uint8_t*>(std::malloc(2 * count + blocks + kPadding)));
+    ensure(packed_.bytes != nullptr, "the memory for a sound's packing is there");
 }
 
 void Packer::add(std::span<const std::int16_t> block) {
     ensure(!block.empty() && block.size() <= kBlockSamples, "a packed block holds 1 to 4096 samples");
-    std::vector<std::uint8_t>& out = packed_.bytes;
-    packed_.starts.push_back(static_cast<std::uint32_t>(out.size()));
+    std::uint8_t* const out = packed_.bytes.get() + packed_.size;
+    packed_.starts.push_back(static_cast<std::uint32_t>(packed_.size));
     const std::size_t n = block.size();
     std::array<std::int32_t, kBlockSamples> x;
     std::ranges::copy(block, x.begin());
@@ -246,38 +250,41 @@ void Packer::add(std::span<const std::int16_t> block) {
     }
     std::array<std::uint32_t, kPartitions> parameters;
     // The coded block may come out no smaller than the samples: then they are kept as they are.
-    const std::size_t at = out.size();
     if (coded_bits(std::span(u).first(n), parameters) >= 16 * n) {
-        out.resize(at + 1 + 2 * n);
-        out[at] = kRaw;
+        out[0] = kRaw;
         for (std::size_t i = 0; i < n; ++i) {
             const auto v = static_cast<std::uint16_t>(block[i]);
-            out[at + 1 + 2 * i] = static_cast<std::uint8_t>(v);
-            out[at + 2 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+            out[1 + 2 * i] = static_cast<std::uint8_t>(v);
+            out[2 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
         }
+        packed_.size += 1 + 2 * n;
         return;
     }
-    // Coded, it is shorter than 2n bytes, with room for the partial word put before close.
-    out.resize(at + 1 + 2 * n + 8);
-    out[at] = static_cast<std::uint8_t>(order);
-    BitWriter writer(out.data() + at + 1);
+    // Coded, it is shorter than 2n bytes, within the room for the block raw.
+    out[0] = static_cast<std::uint8_t>(order);
+    BitWriter writer(out + 1);
     write_coded(writer, std::span(u).first(n), parameters);
-    out.resize(static_cast<std::size_t>(writer.close() - out.data()));
+    packed_.size = static_cast<std::size_t>(writer.close() - packed_.bytes.get());
 }
 
 PackedSamples Packer::finish() && {
     ensure(packed_.starts.size() == (packed_.count + kBlockSamples - 1) / kBlockSamples,
            "every block of a sound is packed");
-    packed_.starts.push_back(static_cast<std::uint32_t>(packed_.bytes.size()));
-    packed_.bytes.resize(packed_.bytes.size() + kPadding, 0);
-    packed_.bytes.shrink_to_fit();
+    packed_.starts.push_back(static_cast<std::uint32_t>(packed_.size));
+    std::memset(packed_.bytes.get() + packed_.size, 0, kPadding);
+    packed_.size += kPadding;
+    // Shrinking keeps the bytes where they are (a mapping of its own is cut down, not copied).
+    if (auto* kept = static_cast<std::uint8_t*>(std::realloc(packed_.bytes.get(), packed_.size))) {
+        static_cast<void>(packed_.bytes.release());
+        packed_.bytes.reset(kept);
+    }
     return std::move(packed_);
 }
 
 std::size_t unpack_block(const PackedSamples& packed, std::size_t b, std::span<std::int16_t> into) {
     const std::size_t first = b * kBlockSamples;
     const std::size_t n = std::min(kBlockSamples, packed.count - first);
-    const std::uint8_t* at = packed.bytes.data() + packed.starts[b];
+    const std::uint8_t* at = packed.bytes.get() + packed.starts[b];
     if (at[0] == kRaw) {
         for (std::size_t i = 0; i < n; ++i)
             into[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[1 + 2 * i] | at[2 + 2 * i] << 8));

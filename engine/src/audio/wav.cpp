@@ -35,7 +35,7 @@ AudioSource AudioSource::from_samples(std::span<const std::int16_t> samples) {
 }
 
 std::size_t AudioSource::packed_bytes() const {
-    return packed ? packed->bytes.capacity() + packed->starts.capacity() * sizeof(std::uint32_t) : 0;
+    return packed ? packed->size + packed->starts.capacity() * sizeof(std::uint32_t) : 0;
 }
 
 std::size_t AudioSource::decode_block(std::size_t b, std::span<std::int16_t> into) const {
