@@ -68,6 +68,11 @@ TEST(AudioPacking, EverySampleComesBackAsItWent) {
         EXPECT_EQ(source.size(), c.samples.size()) << c.name;
         ASSERT_EQ(source.blocks(), (c.samples.size() + kBlock - 1) / kBlock) << c.name;
         EXPECT_EQ(source.decoded(), c.samples) << c.name;
+        // Kept as they are, then packed later: the same samples each time.
+        const AudioSource kept = AudioSource::from_samples(c.samples, Packing::AsTheyAre);
+        EXPECT_EQ(kept.decoded(), c.samples) << c.name;
+        EXPECT_EQ(kept.packed_copy().decoded(), c.samples) << c.name;
+        EXPECT_EQ(kept.packed_copy().packed_bytes(), source.packed_bytes()) << c.name;
         // Each block on its own, last first, as a seek would.
         for (std::size_t b = source.blocks(); b-- > 0;) {
             const std::size_t n = source.decode_block(b, block);

@@ -37,20 +37,27 @@ struct PackedSamples {
 
 }  // namespace detail
 
+// How a new source keeps its samples: packed, or as they are where the packing's time would
+// hold something up (the same blocks, each kept raw; `packed()` packs them later).
+enum class Packing : std::uint8_t { Packed, AsTheyAre };
+
 struct AudioSource {
     // One immutable packing shared by every copy, so cloning a source or starting a voice
     // never copies samples; null reads as empty.
     std::shared_ptr<const detail::PackedSamples> packed;
 
-    static AudioSource from_samples(std::span<const std::int16_t> samples);
-    static AudioSource from_samples(const std::vector<std::int16_t>& samples) {
-        return from_samples(std::span<const std::int16_t>(samples));
+    static AudioSource from_samples(std::span<const std::int16_t> samples, Packing packing = Packing::Packed);
+    static AudioSource from_samples(const std::vector<std::int16_t>& samples, Packing packing = Packing::Packed) {
+        return from_samples(std::span<const std::int16_t>(samples), packing);
     }
     // Takes exactly the WAV image the synthesiser writes: the 44-byte header (RIFF, WAVE,
     // a 16-byte fmt chunk of PCM, one channel, 32000 Hz, 16 bits) and a data chunk holding
     // every byte that follows. Anything else is an error naming what is wrong. The samples
     // are packed straight from the bytes: no second full copy of them is made.
-    static std::expected<AudioSource, std::string> from_wav(std::span<const std::uint8_t> bytes);
+    static std::expected<AudioSource, std::string> from_wav(std::span<const std::uint8_t> bytes,
+                                                            Packing packing = Packing::Packed);
+    // The same samples packed.
+    AudioSource packed_copy() const;
 
     std::size_t size() const { return packed ? packed->count : 0; }
     std::size_t blocks() const { return packed ? packed->starts.size() - 1 : 0; }

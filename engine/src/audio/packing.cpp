@@ -47,11 +47,6 @@ inline std::int32_t unzigzag(std::uint32_t u) {
     return static_cast<std::int32_t>(u >> 1) ^ -static_cast<std::int32_t>(u & 1);
 }
 
-inline std::uint64_t rice_bits(std::uint32_t u, std::uint32_t k) {
-    const std::uint32_t q = u >> k;
-    return q < kEscape ? q + 1 + k : kEscape + 1 + kEscapeBits;
-}
-
 // Bits written most significant first, into room the caller has made.
 class BitWriter {
 public:
@@ -71,7 +66,9 @@ public:
     }
     void rice(std::uint32_t u, std::uint32_t k) {
         const std::uint32_t q = u >> k;
-        if (q < kEscape) {
+        if (q < kEscape && q + 1 + k <= 32) {
+            put((std::uint64_t{1} << k) | (u & ((std::uint32_t{1} << k) - 1)), q + 1 + k);
+        } else if (q < kEscape) {
             put(1, q + 1);
             put(u & ((std::uint32_t{1} << k) - 1), k);
         } else {
@@ -128,17 +125,29 @@ private:
     std::size_t bit_;
 };
 
-// The parameter that codes these values in the fewest bits, looked for near log2 of their mean.
+// The parameter that codes these values in the fewest bits, looked for near log2 of their
+// mean. An escape is counted at its quotient's length and 21 bits more, never short of it,
+// so a block that counts under its raw size is under it.
 std::uint32_t best_parameter(std::span<const std::uint32_t> u, std::uint64_t& bits) {
     std::uint64_t sum = 0;
     for (const std::uint32_t v : u) sum += v;
     const std::uint64_t mean = sum / u.size();
     const auto guess = mean == 0 ? 0u : static_cast<std::uint32_t>(std::bit_width(mean)) - 1;
-    std::uint32_t best = 0;
+    const std::uint32_t low = guess == 0 ? 0 : guess - 1;
+    const std::uint32_t high = std::min(guess + 1, kMaxParameter);
+    std::array<std::uint64_t, 3> quotients{};
+    std::array<std::uint64_t, 3> escapes{};
+    for (const std::uint32_t v : u) {
+        for (std::uint32_t j = 0; j < 3; ++j) {
+            const std::uint32_t q = v >> (low + j);
+            quotients[j] += q;
+            escapes[j] += q >= kEscape ? 1 : 0;
+        }
+    }
+    std::uint32_t best = low;
     bits = std::numeric_limits<std::uint64_t>::max();
-    for (std::uint32_t k = guess == 0 ? 0 : guess - 1; k <= std::min(guess + 1, kMaxParameter); ++k) {
-        std::uint64_t cost = 0;
-        for (const std::uint32_t v : u) cost += rice_bits(v, k);
+    for (std::uint32_t k = low; k <= high; ++k) {
+        const std::uint64_t cost = quotients[k - low] + u.size() * (1 + k) + escapes[k - low] * kEscapeBits;
         if (cost < bits) {
             bits = cost;
             best = k;
@@ -151,26 +160,17 @@ std::uint32_t best_parameter(std::span<const std::uint32_t> u, std::uint64_t& bi
 // order's residual is the sample's difference of that order.
 std::uint32_t best_order(std::span<const std::int32_t> x) {
     std::array<std::uint64_t, kMaxOrder + 1> sums{};
-    if (x.size() <= kMaxOrder) return 0;
-    std::int32_t d0 = x[3];
-    std::int32_t d1 = x[3] - x[2];
-    std::int32_t d2 = d1 - (x[2] - x[1]);
-    std::int32_t d3 = d2 - ((x[2] - x[1]) - (x[1] - x[0]));
-    for (std::size_t i = kMaxOrder; i < x.size(); ++i) {
-        const std::int32_t e0 = x[i];
-        const std::int32_t e1 = e0 - d0;
-        const std::int32_t e2 = e1 - d1;
-        const std::int32_t e3 = e2 - d2;
-        const std::int32_t e4 = e3 - d3;
-        sums[0] += static_cast<std::uint32_t>(std::abs(e0));
-        sums[1] += static_cast<std::uint32_t>(std::abs(e1));
-        sums[2] += static_cast<std::uint32_t>(std::abs(e2));
-        sums[3] += static_cast<std::uint32_t>(std::abs(e3));
-        sums[4] += static_cast<std::uint32_t>(std::abs(e4));
-        d0 = e0;
-        d1 = e1;
-        d2 = e2;
-        d3 = e3;
+    const std::size_t n = x.size();
+    if (n <= kMaxOrder) return 0;
+    std::array<std::int32_t, kBlockSamples> d;
+    std::ranges::copy(x, d.begin());
+    for (std::uint32_t p = 0;; ++p) {
+        // d holds the differences of order p from index p on.
+        std::uint64_t sum = 0;
+        for (std::size_t i = kMaxOrder; i < n; ++i) sum += static_cast<std::uint32_t>(std::abs(d[i]));
+        sums[p] = sum;
+        if (p == kMaxOrder) break;
+        for (std::size_t i = n - 1; i > p; --i) d[i] -= d[i - 1];
     }
     return static_cast<std::uint32_t>(std::ranges::min_element(sums) - sums.begin());
 }
@@ -202,23 +202,46 @@ void write_coded(BitWriter& writer, std::span<const std::uint32_t> u, std::span<
     }
 }
 
+// The last samples in registers: the block's first few, with fewer before them, take the
+// lower orders as the packer did, and the rest the block's own.
 template <std::uint32_t Order>
-void decode_residuals(BitReader& in, std::int32_t* x, std::size_t n) {
+inline std::int32_t predicted(std::int32_t p1, std::int32_t p2, std::int32_t p3, std::int32_t p4) {
+    if constexpr (Order == 0) return 0;
+    else if constexpr (Order == 1) return p1;
+    else if constexpr (Order == 2) return 2 * p1 - p2;
+    else if constexpr (Order == 3) return 3 * p1 - 3 * p2 + p3;
+    else return 4 * p1 - 6 * p2 + 4 * p3 - p4;
+}
+
+// The last four samples kept in registers. The block's first few samples, with fewer before
+// them, take the lower orders as the packer did.
+template <std::uint32_t Order>
+void decode_residuals(BitReader& in, std::int16_t* out, std::size_t n) {
+    std::int32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+    const auto next = [&](std::int32_t x, std::size_t i) {
+        out[i] = static_cast<std::int16_t>(x);
+        p4 = p3;
+        p3 = p2;
+        p2 = p1;
+        p1 = x;
+    };
+    std::size_t i = 0;
     for (std::size_t start = 0; start < n; start += kPartition) {
         const std::uint32_t k = in.take(kParameterBits);
         const std::size_t end = std::min(n, start + kPartition);
-        std::size_t i = start;
-        for (; i < end && i < Order; ++i) x[i] = predict(static_cast<std::uint32_t>(i), x + i) + unzigzag(in.rice(k));
-        for (; i < end; ++i) x[i] = predict(Order, x + i) + unzigzag(in.rice(k));
+        for (; i < end && i < Order; ++i) {
+            const std::int32_t warm[] = {0, p1, 2 * p1 - p2, 3 * p1 - 3 * p2 + p3};
+            next(warm[i] + unzigzag(in.rice(k)), i);
+        }
+        for (; i < end; ++i) next(predicted<Order>(p1, p2, p3, p4) + unzigzag(in.rice(k)), i);
     }
 }
-
 
 }  // namespace
 
 void FreeBytes::operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
 
-Packer::Packer(std::size_t count) {
+Packer::Packer(std::size_t count, Packing packing) : packing_(packing) {
     ensure(count <= std::numeric_limits<std::uint32_t>::max() / 2, "a sound packs in under 4 GiB");
     packed_.count = count;
     const std::size_t blocks = (count + kBlockSamples - 1) / kBlockSamples;
@@ -234,6 +257,16 @@ void Packer::add(std::span<const std::int16_t> block) {
     std::uint8_t* const out = packed_.bytes.get() + packed_.size;
     packed_.starts.push_back(static_cast<std::uint32_t>(packed_.size));
     const std::size_t n = block.size();
+    const auto keep_raw = [&] {
+        out[0] = kRaw;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint16_t>(block[i]);
+            out[1 + 2 * i] = static_cast<std::uint8_t>(v);
+            out[2 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+        }
+        packed_.size += 1 + 2 * n;
+    };
+    if (packing_ == Packing::AsTheyAre) return keep_raw();
     std::array<std::int32_t, kBlockSamples> x;
     std::ranges::copy(block, x.begin());
     const std::span<const std::int32_t> samples(x.data(), n);
@@ -250,16 +283,7 @@ void Packer::add(std::span<const std::int16_t> block) {
     }
     std::array<std::uint32_t, kPartitions> parameters;
     // The coded block may come out no smaller than the samples: then they are kept as they are.
-    if (coded_bits(std::span(u).first(n), parameters) >= 16 * n) {
-        out[0] = kRaw;
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto v = static_cast<std::uint16_t>(block[i]);
-            out[1 + 2 * i] = static_cast<std::uint8_t>(v);
-            out[2 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
-        }
-        packed_.size += 1 + 2 * n;
-        return;
-    }
+    if (coded_bits(std::span(u).first(n), parameters) >= 16 * n) return keep_raw();
     // Coded, it is shorter than 2n bytes, within the room for the block raw.
     out[0] = static_cast<std::uint8_t>(order);
     BitWriter writer(out + 1);
@@ -290,26 +314,15 @@ std::size_t unpack_block(const PackedSamples& packed, std::size_t b, std::span<s
             into[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[1 + 2 * i] | at[2 + 2 * i] << 8));
         return n;
     }
-    std::array<std::int32_t, kBlockSamples> x;
     BitReader in(at + 1, 0);
+    std::int16_t* const into_samples = into.data();
     switch (at[0]) {
-        case 0:
-            decode_residuals<0>(in, x.data(), n);
-            break;
-        case 1:
-            decode_residuals<1>(in, x.data(), n);
-            break;
-        case 2:
-            decode_residuals<2>(in, x.data(), n);
-            break;
-        case 3:
-            decode_residuals<3>(in, x.data(), n);
-            break;
-        default:
-            decode_residuals<4>(in, x.data(), n);
-            break;
+        case 0: decode_residuals<0>(in, into_samples, n); break;
+        case 1: decode_residuals<1>(in, into_samples, n); break;
+        case 2: decode_residuals<2>(in, into_samples, n); break;
+        case 3: decode_residuals<3>(in, into_samples, n); break;
+        default: decode_residuals<4>(in, into_samples, n); break;
     }
-    for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::int16_t>(x[i]);
     return n;
 }
 

@@ -12,13 +12,14 @@ namespace engine::detail {
 // Packs a known number of samples handed over a block at a time.
 class Packer {
 public:
-    explicit Packer(std::size_t count);
+    Packer(std::size_t count, Packing packing);
     // Every block but the last holds kBlockSamples.
     void add(std::span<const std::int16_t> block);
     PackedSamples finish() &&;
 
 private:
     PackedSamples packed_;
+    Packing packing_;
 };
 
 // Decodes one block of the packing into `into`; returns its sample count.

@@ -27,8 +27,8 @@ constexpr std::size_t kHeader = 44;
 
 }  // namespace
 
-AudioSource AudioSource::from_samples(std::span<const std::int16_t> samples) {
-    detail::Packer packer(samples.size());
+AudioSource AudioSource::from_samples(std::span<const std::int16_t> samples, Packing packing) {
+    detail::Packer packer(samples.size(), packing);
     for (std::size_t at = 0; at < samples.size(); at += detail::kBlockSamples)
         packer.add(samples.subspan(at, std::min(detail::kBlockSamples, samples.size() - at)));
     return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
@@ -41,6 +41,13 @@ std::size_t AudioSource::packed_bytes() const {
 std::size_t AudioSource::decode_block(std::size_t b, std::span<std::int16_t> into) const {
     ensure(b < blocks() && into.size() >= detail::kBlockSamples, "a block of the source is decoded into room for it");
     return detail::unpack_block(*packed, b, into);
+}
+
+AudioSource AudioSource::packed_copy() const {
+    detail::Packer packer(size(), Packing::Packed);
+    std::array<std::int16_t, detail::kBlockSamples> block;
+    for (std::size_t b = 0; b < blocks(); ++b) packer.add(std::span(block).first(decode_block(b, block)));
+    return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
 }
 
 std::vector<std::int16_t> AudioSource::decoded() const {
@@ -64,7 +71,7 @@ bool operator==(const AudioSource& a, const AudioSource& b) {
     return true;
 }
 
-std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes) {
+std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes, Packing packing) {
     if (bytes.size() < kHeader)
         return std::unexpected(fmt::format("the WAV header is truncated ({} of {} bytes)", bytes.size(), kHeader));
     if (!tag_at(bytes, 0, "RIFF") || !tag_at(bytes, 8, "WAVE")) return std::unexpected("the bytes are not a RIFF WAVE file");
@@ -83,7 +90,7 @@ std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const st
         return std::unexpected(fmt::format("the RIFF size {} does not match the data size {}", u32_at(bytes, 4), size));
     // Block by block from the bytes, so the samples are never held unpacked as well.
     const std::size_t count = size / 2;
-    detail::Packer packer(count);
+    detail::Packer packer(count, packing);
     std::array<std::int16_t, detail::kBlockSamples> block;
     for (std::size_t at = 0; at < count; at += detail::kBlockSamples) {
         const std::size_t n = std::min(detail::kBlockSamples, count - at);

@@ -263,6 +263,31 @@ TEST(ReceiveMusic, ALongThemeIsMadeOnThePoolAndHoldsTheNextBack) {
     EXPECT_EQ(s.sounds().themes[1].theme, Music::EvergreenBattle);
 }
 
+TEST(PackEffects, TheEffectsMadeAsTheyAreArePackedInPlaceOnThePool) {
+    SoundApp s;
+    auto sender = s.insert_sounds({});
+    s.app.add_systems(engine::Update, pack_effects);
+    std::vector<std::int16_t> ramp(10000);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 2000) - 1000;
+    const std::vector<std::int16_t> other = tone(440.0);
+    auto& store = *s.world().resource_mut<engine::Assets<engine::AudioSource>>();
+    const Source plain = store.add(engine::AudioSource::from_samples(ramp, engine::Packing::AsTheyAre));
+    const Source muffled = store.add(engine::AudioSource::from_samples(other, engine::Packing::AsTheyAre));
+    s.world().resource_mut<Sounds>()->effects = {{Effect::PunchAttack, plain, muffled}};
+    const std::size_t raw = store.get(plain)->packed_bytes();
+    s.app.update();
+    EXPECT_EQ(s.sounds().effect_packing.form, EffectForm::Packing);
+    for (int frame = 0; frame < 5000 && s.sounds().effect_packing.form != EffectForm::Packed; ++frame) {
+        s.app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(s.sounds().effect_packing.form, EffectForm::Packed);
+    const auto& packed = s.world().resource<engine::Assets<engine::AudioSource>>();
+    EXPECT_EQ(packed.get(plain)->decoded(), ramp);
+    EXPECT_EQ(packed.get(muffled)->decoded(), other);
+    EXPECT_LT(packed.get(plain)->packed_bytes(), raw / 2);
+}
+
 TEST(ReceiveMusicDeathTest, BytesThatDoNotDecodeStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

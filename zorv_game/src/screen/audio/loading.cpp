@@ -72,8 +72,9 @@ void for_each_index(std::size_t n, std::size_t threads, const Work& work) {
     // The helpers join here: every slot is written before the caller reads one.
 }
 
-engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view what) {
-    auto source = engine::AudioSource::from_wav(wav);
+engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view what,
+                           engine::Packing packing = engine::Packing::Packed) {
+    auto source = engine::AudioSource::from_wav(wav, packing);
     if (!source) engine::fail(what);
     return std::move(*source);
 }
@@ -94,8 +95,8 @@ std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size
 std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, std::size_t threads) {
     std::vector<DecodedEffect> decoded(rendered.size());
     for_each_index(rendered.size(), threads, [&](std::size_t i) {
-        decoded[i].plain = decode(rendered[i].plain.wav(), "a rendered effect decodes");
-        decoded[i].muffled = decode(rendered[i].muffled.wav(), "a muffled effect decodes");
+        decoded[i].plain = decode(rendered[i].plain.wav(), "a rendered effect decodes", engine::Packing::AsTheyAre);
+        decoded[i].muffled = decode(rendered[i].muffled.wav(), "a muffled effect decodes", engine::Packing::AsTheyAre);
         rendered[i] = {};
     });
     return decoded;
@@ -177,6 +178,47 @@ void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<
     if (sounds->themes.size() == kThemeOrder.size()) {
         engine::heap::trim();
         engine::launch_report::mark("themes_ready");
+    }
+}
+
+void pack_effects(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                  engine::ResMut<engine::IoTaskPool> pool) {
+    EffectPacking& packing = sounds->effect_packing;
+    switch (packing.form) {
+        case EffectForm::Packed:
+            return;
+        case EffectForm::AsTheyAre: {
+            // The job shares the sources' samples; nothing is copied before it packs them.
+            std::vector<engine::AudioSource> kept;
+            kept.reserve(2 * sounds->effects.size());
+            for (const EffectSounds& e : sounds->effects) {
+                for (const Source handle : {e.plain, e.muffled}) {
+                    const engine::AudioSource* source = sources->get(handle);
+                    kept.push_back(source != nullptr ? *source : engine::AudioSource{});
+                }
+            }
+            packing.packed = pool->spawn([kept = std::move(kept)]() mutable {
+                std::vector<engine::AudioSource> out;
+                out.reserve(kept.size());
+                for (engine::AudioSource& source : kept) {
+                    out.push_back(source.packed_copy());
+                    source = {};
+                }
+                return out;
+            });
+            packing.form = EffectForm::Packing;
+            return;
+        }
+        case EffectForm::Packing: {
+            auto packed = packing.packed.poll();
+            if (!packed) return;
+            for (std::size_t i = 0; i < sounds->effects.size(); ++i) {
+                sources->set(sounds->effects[i].plain, std::move((*packed)[2 * i]));
+                sources->set(sounds->effects[i].muffled, std::move((*packed)[2 * i + 1]));
+            }
+            packing.form = EffectForm::Packed;
+            return;
+        }
     }
 }
 

@@ -73,6 +73,15 @@ struct ThemePacking {
     engine::Task<std::expected<engine::AudioSource, std::string>> source;
 };
 
+// The effects are made as they are at start-up, where packing them would hold the first frame
+// up, and packed on the I/O pool once the frames run; each packed source replaces its store's
+// entry, so a handle keeps its sound.
+enum class EffectForm : std::uint8_t { AsTheyAre, Packing, Packed };
+struct EffectPacking {
+    EffectForm form = EffectForm::AsTheyAre;
+    engine::Task<std::vector<engine::AudioSource>> packed;  // plain, muffled, effect by effect
+};
+
 // Themes up to this many samples are made in the frame they arrive; a real one is longer.
 inline constexpr std::size_t kPackedInFrame = 1 << 16;
 
@@ -81,6 +90,7 @@ struct Sounds {
     std::vector<ThemeSound> themes;     // arrival order
     std::unique_ptr<ThemeInbox> inbox;  // the mutex cannot move with the resource
     std::optional<ThemePacking> packing;  // the next theme is taken once it is registered
+    EffectPacking effect_packing;
 
     const EffectSounds* find(Effect effect) const;
     std::optional<Source> find(zorv_sound::Music theme) const;
@@ -141,6 +151,11 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
 // first frame after the pool has made its source. Stops the program when one does not decode.
 void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
                    engine::ResMut<engine::IoTaskPool> pool);
+
+// Starts the effects' packing in its first frame and puts the packed sources in place once the
+// pool has made them.
+void pack_effects(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                  engine::ResMut<engine::IoTaskPool> pool);
 
 // ---- Music playback ----
 
