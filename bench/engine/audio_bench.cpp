@@ -1,6 +1,7 @@
-// One device callback's worth of mixing: 1024 samples over 16 and 64 looping voices.
-// Target: under 0.25 ms for 64 voices in Release. And the unpacking of a long source as the
-// mixer does it, block by block, for the cost of a second of sound.
+// One device callback's worth of mixing: 1024 samples over 16 and 64 looping voices, each
+// unpacking its source's blocks as it plays them. Target: under 0.5 ms for 64 voices in
+// Release (0.25 when the samples were kept unpacked), 1.6 % of the callback's 32 ms. And one
+// voice over a long packed source, for the unpacking a second of sound costs.
 
 #include <benchmark/benchmark.h>
 

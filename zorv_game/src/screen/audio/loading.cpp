@@ -217,6 +217,8 @@ void pack_effects(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<e
                 sources->set(sounds->effects[i].muffled, std::move((*packed)[2 * i + 1]));
             }
             packing.form = EffectForm::Packed;
+            // The unpacked samples were made in the heap before the first frame: give them back.
+            engine::heap::trim();
             return;
         }
     }
