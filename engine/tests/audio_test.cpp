@@ -29,7 +29,7 @@ std::vector<std::uint8_t> changed(std::size_t at, std::vector<std::uint8_t> byte
 TEST(AudioSource, DecodesOnlyTheSynthesiserWavLayout) {
     const auto decoded = AudioSource::from_wav(kThreeSamples);
     ASSERT_TRUE(decoded.has_value()) << decoded.error();
-    EXPECT_EQ(std::vector<std::int16_t>(decoded->view().begin(), decoded->view().end()),
+    EXPECT_EQ(decoded->decoded(),
               (std::vector<std::int16_t>{1, -2, 32767}));
 
     std::vector<std::uint8_t> empty(kThreeSamples.begin(), kThreeSamples.begin() + 44);
@@ -37,7 +37,7 @@ TEST(AudioSource, DecodesOnlyTheSynthesiserWavLayout) {
     empty[40] = 0;
     const auto silent = AudioSource::from_wav(empty);
     ASSERT_TRUE(silent.has_value()) << silent.error();
-    EXPECT_TRUE(silent->view().empty());
+    EXPECT_TRUE(silent->decoded().empty());
 
     auto longer = kThreeSamples;
     longer[40] = 8;
@@ -80,7 +80,7 @@ TEST(AudioSource, DecodesOnlyTheSynthesiserWavLayout) {
 TEST(AudioSource, CopiesShareOneBuffer) {
     const AudioSource source = AudioSource::from_samples({4, 5, 6});
     const AudioSource copy = source;
-    EXPECT_EQ(copy.samples.get(), source.samples.get());
+    EXPECT_EQ(copy.packed.get(), source.packed.get());
     EXPECT_EQ(copy, AudioSource::from_samples({4, 5, 6}));
     EXPECT_NE(copy, AudioSource::from_samples({4, 5}));
 }

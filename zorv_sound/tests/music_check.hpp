@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/audio_source.hpp"
 #include "zorv_sound/lib.hpp"
 
 namespace zorv_sound {
@@ -50,13 +51,19 @@ inline double energy_at(const std::vector<float>& x, std::size_t from, std::size
 
 // Length, loudest sample and WAV digest of a whole theme; the digests were taken once from
 // this code and hold in every build, so a fused multiply-add or a reordered sum shows here.
+// The theme's audio source, packed from that WAV as the game makes it, gives the same bytes.
 inline void expect_theme(Music music, const Pcm& pcm, std::size_t samples, float peak,
                          std::uint64_t wav_digest) {
     EXPECT_EQ(pcm.samples.size(), samples) << id(music);
     const int expected = engine::saturating_cast<int>(peak * 32767.0f);
     EXPECT_LE(loudest(pcm), expected) << id(music);
     EXPECT_GE(loudest(pcm), expected - 1) << id(music);
-    EXPECT_EQ(digest(pcm.wav()), wav_digest) << id(music);
+    const std::vector<std::uint8_t> wav = pcm.wav();
+    EXPECT_EQ(digest(wav), wav_digest) << id(music);
+    const auto source = engine::AudioSource::from_wav(wav);
+    ASSERT_TRUE(source.has_value()) << source.error();
+    EXPECT_LT(source->packed_bytes(), wav.size()) << id(music);
+    EXPECT_EQ(digest(Pcm{source->decoded()}.wav()), wav_digest) << id(music);
 }
 
 // Index one past the last sample that is not zero.

@@ -22,19 +22,26 @@ void PlayLog::add(const PlayEvent& event) {
 
 struct Voice {
     Entity entity;
-    std::shared_ptr<const std::vector<std::int16_t>> samples;
+    AudioSource source;
     std::shared_ptr<VoiceControl> control;
     PlaybackMode mode = PlaybackMode::Once;
     std::size_t at = 0;
     bool ended = false;  // written by the mixer, read under the lock
+    // The block that holds `at`, decoded by the mixer; made on the main thread with the voice.
+    std::unique_ptr<std::int16_t[]> block;
+    std::size_t block_index = kNoBlock;
+    std::size_t block_size = 0;
+
+    static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
 };
 
 namespace {
 
-// Plays a voice forward by n samples; with `into` it also adds them, times its volume.
+// Plays a voice forward by n samples; with `into` it also adds them, times its volume. Only
+// what is added is decoded: a silent backend skips without unpacking.
 void advance(Voice& voice, std::size_t n, float* into) {
     if (voice.ended) return;
-    const std::size_t size = voice.samples ? voice.samples->size() : 0;
+    const std::size_t size = voice.source.size();
     if (size == 0) {
         if (voice.mode != PlaybackMode::Loop) {
             voice.ended = true;
@@ -42,14 +49,20 @@ void advance(Voice& voice, std::size_t n, float* into) {
         }
         return;
     }
-    const std::int16_t* source = voice.samples->data();
     const float volume = voice.control->volume.load(std::memory_order_relaxed);
     std::size_t done = 0;
     while (done < n) {
-        const std::size_t take = std::min(n - done, size - voice.at);
+        const std::size_t index = voice.at / kBlockSamples;
+        const std::size_t offset = voice.at % kBlockSamples;
+        const std::size_t block_end = std::min(size, (index + 1) * kBlockSamples);
+        const std::size_t take = std::min(n - done, block_end - voice.at);
         if (into != nullptr) {
-            for (std::size_t k = 0; k < take; ++k)
-                into[done + k] += static_cast<float>(source[voice.at + k]) * volume;
+            if (voice.block_index != index) {
+                voice.block_size = voice.source.decode_block(index, {voice.block.get(), kBlockSamples});
+                voice.block_index = index;
+            }
+            const std::int16_t* source = voice.block.get() + offset;
+            for (std::size_t k = 0; k < take; ++k) into[done + k] += static_cast<float>(source[k]) * volume;
         }
         done += take;
         voice.at += take;
@@ -213,8 +226,13 @@ void update_audio(ResMut<Audio> audio, Res<Assets<AudioSource>> sources, Res<Rea
         const AudioSource* source = sources->get(player.source);
         auto control = std::make_shared<detail::VoiceControl>();
         control->volume.store(player.settings.volume, std::memory_order_relaxed);
-        started.push_back(detail::Voice{entity, source != nullptr ? source->samples : nullptr, control,
-                                        player.settings.mode});
+        detail::Voice voice;
+        voice.entity = entity;
+        voice.source = source != nullptr ? *source : AudioSource{};
+        voice.control = control;
+        voice.mode = player.settings.mode;
+        if (voice.source.size() > 0) voice.block = std::make_unique<std::int16_t[]>(detail::kBlockSamples);
+        started.push_back(std::move(voice));
         audio->log_->add(PlayEvent{PlayEvent::Kind::Started, entity, player.source, player.settings.mode,
                                    player.settings.volume});
         commands.entity(entity).insert(AudioSink(control, audio->log_, entity, player.source, player.settings.mode));

@@ -1,9 +1,12 @@
 #include <fmt/format.h>
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/assets.hpp"
+#include "engine/check.hpp"
+#include "packing.hpp"
 
 namespace engine {
 
@@ -24,11 +27,51 @@ constexpr std::size_t kHeader = 44;
 
 }  // namespace
 
-AudioSource AudioSource::from_samples(std::vector<std::int16_t> samples) {
-    return AudioSource{std::make_shared<const std::vector<std::int16_t>>(std::move(samples))};
+AudioSource AudioSource::from_samples(std::span<const std::int16_t> samples, Packing packing) {
+    detail::Packer packer(samples.size(), packing);
+    for (std::size_t at = 0; at < samples.size(); at += detail::kBlockSamples)
+        packer.add(samples.subspan(at, std::min(detail::kBlockSamples, samples.size() - at)));
+    return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
 }
 
-std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes) {
+std::size_t AudioSource::packed_bytes() const {
+    return packed ? packed->size + packed->starts.capacity() * sizeof(std::uint32_t) : 0;
+}
+
+std::size_t AudioSource::decode_block(std::size_t b, std::span<std::int16_t> into) const {
+    ensure(b < blocks() && into.size() >= detail::kBlockSamples, "a block of the source is decoded into room for it");
+    return detail::unpack_block(*packed, b, into);
+}
+
+AudioSource AudioSource::packed_copy() const {
+    detail::Packer packer(size(), Packing::Packed);
+    std::array<std::int16_t, detail::kBlockSamples> block;
+    for (std::size_t b = 0; b < blocks(); ++b) packer.add(std::span(block).first(decode_block(b, block)));
+    return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
+}
+
+std::vector<std::int16_t> AudioSource::decoded() const {
+    std::vector<std::int16_t> out(size() + detail::kBlockSamples);
+    std::size_t n = 0;
+    for (std::size_t b = 0; b < blocks(); ++b) n += decode_block(b, std::span(out).subspan(n));
+    out.resize(n);
+    return out;
+}
+
+bool operator==(const AudioSource& a, const AudioSource& b) {
+    if (a.packed == b.packed) return true;
+    if (a.size() != b.size()) return false;
+    std::array<std::int16_t, detail::kBlockSamples> x;
+    std::array<std::int16_t, detail::kBlockSamples> y;
+    for (std::size_t i = 0; i < a.blocks(); ++i) {
+        const std::size_t n = a.decode_block(i, x);
+        b.decode_block(i, y);
+        if (!std::equal(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), y.begin())) return false;
+    }
+    return true;
+}
+
+std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes, Packing packing) {
     if (bytes.size() < kHeader)
         return std::unexpected(fmt::format("the WAV header is truncated ({} of {} bytes)", bytes.size(), kHeader));
     if (!tag_at(bytes, 0, "RIFF") || !tag_at(bytes, 8, "WAVE")) return std::unexpected("the bytes are not a RIFF WAVE file");
@@ -45,15 +88,16 @@ std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const st
     if (size % 2 != 0) return std::unexpected(fmt::format("the WAV data size {} is not a whole number of samples", size));
     if (u32_at(bytes, 4) != 36 + size)
         return std::unexpected(fmt::format("the RIFF size {} does not match the data size {}", u32_at(bytes, 4), size));
-    std::vector<std::int16_t> samples(size / 2);
-    if constexpr (std::endian::native == std::endian::little) {
-        // The samples are already in memory order: a long theme is copied, not rebuilt byte by byte.
-        if (size != 0) std::memcpy(samples.data(), bytes.data() + kHeader, size);  // no null pointers to memcpy
-    } else {
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * i));
+    // Block by block from the bytes, so the samples are never held unpacked as well.
+    const std::size_t count = size / 2;
+    detail::Packer packer(count, packing);
+    std::array<std::int16_t, detail::kBlockSamples> block;
+    for (std::size_t at = 0; at < count; at += detail::kBlockSamples) {
+        const std::size_t n = std::min(detail::kBlockSamples, count - at);
+        for (std::size_t i = 0; i < n; ++i) block[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * (at + i)));
+        packer.add(std::span(block).first(n));
     }
-    return from_samples(std::move(samples));
+    return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
 }
 
 }  // namespace engine

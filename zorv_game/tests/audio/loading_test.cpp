@@ -186,8 +186,8 @@ TEST(SoundPlugin, PooledRenderingAndDecodingEqualTheSerialOnes) {
     const auto decoded = decode_effects(serial, 4);
     ASSERT_EQ(decoded.size(), serial.size());
     for (std::size_t i = 0; i < serial.size(); ++i) {
-        EXPECT_TRUE(std::ranges::equal(decoded[i].plain.view(), serial[i].plain.samples)) << i;
-        EXPECT_TRUE(std::ranges::equal(decoded[i].muffled.view(), serial[i].muffled.samples)) << i;
+        EXPECT_TRUE(std::ranges::equal(decoded[i].plain.decoded(), serial[i].plain.samples)) << i;
+        EXPECT_TRUE(std::ranges::equal(decoded[i].muffled.decoded(), serial[i].muffled.samples)) << i;
     }
 }
 
@@ -263,6 +263,58 @@ TEST(ReceiveMusic, OneThemePerFrameInArrivalOrder) {
     { auto gone = std::move(sender); }
     s.app.update();  // closed and empty: nothing changes
     EXPECT_EQ(s.sounds().themes.size(), kThemeOrder.size());
+}
+
+TEST(ReceiveMusic, ALongThemeIsMadeOnThePoolAndHoldsTheNextBack) {
+    ::unsetenv("ZORV_MUTE");
+    SoundApp s;
+    auto sender = s.insert_sounds({});
+    s.app.add_systems(engine::Update, receive_music);
+    std::vector<std::int16_t> samples(kPackedInFrame + 4097);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536);
+    sender.send({Music::EvergreenTitle, zorv_sound::Pcm{samples}.wav()});
+    sender.send({Music::EvergreenBattle, pcm(3).wav()});
+    s.app.update();
+    EXPECT_TRUE(s.sounds().themes.empty());  // taken, being packed
+    EXPECT_TRUE(s.sounds().packing.has_value());
+    // The short one behind it waits for it; a bounded wait for the pool's thread.
+    for (int frame = 0; frame < 5000 && s.sounds().themes.empty(); ++frame) {
+        s.app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(s.sounds().themes.size(), 1u);
+    EXPECT_EQ(s.sounds().themes[0].theme, Music::EvergreenTitle);
+    EXPECT_FALSE(s.sounds().packing.has_value());
+    const auto& store = s.world().resource<engine::Assets<engine::AudioSource>>();
+    EXPECT_EQ(store.get(s.sounds().themes[0].source)->decoded(), samples);
+    s.app.update();
+    ASSERT_EQ(s.sounds().themes.size(), 2u);
+    EXPECT_EQ(s.sounds().themes[1].theme, Music::EvergreenBattle);
+}
+
+TEST(PackEffects, TheEffectsMadeAsTheyAreArePackedInPlaceOnThePool) {
+    SoundApp s;
+    auto sender = s.insert_sounds({});
+    s.app.add_systems(engine::Update, pack_effects);
+    std::vector<std::int16_t> ramp(10000);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 2000) - 1000;
+    const std::vector<std::int16_t> other = tone(440.0);
+    auto& store = *s.world().resource_mut<engine::Assets<engine::AudioSource>>();
+    const Source plain = store.add(engine::AudioSource::from_samples(ramp, engine::Packing::AsTheyAre));
+    const Source muffled = store.add(engine::AudioSource::from_samples(other, engine::Packing::AsTheyAre));
+    s.world().resource_mut<Sounds>()->effects = {{Effect::PunchAttack, plain, muffled}};
+    const std::size_t raw = store.get(plain)->packed_bytes();
+    s.app.update();
+    EXPECT_EQ(s.sounds().effect_packing.form, EffectForm::Packing);
+    for (int frame = 0; frame < 5000 && s.sounds().effect_packing.form != EffectForm::Packed; ++frame) {
+        s.app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(s.sounds().effect_packing.form, EffectForm::Packed);
+    const auto& packed = s.world().resource<engine::Assets<engine::AudioSource>>();
+    EXPECT_EQ(packed.get(plain)->decoded(), ramp);
+    EXPECT_EQ(packed.get(muffled)->decoded(), other);
+    EXPECT_LT(packed.get(plain)->packed_bytes(), raw / 2);
 }
 
 TEST(ReceiveMusicDeathTest, BytesThatDoNotDecodeStopTheProgram) {

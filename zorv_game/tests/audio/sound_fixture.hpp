@@ -38,7 +38,7 @@ struct SoundApp {
             engine::AudioSource::from_samples(std::move(samples)));
     }
     std::size_t length(Source source) {
-        return world().resource<engine::Assets<engine::AudioSource>>().get(source)->view().size();
+        return world().resource<engine::Assets<engine::AudioSource>>().get(source)->size();
     }
     template <class T>
     void write(T message) {

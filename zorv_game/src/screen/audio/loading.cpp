@@ -74,8 +74,9 @@ void for_each_index(std::size_t n, std::size_t threads, const Work& work) {
     // The helpers join here: every slot is written before the caller reads one.
 }
 
-engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view what) {
-    auto source = engine::AudioSource::from_wav(wav);
+engine::AudioSource decode(std::span<const std::uint8_t> wav, std::string_view what,
+                           engine::Packing packing = engine::Packing::Packed) {
+    auto source = engine::AudioSource::from_wav(wav, packing);
     if (!source) engine::fail(what);
     return std::move(*source);
 }
@@ -96,8 +97,8 @@ std::vector<RenderedEffect> render_effects(const RenderEffect& render, std::size
 std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, std::size_t threads) {
     std::vector<DecodedEffect> decoded(rendered.size());
     for_each_index(rendered.size(), threads, [&](std::size_t i) {
-        decoded[i].plain = decode(rendered[i].plain.wav(), "a rendered effect decodes");
-        decoded[i].muffled = decode(rendered[i].muffled.wav(), "a muffled effect decodes");
+        decoded[i].plain = decode(rendered[i].plain.wav(), "a rendered effect decodes", engine::Packing::AsTheyAre);
+        decoded[i].muffled = decode(rendered[i].muffled.wav(), "a muffled effect decodes", engine::Packing::AsTheyAre);
         rendered[i] = {};
     });
     return decoded;
@@ -147,20 +148,83 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
     engine::launch_report::mark("sounds_ready");
 }
 
-void receive_music(engine::ResMut<Sounds> sounds,
-                   engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-    std::optional<ThemeBytes> arrived;
-    {
-        const std::lock_guard guard(sounds->inbox->lock);
-        arrived = sounds->inbox->receiver.try_recv();
+void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                   engine::ResMut<engine::IoTaskPool> pool) {
+    std::optional<std::pair<zorv_sound::Music, engine::AudioSource>> made;
+    if (sounds->packing) {
+        auto source = sounds->packing->source.poll();
+        if (!source) return;
+        if (!*source) engine::fail("a rendered theme decodes");
+        made.emplace(sounds->packing->theme, std::move(**source));
+        sounds->packing.reset();
+    } else {
+        std::optional<ThemeBytes> arrived;
+        {
+            const std::lock_guard guard(sounds->inbox->lock);
+            arrived = sounds->inbox->receiver.try_recv();
+        }
+        if (!arrived) return;
+        auto& [theme, bytes] = *arrived;
+        if (bytes.size() / 2 > kPackedInFrame) {
+            // The bytes go with the job and are freed once packed: one form of the theme at a time.
+            sounds->packing.emplace(theme, pool->spawn([bytes = std::move(bytes)]() mutable {
+                auto source = engine::AudioSource::from_wav(bytes);
+                std::vector<std::uint8_t>().swap(bytes);
+                return source;
+            }));
+            return;
+        }
+        made.emplace(theme, decode(bytes, "a rendered theme decodes"));
     }
-    if (!arrived) return;
-    const Source source = sources->add(decode(arrived->second, "a rendered theme decodes"));
-    sounds.write().themes.push_back({arrived->first, source});
+    const Source source = sources->add(std::move(made->second));
+    sounds.write().themes.push_back({made->first, source});
     // The last theme ends the start-up work: its scratch goes back to the system.
     if (sounds->themes.size() == kThemeOrder.size()) {
         engine::heap::trim();
         engine::launch_report::mark("themes_ready");
+    }
+}
+
+void pack_effects(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                  engine::ResMut<engine::IoTaskPool> pool) {
+    EffectPacking& packing = sounds->effect_packing;
+    switch (packing.form) {
+        case EffectForm::Packed:
+            return;
+        case EffectForm::AsTheyAre: {
+            // The job shares the sources' samples; nothing is copied before it packs them.
+            std::vector<engine::AudioSource> kept;
+            kept.reserve(2 * sounds->effects.size());
+            for (const EffectSounds& e : sounds->effects) {
+                for (const Source handle : {e.plain, e.muffled}) {
+                    const engine::AudioSource* source = sources->get(handle);
+                    kept.push_back(source != nullptr ? *source : engine::AudioSource{});
+                }
+            }
+            packing.packed = pool->spawn([kept = std::move(kept)]() mutable {
+                std::vector<engine::AudioSource> out;
+                out.reserve(kept.size());
+                for (engine::AudioSource& source : kept) {
+                    out.push_back(source.packed_copy());
+                    source = {};
+                }
+                return out;
+            });
+            packing.form = EffectForm::Packing;
+            return;
+        }
+        case EffectForm::Packing: {
+            auto packed = packing.packed.poll();
+            if (!packed) return;
+            for (std::size_t i = 0; i < sounds->effects.size(); ++i) {
+                sources->set(sounds->effects[i].plain, std::move((*packed)[2 * i]));
+                sources->set(sounds->effects[i].muffled, std::move((*packed)[2 * i + 1]));
+            }
+            packing.form = EffectForm::Packed;
+            // The unpacked samples were made in the heap before the first frame: give them back.
+            engine::heap::trim();
+            return;
+        }
     }
 }
 

@@ -127,7 +127,8 @@ void SoundPlugin::build(engine::App& app) const {
         queue.apply(world);
     }).after(after));
     app.add_systems(engine::Update,
-                    engine::chain(receive_music, play_music, mix_music, play_effects, message_cues()).named("sound"));
+                    engine::chain(pack_effects, receive_music, play_music, mix_music, play_effects, message_cues())
+                        .named("sound"));
 }
 
 }  // namespace zorv_game::screen::audio

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engine/audio.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/channel.hpp"
+#include "engine/tasks.hpp"
 #include "zorv_game/screen/core/messages.hpp"
 #include "zorv_game/screen/core/mixer.hpp"
 #include "zorv_game/screen/online/session.hpp"
@@ -65,10 +68,30 @@ struct ThemeInbox {
     engine::Receiver<ThemeBytes> receiver;
 };
 
+// A long theme's source being made on the I/O pool: packing it would hold a frame up.
+struct ThemePacking {
+    zorv_sound::Music theme = zorv_sound::Music::EvergreenTitle;
+    engine::Task<std::expected<engine::AudioSource, std::string>> source;
+};
+
+// The effects are made as they are at start-up, where packing them would hold the first frame
+// up, and packed on the I/O pool once the frames run; each packed source replaces its store's
+// entry, so a handle keeps its sound.
+enum class EffectForm : std::uint8_t { AsTheyAre, Packing, Packed };
+struct EffectPacking {
+    EffectForm form = EffectForm::AsTheyAre;
+    engine::Task<std::vector<engine::AudioSource>> packed;  // plain, muffled, effect by effect
+};
+
+// Themes up to this many samples are made in the frame they arrive; a real one is longer.
+inline constexpr std::size_t kPackedInFrame = 1 << 16;
+
 struct Sounds {
     std::vector<EffectSounds> effects;  // discriminant order
     std::vector<ThemeSound> themes;     // arrival order
     std::unique_ptr<ThemeInbox> inbox;  // the mutex cannot move with the resource
+    std::optional<ThemePacking> packing;  // the next theme is taken once it is registered
+    EffectPacking effect_packing;
 
     const EffectSounds* find(Effect effect) const;
     std::optional<Source> find(zorv_sound::Music theme) const;
@@ -125,9 +148,15 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
                  engine::Assets<engine::AudioSource>& sources,
                  std::optional<std::vector<DecodedEffect>> decoded = std::nullopt);
 
-// Registers at most one arrived theme.
-void receive_music(engine::ResMut<Sounds> sounds,
-                   engine::ResMut<engine::Assets<engine::AudioSource>> sources);
+// Registers at most one arrived theme: a short one in the frame it is taken, a long one in the
+// first frame after the pool has made its source. Stops the program when one does not decode.
+void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                   engine::ResMut<engine::IoTaskPool> pool);
+
+// Starts the effects' packing in its first frame and puts the packed sources in place once the
+// pool has made them.
+void pack_effects(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                  engine::ResMut<engine::IoTaskPool> pool);
 
 // ---- Music playback ----
 
