@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "engine/log.hpp"
 #include "gfx/render/textures.hpp"
 
@@ -217,6 +218,7 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
     };
     std::vector<Upload> uploads;
     std::vector<ImageHandle> given_up;  // their bytes go once uploaded
+    bool shrank = false;  // a target's texture got smaller
     assets.for_each([&](ImageHandle handle, const Image& value) {
         if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
         GpuImage& img = m.images[handle.id];
@@ -236,6 +238,7 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
             // A target of another size draws afresh: the pictures kept at the old one go now,
             // not when the target has gone undrawn long enough.
             m.forget(handle.id);
+            shrank = shrank || std::int64_t{img.slot.w} * img.slot.h < std::int64_t{before.w} * before.h;
         }
     });
     // Tall stores first: the shelves of the layers then waste little.
@@ -270,6 +273,10 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
     }
     // The bytes go only now: the uploads above read them.
     for (const ImageHandle handle : given_up) assets.get_unversioned(handle)->give_up_bytes();
+    // What a smaller target and its kept pictures gave back lies among the heap's chunks (the
+    // first frames' big buffers come from the heap): it goes back to the system now. (The
+    // bytes given up go back after the first frame, as all of start-up's.)
+    if (shrank) heap::trim();
 }
 
 bool Renderer::is_target(ImageHandle id) const {
