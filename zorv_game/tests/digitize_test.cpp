@@ -5,6 +5,7 @@
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 #include "zorv_game/screen/pictures/digitize.hpp"
 
 namespace zorv_game::screen::digitize {
@@ -132,6 +133,42 @@ TEST(DigitizeFrames, AtRestOnlyTheShownFrameHasTheWindowsSize) {
     EXPECT_EQ(size(a), none);
     EXPECT_EQ(size(b), window_size);
     EXPECT_EQ(images.version(b), shown) << "the shown frame keeps its texture";
+}
+
+// On the match screen nothing draws or shows the menus' scene: neither frame keeps a texture
+// the size of the window, until a page brings the scene's camera back.
+TEST(DigitizeFrames, OnTheMatchScreenNeitherFrameHasTheWindowsSize) {
+    using title::Screen;
+    struct Case {
+        Screen page;
+        bool camera;
+        bool shown_sized;  // the current frame has the window's size
+    };
+    constexpr Case kCases[] = {
+        {Screen::Online, false, false},
+        {Screen::Replay, false, false},
+        {Screen::Replay, true, true},  // the turn the menus' scene comes back
+        {Screen::Title, false, true},
+        {Screen::Lobby, true, true},
+    };
+    for (const Case& c : kCases) {
+        engine::App app;
+        ensure_frames(app.world());
+        engine::PrimaryWindow window;
+        window.state.physical_size = {1540.0f, 980.0f};
+        app.insert_resource(window);
+        app.add_systems(engine::Update, fit_frames);
+        auto& world = app.world();
+        world.insert_resource(Screen::Title);
+        app.update();
+        world.insert_resource(c.page);
+        if (c.camera) world.spawn(ui::Camera{0, true, ui::Color{0, 0, 0, 1}, std::nullopt, 1.0f}, SceneCamera{});
+        app.update();
+        const auto [a, b] = world.resource<SceneFrames>().frames;
+        const auto& images = world.resource<engine::Assets<engine::Image>>();
+        EXPECT_EQ(images.get(a)->width, c.shown_sized ? 1540u : 1u) << title::name(c.page) << (c.camera ? ", camera" : "");
+        EXPECT_EQ(images.get(b)->width, 1u) << title::name(c.page);
+    }
 }
 
 }  // namespace

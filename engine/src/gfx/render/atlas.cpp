@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "engine/log.hpp"
 #include "engine/thread_name.hpp"
 #include "gfx/render/textures.hpp"
@@ -173,6 +174,7 @@ bool Renderer::Impl::place_image(GpuImage& img, const Image& value, const ImageS
         attach(img);
         return false;
     }
+    ensure(value.bytes != Image::Bytes::GivenUp, "a picture that gave its bytes up is not uploaded again");
     // A packed picture's runs are checked as they are read.
     ensure(value.is_packed() || value.is_consistent(), "image bytes match its size");
     img.target = false;
@@ -223,7 +225,7 @@ ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& setting
     return handle;
 }
 
-void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& settings) {
+void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
     auto& m = *impl_;
     // Adding an asset does not move the store's revision; its size tells.
     const std::size_t count = assets.size();
@@ -243,6 +245,8 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         bool stored_before = false;
     };
     std::vector<Upload> uploads;
+    std::vector<ImageHandle> given_up;  // their bytes go once uploaded
+    bool shrank = false;  // a target's texture got smaller
     assets.for_each([&](ImageHandle handle, const Image& value) {
         if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
         GpuImage& img = m.images[handle.id];
@@ -252,7 +256,9 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         // New texels where an earlier frame may have read the old ones.
         if (img.live) ++m.generation;
         const Slot before = img.slot;
-        if (m.place_image(img, value, settings.get(handle))) {
+        const ImageSettings kept = settings.get(handle);
+        if (value.bytes == Image::Bytes::UntilUploaded && !kept.render_target) given_up.push_back(handle);
+        if (m.place_image(img, value, kept)) {
             const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
                                    before.page == img.slot.page;
             uploads.push_back({handle.id, &value, {}, same_room});
@@ -260,6 +266,7 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             // A target of another size draws afresh: the pictures kept at the old one go now,
             // not when the target has gone undrawn long enough.
             m.forget(handle.id);
+            shrank = shrank || std::int64_t{img.slot.w} * img.slot.h < std::int64_t{before.w} * before.h;
         }
     });
     on_threads(std::span(uploads), [](Upload& u, std::vector<std::uint8_t>&) { u.keep = u.value->bounds(); });
@@ -297,6 +304,12 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
             m.upload(img.slot, img.store, u.value->rgba, static_cast<int>(u.value->width));
         }
     }
+    // The bytes go only now: the uploads above read them.
+    for (const ImageHandle handle : given_up) assets.get_unversioned(handle)->give_up_bytes();
+    // What a smaller target and its kept pictures gave back lies among the heap's chunks (the
+    // first frames' big buffers come from the heap): it goes back to the system now. (The
+    // bytes given up go back after the first frame, as all of start-up's.)
+    if (shrank) heap::trim();
 }
 
 bool Renderer::is_target(ImageHandle id) const {

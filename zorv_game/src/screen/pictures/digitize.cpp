@@ -7,6 +7,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/window_plugin.hpp"
+#include "zorv_game/screen/core/screen.hpp"
 
 namespace zorv_game::screen::digitize {
 
@@ -83,8 +84,14 @@ void fit_frames(engine::World& world) {
     // costs no window-sized texture until the next transition starts from it.
     const ui::ImageId current = frames->frames[frames->current % 2];
     const bool resting = frames->material.to_frame == current && frames->material.progress >= 1.0f;
+    // On the match screen no camera draws the menus' scene and nothing shows it: neither frame
+    // holds a picture until the menus' scene comes back, drawn afresh.
+    const auto* page = world.get_resource<title::Screen>();
+    const auto* cameras = world.find_storage<SceneCamera>();
+    const bool unseen = page && (*page == title::Screen::Online || *page == title::Screen::Replay) &&
+                        (!cameras || cameras->entities().empty());
     const auto size_of = [&](ui::ImageId frame) {
-        return frame == current || !resting ? std::pair{width, height} : std::pair{1u, 1u};
+        return !unseen && (frame == current || !resting) ? std::pair{width, height} : std::pair{1u, 1u};
     };
     const bool fitted = std::ranges::all_of(frames->frames, [&](ui::ImageId frame) {
         const auto* image = images->get(frame);
