@@ -52,12 +52,6 @@ public:
         ++revision_;
         return true;
     }
-    // Changes a value in place without a new version, for a change no reader of versions must
-    // see: the renderer giving up the bytes of a picture it has uploaded.
-    T* get_unversioned(Handle<T> handle) {
-        Entry* entry = find(handle);
-        return entry == nullptr || !entry->value ? nullptr : &*entry->value;
-    }
     bool contains(Handle<T> handle) const { return get(handle) != nullptr; }
     std::size_t size() const { return live_; }
     // Starts at 1 and grows with every get_mut or set of that asset; 0 for no asset.
@@ -100,15 +94,10 @@ private:
 // `runs` holds the same pixels as runs of transparent black and runs of pixels in full.
 // Readers that may meet a packed picture take its bytes through `pixels`.
 struct Image {
-    // Whether the picture keeps its bytes once the renderer holds its texels. One that nothing
-    // reads here, compares or changes gives them up then, and keeps its size.
-    enum class Bytes : std::uint8_t { Kept, UntilUploaded, GivenUp };
-
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;
     std::vector<std::uint8_t> runs{};
-    Bytes bytes = Bytes::Kept;
 
     // The texels that are not transparent black lie in [x0, x1) by [y0, y1); empty when none.
     struct Bounds {
@@ -124,8 +113,6 @@ struct Image {
     // plain, its buffer untouched.
     void pack();
     bool is_packed() const { return rgba.empty() && !runs.empty(); }
-    // Frees the bytes (Bytes::GivenUp): there are then none to read, compare or upload again.
-    void give_up_bytes();
     // The plain bytes: `rgba` itself, or a packed picture expanded into `scratch`.
     std::span<const std::uint8_t> pixels(std::vector<std::uint8_t>& scratch) const;
     std::vector<std::uint8_t> pixels() const;

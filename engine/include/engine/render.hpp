@@ -114,9 +114,8 @@ public:
     // pictures (a software rasteriser compiles code for each way of drawing at its first use).
     void warm_up();
 
-    // Uploads the images added or changed since the last call (by asset version); those that
-    // keep their bytes only until uploaded give them up then.
-    void sync(Assets<Image>& images, const ImageSettingsTable& settings);
+    // Uploads the images added or changed since the last call (by asset version).
+    void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
     ui::Vec2 image_size(ImageHandle image) const;
     bool is_target(ImageHandle image) const;
 

@@ -113,14 +113,7 @@ void Image::pack() {
     std::vector<std::uint8_t>().swap(rgba);  // `rgba = {}` would keep the capacity
 }
 
-void Image::give_up_bytes() {
-    std::vector<std::uint8_t>().swap(rgba);
-    std::vector<std::uint8_t>().swap(runs);
-    bytes = Bytes::GivenUp;
-}
-
 std::span<const std::uint8_t> Image::pixels(std::vector<std::uint8_t>& scratch) const {
-    ensure(bytes != Bytes::GivenUp, "a picture read here kept its bytes");
     if (!is_packed()) return rgba;
     const std::size_t n = pixel_count(*this);
     scratch.assign(n * 4, 0);
@@ -139,7 +132,6 @@ std::vector<std::uint8_t> Image::pixels() const {
 }
 
 std::span<const std::uint8_t> Image::pixels_within(Bounds area, std::vector<std::uint8_t>& scratch) const {
-    ensure(bytes != Bytes::GivenUp, "a picture read here kept its bytes");
     ensure(area.x0 <= area.x1 && area.x1 <= width && area.y0 <= area.y1 && area.y1 <= height,
            "the area lies inside the picture");
     const std::size_t w = area.x1 - area.x0, h = area.y1 - area.y0;
@@ -207,7 +199,6 @@ bool Image::is_consistent() const {
 
 bool operator==(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return false;
-    ensure(a.bytes != Image::Bytes::GivenUp && b.bytes != Image::Bytes::GivenUp, "a picture compared kept its bytes");
     if (!a.is_packed() && !b.is_packed()) return a.rgba == b.rgba;
     return a.pixels() == b.pixels();
 }

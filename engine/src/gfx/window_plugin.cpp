@@ -68,8 +68,7 @@ bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
                 log::error("render", "material {} does not build: {}", compiled + 1, r.error());
         }
     }
-    // The pictures' bytes kept on the graphics side only go once uploaded; their versions stay.
-    auto* images = world.get_resource<Assets<Image>>();
+    const auto* images = world.get_resource<Assets<Image>>();
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
     if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();

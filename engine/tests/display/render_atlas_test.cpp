@@ -6,26 +6,15 @@ namespace render_tests {
 
 TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
     // 64 by 64 images overflow one atlas page well before the program's ~1,700 pictures; the
-    // second batch grows the atlas under the first. Every other one gives its bytes up once
-    // uploaded: the atlas alone holds it, there and after the copy.
+    // second batch grows the atlas under the first.
     auto& images = *images_;
     std::vector<render::ImageHandle> handles;
     const auto add = [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t i = from; i < to; ++i) {
-            Image image = flat(64, static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8), 77);
-            if (i % 2) image.bytes = Image::Bytes::UntilUploaded;
-            handles.push_back(images.add(std::move(image)));
-        }
+        for (std::uint32_t i = from; i < to; ++i)
+            handles.push_back(images.add(flat(64, static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8), 77)));
         renderer_->sync(images, *settings_);
     };
     add(0, 1700);
-    for (const std::uint32_t i : {0u, 1u}) {
-        const Image& kept = *images.get(handles[i]);
-        EXPECT_EQ(kept.bytes, i ? Image::Bytes::GivenUp : Image::Bytes::Kept) << i;
-        EXPECT_EQ(kept.rgba.empty() && kept.runs.empty(), i == 1) << i;
-        EXPECT_EQ(kept.width, 64u) << i;
-        EXPECT_EQ(images.version(handles[i]), 1u) << "giving the bytes up is no change to upload";
-    }
     add(1700, 2600);
     ui::Node n;
     n.width = px(4);
@@ -33,12 +22,10 @@ TEST_F(Display, ImagesKeepTheirPixelsWhenTheAtlasGrows) {
     std::vector<ui::Element> e(1);
     e[0].node = &n;
     const auto f = lay_out(e, {{{4, 4}, 1.0f}});
-    for (const std::uint32_t i : {0u, 1u, 960u, 961u, 1699u, 1700u, 2599u})
+    for (const std::uint32_t i : {0u, 960u, 1699u, 1700u, 2599u})
         EXPECT_EQ(shown_colour(*renderer_, f, handles[i]),
                   (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8), 77}))
             << i;
-    // A renderer of a later test could not upload them: they go.
-    for (std::size_t i = 1; i < handles.size(); i += 2) images.remove(handles[i]);
 }
 
 // The atlas stores only the texels that are not transparent black; every picture still draws
@@ -54,15 +41,12 @@ TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
         std::uint32_t w, h;
         std::vector<Shown> shown;
         bool pack;
-        Image::Bytes bytes = Image::Bytes::Kept;
     };
     const Case cases[] = {
         {"inside", 9, 7, {{3, 2, 200, 10, 30}, {5, 4, 20, 220, 40}}, true},
         {"corners", 12, 5, {{0, 0, 255, 0, 0}, {11, 4, 0, 0, 255}}, true},
         {"one row", 16, 3, {{2, 1, 90, 90, 9}, {13, 1, 9, 90, 90}}, false},
         {"nothing", 6, 6, {}, true},
-        {"packed, bytes given up", 10, 8, {{0, 7, 30, 60, 90}, {9, 0, 200, 100, 50}}, true, Image::Bytes::UntilUploaded},
-        {"plain, bytes given up", 5, 4, {{1, 1, 7, 8, 9}, {4, 3, 250, 5, 5}}, false, Image::Bytes::UntilUploaded},
     };
     const auto make = [](const Case& c) {
         Image img = Image::filled(c.w, c.h, 0, 0, 0, 0);
@@ -74,7 +58,6 @@ TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
             px[3] = 255;
         }
         if (c.pack) img.pack();
-        img.bytes = c.bytes;
         return img;
     };
     const auto drawn = [&](render::ImageHandle handle, const Case& c) {
@@ -97,7 +80,6 @@ TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
         const Case& c = cases[i];
         const std::vector<std::uint8_t> expected = make(c).pixels();
         EXPECT_EQ(drawn(handles[i], c), expected) << c.name;
-        EXPECT_EQ(images_->get(handles[i])->bytes == Image::Bytes::GivenUp, c.bytes == Image::Bytes::UntilUploaded) << c.name;
     }
     // New texels, elsewhere in the same picture.
     Case moved = cases[0];
@@ -106,14 +88,6 @@ TEST_F(Display, SparsePicturesDrawTexelForTexelWhereverTheirTexelsAreStored) {
     renderer_->sync(*images_, *settings_);
     EXPECT_EQ(drawn(handles[0], moved), make(moved).pixels());
     EXPECT_EQ(drawn(handles[1], cases[1]), make(cases[1]).pixels());
-    // A picture that gave its bytes up takes new ones whole, and gives them up again.
-    Case again = cases[4];
-    again.shown = {{2, 2, 11, 22, 33}};
-    images_->set(handles[4], make(again));
-    renderer_->sync(*images_, *settings_);
-    EXPECT_EQ(drawn(handles[4], again), make(again).pixels());
-    EXPECT_EQ(images_->get(handles[4])->bytes, Image::Bytes::GivenUp);
-    for (const std::size_t given : {4u, 5u}) images_->remove(handles[given]);
 }
 
 // A start-up full of pictures is read on several threads (where each picture's texels lie and

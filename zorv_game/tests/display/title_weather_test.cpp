@@ -53,7 +53,6 @@ Played play(std::uint8_t map, render::Tracking tracking, int frames, bool keeps)
         queue.apply(world);
     }
     window.app.update();  // the fonts are installed in the first frame
-    window.keep_picture_bytes();  // both renderers upload them
     auto& fonts = *world.resource<engine::ui::TextFonts>().fonts;
     render::Renderer tracked(fonts), whole(fonts);
     tracked.set_tracking(tracking);
@@ -139,7 +138,7 @@ Drawn after_title_on(std::uint8_t from, int frames) {
         }
         // As the runner draws a frame, each target's work counted.
         const auto& ui = world.resource<engine::ui::UiFrame>();
-        renderer.sync(*world.get_resource<engine::Assets<engine::Image>>(), world.resource<render::ImageSettingsTable>());
+        renderer.sync(world.resource<engine::Assets<engine::Image>>(), world.resource<render::ImageSettingsTable>());
         const auto counted = [&] {
             drawn.quads += renderer.last_stats().quads;
             drawn.pixels += renderer.last_stats().pixels;

@@ -129,7 +129,6 @@ public:
         root = world().spawn(full);
     }
     ~WindowHarness() {
-        renderer_.reset();  // its GL objects go before the context
         window_.reset();
         SDL_Quit();
     }
@@ -148,15 +147,15 @@ public:
         queue.apply(world());
     }
 
-    // Runs one frame, draws it and writes it to `file` in the working folder. One renderer
-    // draws every capture, as one draws the program's frames: the pictures give their bytes up
-    // once it holds them.
+    // Runs one frame, draws it and writes it to `file` in the working folder.
     Picture capture(const std::string& file) {
         app.update();
-        if (!renderer_) renderer_ = std::make_unique<engine::render::Renderer>(*world().resource<engine::ui::TextFonts>().fonts);
+        auto renderer = std::make_unique<engine::render::Renderer>(*world().resource<engine::ui::TextFonts>().fonts);
+        std::size_t compiled = 0;
         const engine::ui::Vec2 size{float(settings_.width), float(settings_.height)};
-        engine::draw_frame(world(), *renderer_, size, compiled_);
-        Picture out{settings_.width, settings_.height, renderer_->read_pixels(std::nullopt)};
+        engine::draw_frame(world(), *renderer, size, compiled);
+        Picture out{settings_.width, settings_.height, renderer->read_pixels(std::nullopt)};
+        renderer.reset();  // its GL objects go before the context
         EXPECT_TRUE(write_png(file, out)) << file;
         return out;
     }
@@ -174,25 +173,12 @@ public:
         return bank;
     }
 
-    // Every picture keeps its bytes once uploaded, for a test that draws the same pictures with
-    // more than one renderer (each uploads them).
-    void keep_picture_bytes() {
-        auto& images = world().resource_mut<engine::Assets<engine::Image>>().get();
-        std::vector<engine::Handle<engine::Image>> all;
-        images.for_each([&](engine::Handle<engine::Image> handle, const engine::Image&) { all.push_back(handle); });
-        for (const auto handle : all)
-            if (auto* image = images.get_unversioned(handle); image->bytes == engine::Image::Bytes::UntilUploaded)
-                image->bytes = engine::Image::Bytes::Kept;
-    }
-
     engine::App app;
     engine::Entity root;
 
 private:
     engine::window::WindowSettings settings_;
     std::unique_ptr<engine::window::Window> window_;
-    std::unique_ptr<engine::render::Renderer> renderer_;
-    std::size_t compiled_ = 0;  // materials the renderer has built
 };
 
 }  // namespace zorv_game::screen::testing

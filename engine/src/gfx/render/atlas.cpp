@@ -174,7 +174,6 @@ bool Renderer::Impl::place_image(GpuImage& img, const Image& value, const ImageS
         attach(img);
         return false;
     }
-    ensure(value.bytes != Image::Bytes::GivenUp, "a picture that gave its bytes up is not uploaded again");
     // A packed picture's runs are checked as they are read.
     ensure(value.is_packed() || value.is_consistent(), "image bytes match its size");
     img.target = false;
@@ -225,7 +224,7 @@ ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& setting
     return handle;
 }
 
-void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
+void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& settings) {
     auto& m = *impl_;
     // Adding an asset does not move the store's revision; its size tells.
     const std::size_t count = assets.size();
@@ -245,7 +244,6 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
         bool stored_before = false;
     };
     std::vector<Upload> uploads;
-    std::vector<ImageHandle> given_up;  // their bytes go once uploaded
     bool shrank = false;  // a target's texture got smaller
     assets.for_each([&](ImageHandle handle, const Image& value) {
         if (handle.id >= m.images.size()) m.images.resize(handle.id + 1);
@@ -256,9 +254,7 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
         // New texels where an earlier frame may have read the old ones.
         if (img.live) ++m.generation;
         const Slot before = img.slot;
-        const ImageSettings kept = settings.get(handle);
-        if (value.bytes == Image::Bytes::UntilUploaded && !kept.render_target) given_up.push_back(handle);
-        if (m.place_image(img, value, kept)) {
+        if (m.place_image(img, value, settings.get(handle))) {
             const bool same_room = before.page >= 0 && before.x == img.slot.x && before.y == img.slot.y &&
                                    before.page == img.slot.page;
             uploads.push_back({handle.id, &value, {}, same_room});
@@ -304,11 +300,8 @@ void Renderer::sync(Assets<Image>& assets, const ImageSettingsTable& settings) {
             m.upload(img.slot, img.store, u.value->rgba, static_cast<int>(u.value->width));
         }
     }
-    // The bytes go only now: the uploads above read them.
-    for (const ImageHandle handle : given_up) assets.get_unversioned(handle)->give_up_bytes();
     // What a smaller target and its kept pictures gave back lies among the heap's chunks (the
-    // first frames' big buffers come from the heap): it goes back to the system now. (The
-    // bytes given up go back after the first frame, as all of start-up's.)
+    // first frames' big buffers come from the heap): it goes back to the system now.
     if (shrank) heap::trim();
 }
 

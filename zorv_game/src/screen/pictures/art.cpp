@@ -23,13 +23,12 @@ namespace art {
 namespace {
 
 // Most pictures are largely transparent: they stay in main memory packed, and the renderer
-// expands each one only while it uploads it. Nothing reads them here after that: their bytes go.
+// expands each one only while it uploads it.
 engine::Image asset_of(zorv_art::Image image, bool pack = true) {
     engine::Image asset;
     asset.width = image.width;
     asset.height = image.height;
     asset.rgba = std::move(image.pixels);
-    asset.bytes = engine::Image::Bytes::UntilUploaded;
     if (pack) asset.pack();
     return asset;
 }

@@ -13,7 +13,6 @@ engine::Image asset_of(zorv_art::Image image) {
     asset.width = image.width;
     asset.height = image.height;
     asset.rgba = std::move(image.pixels);
-    asset.bytes = engine::Image::Bytes::UntilUploaded;  // read again only by the renderer, once
     return asset;
 }
 
