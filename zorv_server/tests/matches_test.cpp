@@ -373,6 +373,36 @@ void play_to_the_end(test_support::Backend backend, std::string_view kind) {
     EXPECT_EQ(after.error().status, 409);
 }
 
+// The relay sends what its own posts kept without reading them back, and reads another
+// instance's: a post of a transaction that never committed is never sent, though the next
+// post takes its number.
+TEST_P(MatchRunner, TheRelaySendsEachCommittedPostOnceWhoeverMadeIt) {
+    Fixture f{GetParam()};
+    live::Hub our_hub, other_hub;
+    live::Relay ours(*f.store, our_hub, f.clock), theirs(*f.store, other_hub, f.clock);
+    Hearing hearing;
+    const auto handle = our_hub.subscribe("match/m1", hearing.subscriber());
+    {
+        auto tx = f.store->begin(store::Mode::Write);
+        ours.post(*tx, "match/m1", "lost");
+    }
+    store::with_write(*f.store, [&](store::Tx& tx) { ours.post(tx, "match/m1", "one"); });
+    store::with_write(*f.store, [&](store::Tx& tx) { theirs.post(tx, "match/m1", "two"); });
+    store::with_write(*f.store, [&](store::Tx& tx) {
+        ours.post(tx, "match/m1", "three");
+        ours.post(tx, "match/m1", "four");
+    });
+    const std::vector<std::string> expected{"one", "two", "three", "four"};
+    std::vector<std::string> heard;
+    {
+        std::unique_lock lock(hearing.mutex);
+        hearing.changed.wait_for(lock, 120s, [&] { return hearing.texts.size() >= expected.size(); });
+        heard = hearing.texts;
+    }
+    EXPECT_EQ(heard, expected);
+    our_hub.unsubscribe(handle);
+}
+
 // Each undo of a squad's run goes back one command, to the state stored before it, also after
 // a restart read the match back from storage; past the run's start nothing is taken back.
 TEST_P(MatchRunner, AnUndoGoesBackToTheStoredStateBeforeEachCommandOfTheRun) {
