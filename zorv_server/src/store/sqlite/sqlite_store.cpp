@@ -150,27 +150,29 @@ thread_local OwedSync owed_syncs;
 class SqliteTx final : public SqlTx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
-        : SqlTx(mode), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()),
-          lease_(pool, mode != Mode::Read) {
+        : SqlTx(mode), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()) {
         if (mode != Mode::Read) turn_.take(pool->gate());
-        Query(*lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
+        // After the turn: the writer before gives its connection back when it passes the turn.
+        lease_.emplace(pool, mode != Mode::Read);
+        Query(**lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
         open_ = true;
     }
     ~SqliteTx() override {
         end();
+        if (lease_) lease_->give_back();
         turn_.leave();
     }
 
     void commit_open() override {
         if (mode_ == Mode::Read) {
-            Query(*lease_, kCommit).run();
+            Query(**lease_, kCommit).run();
             open_ = false;
             return;
         }
         // The next writer may begin as soon as this COMMIT is made; the reply waits for the sync.
         const std::uint64_t ticket = syncs_.issue();
         try {
-            Query(*lease_, kCommit).run();
+            Query(**lease_, kCommit).run();
         } catch (...) {
             syncs_.made(ticket, {});
             throw;
@@ -180,7 +182,7 @@ public:
         notifications_.clear();
         syncs_.made(ticket, std::move(payloads));
         // Back before the turn goes, for the next writer, with its pages still cached.
-        lease_.give_back();
+        lease_->give_back();
         turn_.leave();
         if (syncs_deferred()) {
             owed_syncs = {&syncs_, ticket};
@@ -237,8 +239,8 @@ public:
     }
 
 private:
-    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(*lease_, sql, values); }
-    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(*lease_, sql, values); }
+    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
+    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
 
     void end() {
         if (!open_) return;
@@ -246,7 +248,7 @@ private:
         // then closes it instead of pooling it.
         sqlite3_stmt* rollback = nullptr;
         try {
-            rollback = (*lease_).statement(kRollback);
+            rollback = (**lease_).statement(kRollback);
         } catch (const Failure&) {
             return;
         }
@@ -258,7 +260,7 @@ private:
     GroupSync& syncs_;
     Connection& syncing_;
     std::vector<std::string> notifications_;  // sent once the commit is on disk
-    Lease lease_;
+    std::optional<Lease> lease_;
 };
 
 // An exclusive lock on the database file; the system drops it with the process.
