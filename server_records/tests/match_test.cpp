@@ -39,6 +39,20 @@ TEST(MatchRecord, RoundTripAndOptionalTexts) {
               std::string::npos);
 }
 
+// The state written once and given as text makes the same bytes, wherever it falls among the
+// fields around it.
+TEST(MatchRecord, StateGivenAsTextWritesTheSameBytes) {
+    Match match = read_match_json(match_text("")).value();
+    match.actDeadline = "2026-01-01T00:00:20.5+01:00";
+    match.readyProfileIds = {"a"};
+    for (const MatchState& state : {samples::full_state(), MatchState{}}) {
+        match.state = state;
+        std::string given = "[";
+        match.serialize(given, json::write(state));
+        EXPECT_EQ(given, "[" + json::write(match));
+    }
+}
+
 TEST(MatchRecord, Failures) {
     std::string no_ready = match_text("");
     no_ready.erase(no_ready.find(R"("readyProfileIds":[],)"), 21);

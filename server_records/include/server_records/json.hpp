@@ -451,6 +451,24 @@ void write_record(std::string& out, const T& value, const R& rec) {
     out += '}';
 }
 
+// As write_record, with the field named `key` written as `made`, that field's JSON text
+// already written once: a large field kept as text need not be written again.
+template <class T, class R>
+void write_record_with(std::string& out, const T& value, const R& rec, std::string_view key, std::string_view made) {
+    out += '{';
+    bool first = true;
+    const auto one = [&](const auto& field) {
+        if (field.key != key) return detail::write_field(out, value, field, first);
+        if (!first) out += ',';
+        first = false;
+        write_string(out, field.key);
+        out += ':';
+        out += made;
+    };
+    std::apply([&](const auto&... field) { (one(field), ...); }, rec.fields);
+    out += '}';
+}
+
 // A whole text as one value of T: the value, then nothing but white space.
 template <class T>
 std::expected<T, std::string> read(std::string_view text) {

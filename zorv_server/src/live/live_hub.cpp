@@ -8,12 +8,17 @@
 #include <optional>
 
 #include "engine/log.hpp"
+#include "zorv_server/base/crypto.hpp"
 
 namespace zorv_server::live {
 
 namespace {
 
 constexpr std::string_view kEventPrefix = "live ";
+// "live ~<relay>.<post> <sequence> <channel>" for a post whose relay keeps its text.
+constexpr char kPostMark = '~';
+// A kept post not heard this long came from a transaction that did not commit.
+constexpr std::int64_t kPostedForMs = 60'000;
 // "end <sign-in> <account> <channel>", "-" for a field left empty; the channel last.
 constexpr std::string_view kEndPrefix = "end ";
 constexpr std::uint16_t kNormalClose = 1000;
@@ -133,7 +138,7 @@ std::size_t Hub::end(const Ending& ending) {
 // ---- the relay ----------------------------------------------------------------------------
 
 Relay::Relay(store::Store& store, Hub& hub, std::shared_ptr<const Clock> clock)
-    : store_(store), hub_(hub), clock_(std::move(clock)) {
+    : store_(store), hub_(hub), clock_(std::move(clock)), mark_(new_id()) {
     listening_ = store_.listen([this](std::string_view payload) { heard(payload); });
 }
 
@@ -146,13 +151,40 @@ std::int64_t Relay::emit(store::Tx& tx, std::string_view channel, std::string_vi
     return sequence;
 }
 
+std::string Relay::keep_posted(std::string text) const {
+    const std::int64_t now = unix_ms(clock_->now());
+    std::lock_guard lock(posted_mutex_);
+    while (!posted_.empty() &&
+           (posted_.size() >= kKeptPosts || now - posted_.begin()->second.at > kPostedForMs))
+        posted_.erase(posted_.begin());
+    const std::uint64_t number = next_post_++;
+    posted_.emplace(number, Posted{std::move(text), now});
+    return fmt::format("{}{}{}.{} ", kEventPrefix, kPostMark, mark_, number);
+}
+
+std::optional<std::string> Relay::take_posted(std::string_view mark) {
+    const auto dot = mark.rfind('.');
+    if (dot == std::string_view::npos || mark.substr(0, dot) != mark_) return std::nullopt;
+    std::uint64_t number = 0;
+    const auto digits = mark.substr(dot + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    std::lock_guard lock(posted_mutex_);
+    const auto found = posted_.find(number);
+    if (found == posted_.end()) return std::nullopt;
+    std::string text = std::move(found->second.text);
+    posted_.erase(found);
+    return text;
+}
+
 void Relay::post(store::Tx& tx, std::string_view channel, std::string_view text) const {
-    tx.keep_event(channel, text, unix_ms(clock_->now()), kEventPrefix);
+    tx.keep_event(channel, text, unix_ms(clock_->now()), keep_posted(std::string(text)));
 }
 
 void Relay::post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
                          std::string_view command, std::string_view state) const {
-    tx.keep_command_event(channel, match_id, sequence, command, state, unix_ms(clock_->now()), kEventPrefix);
+    tx.keep_command_event(channel, match_id, sequence, command, state, unix_ms(clock_->now()),
+                          keep_posted(store::command_event_text(command, state, sequence)));
 }
 
 void Relay::catch_up(std::string_view channel, std::int64_t after) {
@@ -192,6 +224,15 @@ void Relay::heard(std::string_view payload) {
     }
     if (!payload.starts_with(kEventPrefix)) return;
     payload.remove_prefix(kEventPrefix.size());
+    std::string_view mark;
+    if (payload.starts_with(kPostMark)) {
+        const auto ends = payload.find(' ');
+        if (ends == std::string_view::npos) return;
+        mark = payload.substr(1, ends - 1);
+        payload.remove_prefix(ends + 1);
+    }
+    // Taken at once, so a post heard when nobody follows leaves nothing behind.
+    std::optional<std::string> text = mark.empty() ? std::nullopt : take_posted(mark);
     const auto space = payload.find(' ');
     if (space == std::string_view::npos) return;
     std::int64_t sequence = 0;
@@ -209,6 +250,12 @@ void Relay::heard(std::string_view payload) {
     // A channel first heard now starts with this event: its links joined after the ones before.
     const std::int64_t after = known == sent_.end() ? sequence - 1 : known->second;
     if (sequence <= after) return;
+    // The next one, and this relay's own: sent as posted, with no read.
+    if (text && sequence == after + 1) {
+        hub_.publish(channel, *text);
+        sent_[channel] = sequence;
+        return;
+    }
     std::vector<store::EventRow> rows;
     try {
         auto tx = store_.begin(store::Mode::Read);

@@ -191,12 +191,15 @@ void Runner::Impl::note_command(Live& l, const api::MatchCommand& c, const rules
         const std::size_t slot = before.slot, length = before.order.size();
         const bool starts_run =
             slot == 0 || slot >= length || before.order[slot] != before.order[slot - 1];
-        if (starts_run) l.rt.undo.clear();
-        l.rt.undo.push_back(wire::to_state(before));
+        if (starts_run) l.rt.forget_undo();
+        if (l.rt.undo.empty())
+            l.rt.undoVersions.push_back(l.record.version);
+        else
+            l.rt.undo.push_back(wire::to_state(before));
     } else if (c.kind != "undo") {
-        l.rt.undo.clear();
+        l.rt.forget_undo();
     }
-    if (after.phase != Phase::Command) l.rt.undo.clear();
+    if (after.phase != Phase::Command) l.rt.forget_undo();
     // Each squad's deployment spends its own allowance, from the phase's start.
     if (before.phase == Phase::Deploy && l.rt.deploySince) {
         const std::size_t team = before.active_team();

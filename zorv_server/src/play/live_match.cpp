@@ -32,6 +32,7 @@ constexpr auto kRuntime = json::record<Runtime>(
     json::required("joined", &Runtime::joined), json::optional("readyCap", &Runtime::readyCap),
     json::empty_when_absent("seats", &Runtime::seats), json::optional("startedAt", &Runtime::startedAt),
     json::optional("turnDeadline", &Runtime::turnDeadline), json::empty_when_absent("undo", &Runtime::undo),
+    json::empty_when_absent("undoVersions", &Runtime::undoVersions),
     json::empty_when_absent("watched", &Runtime::watched),
     json::optional("watchUntil", &Runtime::watchUntil));
 
@@ -100,6 +101,7 @@ bool load(Live& l, const store::MatchRow& row) {
     if (!m) return false;
     l.stored = row;
     l.record = std::move(*record);
+    l.state_json.clear();
     l.rt = std::move(*rt);
     l.match = std::move(*m);
     l.done = row.finished;
@@ -120,12 +122,23 @@ bool load(Live& l, const store::MatchRow& row) {
     return true;
 }
 
+namespace {
+
+void write_record(std::string& out, const Live& l) {
+    if (l.state_json.empty())
+        l.record.serialize(out);
+    else
+        l.record.serialize(out, l.state_json);
+}
+
+}  // namespace
+
 store::MatchRow row_of(const Live& l) {
     store::MatchRow row;
     row.id = l.record.id;
     row.finished = l.done;
     row.version = l.record.version;
-    l.record.serialize(row.record);
+    write_record(row.record, l);
     l.rt.serialize(row.runtime);
     return row;
 }
@@ -141,6 +154,15 @@ void stamp(Live& l, const Clock& clock) {
 std::string event_text(std::string_view type, const api::Match& record) {
     std::string out = "{\"match\":";
     record.serialize(out);
+    out += ",\"type\":";
+    json::write_string(out, type);
+    out += '}';
+    return out;
+}
+
+std::string event_text(std::string_view type, const Live& l) {
+    std::string out = "{\"match\":";
+    write_record(out, l);
     out += ",\"type\":";
     json::write_string(out, type);
     out += '}';
@@ -196,7 +218,7 @@ std::pair<api::MatchCommand, rules::Match> surrendered(Live& l, std::string_view
     command.kind = "surrender";
     command.actorProfileId = std::string(profile_id);
     command.team = team;
-    l.rt.undo.clear();
+    l.rt.forget_undo();
     return {std::move(command), std::move(after)};
 }
 

@@ -67,16 +67,28 @@ struct Runtime {
     std::vector<SeatRuntime> seats;            // in seat order
     std::optional<std::int64_t> startedAt;     // unix ms; none in a match stored before it was kept
     std::optional<std::int64_t> turnDeadline;  // unix ms
-    std::vector<api::MatchState> undo;         // states before each command of the current run
+    // The versions before each command of the current run, whose states storage keeps; a
+    // runtime stored before kept the states themselves in `undo`, and its run goes on so.
+    std::vector<std::int64_t> undoVersions;
+    std::vector<api::MatchState> undo;
     std::vector<std::string> watched;
     std::optional<std::int64_t> watchUntil;  // unix ms
     void serialize(std::string& out) const;
+
+    bool can_undo() const { return !undo.empty() || !undoVersions.empty(); }
+    void forget_undo() {
+        undo.clear();
+        undoVersions.clear();
+    }
 };
 
 // One match in memory.
 struct Live {
     std::mutex mutex;
     api::Match record;  // state, version, deadlines and ready list kept current
+    // The record's state as JSON, made once by the command that made the state and written
+    // from here into the row and the events; empty until then.
+    std::string state_json;
     rules::Match match;
     std::vector<play::Seat> seats;
     Runtime rt;
@@ -127,6 +139,7 @@ void stamp(Live& l, const Clock& clock);
 
 // A live event of the match's record.
 std::string event_text(std::string_view type, const api::Match& record);
+std::string event_text(std::string_view type, const Live& l);
 // The channels a match's players follow it on: its own, and a lobby's.
 std::vector<std::string> channels_of(const Live& l);
 

@@ -77,7 +77,7 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     stamp(l, *clock);
     const store::MatchRow row = row_of(l);
     const std::optional<std::string> text =
-        event ? std::optional<std::string>(event_text(*event, l.record)) : std::nullopt;
+        event ? std::optional<std::string>(event_text(*event, l)) : std::nullopt;
     l.claimed.clear();
     std::optional<std::optional<std::int64_t>> back;
     running::with_match_write(*store, [&](store::Tx& tx) {
@@ -106,6 +106,7 @@ Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules
 
     l.match = std::move(after);
     l.record.state = std::move(state);
+    l.state_json = t.state_json;
     l.record.version = t.before + 1;
     l.rt.turnDeadline.reset();
     stamp(l, *clock);
@@ -151,9 +152,9 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t
     // Named by its row, not copied: the state is stored once with the command, once in the row.
     for (const auto& channel : channels_of(l))
         relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
-    if (turn) tell(tx, l, event_text(api::live_type::match_turn, l.record));
+    if (turn) tell(tx, l, event_text(api::live_type::match_turn, l));
     if (t.ends) {
-        tell(tx, l, event_text(api::live_type::match_finished, l.record));
+        tell(tx, l, event_text(api::live_type::match_finished, l));
         tx.cancel_timer(timer_name(l.record.id));
     }
     return row;
@@ -226,6 +227,18 @@ void Runner::Impl::settle_results(Live& l, store::Tx& tx, std::vector<play::Resu
         const auto entry = play::history_entry(l.record, l.match, l.seats, results, i, now);
         tx.insert_history(profile, l.record.id, json::write(entry));
     }
+}
+
+std::expected<rules::Match, std::string> Runner::Impl::state_at(const Live& l, std::int64_t version) {
+    std::optional<std::string> text;
+    {
+        auto tx = store->begin(store::Mode::Read);
+        text = tx->state_at(l.record.id, version);
+    }
+    if (!text) return std::unexpected(fmt::format("version {} of match {} is not stored", version, l.record.id));
+    auto state = json::read<api::MatchState>(*text);
+    if (!state) return std::unexpected(state.error());
+    return wire::from_state(*state);
 }
 
 // A player's command recorded; a failed write puts the match back as storage holds it.

@@ -264,12 +264,16 @@ std::expected<api::MatchCommandResult, ApiError> Runner::submit(
                 const std::size_t slot = m.slot, length = m.order.size();
                 const bool continues = m.phase == Phase::Command && slot > 0 &&
                                        (slot >= length || m.order[slot] == m.order[slot - 1]);
-                if (!continues || l.rt.undo.empty())
+                if (!continues || !l.rt.can_undo())
                     return std::unexpected(refused("there is nothing of this turn to take back"));
-                auto previous = wire::from_state(l.rt.undo.back());
+                auto previous = l.rt.undo.empty() ? s.state_at(l, l.rt.undoVersions.back())
+                                                  : wire::from_state(l.rt.undo.back());
                 if (!previous) throw store::Failure("an undo state does not read back: " + previous.error());
                 command.team = static_cast<std::int32_t>(*team);
-                l.rt.undo.pop_back();
+                if (l.rt.undo.empty())
+                    l.rt.undoVersions.pop_back();
+                else
+                    l.rt.undo.pop_back();
                 // Copies: when another instance moved the match on first, this runs again.
                 applied = play::Applied{command, std::move(*previous)};
             } else {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,8 @@ struct Runner::Impl {
     bool run_automatic(Live& l, api::MatchCommand command, const play::Seat* seat, std::string_view summary);
     bool server_command(Live& l, std::string_view kind);
     void note_command(Live& l, const api::MatchCommand& c, const rules::Match& after);
+    // The match as it stood at `version`, read back from storage.
+    std::expected<rules::Match, std::string> state_at(const Live& l, std::int64_t version);
     bool fire(const store::TimerRow& timer);
     void keep();
 

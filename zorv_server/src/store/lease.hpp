@@ -12,13 +12,22 @@ template <class Pool>
 class Lease {
 public:
     explicit Lease(std::shared_ptr<Pool> pool) : pool_(std::move(pool)), connection_(pool_->take()) {}
-    ~Lease() {
-        if (connection_ != nullptr) pool_->give_back(std::move(connection_));
-    }
+    // For a pool that keeps its writers' connections apart from its readers'.
+    Lease(std::shared_ptr<Pool> pool, bool writes)
+        : pool_(std::move(pool)), writes_(writes), connection_(pool_->take(writes)) {}
+    ~Lease() { give_back(); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 
     auto& operator*() const { return *connection_; }
+    // Before the lease ends; nothing is left to use then.
+    void give_back() {
+        if (connection_ == nullptr) return;
+        if constexpr (requires { pool_->give_back(std::move(connection_), writes_); })
+            pool_->give_back(std::move(connection_), writes_);
+        else
+            pool_->give_back(std::move(connection_));
+    }
     // Swaps a connection found dead for a new one. The idle ones most likely died with it
     // (the database restarted), so they go too.
     void renew() {
@@ -29,6 +38,7 @@ public:
 
 private:
     std::shared_ptr<Pool> pool_;
+    bool writes_ = false;
     decltype(std::declval<Pool&>().take()) connection_;
 };
 

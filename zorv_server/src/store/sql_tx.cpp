@@ -287,6 +287,10 @@ std::vector<CommandRow> SqlTx::commands(std::string_view match_id) {
         return CommandRow{r.integer(0), r.text(1), r.text(2)};
     });
 }
+std::optional<std::string> SqlTx::state_at(std::string_view match_id, std::int64_t version) {
+    if (version == 0) return initial_state(match_id);
+    return first(read(kCommandState, match_id, version), first_text);
+}
 void SqlTx::store_match(const MatchRow& row, std::int64_t expected_version) {
     send(kUpdateMatch, 1, row.id, row.finished, row.version, row.record, row.runtime, expected_version);
 }

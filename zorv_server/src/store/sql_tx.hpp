@@ -73,6 +73,7 @@ public:
     std::vector<std::string> unfinished_matches_of(std::string_view profile_id) override;
     bool insert_command(std::string_view match_id, const CommandRow& row) override;
     std::vector<CommandRow> commands(std::string_view match_id) override;
+    std::optional<std::string> state_at(std::string_view match_id, std::int64_t version) override;
     void store_match(const MatchRow& row, std::int64_t expected_version) override;
     void store_command(std::string_view match_id, const CommandRow& row) override;
 

@@ -174,6 +174,8 @@ inline constexpr Sql kInsertCommand{
     "INSERT INTO match_commands (match_id, sequence, command, state) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (match_id, sequence) DO NOTHING",
     "insert a command", true};
+inline constexpr Sql kCommandState{"SELECT state FROM match_commands WHERE match_id = ?1 AND sequence = ?2",
+                                  "read a command's state"};
 inline constexpr Sql kCommands{
     "SELECT sequence, command, state FROM match_commands WHERE match_id = ?1 ORDER BY sequence",
     "read a match's commands"};

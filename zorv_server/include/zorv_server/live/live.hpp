@@ -124,8 +124,19 @@ public:
     // How long a kept event stays readable: far longer than any instance takes to read it.
     static constexpr std::chrono::minutes kKeepFor{10};
 
+    // Posted texts this relay keeps until it hears them: past these many, the oldest go.
+    static constexpr std::size_t kKeptPosts = 8192;
+
 private:
+    struct Posted {
+        std::string text;
+        std::int64_t at = 0;  // unix ms
+    };
     void heard(std::string_view payload);
+    // The prefix of the notification of a post whose text it keeps.
+    std::string keep_posted(std::string text) const;
+    // The text of a post heard now, if this relay made it and kept it.
+    std::optional<std::string> take_posted(std::string_view mark);
 
     store::Store& store_;
     Hub& hub_;
@@ -133,6 +144,12 @@ private:
     std::mutex mutex_;
     // The last sequence sent to this hub's links, by channel; only channels someone follows.
     std::unordered_map<std::string, std::int64_t> sent_;
+    // What its own posts kept, by the number its notification carries, so that hearing them
+    // reads nothing back; a transaction that did not commit leaves one behind, dropped later.
+    const std::string mark_;
+    mutable std::mutex posted_mutex_;
+    mutable std::uint64_t next_post_ = 1;
+    mutable std::map<std::uint64_t, Posted> posted_;
     std::uint64_t listening_ = 0;
 };
 

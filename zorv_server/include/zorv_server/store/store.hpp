@@ -250,6 +250,9 @@ public:
     virtual bool insert_command(std::string_view match_id, const CommandRow& row) = 0;
     // Every command of the match, in sequence order.
     virtual std::vector<CommandRow> commands(std::string_view match_id) = 0;
+    // The state the match held at `version`: the initial one for 0, else the one its command
+    // of that sequence made.
+    virtual std::optional<std::string> state_at(std::string_view match_id, std::int64_t version) = 0;
     // update_match and insert_command for a writer holding the match's lock (lock_match) that
     // found the row it expected, where being overtaken is a fault: it fails the transaction,
     // at the latest when it commits. Nothing comes back, so a database may send these on with

@@ -92,12 +92,15 @@ public:
 
     explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_, gate_) {}
 
-    std::unique_ptr<Connection> take() {
+    // A writer takes the connection the last writer gave back: SQLite keeps a connection's
+    // cached pages only while no other connection commits, and writers take turns.
+    std::unique_ptr<Connection> take(bool writes = false) {
         {
             std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
-                auto connection = std::move(idle_.back());
-                idle_.pop_back();
+            auto& idle = writes && !idle_writers_.empty() ? idle_writers_ : idle_;
+            if (!idle.empty()) {
+                auto connection = std::move(idle.back());
+                idle.pop_back();
                 return connection;
             }
         }
@@ -107,12 +110,16 @@ public:
     }
     // Also takes in a connection opened elsewhere. One still inside a transaction could not be
     // rolled back: it is closed, which drops what it held, rather than handed to the next caller.
-    void give_back(std::unique_ptr<Connection> connection) {
+    void give_back(std::unique_ptr<Connection> connection, bool writes = false) {
         if (connection->in_transaction()) return;
         checkpoints_.watch(*connection);
         std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(connection));
+        (writes ? idle_writers_ : idle_).push_back(std::move(connection));
     }
+    // The connection the commits' syncs go through, so a writer's own goes back at its COMMIT:
+    // one whose WAL is open (a sync through it covers the file, whoever wrote).
+    void keep_for_syncs(std::unique_ptr<Connection> connection) { syncing_ = std::move(connection); }
+    Connection& syncing() { return *syncing_; }
 
 private:
     std::filesystem::path file_;
@@ -123,7 +130,8 @@ private:
     // Before the connections, which point at it, so it outlives them.
     Checkpointer checkpoints_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_, idle_writers_;
+    std::unique_ptr<Connection> syncing_;
     Listeners listeners_;
     GroupSync syncs_;
 };
@@ -142,26 +150,29 @@ thread_local OwedSync owed_syncs;
 class SqliteTx final : public SqlTx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
-        : SqlTx(mode), listeners_(pool->listeners()), syncs_(pool->syncs()), lease_(pool) {
+        : SqlTx(mode), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()) {
         if (mode != Mode::Read) turn_.take(pool->gate());
-        Query(*lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
+        // After the turn: the writer before gives its connection back when it passes the turn.
+        lease_.emplace(pool, mode != Mode::Read);
+        Query(**lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
         open_ = true;
     }
     ~SqliteTx() override {
         end();
+        if (lease_) lease_->give_back();
         turn_.leave();
     }
 
     void commit_open() override {
         if (mode_ == Mode::Read) {
-            Query(*lease_, kCommit).run();
+            Query(**lease_, kCommit).run();
             open_ = false;
             return;
         }
         // The next writer may begin as soon as this COMMIT is made; the reply waits for the sync.
         const std::uint64_t ticket = syncs_.issue();
         try {
-            Query(*lease_, kCommit).run();
+            Query(**lease_, kCommit).run();
         } catch (...) {
             syncs_.made(ticket, {});
             throw;
@@ -170,6 +181,8 @@ public:
         auto payloads = std::move(notifications_);
         notifications_.clear();
         syncs_.made(ticket, std::move(payloads));
+        // Back before the turn goes, for the next writer, with its pages still cached.
+        lease_->give_back();
         turn_.leave();
         if (syncs_deferred()) {
             owed_syncs = {&syncs_, ticket};
@@ -177,7 +190,7 @@ public:
         }
         // Its sync covers every commit of this thread before it.
         if (owed_syncs.syncs == &syncs_) owed_syncs = {};
-        syncs_.wait(ticket, *lease_, [this](const std::vector<std::string>& batch) { listeners_.deliver(batch); });
+        syncs_.wait(ticket, syncing_, [this](const std::vector<std::string>& batch) { listeners_.deliver(batch); });
     }
 
     void notify(std::string_view payload) override {
@@ -226,8 +239,8 @@ public:
     }
 
 private:
-    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(*lease_, sql, values); }
-    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(*lease_, sql, values); }
+    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
+    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
 
     void end() {
         if (!open_) return;
@@ -235,7 +248,7 @@ private:
         // then closes it instead of pooling it.
         sqlite3_stmt* rollback = nullptr;
         try {
-            rollback = (*lease_).statement(kRollback);
+            rollback = (**lease_).statement(kRollback);
         } catch (const Failure&) {
             return;
         }
@@ -245,8 +258,9 @@ private:
     HeldTurn turn_;
     Listeners& listeners_;
     GroupSync& syncs_;
+    Connection& syncing_;
     std::vector<std::string> notifications_;  // sent once the commit is on disk
-    Lease lease_;
+    std::optional<Lease> lease_;
 };
 
 // An exclusive lock on the database file; the system drops it with the process.
@@ -286,9 +300,9 @@ public:
     void sync_deferred() override {
         if (owed_syncs.syncs != &pool_->syncs()) return;
         const std::uint64_t ticket = std::exchange(owed_syncs, {}).ticket;
-        Lease lease(pool_);
         Listeners& listeners = pool_->listeners();
-        pool_->syncs().wait(ticket, *lease, [&](const std::vector<std::string>& batch) { listeners.deliver(batch); });
+        pool_->syncs().wait(ticket, pool_->syncing(),
+                            [&](const std::vector<std::string>& batch) { listeners.deliver(batch); });
     }
 
     int schema_version() override {
@@ -402,7 +416,9 @@ std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesy
             Query(*connection, kFreeTimers).run();
             Query(*connection, kCommit).run();
         }
-        pool->give_back(std::move(connection));
+        // Its WAL is open: the syncs go through it, tried once here.
+        sqlite::sync_wal(*connection);
+        pool->keep_for_syncs(std::move(connection));
     } catch (const CodedFailure& failure) {
         if (failure.code == SQLITE_NOTADB)
             return std::unexpected(fmt::format("{} is not a zorv-server database", name));
