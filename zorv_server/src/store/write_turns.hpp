@@ -32,9 +32,8 @@ public:
             }
             return turn_.wait_until(lock, until, free);
         };
-        // Requests go first, but a waiting background writer gets every other turn: the
-        // runner's writes (the computers' answers, the clocks) are the other half of a
-        // player's command, and a crowd of requests must not hold them back.
+        // Requests go first, but a waiting background writer gets every kRequestsAhead-th
+        // turn, so computers' moves and clocks keep up under a steady stream of requests.
         const auto background_due = [&] { return waiting_background_ > 0 && passed_ >= kRequestsAhead; };
         bool free = false;
         if (background) {
@@ -82,7 +81,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     std::condition_variable counted_;  // a writer began to wait
-    static constexpr unsigned kRequestsAhead = 1;
+    static constexpr unsigned kRequestsAhead = 4;
     bool held_ = false;
     unsigned waiting_requests_ = 0;
     unsigned waiting_background_ = 0;
