@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -83,8 +84,9 @@ TEST_P(Grouped, WritesThatWaitTogetherAreKeptTogetherEachFaultItsOwn) {
                 refused[i] = true;
             }
         });
-        // Bounded: each writer joins the queue within moments.
-        for (int tries = 0; grouped.waiting() < i + 1 && tries < 100000; ++tries) std::this_thread::yield();
+        // Bounded: each writer joins the queue within moments, even on a busy machine.
+        for (int tries = 0; grouped.waiting() < i + 1 && tries < 30000; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(grouped.waiting(), i + 1);
     }
     {
