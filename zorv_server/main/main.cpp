@@ -37,6 +37,20 @@ void raise_descriptor_limit() {
                           static_cast<unsigned long long>(was));
 }
 
+// The connections the server holds, within the open-file limit: the rest of its descriptors
+// (the database's files and connections, the log) keep some room.
+void fit_connections(zorv_server::Limits& limits) {
+    constexpr std::size_t kOtherFiles = 256;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    const auto room = static_cast<std::size_t>(limit.rlim_cur) > kOtherFiles * 2
+                          ? static_cast<std::size_t>(limit.rlim_cur) - kOtherFiles
+                          : static_cast<std::size_t>(limit.rlim_cur) / 2;
+    if (room >= limits.connections) return;
+    limits.connections = room;
+    limits.shed_above = room * 8 / 10;
+}
+
 // The named SQLite file as it stands, or the per-user default with its private folder made and checked.
 std::expected<std::filesystem::path, std::string> database_file(const CommandLine& line) {
     if (line.database) return *line.database;
@@ -110,6 +124,7 @@ int run(const CommandLine& line, const sigset_t& stop_signals) {
     options.limits.handshake_time = line.handshake_timeout;
     options.limits.idle_time = line.keep_alive_timeout;
     options.limits.sign_ups_per_hour = line.sign_ups_per_hour;
+    fit_connections(options.limits);
     zorv_server::Server server(std::move(options), store, std::make_shared<zorv_server::SystemClock>());
     if (auto started = server.start(); !started) {
         print_line(stderr, started.error());

@@ -17,6 +17,7 @@
 #include "server_records/live.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
+#include "zorv_rules/palette.hpp"
 #include "zorv_rules/replay.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/play/matches.hpp"
@@ -499,6 +500,37 @@ TEST_P(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
     expect_replays(pm.f, pm.id);
 }
 
+
+// The creatures' colour is kept by the seats' colours: asked again, among other seatings and
+// their unknown names, it is what the colour search gives those seats.
+TEST(MatchPlay, TheCreaturesColourIsTheSearchsForTheSeatsColours) {
+    namespace palette = zorv_rules::palette;
+    const auto seat = [](std::string primary, std::string secondary) {
+        play::Seat s;
+        s.record.primaryColor = std::move(primary);
+        s.record.secondaryColor = std::move(secondary);
+        return s;
+    };
+    const std::vector<std::vector<play::Seat>> seatings = {
+        {seat("coral", "mint"), seat("sky", "orange")},
+        {seat("sky", "orange"), seat("coral", "mint")},
+        {seat("coral", "orange"), seat("sky", "mint")},
+        {seat("coral", "mint"), seat("sky", "#123456")},
+        {seat("coral", "mint")},
+        {},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& seats : seatings) {
+            std::vector<palette::Oklab> taken;
+            for (const auto& s : seats)
+                for (const auto& c : {palette::primary(s.record.primaryColor), palette::secondary(s.record.secondaryColor)})
+                    if (c) taken.push_back(palette::oklab(c->rgb[0], c->rgb[1], c->rgb[2]));
+            const auto rgb = palette::farthest(taken);
+            EXPECT_EQ(play::creature_color(seats), fmt::format("#{:02x}{:02x}{:02x}", rgb[0], rgb[1], rgb[2]))
+                << "seating " << (&seats - seatings.data()) << ", pass " << pass;
+        }
+    }
+}
 
 // Coins as the shop tells them: a coin for every finished match, one more for a win, none for
 // a surrender.

@@ -142,6 +142,12 @@ awaitable<Reply> call(Context& c, Player& p, http::verb verb, const std::string&
                 co_return reply;
             }
         }
+    // A command sent just as the match moved on (a computer's move, a clock) is refused as the
+    // game's client meets it, and read again: the server's answer, not a failure.
+    if (reply.status == 409 && reply.body.find(R"("code":"version_mismatch")") != std::string::npos) {
+        c.stats->count(fmt::format("409 behind the match's version {}", route));
+        co_return reply;
+    }
     if (!reply.ok())
         c.stats->failure(fmt::format("{} {}", reply.status, route),
                          fmt::format("player {}: {} {}", p.index, target, reply.body));

@@ -30,7 +30,7 @@ constexpr std::string_view kHelp =
     "  --connections-per-address N\n"
     "                      the connections one client address may hold open, live links\n"
     "                      among them, 1 to 4096 (default 64; an IPv6 address counts by its\n"
-    "                      /64); the server holds 4096 in all, and past 3276 each new one\n"
+    "                      /64); the server holds 8192 in all, and past 6553 each new one\n"
     "                      first closes those that have not finished their request headers\n"
     "                      or TLS handshake, then the longest idle kept-alive ones (never a\n"
     "                      live link)\n"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "zorv_rules/ai.hpp"
 #include "zorv_rules/ai/fallback.hpp"
@@ -201,14 +203,31 @@ std::pair<std::string, std::string> free_colors(std::span<const Seat> taken) {
 
 std::string creature_color(std::span<const Seat> seats) {
     namespace palette = zorv_rules::palette;
+    // The search over the colour space takes a millisecond or more of processor time, and the
+    // seats' colours come from two short palettes: kept by the colours it was asked for.
+    constexpr std::size_t kKeptAnswers = 4096;
+    static std::mutex mutex;
+    static std::map<std::string, std::string> kept;
     std::vector<palette::Oklab> taken;
+    std::string key;
     for (const Seat& s : seats) {
         for (const auto& c :
-             {palette::primary(s.record.primaryColor), palette::secondary(s.record.secondaryColor)})
-            if (c) taken.push_back(palette::oklab(c->rgb[0], c->rgb[1], c->rgb[2]));
+             {palette::primary(s.record.primaryColor), palette::secondary(s.record.secondaryColor)}) {
+            if (!c) continue;
+            taken.push_back(palette::oklab(c->rgb[0], c->rgb[1], c->rgb[2]));
+            key.append(c->id).push_back(' ');
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = kept.find(key); found != kept.end()) return found->second;
     }
     const auto rgb = palette::farthest(std::move(taken));
-    return fmt::format("#{:02x}{:02x}{:02x}", rgb[0], rgb[1], rgb[2]);
+    std::string color = fmt::format("#{:02x}{:02x}{:02x}", rgb[0], rgb[1], rgb[2]);
+    std::lock_guard lock(mutex);
+    if (kept.size() >= kKeptAnswers) kept.clear();
+    kept.emplace(std::move(key), color);
+    return color;
 }
 
 std::expected<Applied, std::string> apply(const rules::Match& match, api::MatchCommand c) {

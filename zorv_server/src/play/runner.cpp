@@ -184,7 +184,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
         // Told in the transaction that makes it, so no client hears a command of a match it
         // has not been told of; a lobby's players hear it on the lobby's link.
         const std::string started = event_text(api::live_type::match_started, reply);
-        s.with_write([&](store::Tx& tx) {
+        s.starts.write(plan.one_per_player.value_or(""), [&](store::Tx& tx) {
             replaced.clear();
             if (plan.in_same_write) plan.in_same_write(tx, reply);
             if (plan.one_per_player) s.end_older(tx, *plan.one_per_player, plan.kind, replaced);

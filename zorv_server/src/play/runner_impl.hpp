@@ -19,6 +19,7 @@
 #include "play/match_cache.hpp"
 #include "play/timers.hpp"
 #include "play/waits.hpp"
+#include "store/grouped_writes.hpp"
 #include "zorv_server/base/crypto.hpp"
 #include "zorv_server/play/matches.hpp"
 
@@ -43,6 +44,8 @@ struct Runner::Impl {
     std::uint64_t listening = 0;
 
     running::MatchCache cache{*store};
+    // Matches asked for together are stored together.
+    store::GroupedWrites starts{*store};
     running::Waits waits{*store, clock, options, instance};
     running::Timers timers;
     std::int64_t pruned = 0;  // when the keeper last dropped old live events

@@ -24,6 +24,8 @@ namespace matchmaking {
 class Matchmaker;
 }
 
+inline constexpr std::size_t kServerConnections = 8192;
+
 struct Limits {
     std::size_t header_bytes = 16 * 1024;         // request line and headers
     // A body larger than its route allows is refused 413 before it is read: this much on a
@@ -35,10 +37,12 @@ struct Limits {
     std::chrono::milliseconds handshake_time = kDefaultHandshakeTimeout;
     std::chrono::milliseconds request_time{10'000};  // the body and the reply, once the headers are in
     std::chrono::milliseconds idle_time = kDefaultKeepAliveTimeout;  // a kept-alive connection with nothing sent
-    std::size_t connections = 4096;               // past it: 503, then the connection closes
+    // Past it: 503, then the connection closes. A player holds two (requests and a live link):
+    // 2,000 players hold half.
+    std::size_t connections = kServerConnections;
     // Past this many open connections each new one first closes the ones that have not finished
     // their headers or handshake, then the longest idle kept-alive ones, so it can be served.
-    std::size_t shed_above = 4096 * 8 / 10;
+    std::size_t shed_above = kServerConnections * 8 / 10;
     // Per client address (an IPv6 one by its /64), so the server's own cap is met only by many:
     // open connections of every kind, then the live links among them. Past either: 429.
     std::size_t connections_per_address = kDefaultConnectionsPerAddress;
