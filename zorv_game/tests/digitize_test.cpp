@@ -78,6 +78,15 @@ TEST(DigitizeTransition, AtRestTheNodeIsNotTouched) {
 namespace zorv_game::screen::digitize {
 namespace {
 
+// The scene frames, fitted at each update to a window of 1540 by 980.
+void fit_frames_to_a_window(engine::App& app) {
+    ensure_frames(app.world());
+    engine::PrimaryWindow window;
+    window.state.physical_size = {1540.0f, 980.0f};
+    app.insert_resource(window);
+    app.add_systems(engine::Update, fit_frames);
+}
+
 TEST(DigitizeFrames, AResizeKeepsTheProgressAndResizesBothFrames) {
     engine::App app;
     ensure_frames(app.world());
@@ -103,11 +112,7 @@ TEST(DigitizeFrames, AResizeKeepsTheProgressAndResizesBothFrames) {
 
 TEST(DigitizeFrames, AtRestOnlyTheShownFrameHasTheWindowsSize) {
     engine::App app;
-    ensure_frames(app.world());
-    engine::PrimaryWindow window;
-    window.state.physical_size = {1540.0f, 980.0f};
-    app.insert_resource(window);
-    app.add_systems(engine::Update, fit_frames);
+    fit_frames_to_a_window(app);
     auto& world = app.world();
     const auto [a, b] = world.resource<SceneFrames>().frames;
     const auto& images = world.resource<engine::Assets<engine::Image>>();
@@ -153,11 +158,7 @@ TEST(DigitizeFrames, OnTheMatchScreenNeitherFrameHasTheWindowsSize) {
     };
     for (const Case& c : kCases) {
         engine::App app;
-        ensure_frames(app.world());
-        engine::PrimaryWindow window;
-        window.state.physical_size = {1540.0f, 980.0f};
-        app.insert_resource(window);
-        app.add_systems(engine::Update, fit_frames);
+        fit_frames_to_a_window(app);
         auto& world = app.world();
         world.insert_resource(Screen::Title);
         app.update();

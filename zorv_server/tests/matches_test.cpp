@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -321,15 +322,13 @@ TEST_P(MatchRunner, PlayersCommandsAreCheckedAndStoredInOrder) {
     EXPECT_EQ(accepted.back().sequence, v + 1);
 }
 
-// Plays a match of the kind against the computer to its end as its player would.
-void play_to_the_end(test_support::Backend backend, std::string_view kind) {
-    PlayerMatch pm(backend, 5, kind);
-    pm.f.clock->advance(11s);  // the grace before the computer's first move
-    pm.f.runner->poke();
+// Plays the player's side and answers its waits until `stop` holds or the match is over; `m`
+// ends as the last state read.
+void play_until(PlayerMatch& pm, const std::function<bool(const rules::Match&)>& stop, rules::Match& m) {
     for (int guard = 0; guard < 4000; ++guard) {
         pm.refresh();
-        const auto m = *wire::from_state(pm.record.state);
-        if (m.phase == rules::Phase::Finished) break;
+        m = *wire::from_state(pm.record.state);
+        if (stop(m) || m.phase == rules::Phase::Finished) return;
         if ((m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) && m.active_team() == 0) {
             ASSERT_TRUE(pm.play_turn().has_value());
         } else if (m.phase == rules::Phase::AwaitAct) {
@@ -339,6 +338,15 @@ void play_to_the_end(test_support::Backend backend, std::string_view kind) {
             ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, std::nullopt).has_value());
         }
     }
+}
+
+// Plays a match of the kind against the computer to its end as its player would.
+void play_to_the_end(test_support::Backend backend, std::string_view kind) {
+    PlayerMatch pm(backend, 5, kind);
+    pm.f.clock->advance(11s);  // the grace before the computer's first move
+    pm.f.runner->poke();
+    rules::Match m;
+    ASSERT_NO_FATAL_FAILURE(play_until(pm, [](const rules::Match&) { return false; }, m));
     ASSERT_EQ(pm.record.state.phase, "finished");
     EXPECT_EQ(pm.record.status, "finished");
     expect_replays(pm.f, pm.id);
@@ -416,19 +424,7 @@ TEST_P(MatchRunner, AnUndoGoesBackToTheStoredStateBeforeEachCommandOfTheRun) {
                m.order[m.slot + 1] == 0;
     };
     rules::Match m;
-    for (int guard = 0; guard < 4000; ++guard) {
-        pm.refresh();
-        m = *wire::from_state(pm.record.state);
-        if (run_goes_on(m) || m.phase == rules::Phase::Finished) break;
-        if ((m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) && m.active_team() == 0) {
-            ASSERT_TRUE(pm.play_turn().has_value());
-        } else if (m.phase == rules::Phase::AwaitAct) {
-            ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, pm.record.version).has_value());
-        } else if (m.phase == rules::Phase::Upgrade) {
-            ASSERT_TRUE(pm.f.runner->watched(pm.id, kPlayer).has_value());
-            ASSERT_TRUE(pm.f.runner->ready(pm.id, kPlayer, std::nullopt).has_value());
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(play_until(pm, run_goes_on, m));
     ASSERT_TRUE(run_goes_on(m)) << "no run of two slots in the whole match";
     std::vector<api::MatchState> before;
     do {
