@@ -24,20 +24,29 @@ constexpr std::uint32_t kEscape = 24;
 constexpr std::uint32_t kEscapeBits = 21;  // a fourth-order residual of 16-bit samples fits
 constexpr std::size_t kPadding = 8;         // the reader loads 8 bytes at any byte
 
-// The fixed polynomial predictions; a block's first samples use the order they have room for.
-inline std::int32_t predict(std::uint32_t order, const std::int32_t* x) {
+// The fixed polynomial predictions from the last four samples, the latest first; an order
+// reads only as many as it is.
+constexpr std::int32_t predicted(std::uint32_t order, std::int32_t p1, std::int32_t p2, std::int32_t p3,
+                                 std::int32_t p4) {
     switch (order) {
         case 0:
             return 0;
         case 1:
-            return x[-1];
+            return p1;
         case 2:
-            return 2 * x[-1] - x[-2];
+            return 2 * p1 - p2;
         case 3:
-            return 3 * x[-1] - 3 * x[-2] + x[-3];
+            return 3 * p1 - 3 * p2 + p3;
         default:
-            return 4 * x[-1] - 6 * x[-2] + 4 * x[-3] - x[-4];
+            return 4 * p1 - 6 * p2 + 4 * p3 - p4;
     }
+}
+
+// The same from the samples before `x`; a block's first samples use the order they have room
+// for, and nothing before the block is read.
+inline std::int32_t predict(std::uint32_t order, const std::int32_t* x) {
+    return predicted(order, order > 0 ? x[-1] : 0, order > 1 ? x[-2] : 0, order > 2 ? x[-3] : 0,
+                     order > 3 ? x[-4] : 0);
 }
 
 inline std::uint32_t zigzag(std::int32_t r) {
@@ -202,17 +211,6 @@ void write_coded(BitWriter& writer, std::span<const std::uint32_t> u, std::span<
     }
 }
 
-// The last samples in registers: the block's first few, with fewer before them, take the
-// lower orders as the packer did, and the rest the block's own.
-template <std::uint32_t Order>
-inline std::int32_t predicted(std::int32_t p1, std::int32_t p2, std::int32_t p3, std::int32_t p4) {
-    if constexpr (Order == 0) return 0;
-    else if constexpr (Order == 1) return p1;
-    else if constexpr (Order == 2) return 2 * p1 - p2;
-    else if constexpr (Order == 3) return 3 * p1 - 3 * p2 + p3;
-    else return 4 * p1 - 6 * p2 + 4 * p3 - p4;
-}
-
 // The last four samples kept in registers. The block's first few samples, with fewer before
 // them, take the lower orders as the packer did.
 template <std::uint32_t Order>
@@ -230,10 +228,9 @@ void decode_residuals(BitReader& in, std::int16_t* out, std::size_t n) {
         const std::uint32_t k = in.take(kParameterBits);
         const std::size_t end = std::min(n, start + kPartition);
         for (; i < end && i < Order; ++i) {
-            const std::int32_t warm[] = {0, p1, 2 * p1 - p2, 3 * p1 - 3 * p2 + p3};
-            next(warm[i] + unzigzag(in.rice(k)), i);
+            next(predicted(static_cast<std::uint32_t>(i), p1, p2, p3, p4) + unzigzag(in.rice(k)), i);
         }
-        for (; i < end; ++i) next(predicted<Order>(p1, p2, p3, p4) + unzigzag(in.rice(k)), i);
+        for (; i < end; ++i) next(predicted(Order, p1, p2, p3, p4) + unzigzag(in.rice(k)), i);
     }
 }
 
