@@ -157,8 +157,8 @@ void battle_bar(Mix& main, std::size_t b, const Chord& chord) {
 
 namespace stems {
 
-Stems evergreen_title() {
-    Stems out{Mix(123.0f), Mix(123.0f), Mix(123.0f)};
+Stems evergreen_title(Only only) {
+    Stems out = sized(only, 123.0f, Bed::Apart);
 
     out.bed.noise(0.0f, 122.0f, 6000.0f, 0.04f, {1.5f, 0.0f, 1.0f, 1.0f}, 1.0f, false);
     for (std::size_t i = 0; i < out.bed.samples.size(); ++i) {
@@ -214,9 +214,9 @@ Stems evergreen_title() {
     return out;
 }
 
-Stems evergreen_battle() {
+Stems evergreen_battle(Only only) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out{Mix(loop + 2.0f), Mix(loop + 2.0f)};
+    Stems out = sized(only, loop + 2.0f);
 
     for (std::size_t b = 0; b < std::size(kBattleChords); ++b) battle_bar(out.main, b, kBattleChords[b]);
 
@@ -253,12 +253,12 @@ Stems evergreen_battle() {
 }  // namespace stems
 
 Pcm evergreen_title_theme() {
-    return stems::finish(stems::evergreen_title(),
+    return stems::finish(stems::evergreen_title,
                          {kTitleStep, 0.35f, sample_index(48.0f * kTitleChord), 0.8f});
 }
 
 Pcm evergreen_battle_theme() {
-    return stems::finish(stems::evergreen_battle(),
+    return stems::finish(stems::evergreen_battle,
                          {kBattleStep, 0.28f, sample_index(64.0f * kBattleBar), 0.85f});
 }
 

@@ -26,9 +26,9 @@ float at(int step) { return static_cast<float>(step) * kStep; }
 
 namespace stems {
 
-Stems match_finished() {
+Stems match_finished(Only only) {
     const float length = at(80) + 3.0f;
-    Stems out{Mix(length), Mix(length)};
+    Stems out = sized(only, length);
 
     constexpr Envelope pad = {0.25f, 0.4f, 0.75f, 0.9f};
     for (const PadChord& chord : kPads) {
@@ -57,6 +57,6 @@ Stems match_finished() {
 
 }  // namespace stems
 
-Pcm match_finished_theme() { return stems::finish(stems::match_finished(), {kStep, 0.3f, 0, 0.85f}); }
+Pcm match_finished_theme() { return stems::finish(stems::match_finished, {kStep, 0.3f, 0, 0.85f}); }
 
 }  // namespace zorv_sound

@@ -89,13 +89,19 @@ void low_drum(Mix& mix, float start, float gain) {
 
 namespace stems {
 
-Pcm finish(Stems&& stems, const Finish& how) {
-    Mix main = std::move(stems.main);
-    echo_three_steps(stems.melody, how.step, how.feedback);
-    add_stem(main, stems.bed);
-    std::vector<float>().swap(stems.bed.samples);
-    add_stem(main, stems.melody);
-    std::vector<float>().swap(stems.melody.samples);
+Stems sized(Only only, float seconds, Bed bed) {
+    const auto length = [&](Stem stem) { return !only || *only == stem ? seconds : 0.0f; };
+    return {Mix(length(Stem::Main)), Mix(length(Stem::Melody)), Mix(bed == Bed::Apart ? length(Stem::Bed) : 0.0f)};
+}
+
+Pcm finish(Recipe recipe, const Finish& how) {
+    Mix main = std::move(recipe(Stem::Main).main);
+    add_stem(main, recipe(Stem::Bed).bed);
+    {
+        Mix melody = std::move(recipe(Stem::Melody).melody);
+        echo_three_steps(melody, how.step, how.feedback);
+        add_stem(main, melody);
+    }
     if (how.loop > 0) fold_loop(main, how.loop);
     return std::move(main).render(how.peak);
 }

@@ -264,14 +264,13 @@ std::optional<float> tundra_title_pad(std::size_t i) {
     return static_cast<float>(run) * kTitleChord - 1.0f;
 }
 
-Stems tundra_title() {
+Stems tundra_title(Only only) {
     const float loop = static_cast<float>(std::size(kTitleChords)) * kTitleChord;
-    // The melody's buffer comes after the wind's scratch is gone: three at once would peak.
-    Stems out{Mix(4.0f + loop)};
+    Stems out = sized(only, 4.0f + loop);
 
     {
         constexpr Envelope gust = {3.0f, 0.0f, 1.0f, 3.0f};
-        Mix wind(3.0f + loop + 1.0f);
+        Mix wind = out.main.layer(3.0f + loop + 1.0f);
         wind.noise(0.0f, loop, 5000.0f, 0.035f, gust, 1.0f, false);
         swell(wind, loop, 3.0f, 7.0f, 0.2f);
         add_stem(out.main, wind);
@@ -280,7 +279,6 @@ Stems tundra_title() {
         swell(wind, loop, 5.0f, 11.0f, 0.06f);
         add_stem(out.main, wind);
     }
-    out.melody = Mix(4.0f + loop);
 
     constexpr std::uint32_t kRates[5] = {4, 2, 2, 1, 4};
     constexpr Envelope drone = {1.5f, 0.5f, 0.8f, 1.2f};
@@ -360,9 +358,9 @@ Stems tundra_title() {
     return out;
 }
 
-Stems tundra_battle() {
+Stems tundra_battle(Only only) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out{Mix(2.0f + loop), Mix(2.0f + loop)};
+    Stems out = sized(only, 2.0f + loop);
     constexpr std::size_t n = std::size(kBattleChords);
     const auto start = [](std::size_t i) { return static_cast<float>(i) * kBattleBar; };
 
@@ -410,12 +408,12 @@ Stems tundra_battle() {
 namespace tundra {
 
 Pcm tundra_title_theme() {
-    return stems::finish(stems::tundra_title(),
+    return stems::finish(stems::tundra_title,
                          {kTitleStep, 0.38f, sample_index(36.0f * kTitleChord), 0.75f});
 }
 
 Pcm tundra_battle_theme() {
-    return stems::finish(stems::tundra_battle(),
+    return stems::finish(stems::tundra_battle,
                          {kBattleStep, 0.28f, sample_index(72.0f * kBattleBar), 0.85f});
 }
 

@@ -252,7 +252,7 @@ VoidEnding void_title_ending(std::size_t c) {
 }
 
 void void_reverse_swell(Mix& main, float end) {
-    Mix work(1.6f);
+    Mix work = main.layer(1.6f);
     work.noise(0.0f, 0.0f, 2600.0f, 0.12f, {0.001f, 1.6f, 0.0f, 0.01f}, 1.0f, false);
     work.tone(0.0f, 0.0f, 240.0f, 60.0f, Wave::triangle(), {0.001f, 1.6f, 0.0f, 0.01f}, 0.25f);
     std::reverse(work.samples.begin(), work.samples.end());
@@ -273,13 +273,12 @@ Twinkle void_twinkle(std::uint32_t j) {
     return {start, hz, (unit_hash(x) * 0.5f + 0.5f) * 0.035f};
 }
 
-Stems void_title() {
-    // The melody's buffer comes after the work buffer is gone: three at once would peak.
-    Stems out{Mix(125.0f)};
+Stems void_title(Only only) {
+    Stems out = sized(only, 125.0f);
 
     {
         constexpr Envelope bed = {4.0f, 0.0f, 1.0f, 4.0f};
-        Mix work(125.0f);
+        Mix work = out.main.layer(125.0f);
         work.noise(0.0f, 120.0f, 2200.0f, 0.03f, bed, 1.0f, false);
         swell(work, 12.566371f, 31.415928f, 0.17f);
         add_stem(out.main, work);
@@ -302,7 +301,6 @@ Stems void_title() {
         }
         add_stem(out.main, work);
     }
-    out.melody = Mix(125.0f);
     for (std::uint32_t j = 0; j < 110; ++j) {
         const Twinkle tw = void_twinkle(j);
         out.melody.tone(tw.start, 0.04f, tw.hz, 1.5f * tw.hz, Wave::pulse(0.125f), {0.03f, 0.12f, 0.0f, 0.05f},
@@ -484,9 +482,9 @@ void void_battle_bar(Mix& main, std::size_t b) {
     }
 }
 
-Stems void_battle() {
+Stems void_battle(Only only) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out{Mix(loop + 3.0f), Mix(loop + 3.0f)};
+    Stems out = sized(only, loop + 3.0f);
     for (std::size_t b = 0; b < std::size(kBattleChords); ++b) void_battle_bar(out.main, b);
 
     constexpr Envelope lead = {0.005f, 0.08f, 0.75f, 0.05f};
@@ -546,11 +544,11 @@ Stems void_battle() {
 namespace void_stage {
 
 Pcm void_title_theme() {
-    return stems::finish(stems::void_title(), {kTitleStep, 0.4f, sample_index(32.0f * kTitleChord), 0.8f});
+    return stems::finish(stems::void_title, {kTitleStep, 0.4f, sample_index(32.0f * kTitleChord), 0.8f});
 }
 
 Pcm void_battle_theme() {
-    return stems::finish(stems::void_battle(), {kBattleStep, 0.28f, sample_index(68.0f * kBattleBar), 0.85f});
+    return stems::finish(stems::void_battle, {kBattleStep, 0.28f, sample_index(68.0f * kBattleBar), 0.85f});
 }
 
 }  // namespace void_stage

@@ -250,12 +250,11 @@ Crackle volcanic_crackle(std::uint32_t k) {
     return {start, 12000.0f + 8000.0f * unit_hash(s), 0.025f + 0.03f * unit_hash(s - 0x64a8e778u)};
 }
 
-Stems volcanic_title() {
-    // The melody's buffer comes after the rumble's scratch is gone: three at once would peak.
-    Stems out{Mix(124.0f)};
+Stems volcanic_title(Only only) {
+    Stems out = sized(only, 124.0f);
 
     {
-        Mix rumble(124.0f);
+        Mix rumble = out.main.layer(124.0f);
         rumble.noise(0.0f, 120.0f, 1100.0f, 0.035f, {3.0f, 0.0f, 1.0f, 3.0f}, 1.0f, false);
         for (std::size_t i = 0; i < rumble.samples.size(); ++i) {
             const float t = static_cast<float>(i) / 32000.0f;
@@ -263,7 +262,6 @@ Stems volcanic_title() {
         }
         add_stem(out.main, rumble);
     }
-    out.melody = Mix(124.0f);
     for (std::uint32_t k = 0; k < 70; ++k) {
         const Thump th = volcanic_thump(k);
         out.main.tone(th.start, 0.14f, th.hz, 2.2f * th.hz, Wave::triangle(), {0.02f, 0.12f, 0.0f, 0.04f},
@@ -332,10 +330,10 @@ Stems volcanic_title() {
     return out;
 }
 
-Stems volcanic_battle() {
+Stems volcanic_battle(Only only) {
     constexpr std::size_t n = std::size(kBattleChords);
     const float loop = static_cast<float>(n) * kBattleBar;
-    Stems out{Mix(2.0f + loop), Mix(2.0f + loop)};
+    Stems out = sized(only, 2.0f + loop);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t s = kBattleChords[i].section;
         const bool first = i == 0 || kBattleChords[i - 1].section != s;
@@ -372,12 +370,12 @@ Stems volcanic_battle() {
 namespace volcanic {
 
 Pcm volcanic_title_theme() {
-    return stems::finish(stems::volcanic_title(),
+    return stems::finish(stems::volcanic_title,
                          {kTitleStep, 0.35f, sample_index(40.0f * kTitleChord), 0.8f});
 }
 
 Pcm volcanic_battle_theme() {
-    return stems::finish(stems::volcanic_battle(),
+    return stems::finish(stems::volcanic_battle,
                          {kBattleStep, 0.28f, sample_index(68.0f * kBattleBar), 0.85f});
 }
 

@@ -91,6 +91,13 @@ struct Mix {
 
     explicit Mix(float seconds);
 
+    // No buffer: every voice lands past the end and is dropped, so a recipe can run with
+    // only one of its stems given memory.
+    bool silent() const { return samples.empty(); }
+    // A scratch mix for a layer that is summed into this one: silent when this one is, so
+    // the layer is neither made nor computed.
+    Mix layer(float seconds) const { return Mix(silent() ? 0.0f : seconds); }
+
     // A voice gliding exponentially from f0 to f1 over its note-on length; vibrato (5.5 Hz,
     // 0.6 %) only after the first 0.12 s.
     void tone(float start, float duration, float f0, float f1, Wave wave, const Envelope& envelope,

@@ -1,7 +1,7 @@
 #pragma once
 // Each theme's stems as its voices leave them, before the melody's echo, the sum and the
 // loop fold, so tests can look at one voice group on real data; and the finishing steps
-// every theme shares. Tests and the benchmark include this; players call `render(Music)`.
+// every theme shares. Tests include this; players call `render(Music)`.
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +16,15 @@ struct Stems {
     Mix bed{0.0f};     // a swelled noise bed where the theme keeps one apart; else empty
 };
 
+enum class Stem : std::uint8_t { Main, Bed, Melody };
+// What a recipe is asked for: one stem, the others left silent, or every stem it has.
+using Only = std::optional<Stem>;
+enum class Bed : std::uint8_t { None, Apart };
+
+// A theme's stems, `seconds` long where asked for and silent elsewhere; the bed only where the
+// theme keeps one apart.
+Stems sized(Only only, float seconds, Bed bed = Bed::None);
+
 // How a theme is finished: the echo's step and feedback, the loop in samples (0 for a piece
 // that plays once and is not folded) and the rendered peak.
 struct Finish {
@@ -25,16 +34,19 @@ struct Finish {
     float peak = 0.0f;
 };
 
-// Echoes the melody, adds the bed and the melody into the main stem, folds and renders.
-Pcm finish(Stems&& stems, const Finish& how);
+using Recipe = Stems (*)(Only only);
+// Runs the recipe once a stem: the main stem, then the bed and the echoed melody, each added
+// into it and let go, so no more than two stems' buffers are alive at once and the sums keep
+// the order of one stem beside the other. Then folds and renders.
+Pcm finish(Recipe recipe, const Finish& how);
 
-Stems evergreen_title();
-Stems evergreen_battle();
-Stems match_finished();
-Stems tundra_title();
-Stems tundra_battle();
-Stems volcanic_title();
-Stems volcanic_battle();
+Stems evergreen_title(Only only = std::nullopt);
+Stems evergreen_battle(Only only = std::nullopt);
+Stems match_finished(Only only = std::nullopt);
+Stems tundra_title(Only only = std::nullopt);
+Stems tundra_battle(Only only = std::nullopt);
+Stems volcanic_title(Only only = std::nullopt);
+Stems volcanic_battle(Only only = std::nullopt);
 
 // The tundra title's pad on chord i: one pad over each run of equal chords, lasting the
 // run less a second; none on a chord that repeats the one before.
@@ -53,8 +65,8 @@ struct Crackle {
 };
 Crackle volcanic_crackle(std::uint32_t k);  // k < 160
 
-Stems void_title();
-Stems void_battle();
+Stems void_title(Only only = std::nullopt);
+Stems void_battle(Only only = std::nullopt);
 
 // The void title's pad on chord c: its duration Y, or none on a chord tied to the one before.
 std::optional<float> void_title_pad(std::size_t chord);
