@@ -157,12 +157,12 @@ void battle_bar(Mix& main, std::size_t b, const Chord& chord) {
 
 namespace stems {
 
-Stems evergreen_title(Only only) {
-    Stems out = sized(only, 123.0f, Bed::Apart);
+Stems evergreen_title(const Asked& asked) {
+    Stems out = sized(asked, 123.0f, Bed::Apart);
 
     out.bed.noise(0.0f, 122.0f, 6000.0f, 0.04f, {1.5f, 0.0f, 1.0f, 1.0f}, 1.0f, false);
     for (std::size_t i = 0; i < out.bed.samples.size(); ++i) {
-        const float t = static_cast<float>(i) / 32000.0f;
+        const float t = static_cast<float>(out.bed.from + i) / 32000.0f;
         out.bed.samples[i] *= 0.1f + 0.06f * engine::maths::sin(t * 6.2831855f / 13.0f);
     }
 
@@ -214,9 +214,9 @@ Stems evergreen_title(Only only) {
     return out;
 }
 
-Stems evergreen_battle(Only only) {
+Stems evergreen_battle(const Asked& asked) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out = sized(only, loop + 2.0f);
+    Stems out = sized(asked, loop + 2.0f);
 
     for (std::size_t b = 0; b < std::size(kBattleChords); ++b) battle_bar(out.main, b, kBattleChords[b]);
 

@@ -37,23 +37,32 @@ std::size_t voice_samples(float duration, const Envelope& envelope) {
 
 Mix::Mix(float seconds) : samples(sample_index(seconds), 0.0f) {}
 
+Mix Mix::window(std::size_t from, std::size_t to) {
+    Mix out(0.0f);
+    out.samples.assign(to > from ? to - from : 0, 0.0f);
+    out.from = from;
+    return out;
+}
+
 void Mix::tone(float start, float duration, float f0, float f1, Wave wave, const Envelope& envelope,
                float gain, bool vibrato) {
     const detail::Shaper shaper(duration, envelope);
     const std::size_t first = sample_index(start);
-    if (first >= samples.size()) return;
-    const std::size_t room = samples.size() - first;
+    const std::size_t end = from + samples.size();
+    if (first >= end) return;
+    const std::size_t count = std::min(shaper.count, end - first);
+    if (first + count <= from) return;
     const float ratio = f1 / f0;
     const float glide = std::fmax(shaper.on, 0.0001f);
     const engine::maths::Power glide_power(ratio);  // every sample's power has the same base
     float phase = 0.0f;
-    for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
         // pow(1, y) is exactly 1, so a steady tone skips the power.
         float f = ratio == 1.0f ? f0 : f0 * glide_power(std::fmin(t / glide, 1.0f));
         if (vibrato && t > 0.12f) f = f * (1.0f + 0.006f * engine::maths::sin(34.55752f * t));
         const float value = detail::oscillate(phase, f, wave);
-        samples[first + i] += value * shaper.level(t) * gain;
+        if (first + i >= from) samples[first + i - from] += value * shaper.level(t) * gain;
     }
 }
 
@@ -68,13 +77,15 @@ void Mix::noise(float start, float duration, float clock, float k, const Envelop
                 bool short_mode) {
     const detail::Shaper shaper(duration, envelope);
     const std::size_t first = sample_index(start);
-    if (first >= samples.size()) return;
-    const std::size_t room = samples.size() - first;
+    const std::size_t end = from + samples.size();
+    if (first >= end) return;
+    const std::size_t count = std::min(shaper.count, end - first);
+    if (first + count <= from) return;
     const unsigned tap = short_mode ? 6 : 1;
     std::uint32_t state = 1;
     float clocked = 0.0f;
     float y = 0.0f;
-    for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         clocked = clocked + clock / 32000.0f;
         while (clocked >= 1.0f) {
             clocked = clocked - 1.0f;
@@ -83,8 +94,9 @@ void Mix::noise(float start, float duration, float clock, float k, const Envelop
         }
         const float x = (state & 1u) == 0 ? 1.0f : -1.0f;
         y = y + (x - y) * k;
+        if (first + i < from) continue;
         const float t = static_cast<float>(i) / 32000.0f;
-        samples[first + i] += shaper.level(t) * y * gain;
+        samples[first + i - from] += shaper.level(t) * y * gain;
     }
 }
 

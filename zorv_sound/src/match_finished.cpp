@@ -26,9 +26,9 @@ float at(int step) { return static_cast<float>(step) * kStep; }
 
 namespace stems {
 
-Stems match_finished(Only only) {
+Stems match_finished(const Asked& asked) {
     const float length = at(80) + 3.0f;
-    Stems out = sized(only, length);
+    Stems out = sized(asked, length);
 
     constexpr Envelope pad = {0.25f, 0.4f, 0.75f, 0.9f};
     for (const PadChord& chord : kPads) {

@@ -72,8 +72,9 @@ void echo_three_steps(Mix& melody, float step, float feedback) {
 }
 
 void add_stem(Mix& main, const Mix& stem) {
-    const std::size_t n = std::min(main.samples.size(), stem.samples.size());
-    for (std::size_t i = 0; i < n; ++i) main.samples[i] += stem.samples[i];
+    const std::size_t from = std::max(main.from, stem.from);
+    const std::size_t to = std::min(main.from + main.samples.size(), stem.from + stem.samples.size());
+    for (std::size_t i = from; i < to; ++i) main.samples[i - main.from] += stem.samples[i - stem.from];
 }
 
 void fold_loop(Mix& mix, std::size_t loop) {
@@ -89,17 +90,33 @@ void low_drum(Mix& mix, float start, float gain) {
 
 namespace stems {
 
-Stems sized(Only only, float seconds, Bed bed) {
-    const auto length = [&](Stem stem) { return !only || *only == stem ? seconds : 0.0f; };
-    return {Mix(length(Stem::Main)), Mix(length(Stem::Melody)), Mix(bed == Bed::Apart ? length(Stem::Bed) : 0.0f)};
+Stems sized(const Asked& asked, float seconds, Bed bed) {
+    const std::size_t n = sample_index(seconds);
+    const auto made = [&](Stem stem) {
+        if (asked.only && *asked.only != stem) return Mix(0.0f);
+        return Mix::window(std::min(asked.from, n), std::min(asked.to, n));
+    };
+    return {made(Stem::Main), made(Stem::Melody), bed == Bed::Apart ? made(Stem::Bed) : Mix(0.0f)};
 }
 
 Pcm finish(Recipe recipe, const Finish& how) {
-    Mix main = std::move(recipe(Stem::Main).main);
-    add_stem(main, recipe(Stem::Bed).bed);
-    {
-        Mix melody = std::move(recipe(Stem::Melody).melody);
+    Mix main = std::move(recipe({Stem::Main}).main);
+    const std::size_t d = sample_index(3.0f * how.step);  // the echo's delay, as echo_three_steps takes it
+    std::vector<float> echoed;                              // the melody's last d samples so far, echoed
+    for (std::size_t from = 0; from < main.samples.size(); from += kWindowSamples) {
+        const std::size_t to = std::min(main.samples.size(), from + kWindowSamples);
+        add_stem(main, recipe({Stem::Bed, from, to}).bed);
+        // The melody's window starts d samples early, where it takes what the echo made of
+        // the last window: the echo reads those back.
+        const std::size_t early = std::min(d, from);
+        Mix melody = std::move(recipe({Stem::Melody, from - early, to}).melody);
+        std::copy_n(echoed.begin(), std::min(echoed.size(), melody.samples.size()), melody.samples.begin());
         echo_three_steps(melody, how.step, how.feedback);
+        const auto kept = static_cast<std::ptrdiff_t>(std::min(d, melody.samples.size()));
+        echoed.assign(melody.samples.end() - kept, melody.samples.end());
+        // Its early samples are the last window's, already in the main stem.
+        melody.samples.erase(melody.samples.begin(), melody.samples.begin() + static_cast<std::ptrdiff_t>(early));
+        melody.from = from;
         add_stem(main, melody);
     }
     if (how.loop > 0) fold_loop(main, how.loop);

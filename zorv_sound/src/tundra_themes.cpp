@@ -52,7 +52,7 @@ void swell(Mix& bed, float loop, float k1, float k2, float level) {
     const float w1 = 6.2831855f * k1;
     const float w2 = 6.2831855f * k2;
     for (std::size_t i = 0; i < bed.samples.size(); ++i) {
-        const float t = static_cast<float>(i) / 32000.0f;
+        const float t = static_cast<float>(bed.from + i) / 32000.0f;
         const float s = (engine::maths::sin(t * w1 / loop) + 0.6f * engine::maths::sin(t * w2 / loop)) * 0.24f + 0.62f;
         bed.samples[i] *= s * level;
     }
@@ -264,13 +264,12 @@ std::optional<float> tundra_title_pad(std::size_t i) {
     return static_cast<float>(run) * kTitleChord - 1.0f;
 }
 
-Stems tundra_title(Only only) {
+Stems tundra_title(const Asked& asked) {
     const float loop = static_cast<float>(std::size(kTitleChords)) * kTitleChord;
-    Stems out = sized(only, 4.0f + loop);
+    Stems out = sized(asked, 4.0f + loop);
 
-    {
-        constexpr Envelope gust = {3.0f, 0.0f, 1.0f, 3.0f};
-        Mix wind = out.main.layer(3.0f + loop + 1.0f);
+    constexpr Envelope gust = {3.0f, 0.0f, 1.0f, 3.0f};
+    in_windows(out.main, [&](Mix& wind) {
         wind.noise(0.0f, loop, 5000.0f, 0.035f, gust, 1.0f, false);
         swell(wind, loop, 3.0f, 7.0f, 0.2f);
         add_stem(out.main, wind);
@@ -278,7 +277,7 @@ Stems tundra_title(Only only) {
         wind.noise(0.0f, loop, 11000.0f, 0.12f, gust, 1.0f, false);
         swell(wind, loop, 5.0f, 11.0f, 0.06f);
         add_stem(out.main, wind);
-    }
+    });
 
     constexpr std::uint32_t kRates[5] = {4, 2, 2, 1, 4};
     constexpr Envelope drone = {1.5f, 0.5f, 0.8f, 1.2f};
@@ -358,9 +357,9 @@ Stems tundra_title(Only only) {
     return out;
 }
 
-Stems tundra_battle(Only only) {
+Stems tundra_battle(const Asked& asked) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out = sized(only, 2.0f + loop);
+    Stems out = sized(asked, 2.0f + loop);
     constexpr std::size_t n = std::size(kBattleChords);
     const auto start = [](std::size_t i) { return static_cast<float>(i) * kBattleBar; };
 

@@ -13,7 +13,7 @@ namespace zorv_sound {
 namespace void_stage {
 
 std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, float k,
-                     const Envelope& envelope, float on, float gain) {
+                     const Envelope& envelope, float on, float gain, std::size_t from) {
     const float a = envelope.attack;
     const float d = envelope.decay;
     const float s = envelope.sustain;
@@ -28,8 +28,10 @@ std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, 
     const float released = held(on);
     const std::size_t count = sample_index(on + envelope.release);
     const std::size_t first = sample_index(start);
-    if (first >= samples.size()) return 0;
-    const std::size_t n_max = std::min(count, samples.size() - first);
+    const std::size_t end = from + samples.size();
+    if (first >= end) return 0;
+    const std::size_t n_max = std::min(count, end - first);
+    if (first + n_max <= from) return n_max;
     const float im = fm / 32000.0f;
     const float ic = fc / 32000.0f;
     float pm = 0.0f;
@@ -40,7 +42,7 @@ std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, 
         pm = pm + im - std::trunc(pm + im);
         pc = pc + ic - std::trunc(pc + ic);
         const float y = engine::maths::sin(6.2831855f * pc + k * e * engine::maths::sin(6.2831855f * pm));
-        samples[first + n] += std::round(y * 31.5f) / 31.5f * e * gain;
+        if (first + n >= from) samples[first + n - from] += std::round(y * 31.5f) / 31.5f * e * gain;
     }
     return n_max;
 }
@@ -48,20 +50,20 @@ std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, 
 namespace {
 
 // One bell of decay D: an FM ring a ratio of 3.5 above, silent in its short release.
-void bell(std::span<float> samples, float start, std::int32_t midi, float decay, float gain) {
+void bell(std::span<float> samples, float start, std::int32_t midi, float decay, float gain, std::size_t from) {
     const float on = std::fmax(decay + 0.002f, 0.0f);
     if (sample_index(on + 0.02f) == 0) return;
     const float fc = midi_hz(midi);
-    fm_voice(samples, start, fc, 3.5f * fc, 2.2f, {0.002f, decay, 0.0f, 0.02f}, on, gain);
+    fm_voice(samples, start, fc, 3.5f * fc, 2.2f, {0.002f, decay, 0.0f, 0.02f}, on, gain, from);
 }
 
 }  // namespace
 
-void bells(std::span<float> samples, float start, float step, Phrase notes, float gain) {
+void bells(std::span<float> samples, float start, float step, Phrase notes, float gain, std::size_t from) {
     float t = start;
     for (const Note& note : notes) {
         const float length = static_cast<float>(note.steps) * step;
-        if (note.on != 0) bell(samples, t, note.midi, std::fmin(length, 2.5f), gain);
+        if (note.on != 0) bell(samples, t, note.midi, std::fmin(length, 2.5f), gain, from);
         t = t + length;
     }
 }
@@ -69,7 +71,7 @@ void bells(std::span<float> samples, float start, float step, Phrase notes, floa
 void clang(Mix& mix, float start, float gain) {
     mix.noise(start, 0.0f, 9500.0f, 0.8f, {0.001f, 0.1f, 0.0f, 0.01f}, 0.8f * gain, false);
     mix.noise(start, 0.0f, 15000.0f, 1.0f, {0.001f, 0.03f, 0.0f, 0.005f}, 0.35f * gain, true);
-    fm_voice(mix.samples, start, 330.0f, 465.3f, 3.0f, {0.001f, 0.14f, 0.0f, 0.01f}, 0.001f + 0.14f,
+    fm_voice(mix, start, 330.0f, 465.3f, 3.0f, {0.001f, 0.14f, 0.0f, 0.01f}, 0.001f + 0.14f,
              0.45f * gain);
 }
 
@@ -137,7 +139,7 @@ void void_hat(Mix& main, float start) {
 // Multiplies a noise bed by ((sin(w1 t / 120) + 0.5 sin(w2 t / 120)) × 0.26 + 0.6) × level.
 void swell(Mix& bed, float w1, float w2, float level) {
     for (std::size_t i = 0; i < bed.samples.size(); ++i) {
-        const float t = static_cast<float>(i) / 32000.0f;
+        const float t = static_cast<float>(bed.from + i) / 32000.0f;
         bed.samples[i] *=
             ((engine::maths::sin(t * w1 / 120.0f) + 0.5f * engine::maths::sin(t * w2 / 120.0f)) * 0.26f + 0.6f) * level;
     }
@@ -195,7 +197,7 @@ void battle_kick(Mix& main, float start, float g) {
 }
 
 void boom(Mix& main, float start, float decay, float g, float ng) {
-    fm_voice(main.samples, start, 98.0f, 137.2f, 4.0f, {0.004f, decay, 0.0f, 0.05f}, 0.004f + decay, g);
+    fm_voice(main, start, 98.0f, 137.2f, 4.0f, {0.004f, decay, 0.0f, 0.05f}, 0.004f + decay, g);
     main.noise(start, 0.0f, 4000.0f, 0.4f, {0.001f, 0.05f, 0.0f, 0.01f}, ng, false);
 }
 
@@ -252,7 +254,8 @@ VoidEnding void_title_ending(std::size_t c) {
 }
 
 void void_reverse_swell(Mix& main, float end) {
-    Mix work = main.layer(1.6f);
+    if (main.silent()) return;
+    Mix work(1.6f);
     work.noise(0.0f, 0.0f, 2600.0f, 0.12f, {0.001f, 1.6f, 0.0f, 0.01f}, 1.0f, false);
     work.tone(0.0f, 0.0f, 240.0f, 60.0f, Wave::triangle(), {0.001f, 1.6f, 0.0f, 0.01f}, 0.25f);
     std::reverse(work.samples.begin(), work.samples.end());
@@ -273,12 +276,12 @@ Twinkle void_twinkle(std::uint32_t j) {
     return {start, hz, (unit_hash(x) * 0.5f + 0.5f) * 0.035f};
 }
 
-Stems void_title(Only only) {
-    Stems out = sized(only, 125.0f);
+Stems void_title(const Asked& asked) {
+    Stems out = sized(asked, 125.0f);
 
-    {
-        constexpr Envelope bed = {4.0f, 0.0f, 1.0f, 4.0f};
-        Mix work = out.main.layer(125.0f);
+    constexpr Envelope bed = {4.0f, 0.0f, 1.0f, 4.0f};
+    constexpr Envelope drone = {1.5f, 0.5f, 0.85f, 1.4f};
+    in_windows(out.main, [&](Mix& work) {
         work.noise(0.0f, 120.0f, 2200.0f, 0.03f, bed, 1.0f, false);
         swell(work, 12.566371f, 31.415928f, 0.17f);
         add_stem(out.main, work);
@@ -287,7 +290,6 @@ Stems void_title(Only only) {
         swell(work, 18.849556f, 50.265484f, 0.0374f);
         add_stem(out.main, work);
         std::fill(work.samples.begin(), work.samples.end(), 0.0f);
-        constexpr Envelope drone = {1.5f, 0.5f, 0.85f, 1.4f};
         for (int m = 0; m < 4; ++m) {
             const float start = static_cast<float>(m) * 30.0f;
             work.note(start, 29.0f, 36, Wave::triangle(), drone, 0.3f);
@@ -295,12 +297,12 @@ Stems void_title(Only only) {
             work.note(start, 29.0f, 48, Wave::pulse(0.5f), drone, 0.012f);
         }
         for (std::size_t i = 0; i < work.samples.size(); ++i) {
-            const float t = static_cast<float>(i) / 32000.0f;
+            const float t = static_cast<float>(work.from + i) / 32000.0f;
             const float c = engine::maths::cos(t * 402.12387f / 120.0f) * 0.5f + 0.5f;
             work.samples[i] *= 0.45f * (c * c * c) + 0.55f;
         }
         add_stem(out.main, work);
-    }
+    });
     for (std::uint32_t j = 0; j < 110; ++j) {
         const Twinkle tw = void_twinkle(j);
         out.melody.tone(tw.start, 0.04f, tw.hz, 1.5f * tw.hz, Wave::pulse(0.125f), {0.03f, 0.12f, 0.0f, 0.05f},
@@ -318,7 +320,7 @@ Stems void_title(Only only) {
         if (const auto y = void_title_pad(c)) {
             detuned_pad(out.main, tc, *y, chord, {1.4f, 0.8f, 0.7f, 1.2f}, 0.045f);
             const float fc = midi_hz(r + 31);
-            fm_voice(out.main.samples, tc, fc, 2.0f * fc, 0.9f, {1.8f, 0.8f, 0.6f, 1.2f}, std::fmax(*y, 2.6f),
+            fm_voice(out.main, tc, fc, 2.0f * fc, 0.9f, {1.8f, 0.8f, 0.6f, 1.2f}, std::fmax(*y, 2.6f),
                      0.03f);
         }
         const std::uint32_t s = kBellSteps[u];
@@ -329,7 +331,7 @@ Stems void_title(Only only) {
             const std::int32_t entry = pattern[(n + c) % 6];
             const float at = tc + static_cast<float>(q) * kTitleStep;
             const float fc = midi_hz(r + 12 + entry);
-            fm_voice(out.melody.samples, at, fc, 3.5f * fc, 2.2f, {0.002f, 1.4f, 0.0f, 0.02f}, 1.4f + 0.002f,
+            fm_voice(out.melody, at, fc, 3.5f * fc, 2.2f, {0.002f, 1.4f, 0.0f, 0.02f}, 1.4f + 0.002f,
                      0.05f);
         }
         if (u == 1 || u == 2)
@@ -365,11 +367,11 @@ Stems void_title(Only only) {
     constexpr Envelope lead = {0.05f, 0.3f, 0.7f, 0.3f};
     play_phrase(out.melody, 30.0f, kTitleStep, kL1, Wave::pulse(0.25f), lead, 0.21f);
     play_phrase(out.melody, 60.0f, kTitleStep, kV1, Wave::pulse(0.5f), lead, 0.08f);
-    bells(out.melody.samples, 60.0f, kTitleStep, transposed(kV1, 24), 0.06f);
+    bells(out.melody, 60.0f, kTitleStep, transposed(kV1, 24), 0.06f);
     const float t =
         play_phrase(out.melody, 60.0f, kTitleStep, transposed(kV1, 12), Wave::pulse(0.25f), lead, 0.23f);
     out.melody.tone(t, 6.75f, 783.99084f, 783.99084f, Wave::pulse(0.25f), lead, 0.15f, true);
-    bells(out.melody.samples, t, kTitleStep, kV2, 0.07f);
+    bells(out.melody, t, kTitleStep, kV2, 0.07f);
     return out;
 }
 
@@ -457,7 +459,7 @@ void void_battle_bar(Mix& main, std::size_t b) {
             const std::int32_t pattern[8] = {0, third, 7, 12, third + 12, 12, 7, third};
             for (int k = 0; k < 16; ++k) {
                 const float fc = midi_hz(r + 24 + pattern[k % 8]);
-                fm_voice(main.samples, at(k), fc, 3.5f * fc, 2.2f, {0.002f, 0.35f, 0.0f, 0.02f},
+                fm_voice(main, at(k), fc, 3.5f * fc, 2.2f, {0.002f, 0.35f, 0.0f, 0.02f},
                          0.35f + 0.002f, 0.07f);
             }
             common_kit(main, b, c, changed);
@@ -482,9 +484,9 @@ void void_battle_bar(Mix& main, std::size_t b) {
     }
 }
 
-Stems void_battle(Only only) {
+Stems void_battle(const Asked& asked) {
     const float loop = static_cast<float>(std::size(kBattleChords)) * kBattleBar;
-    Stems out = sized(only, loop + 3.0f);
+    Stems out = sized(asked, loop + 3.0f);
     for (std::size_t b = 0; b < std::size(kBattleChords); ++b) void_battle_bar(out.main, b);
 
     constexpr Envelope lead = {0.005f, 0.08f, 0.75f, 0.05f};
@@ -525,9 +527,9 @@ Stems void_battle(Only only) {
     t = solo(t, kPhraseA, 0.26f);
     t = solo(t, kPhraseB, 0.26f);
     const float t6 = solo(t, kPhraseA, 0.26f);
-    bells(melody.samples, t, kBattleStep, transposed(kPhraseA, 12), 0.08f);
+    bells(melody, t, kBattleStep, transposed(kPhraseA, 12), 0.08f);
 
-    bells(melody.samples, t6, kBattleStep, kPhraseR, 0.08f);
+    bells(melody, t6, kBattleStep, kPhraseR, 0.08f);
     coda(t6, kShortNote, 1174.659f, 0.26f);
     coda(t6 + kEighth, kShortNote, 932.3276f, 0.26f);
     const float t7 = t6 + 2.0f * kEighth;

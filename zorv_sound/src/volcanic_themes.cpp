@@ -250,18 +250,17 @@ Crackle volcanic_crackle(std::uint32_t k) {
     return {start, 12000.0f + 8000.0f * unit_hash(s), 0.025f + 0.03f * unit_hash(s - 0x64a8e778u)};
 }
 
-Stems volcanic_title(Only only) {
-    Stems out = sized(only, 124.0f);
+Stems volcanic_title(const Asked& asked) {
+    Stems out = sized(asked, 124.0f);
 
-    {
-        Mix rumble = out.main.layer(124.0f);
+    in_windows(out.main, [&](Mix& rumble) {
         rumble.noise(0.0f, 120.0f, 1100.0f, 0.035f, {3.0f, 0.0f, 1.0f, 3.0f}, 1.0f, false);
         for (std::size_t i = 0; i < rumble.samples.size(); ++i) {
-            const float t = static_cast<float>(i) / 32000.0f;
+            const float t = static_cast<float>(rumble.from + i) / 32000.0f;
             rumble.samples[i] *= 0.16f + 0.06f * engine::maths::sin(t * 6.2831855f / 15.0f);
         }
         add_stem(out.main, rumble);
-    }
+    });
     for (std::uint32_t k = 0; k < 70; ++k) {
         const Thump th = volcanic_thump(k);
         out.main.tone(th.start, 0.14f, th.hz, 2.2f * th.hz, Wave::triangle(), {0.02f, 0.12f, 0.0f, 0.04f},
@@ -330,10 +329,10 @@ Stems volcanic_title(Only only) {
     return out;
 }
 
-Stems volcanic_battle(Only only) {
+Stems volcanic_battle(const Asked& asked) {
     constexpr std::size_t n = std::size(kBattleChords);
     const float loop = static_cast<float>(n) * kBattleBar;
-    Stems out = sized(only, 2.0f + loop);
+    Stems out = sized(asked, 2.0f + loop);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t s = kBattleChords[i].section;
         const bool first = i == 0 || kBattleChords[i - 1].section != s;

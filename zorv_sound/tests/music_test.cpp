@@ -165,6 +165,50 @@ TEST(EvergreenTitle, PadsRingAcrossTwoChordsAndChimesFallEveryFifthChord) {
     EXPECT_GT(quietest_chime, 20.0 * loudest_other);
 }
 
+TEST(Stems, OneAskedStemAloneTakesABufferTheOthersNone) {
+    const stems::Stems melody = stems::evergreen_title({stems::Stem::Melody});
+    EXPECT_TRUE(melody.main.silent());
+    EXPECT_TRUE(melody.bed.silent());
+    EXPECT_EQ(melody.melody.samples.size(), 3936000u);
+    EXPECT_GT(loudest(melody.melody.samples, 0, 3936000), 0.0f);
+    const stems::Stems bed = stems::evergreen_title({stems::Stem::Bed});
+    EXPECT_TRUE(bed.main.silent());
+    EXPECT_TRUE(bed.melody.silent());
+    EXPECT_GT(loudest(bed.bed.samples, 0, 3936000), 0.0f);
+    // A theme without a bed asked for one makes nothing at all.
+    const stems::Stems none = stems::match_finished({stems::Stem::Bed});
+    EXPECT_TRUE(none.main.silent() && none.melody.silent() && none.bed.silent());
+}
+
+// A window of a stem holds exactly the whole stem's samples there, whatever voices cross its
+// edges: the noise bed and its swell, the lead's long notes, the bells' FM voices.
+TEST(Stems, AWindowHoldsTheWholeStemsSamples) {
+    struct Case {
+        const char* name;
+        stems::Recipe recipe;
+        stems::Stem stem;
+        std::size_t from, to;
+    };
+    const Case kCases[] = {
+        {"evergreen title bed", stems::evergreen_title, stems::Stem::Bed, 1'000'001, 1'524'289},
+        {"evergreen title melody", stems::evergreen_title, stems::Stem::Melody, 1'280'000, 2'000'000},
+        {"void title melody", stems::void_title, stems::Stem::Melody, 1'920'003, 2'444'291},
+        {"void battle melody, the last", stems::void_battle, stems::Stem::Melody, 3'600'000, 3'880'347},
+        {"match finished melody, past its end", stems::match_finished, stems::Stem::Melody, 500'000, 900'000},
+    };
+    for (const auto& c : kCases) {
+        const stems::Stems whole = c.recipe({c.stem});
+        const stems::Stems part = c.recipe({c.stem, c.from, c.to});
+        const auto& all = c.stem == stems::Stem::Bed ? whole.bed : whole.melody;
+        const auto& window = c.stem == stems::Stem::Bed ? part.bed : part.melody;
+        const std::size_t to = std::min(c.to, all.samples.size());
+        ASSERT_EQ(window.samples.size(), to - c.from) << c.name;
+        EXPECT_EQ(window.from, c.from) << c.name;
+        EXPECT_TRUE(std::equal(window.samples.begin(), window.samples.end(), all.samples.begin() + c.from)) << c.name;
+        EXPECT_GT(loudest(window.samples, 0, window.samples.size()), 0.0f) << c.name;
+    }
+}
+
 TEST(EvergreenBattle, LeadRestsInTheIntroAndTheBreakdown) {
     const auto s = stems::evergreen_battle();
     ASSERT_EQ(s.melody.samples.size(), 3787636u);

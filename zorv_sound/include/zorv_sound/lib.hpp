@@ -4,6 +4,7 @@
 // Everything is pure: the noise register starts from a fixed seed and recipes take their
 // jitter from `hash_unit`, so the same calls give the same samples on every run.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -84,19 +85,21 @@ inline float oscillate(float& phase, float f, Wave wave) {
 
 }  // namespace detail
 
-// The mixing buffer of one sound. Its length is fixed when made; voices add into it and
-// whatever would land at or past the end is dropped.
+// The mixing buffer of one sound, or of a window of it. Its length is fixed when made; voices
+// add into it and whatever would land outside it is dropped.
 struct Mix {
     std::vector<float> samples;
+    std::size_t from = 0;  // the sound's sample that samples[0] holds
 
     explicit Mix(float seconds);
+    // Samples [from, to) of a longer sound: each voice is computed from its own start as in
+    // the whole sound, and only what lands in the window is kept, so the windows of a sound
+    // hold exactly its samples.
+    static Mix window(std::size_t from, std::size_t to);
 
-    // No buffer: every voice lands past the end and is dropped, so a recipe can run with
-    // only one of its stems given memory.
+    // No buffer: every voice is dropped, so a recipe can run with only one of its stems given
+    // memory.
     bool silent() const { return samples.empty(); }
-    // A scratch mix for a layer that is summed into this one: silent when this one is, so
-    // the layer is neither made nor computed.
-    Mix layer(float seconds) const { return Mix(silent() ? 0.0f : seconds); }
 
     // A voice gliding exponentially from f0 to f1 over its note-on length; vibrato (5.5 Hz,
     // 0.6 %) only after the first 0.12 s.
@@ -128,13 +131,29 @@ void Mix::bend(float start, float duration, Frequency&& frequency, Wave wave, co
                float gain) {
     const detail::Shaper shaper(duration, envelope);
     const std::size_t first = sample_index(start);
-    if (first >= samples.size()) return;
-    const std::size_t room = samples.size() - first;
+    const std::size_t end = from + samples.size();
+    if (first >= end) return;
+    const std::size_t count = std::min(shaper.count, end - first);
+    if (first + count <= from) return;
     float phase = 0.0f;
-    for (std::size_t i = 0; i < shaper.count && i < room; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / 32000.0f;
         const float value = detail::oscillate(phase, frequency(t), wave);
-        samples[first + i] += value * shaper.level(t) * gain;
+        if (first + i >= from) samples[first + i - from] += value * shaper.level(t) * gain;
+    }
+}
+
+// A layer summed into `mix`, a whole sound, made a window at a time so that its scratch is
+// never longer than a window: make(layer) for each window of the mix in turn, the layer's
+// samples zero at each. Nothing when the mix is silent.
+inline constexpr std::size_t kWindowSamples = std::size_t{1} << 19;
+template <class Make>
+void in_windows(const Mix& mix, Make&& make) {
+    Mix layer(0.0f);
+    for (std::size_t from = 0; from < mix.samples.size(); from += kWindowSamples) {
+        layer.from = from;
+        layer.samples.assign(std::min(kWindowSamples, mix.samples.size() - from), 0.0f);
+        make(layer);
     }
 }
 
@@ -269,7 +288,8 @@ std::vector<Note> transposed(Phrase phrase, std::int32_t semitones);
 
 // The melody's echo: three steps of the theme's tempo, fed back.
 void echo_three_steps(Mix& melody, float step, float feedback);
-// Adds a stem into the main stem, sample by sample, unscaled.
+// Adds a stem, or a window of one, into the main stem where they overlap, sample by sample,
+// unscaled.
 void add_stem(Mix& main, const Mix& stem);
 // Adds everything past `loop` samples onto the start and keeps `loop` samples, so the
 // releases at the loop's end sound as the next repetition begins.

@@ -4,6 +4,7 @@
 // every theme shares. Tests include this; players call `render(Music)`.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "zorv_sound/lib.hpp"
@@ -17,13 +18,19 @@ struct Stems {
 };
 
 enum class Stem : std::uint8_t { Main, Bed, Melody };
-// What a recipe is asked for: one stem, the others left silent, or every stem it has.
-using Only = std::optional<Stem>;
+
+// What a recipe is asked for: every stem it has, or one stem alone with the others silent;
+// of the stems made, only the samples [from, to) (see Mix::window).
+struct Asked {
+    std::optional<Stem> only;
+    std::size_t from = 0;
+    std::size_t to = SIZE_MAX;
+};
+
 enum class Bed : std::uint8_t { None, Apart };
 
-// A theme's stems, `seconds` long where asked for and silent elsewhere; the bed only where the
-// theme keeps one apart.
-Stems sized(Only only, float seconds, Bed bed = Bed::None);
+// A theme's stems `seconds` long, each as asked; the bed only where the theme keeps one apart.
+Stems sized(const Asked& asked, float seconds, Bed bed = Bed::None);
 
 // How a theme is finished: the echo's step and feedback, the loop in samples (0 for a piece
 // that plays once and is not folded) and the rendered peak.
@@ -34,19 +41,20 @@ struct Finish {
     float peak = 0.0f;
 };
 
-using Recipe = Stems (*)(Only only);
-// Runs the recipe once a stem: the main stem, then the bed and the echoed melody, each added
-// into it and let go, so no more than two stems' buffers are alive at once and the sums keep
-// the order of one stem beside the other. Then folds and renders.
+using Recipe = Stems (*)(const Asked& asked);
+// Runs the recipe for the whole main stem, then window by window for the bed and the melody,
+// each window echoed (the melody) and added into the main stem before the next is made: one
+// whole stem and a window are alive at a time, and every sample is summed as when the stems
+// lie side by side. Then folds and renders.
 Pcm finish(Recipe recipe, const Finish& how);
 
-Stems evergreen_title(Only only = std::nullopt);
-Stems evergreen_battle(Only only = std::nullopt);
-Stems match_finished(Only only = std::nullopt);
-Stems tundra_title(Only only = std::nullopt);
-Stems tundra_battle(Only only = std::nullopt);
-Stems volcanic_title(Only only = std::nullopt);
-Stems volcanic_battle(Only only = std::nullopt);
+Stems evergreen_title(const Asked& asked = {});
+Stems evergreen_battle(const Asked& asked = {});
+Stems match_finished(const Asked& asked = {});
+Stems tundra_title(const Asked& asked = {});
+Stems tundra_battle(const Asked& asked = {});
+Stems volcanic_title(const Asked& asked = {});
+Stems volcanic_battle(const Asked& asked = {});
 
 // The tundra title's pad on chord i: one pad over each run of equal chords, lasting the
 // run less a second; none on a chord that repeats the one before.
@@ -65,8 +73,8 @@ struct Crackle {
 };
 Crackle volcanic_crackle(std::uint32_t k);  // k < 160
 
-Stems void_title(Only only = std::nullopt);
-Stems void_battle(Only only = std::nullopt);
+Stems void_title(const Asked& asked = {});
+Stems void_battle(const Asked& asked = {});
 
 // The void title's pad on chord c: its duration Y, or none on a chord tied to the one before.
 std::optional<float> void_title_pad(std::size_t chord);

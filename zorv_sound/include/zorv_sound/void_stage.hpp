@@ -35,12 +35,20 @@ Pcm void_battle_theme();
 
 // A two-operator phase-modulation voice with a 6-bit output: carrier fc and modulator fm in
 // Hz, index scale k, note-on `on` s; writes trunc((on + release) × 32000) samples from
-// `start`, cut at the end. Returns how many it wrote.
+// `start`, cut at the end. Returns how many it reached. `from` is the sound's sample that
+// samples[0] holds, for a window of a longer sound (see Mix::window).
 std::size_t fm_voice(std::span<float> samples, float start, float fc, float fm, float k,
-                     const Envelope& envelope, float on, float gain);
+                     const Envelope& envelope, float on, float gain, std::size_t from = 0);
+inline std::size_t fm_voice(Mix& mix, float start, float fc, float fm, float k, const Envelope& envelope,
+                            float on, float gain) {
+    return fm_voice(mix.samples, start, fc, fm, k, envelope, on, gain, mix.from);
+}
 // One bell per sounding record, decaying over its length (2.5 s at most); time advances for
 // rests too.
-void bells(std::span<float> samples, float start, float step, Phrase notes, float gain);
+void bells(std::span<float> samples, float start, float step, Phrase notes, float gain, std::size_t from = 0);
+inline void bells(Mix& mix, float start, float step, Phrase notes, float gain) {
+    bells(mix.samples, start, step, notes, gain, mix.from);
+}
 // A metallic hit: two noises and an inharmonic FM ring.
 void clang(Mix& mix, float start, float gain);
 
