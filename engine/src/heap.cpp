@@ -82,6 +82,14 @@ void trim_behind() {
     }
 }
 
+void release_pages(void* data, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (at + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 void trim() {
     wait_for_trim();
     populating.clear();  // joined: a page populated after the trim would stay
@@ -97,6 +105,7 @@ void trim() {
 #else
 
 void reserve_huge() {}
+void release_pages(void*, std::size_t) {}
 void trim_behind() {}
 void trim() {}
 

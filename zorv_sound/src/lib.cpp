@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "engine/heap.hpp"
 #include "engine/maths.hpp"
 
 namespace zorv_sound {
@@ -114,10 +115,14 @@ Pcm Mix::render(float peak) && {
     const float scale = loudest > 0.0f ? peak / loudest : 1.0f;
     Pcm pcm;
     pcm.samples.reserve(samples.size());
-    for (float x : samples) {
-        float v = loudest > 0.0f ? x * scale : x;
+    // A theme's samples are read once: each megabyte read goes back as the 16-bit ones are
+    // written, so the two forms do not take their whole size side by side.
+    constexpr std::size_t kReleased = std::size_t{1} << 18;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        float v = loudest > 0.0f ? samples[i] * scale : samples[i];
         v = v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
         pcm.samples.push_back(engine::saturating_cast<std::int16_t>(v * 32767.0f));
+        if ((i + 1) % kReleased == 0) engine::heap::release_pages(samples.data() + (i + 1 - kReleased), kReleased * sizeof(float));
     }
     std::vector<float>().swap(samples);
     return pcm;

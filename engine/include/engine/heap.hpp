@@ -2,6 +2,8 @@
 // The main heap around the first frame: huge pages for its big buffers, then everything freed
 // by start-up given back. Without glibc both do nothing.
 
+#include <cstddef>
+
 namespace engine::heap {
 
 // Grows the main heap by a reserve that the system may back with 2 MiB pages and has big
@@ -15,6 +17,11 @@ void reserve_huge();
 // reserve_huge() and trim() wait for it first, so the reserve never takes its pages while
 // memory freed before is still held.
 void trim_behind();
+
+// Hands the whole pages inside [data, data + bytes) of a live buffer back to the system; they
+// read as zero afterwards. For a big buffer read once from front to back, so that what has
+// been read stops being resident before the buffer is freed. Without glibc it does nothing.
+void release_pages(void* data, std::size_t bytes);
 
 // Gives freed memory in every thread's heap back to the system. The first call after
 // reserve_huge() ends the reserve: big buffers get mappings of their own again and no later
