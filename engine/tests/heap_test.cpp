@@ -50,4 +50,27 @@ TEST(Heap, ATrimBehindIsOverBeforeTheReserveAndTheNextTrim) {
     std::free(block);
 }
 
+// Released pages read as zero; the bytes around them, on pages the range only partly covers,
+// keep what was written.
+TEST(Heap, ReleasedPagesReadAsZeroAndThePartPagesAroundThemStay) {
+    constexpr std::size_t kSize = std::size_t{1} << 20;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(kSize));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x7e, kSize);
+    const std::size_t from = 1000, to = kSize - 1000;  // neither on a page boundary
+    engine::heap::release_pages(block + from, to - from);
+    std::size_t kept_before = 0, kept_after = 0, cleared = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+        if (i < from) kept_before += block[i] == 0x7e;
+        if (i >= to) kept_after += block[i] == 0x7e;
+        cleared += block[i] == 0;
+    }
+    EXPECT_EQ(kept_before, from);
+    EXPECT_EQ(kept_after, kSize - to);
+#ifdef __GLIBC__
+    EXPECT_GT(cleared, kSize / 2);
+#endif
+    std::free(block);
+}
+
 }  // namespace

@@ -122,7 +122,7 @@ struct Mix {
     static void echo(std::span<float> samples, float delay, float feedback);
 
     // Scales so the loudest sample reaches `peak` (silence stays silence), then clamps to
-    // -1..1 and truncates to 16 bits. The buffer is released.
+    // -1..1 and truncates to 16 bits. The buffer is released, its pages as they are read.
     Pcm render(float peak) &&;
 };
 
@@ -146,7 +146,7 @@ void Mix::bend(float start, float duration, Frequency&& frequency, Wave wave, co
 // A layer summed into `mix`, a whole sound, made a window at a time so that its scratch is
 // never longer than a window: make(layer) for each window of the mix in turn, the layer's
 // samples zero at each. Nothing when the mix is silent.
-inline constexpr std::size_t kWindowSamples = std::size_t{1} << 19;
+inline constexpr std::size_t kWindowSamples = std::size_t{1} << 19;  // 16.4 s, 2 MiB
 template <class Make>
 void in_windows(const Mix& mix, Make&& make) {
     Mix layer(0.0f);
