@@ -1,12 +1,13 @@
 // The sound plugin's start-up load on one core (target under 1 s): every effect rendered,
 // muffled, written as WAV, decoded and added, 302 sources in all. And the registration of
-// one long theme as it arrives packed (target well inside a frame).
+// one long theme as it arrives (target well inside a frame).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -50,23 +51,29 @@ void BM_LoadSounds(benchmark::State& state) {
 BENCHMARK(BM_LoadSounds)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RegisterLongTheme(benchmark::State& state) {
-    const engine::AudioSource packed = engine::AudioSource::from_samples(std::vector<std::int16_t>(4'000'000, 1234));
+    const std::vector<std::uint8_t> wav = zorv_sound::Pcm{std::vector<std::int16_t>(4'000'000, 1234)}.wav();
     std::optional<engine::World> world;
     std::size_t frames = 0;
     for (auto _ : state) {
-        // Set-up and the last round's teardown stay outside the measured part: what is timed
-        // is the main thread's share, the frame that registers the theme the theme thread packed.
+        // Set-up, the last round's teardown and the pool's packing stay outside the measured
+        // part: what is timed is the main thread's share, the frame that takes the theme and
+        // the one that registers it.
         state.PauseTiming();
         world.emplace();
         world->init_resource<engine::Assets<engine::AudioSource>>();
-        auto [sender, receiver] = engine::channel<ThemeSource>();
+        world->init_resource<engine::IoTaskPool>();
+        auto [sender, receiver] = engine::channel<ThemeBytes>();
         Sounds sounds;
         sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
         world->insert_resource(std::move(sounds));
-        sender.send({zorv_sound::Music::TundraBattle, packed});
+        sender.send({zorv_sound::Music::TundraBattle, wav});
         state.ResumeTiming();
         engine::run_once(*world, receive_music);
-        frames += 1;
+        state.PauseTiming();
+        while (world->resource<Sounds>().packing->source.is_running()) std::this_thread::yield();
+        state.ResumeTiming();
+        engine::run_once(*world, receive_music);
+        frames += 2;
         benchmark::DoNotOptimize(world->resource<Sounds>().themes.size());
     }
     state.counters["frames"] = static_cast<double>(frames);
@@ -77,28 +84,26 @@ BENCHMARK(BM_RegisterLongTheme)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 namespace {
 
-// The packing alone, which the theme thread does for each theme.
-void BM_PackLongTheme(benchmark::State& state) {
-    const std::vector<std::int16_t> samples(4'000'000, 1234);
-    for (auto _ : state) benchmark::DoNotOptimize(engine::AudioSource::from_samples(samples));
-    state.counters["samples"] = static_cast<double>(samples.size());
+// The packing alone, which the I/O pool does for a long theme.
+void BM_DecodeLongTheme(benchmark::State& state) {
+    const std::vector<std::uint8_t> wav = zorv_sound::Pcm{std::vector<std::int16_t>(4'000'000, 1234)}.wav();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::AudioSource::from_wav(wav));
 }
-BENCHMARK(BM_PackLongTheme)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLongTheme)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 namespace {
 
-// A real theme packed as the theme thread packs it, and unpacked block by block as the mixer
-// does: its share of the WAV's size, and the decoding a second of it costs.
+// A real theme packed as it arrives, and unpacked block by block as the mixer does: its
+// share of the WAV's size, and the decoding a second of it costs.
 void BM_PackTheme(benchmark::State& state) {
     const auto theme = static_cast<zorv_sound::Music>(state.range(0));
     state.SetLabel(std::string(zorv_sound::id(theme)));
-    const zorv_sound::Pcm pcm = zorv_sound::render(theme);
-    const std::vector<std::uint8_t> wav = pcm.wav();
+    const std::vector<std::uint8_t> wav = zorv_sound::render(theme).wav();
     std::optional<engine::AudioSource> source;
     for (auto _ : state) {
-        source = engine::AudioSource::from_samples(pcm.samples);
+        source = engine::AudioSource::from_wav(wav).value();
         benchmark::DoNotOptimize(source->packed.get());
     }
     std::vector<std::int16_t> block(engine::detail::kBlockSamples);

@@ -38,7 +38,7 @@ struct Cues : SoundApp {
         engine::run_once(world(), [&](engine::Query<const engine::AudioPlayer&> q) { n = q.count(); });
         return n;
     }
-    engine::Sender<ThemeSource> keep;
+    engine::Sender<ThemeBytes> keep;
 };
 
 using Log = std::vector<std::pair<std::string_view, bool>>;

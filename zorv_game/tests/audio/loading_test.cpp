@@ -192,32 +192,19 @@ TEST(SoundPlugin, PooledRenderingAndDecodingEqualTheSerialOnes) {
 }
 
 TEST(ThemeThread, SendsTheNineInItsOrderThenCloses) {
-    auto [sender, receiver] = engine::channel<ThemeSource>();
+    auto [sender, receiver] = engine::channel<ThemeBytes>();
     start_theme_thread(std::move(sender), [](Music m) { return pcm(static_cast<std::size_t>(m) + 1); });
     for (const Music theme : kThemeOrder) {
         const auto got = receiver.recv();
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(got->first, theme);
-        EXPECT_EQ(got->second.decoded(), pcm(static_cast<std::size_t>(theme) + 1).samples);
+        EXPECT_EQ(got->second, pcm(static_cast<std::size_t>(theme) + 1).wav());
     }
     EXPECT_EQ(receiver.recv(), std::nullopt);
     EXPECT_EQ((std::vector<Music>(kThemeOrder.begin(), kThemeOrder.end())),
               (std::vector<Music>{Music::EvergreenTitle, Music::EvergreenBattle, Music::MatchFinished,
                                   Music::VolcanicTitle, Music::VolcanicBattle, Music::TundraTitle,
                                   Music::TundraBattle, Music::VoidTitle, Music::VoidBattle}));
-}
-
-TEST(ThemeThread, SendsEachThemePackedWithoutLoss) {
-    std::vector<std::int16_t> samples(200'000);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(std::lround(8000.0 * std::sin(static_cast<double>(i) / 40.0)));
-    auto [sender, receiver] = engine::channel<ThemeSource>();
-    start_theme_thread(std::move(sender), [samples](Music) { return zorv_sound::Pcm{samples}; });
-    const auto got = receiver.recv();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->second.decoded(), samples);
-    // Packed on the theme thread: what arrives is smaller than the samples themselves.
-    EXPECT_LT(got->second.packed_bytes(), samples.size() * sizeof(std::int16_t) / 2);
 }
 
 // A theme stand-in that waits until the test opens its gate, and whose last copy goes when
@@ -264,7 +251,7 @@ TEST(ReceiveMusic, OneThemePerFrameInArrivalOrder) {
     s.app.add_systems(engine::Update, receive_music);
     s.app.update();
     EXPECT_TRUE(s.sounds().themes.empty());  // nothing sent yet
-    for (const Music theme : kThemeOrder) sender.send(arrived(theme, static_cast<std::size_t>(theme) + 1));
+    for (const Music theme : kThemeOrder) sender.send({theme, pcm(static_cast<std::size_t>(theme) + 1).wav()});
     for (std::size_t frame = 1; frame <= kThemeOrder.size(); ++frame) {
         s.app.update();
         const auto& themes = s.sounds().themes;
@@ -276,6 +263,33 @@ TEST(ReceiveMusic, OneThemePerFrameInArrivalOrder) {
     { auto gone = std::move(sender); }
     s.app.update();  // closed and empty: nothing changes
     EXPECT_EQ(s.sounds().themes.size(), kThemeOrder.size());
+}
+
+TEST(ReceiveMusic, ALongThemeIsMadeOnThePoolAndHoldsTheNextBack) {
+    ::unsetenv("ZORV_MUTE");
+    SoundApp s;
+    auto sender = s.insert_sounds({});
+    s.app.add_systems(engine::Update, receive_music);
+    std::vector<std::int16_t> samples(kPackedInFrame + 4097);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536);
+    sender.send({Music::EvergreenTitle, zorv_sound::Pcm{samples}.wav()});
+    sender.send({Music::EvergreenBattle, pcm(3).wav()});
+    s.app.update();
+    EXPECT_TRUE(s.sounds().themes.empty());  // taken, being packed
+    EXPECT_TRUE(s.sounds().packing.has_value());
+    // The short one behind it waits for it; a bounded wait for the pool's thread.
+    for (int frame = 0; frame < 5000 && s.sounds().themes.empty(); ++frame) {
+        s.app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(s.sounds().themes.size(), 1u);
+    EXPECT_EQ(s.sounds().themes[0].theme, Music::EvergreenTitle);
+    EXPECT_FALSE(s.sounds().packing.has_value());
+    const auto& store = s.world().resource<engine::Assets<engine::AudioSource>>();
+    EXPECT_EQ(store.get(s.sounds().themes[0].source)->decoded(), samples);
+    s.app.update();
+    ASSERT_EQ(s.sounds().themes.size(), 2u);
+    EXPECT_EQ(s.sounds().themes[1].theme, Music::EvergreenBattle);
 }
 
 TEST(PackEffects, TheEffectsMadeAsTheyAreArePackedInPlaceOnThePool) {
@@ -301,6 +315,18 @@ TEST(PackEffects, TheEffectsMadeAsTheyAreArePackedInPlaceOnThePool) {
     EXPECT_EQ(packed.get(plain)->decoded(), ramp);
     EXPECT_EQ(packed.get(muffled)->decoded(), other);
     EXPECT_LT(packed.get(plain)->packed_bytes(), raw / 2);
+}
+
+TEST(ReceiveMusicDeathTest, BytesThatDoNotDecodeStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SoundApp s;
+            auto sender = s.insert_sounds({});
+            sender.send({Music::EvergreenTitle, {1, 2, 3}});
+            engine::run_once(s.world(), receive_music);
+        },
+        "a rendered theme decodes");
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ struct Player : SoundApp {
         app.add_systems(engine::Update, engine::chain(receive_music, play_music, mix_music));
     }
     // A theme arrives: registered in the next frame.
-    void arrive(Music theme, std::size_t samples = 1000) { sender.send(arrived(theme, samples)); }
+    void arrive(Music theme, std::size_t samples = 1000) { sender.send({theme, pcm(samples).wav()}); }
     std::vector<std::pair<engine::Entity, Music>> themes() {
         std::vector<std::pair<engine::Entity, Music>> out;
         engine::run_once(world(), [&](engine::Query<engine::Entity, const audio::Music&> q) {
@@ -120,7 +120,7 @@ struct Player : SoundApp {
         state->match.phase = phase;
         state->match.map = map;
     }
-    engine::Sender<ThemeSource> sender;
+    engine::Sender<ThemeBytes> sender;
 };
 
 TEST(PlayMusic, SwitchesInTheFirstFrameTheThemeIsThere) {

@@ -19,11 +19,6 @@ inline zorv_sound::Pcm pcm(std::size_t n, std::int16_t value = 1000) {
     return zorv_sound::Pcm{std::vector<std::int16_t>(n, value)};
 }
 
-// A theme as the theme thread sends it: n samples of one value, packed.
-inline ThemeSource arrived(zorv_sound::Music theme, std::size_t n) {
-    return {theme, engine::AudioSource::from_samples(pcm(n).samples)};
-}
-
 struct SoundApp {
     engine::App app;
 
@@ -53,10 +48,10 @@ struct SoundApp {
 
     // A Sounds resource with the given effects (plain and muffled sources of their own) and
     // a theme channel whose sender the test keeps.
-    engine::Sender<ThemeSource> insert_sounds(std::initializer_list<Effect> effects) {
+    engine::Sender<ThemeBytes> insert_sounds(std::initializer_list<Effect> effects) {
         Sounds sounds;
         for (const Effect effect : effects) sounds.effects.push_back({effect, add({10, 20}), add({1, 2})});
-        auto [sender, receiver] = engine::channel<ThemeSource>();
+        auto [sender, receiver] = engine::channel<ThemeBytes>();
         sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
         world().insert_resource(std::move(sounds));
         return std::move(sender);

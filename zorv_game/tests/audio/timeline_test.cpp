@@ -210,7 +210,7 @@ struct EffectPlayer : SoundApp {
         return n;
     }
     CueLog log;
-    engine::Sender<ThemeSource> keep;
+    engine::Sender<ThemeBytes> keep;
 };
 
 using Ids = std::vector<std::string_view>;
@@ -328,7 +328,7 @@ TEST(CombatCues, RoundEndThroughTheMixer) {
         const Source plain = p.add(zorv_sound::render(effect).samples);
         sounds.effects.push_back({effect, plain, plain});
     }
-    auto [sender, receiver] = engine::channel<ThemeSource>();
+    auto [sender, receiver] = engine::channel<ThemeBytes>();
     sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
     p.world().insert_resource(std::move(sounds));
     p.stage(round_end({{rules::Unit::robot(1), {1, 0}, false, false}}, true));

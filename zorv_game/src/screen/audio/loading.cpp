@@ -104,16 +104,14 @@ std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, 
     return decoded;
 }
 
-void start_theme_thread(engine::Sender<ThemeSource> sender, RenderTheme render) {
+void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render) {
     try {
         std::thread([sender = std::move(sender), render = std::move(render)] {
             // The themes come in the background: start-up work and frames go first on a busy machine.
             engine::thread::lower_priority(10);
             for (const zorv_sound::Music theme : kThemeOrder) {
-                // Packed here, from the samples themselves: no other form of the theme is made,
-                // and none is alive while the next theme renders.
-                engine::AudioSource source = engine::AudioSource::from_samples(render(theme).samples);
-                if (!sender.send({theme, std::move(source)})) return;
+                std::vector<std::uint8_t> bytes = render(theme).wav();  // the samples go here
+                if (!sender.send({theme, std::move(bytes)})) return;
             }
         }).detach();
     } catch (const std::system_error&) {
@@ -143,30 +141,47 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
         const Source muffled = sources.add(std::move(decoded[i].muffled));
         sounds.effects.push_back({static_cast<Effect>(i), plain, muffled});
     }
-    auto [sender, receiver] = engine::channel<ThemeSource>();
+    auto [sender, receiver] = engine::channel<ThemeBytes>();
     start_theme_thread(std::move(sender), renderers.theme);
     sounds.inbox.reset(new ThemeInbox{{}, std::move(receiver)});
     commands.insert_resource(std::move(sounds));
     engine::launch_report::mark("sounds_ready");
 }
 
-void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources) {
-    std::optional<ThemeSource> arrived;
-    {
-        const std::lock_guard guard(sounds->inbox->lock);
-        arrived = sounds->inbox->receiver.try_recv();
+void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                   engine::ResMut<engine::IoTaskPool> pool) {
+    std::optional<std::pair<zorv_sound::Music, engine::AudioSource>> made;
+    if (sounds->packing) {
+        auto source = sounds->packing->source.poll();
+        if (!source) return;
+        if (!*source) engine::fail("a rendered theme decodes");
+        made.emplace(sounds->packing->theme, std::move(**source));
+        sounds->packing.reset();
+    } else {
+        std::optional<ThemeBytes> arrived;
+        {
+            const std::lock_guard guard(sounds->inbox->lock);
+            arrived = sounds->inbox->receiver.try_recv();
+        }
+        if (!arrived) return;
+        auto& [theme, bytes] = *arrived;
+        if (bytes.size() / 2 > kPackedInFrame) {
+            // The bytes go with the job and are freed once packed: one form of the theme at a time.
+            sounds->packing.emplace(theme, pool->spawn([bytes = std::move(bytes)]() mutable {
+                auto source = engine::AudioSource::from_wav(bytes);
+                std::vector<std::uint8_t>().swap(bytes);
+                return source;
+            }));
+            return;
+        }
+        made.emplace(theme, decode(bytes, "a rendered theme decodes"));
     }
-    if (!arrived) return;
-    const Source source = sources->add(std::move(arrived->second));
-    sounds.write().themes.push_back({arrived->first, source});
+    const Source source = sources->add(std::move(made->second));
+    sounds.write().themes.push_back({made->first, source});
+    // The last theme ends the start-up work: its scratch goes back to the system.
     if (sounds->themes.size() == kThemeOrder.size()) {
-        // The last theme ends the start-up work: its scratch goes back to the system.
         engine::heap::trim();
         engine::launch_report::mark("themes_ready");
-    } else {
-        // A theme's stems were freed into the theme thread's own heap, where they stay resident
-        // while the next theme, of another length, may need fresh memory beside them.
-        engine::heap::trim_behind();
     }
 }
 

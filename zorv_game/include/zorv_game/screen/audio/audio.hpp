@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
@@ -59,12 +60,18 @@ struct ThemeSound {
     friend bool operator==(const ThemeSound&, const ThemeSound&) = default;
 };
 
-// What the theme thread sends: the theme and its source, already packed.
-using ThemeSource = std::pair<zorv_sound::Music, engine::AudioSource>;
+// What the theme thread sends: the theme and its WAV bytes.
+using ThemeBytes = std::pair<zorv_sound::Music, std::vector<std::uint8_t>>;
 
 struct ThemeInbox {
     std::mutex lock;
-    engine::Receiver<ThemeSource> receiver;
+    engine::Receiver<ThemeBytes> receiver;
+};
+
+// A long theme's source being made on the I/O pool: packing it would hold a frame up.
+struct ThemePacking {
+    zorv_sound::Music theme = zorv_sound::Music::EvergreenTitle;
+    engine::Task<std::expected<engine::AudioSource, std::string>> source;
 };
 
 // The effects are made as they are at start-up, where packing them would hold the first frame
@@ -76,10 +83,14 @@ struct EffectPacking {
     engine::Task<std::vector<engine::AudioSource>> packed;  // plain, muffled, effect by effect
 };
 
+// Themes up to this many samples are made in the frame they arrive; a real one is longer.
+inline constexpr std::size_t kPackedInFrame = 1 << 16;
+
 struct Sounds {
     std::vector<EffectSounds> effects;  // discriminant order
     std::vector<ThemeSound> themes;     // arrival order
     std::unique_ptr<ThemeInbox> inbox;  // the mutex cannot move with the resource
+    std::optional<ThemePacking> packing;  // the next theme is taken once it is registered
     EffectPacking effect_packing;
 
     const EffectSounds* find(Effect effect) const;
@@ -119,9 +130,9 @@ struct DecodedEffect {
 // when one does not decode.
 std::vector<DecodedEffect> decode_effects(std::vector<RenderedEffect> rendered, std::size_t threads);
 
-// Renders and packs kThemeOrder on a detached thread, sending each; ends after the last send
-// or at the first that fails. Stops the program when the thread cannot start.
-void start_theme_thread(engine::Sender<ThemeSource> sender, RenderTheme render);
+// Renders kThemeOrder on a detached thread, sending each; ends after the last send or at the
+// first that fails. Stops the program when the thread cannot start.
+void start_theme_thread(engine::Sender<ThemeBytes> sender, RenderTheme render);
 
 // The effects rendered and decoded on worker threads from the moment the program starts (while
 // the window comes up); the start-up system takes them when the resource is there, and makes
@@ -137,8 +148,10 @@ void load_sounds(const Renderers& renderers, engine::Commands& commands,
                  engine::Assets<engine::AudioSource>& sources,
                  std::optional<std::vector<DecodedEffect>> decoded = std::nullopt);
 
-// Registers at most one arrived theme a frame.
-void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources);
+// Registers at most one arrived theme: a short one in the frame it is taken, a long one in the
+// first frame after the pool has made its source. Stops the program when one does not decode.
+void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<engine::AudioSource>> sources,
+                   engine::ResMut<engine::IoTaskPool> pool);
 
 // Starts the effects' packing in its first frame and puts the packed sources in place once the
 // pool has made them.
