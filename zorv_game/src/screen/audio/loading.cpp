@@ -178,10 +178,14 @@ void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<
     }
     const Source source = sources->add(std::move(made->second));
     sounds.write().themes.push_back({made->first, source});
-    // The last theme ends the start-up work: its scratch goes back to the system.
     if (sounds->themes.size() == kThemeOrder.size()) {
+        // The last theme ends the start-up work: its scratch goes back to the system.
         engine::heap::trim();
         engine::launch_report::mark("themes_ready");
+    } else {
+        // A theme's stems were freed into the theme thread's own heap, where they stay resident
+        // while the next theme, of another length, may need fresh memory beside them.
+        engine::heap::trim_behind();
     }
 }
 
