@@ -97,7 +97,8 @@ TEST(AudioPacking, SmoothSoundPacksSmallAndNoiseNoLargerThanItIs) {
 }
 
 TEST(AudioPacking, AWavPacksAsItsSamplesDo) {
-    const std::vector<std::int16_t> samples = made(2 * kBlock + 11, tone);
+    // Past two of the 32-block spans a taken WAV gives back as it packs, and a part block.
+    const std::vector<std::int16_t> samples = made(65 * kBlock + 11, tone);
     std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                      16,  0,   0,   0,   1, 0, 1, 0, 0x00, 0x7D, 0, 0, 0x00, 0xFA, 0, 0,
                                      2,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
@@ -114,6 +115,11 @@ TEST(AudioPacking, AWavPacksAsItsSamplesDo) {
     ASSERT_TRUE(source.has_value()) << source.error();
     EXPECT_EQ(source->decoded(), samples);
     EXPECT_EQ(*source, AudioSource::from_samples(samples));
+    std::vector<std::uint8_t> taken = wav;
+    const auto from_taken = AudioSource::from_wav(std::move(taken));
+    ASSERT_TRUE(from_taken.has_value()) << from_taken.error();
+    EXPECT_EQ(*from_taken, *source);
+    EXPECT_TRUE(taken.empty());
 }
 
 struct Offline {

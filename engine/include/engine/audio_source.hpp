@@ -56,6 +56,10 @@ struct AudioSource {
     // are packed straight from the bytes: no second full copy of them is made.
     static std::expected<AudioSource, std::string> from_wav(std::span<const std::uint8_t> bytes,
                                                             Packing packing = Packing::Packed);
+    // The same, taking the bytes: the pages already packed go back to the system as it goes,
+    // so a long theme is not held whole twice, and the bytes are freed at the end.
+    static std::expected<AudioSource, std::string> from_wav(std::vector<std::uint8_t>&& bytes,
+                                                            Packing packing = Packing::Packed);
     // The same samples packed.
     AudioSource packed_copy() const;
 

@@ -6,6 +6,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/check.hpp"
+#include "engine/heap.hpp"
 #include "packing.hpp"
 
 namespace engine {
@@ -24,6 +25,7 @@ bool tag_at(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5
 }
 
 constexpr std::size_t kHeader = 44;
+constexpr std::size_t kReleasedBlocks = 32;  // 256 KiB of bytes between releases
 
 }  // namespace
 
@@ -71,7 +73,10 @@ bool operator==(const AudioSource& a, const AudioSource& b) {
     return true;
 }
 
-std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes, Packing packing) {
+namespace {
+
+// `release`: the bytes are the caller's to drop, and their packed pages are given back.
+std::expected<AudioSource, std::string> packed_wav(std::span<const std::uint8_t> bytes, Packing packing, bool release) {
     if (bytes.size() < kHeader)
         return std::unexpected(fmt::format("the WAV header is truncated ({} of {} bytes)", bytes.size(), kHeader));
     if (!tag_at(bytes, 0, "RIFF") || !tag_at(bytes, 8, "WAVE")) return std::unexpected("the bytes are not a RIFF WAVE file");
@@ -96,8 +101,24 @@ std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const st
         const std::size_t n = std::min(detail::kBlockSamples, count - at);
         for (std::size_t i = 0; i < n; ++i) block[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * (at + i)));
         packer.add(std::span(block).first(n));
+        if (release && (at / detail::kBlockSamples + 1) % kReleasedBlocks == 0) {
+            const std::size_t done = kHeader + 2 * (at + n);
+            const std::size_t span = 2 * kReleasedBlocks * detail::kBlockSamples;
+            heap::release_pages(const_cast<std::uint8_t*>(bytes.data()) + done - span, span);
+        }
     }
     return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
+}
+
+}  // namespace
+
+std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes, Packing packing) {
+    return packed_wav(bytes, packing, false);
+}
+
+std::expected<AudioSource, std::string> AudioSource::from_wav(std::vector<std::uint8_t>&& bytes, Packing packing) {
+    std::vector<std::uint8_t> taken = std::move(bytes);
+    return packed_wav(taken, packing, true);
 }
 
 }  // namespace engine

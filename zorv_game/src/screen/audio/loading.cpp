@@ -166,11 +166,10 @@ void receive_music(engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<
         if (!arrived) return;
         auto& [theme, bytes] = *arrived;
         if (bytes.size() / 2 > kPackedInFrame) {
-            // The bytes go with the job and are freed once packed: one form of the theme at a time.
+            // The bytes go with the job and go back as they are packed: one form of the theme at
+            // a time while the next one renders.
             sounds->packing.emplace(theme, pool->spawn([bytes = std::move(bytes)]() mutable {
-                auto source = engine::AudioSource::from_wav(bytes);
-                std::vector<std::uint8_t>().swap(bytes);
-                return source;
+                return engine::AudioSource::from_wav(std::move(bytes));
             }));
             return;
         }
