@@ -116,6 +116,10 @@ public:
 
     // Uploads the images added or changed since the last call (by asset version).
     void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
+    // The same before drawing these elements: the atlas's new pictures that none of them shows
+    // get their room now and their texels at the next sync (a start-up full of pictures shows
+    // its first frame sooner).
+    void sync_for(const Assets<Image>& images, const ImageSettingsTable& settings, std::span<const ui::Element> drawn);
     ui::Vec2 image_size(ImageHandle image) const;
     bool is_target(ImageHandle image) const;
 

@@ -70,8 +70,8 @@ bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
     }
     const auto* images = world.get_resource<Assets<Image>>();
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
-    if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();
+    if (images && settings) renderer.sync_for(*images, *settings, ui.elements);
     if (ui.frame.placed.size() != ui.elements.size()) return false;
     for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
         // A camera aimed at an image that is not a render target draws nothing.
