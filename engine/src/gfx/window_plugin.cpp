@@ -216,8 +216,12 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             launch_report::mark("unshown");
         }
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
-        // once the first frame is up, instead of staying in the allocator's free lists.
-        if (!std::exchange(shown, true)) heap::trim();
+        // once the first frame is up, instead of staying in the allocator's free lists; the ways
+        // of drawing the first frame did not need are compiled then.
+        if (!std::exchange(shown, true)) {
+            renderer.warm_up_rest();
+            heap::trim();
+        }
     }
     return result;
 }

@@ -123,12 +123,15 @@ struct Renderer::Impl {
     }
 
     // programs.cpp
+    // Links the programs a first frame draws with; the others link at their first use.
     void make_programs();
-    // Has the software rasteriser compile the code the first frames draw with: every quad
-    // program but the standalone-texture one, into a picture target, opaque solids unblended,
-    // and a picture copied into the window. The quads have no area; the copy reaches a corner
-    // that every frame covers.
-    void warm_up();
+    // The quad program at that index, linked now if it was not yet.
+    GLuint program(std::size_t at);
+    // Has the software rasteriser compile the code frames draw with: the quad programs but the
+    // standalone-texture one, into a picture target, opaque solids unblended, and (`first`) a
+    // picture copied into the window. `first`: the ways a first frame draws; else the others,
+    // linked now. The quads have no area; the copy reaches a corner that every frame covers.
+    void warm_up(bool first);
 
     // atlas.cpp
     // Makes the atlas texture as deep as the pages handed out. The old layers are copied over
