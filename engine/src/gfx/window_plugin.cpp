@@ -58,7 +58,10 @@ void deliver_input(World& world) {
     viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
 }
 
-bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
+namespace {
+
+// The materials added since the last call; `compiled` counts those built.
+void build_materials(World& world, render::Renderer& renderer, std::size_t& compiled) {
     if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
         for (; compiled < shaders->sources.size(); ++compiled) {
             const bool shows_second = compiled < shaders->shows_second.size() && shaders->shows_second[compiled];
@@ -68,6 +71,12 @@ bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
                 log::error("render", "material {} does not build: {}", compiled + 1, r.error());
         }
     }
+}
+
+}  // namespace
+
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
+    build_materials(world, renderer, compiled);
     const auto* images = world.get_resource<Assets<Image>>();
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
     const auto& ui = world.resource<ui::UiFrame>();
@@ -136,14 +145,15 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
     renderer.set_window_keeps_frame(win.keeps_frame());
-    // While the first update waits for the pictures.
+    // While the first update waits for the pictures; so are the materials the plugins added.
     renderer.warm_up();
+    std::size_t compiled = 0;
+    build_materials(world, renderer, compiled);
     launch_report::mark("renderer_ready");
     bool started = false;
     [[maybe_unused]] bool shown = false;
 
     AppExit result = AppExit::success();
-    std::size_t compiled = 0;
     window::WindowSettings applied = settings;
     const auto now = [&world] {
         const auto* clock = world.get_resource<window::FrameClock>();
