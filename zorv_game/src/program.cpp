@@ -8,6 +8,7 @@
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
 #include "zorv_game/screen/audio/audio.hpp"
+#include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
 #include "zorv_game/screen/title/scene.hpp"
@@ -38,12 +39,16 @@ void build(engine::App& app) {
     // the start-up systems register them.
     app.insert_resource(screen::generate_pictures_ahead());
     if (std::getenv("ZORV_MUTE") == nullptr) app.insert_resource(screen::audio::render_effects_ahead());
-    // So is the ground of the first title scene's board (refresh_diorama asks for it).
-    const screen::title::Scene first = screen::title::Scene::standoff(0);
-    app.insert_resource(screen::ground_ahead(static_cast<std::uint8_t>(first.map), static_cast<std::uint8_t>(first.columns),
-                                             static_cast<std::uint8_t>(first.rows)));
     app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}},
                     screen::GamePlugin{});
+    // With the demonstration switched off the first frame's diorama is the standoff board, whose
+    // ground is made meanwhile too (the demonstration's own board is not known before it starts).
+    if (!app.world().resource<screen::demo::Demo>().switched_on) {
+        const screen::title::Scene first = screen::title::Scene::standoff(0);
+        app.insert_resource(screen::ground_ahead(static_cast<std::uint8_t>(first.map),
+                                                 static_cast<std::uint8_t>(first.columns),
+                                                 static_cast<std::uint8_t>(first.rows)));
+    }
 }
 
 int run_windowed() {
