@@ -41,14 +41,16 @@ void build(engine::App& app) {
     if (std::getenv("ZORV_MUTE") == nullptr) app.insert_resource(screen::audio::render_effects_ahead());
     app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}},
                     screen::GamePlugin{});
-    // With the demonstration switched off the first frame's diorama is the standoff board, whose
-    // ground is made meanwhile too (the demonstration's own board is not known before it starts).
-    if (!app.world().resource<screen::demo::Demo>().switched_on) {
-        const screen::title::Scene first = screen::title::Scene::standoff(0);
-        app.insert_resource(screen::ground_ahead(static_cast<std::uint8_t>(first.map),
-                                                 static_cast<std::uint8_t>(first.columns),
-                                                 static_cast<std::uint8_t>(first.rows)));
-    }
+    // So is the ground of the first frame's diorama: the first demonstration's board (built in
+    // the first frame, shown in the next) or, with the demonstration switched off, the standoff.
+    const auto& demo = app.world().resource<screen::demo::Demo>();
+    const screen::demo::NextBoard first =
+        demo.switched_on ? screen::demo::next_board(demo, screen::trailer::demo_setup()) : [] {
+            const screen::title::Scene standoff = screen::title::Scene::standoff(0);
+            return screen::demo::NextBoard{standoff.map, standoff.columns, standoff.rows};
+        }();
+    app.insert_resource(screen::ground_ahead(static_cast<std::uint8_t>(first.map), static_cast<std::uint8_t>(first.columns),
+                                             static_cast<std::uint8_t>(first.rows)));
 }
 
 int run_windowed() {
