@@ -152,6 +152,8 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     launch_report::mark("renderer_ready");
     bool started = false;
     [[maybe_unused]] bool shown = false;
+    constexpr std::size_t kRestWarmedAt = 30;
+    std::size_t turns = 0;
 
     AppExit result = AppExit::success();
     window::WindowSettings applied = settings;
@@ -226,12 +228,11 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
             launch_report::mark("unshown");
         }
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
-        // once the first frame is up, instead of staying in the allocator's free lists; the ways
-        // of drawing the first frame did not need are compiled then.
-        if (!std::exchange(shown, true)) {
-            renderer.warm_up_rest();
-            heap::trim();
-        }
+        // once the first frame is up, instead of staying in the allocator's free lists.
+        if (!std::exchange(shown, true)) heap::trim();
+        // The ways of drawing the first frame did not need, half a second on: the frames right
+        // after it (the demonstration's board) make what they draw with themselves.
+        if (++turns == kRestWarmedAt) renderer.warm_up_rest();
     }
     return result;
 }

@@ -128,9 +128,9 @@ struct Renderer::Impl {
     // The quad program at that index, linked now if it was not yet.
     GLuint program(std::size_t at);
     // Has the software rasteriser compile the code frames draw with: the quad programs but the
-    // standalone-texture one, into a picture target, opaque solids unblended, and (`first`) a
-    // picture copied into the window. `first`: the ways a first frame draws; else the others,
-    // linked now. The quads have no area; the copy reaches a corner that every frame covers.
+    // standalone-texture one, into a picture target, opaque solids unblended, and a picture
+    // copied into the window. `first`: the ways a first frame draws; else the others, linked
+    // now. The quads have no area; the copy reaches a corner that every frame covers.
     void warm_up(bool first);
 
     // atlas.cpp

@@ -137,7 +137,9 @@ void Renderer::Impl::warm_up(bool first) {
     if (!first)
         for (const bool clipped : {false, true}) program(program_index(kSingle, true, clipped));
     glEnable(GL_BLEND);
-    if (first) blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
+    // A window that keeps its frame is put the frame's parts from its picture: the copy (a
+    // software rasteriser's costliest code to make) is first needed after the first frame.
+    if (first != window.keeps_shown) blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glDeleteFramebuffers(1, &picture.framebuffer);
