@@ -113,8 +113,9 @@ public:
     // Compiles what the first frames draw with ahead of them, as far as it can without the
     // pictures (a software rasteriser compiles code for each way of drawing at its first use).
     void warm_up();
-    // The same for the ways a first frame seldom draws (clipped pictures, fills and shadows),
-    // once it is shown; a program not warmed up yet still links at its first use.
+    // The same for the ways a first frame seldom draws (clipped pictures, fills and shadows; the
+    // copy into a window that keeps its frame), once the first frames are up; a program not
+    // warmed up yet still links at its first use.
     void warm_up_rest();
 
     // Uploads the images added or changed since the last call (by asset version).
