@@ -8,8 +8,10 @@
 #include "engine/window_plugin.hpp"
 #include "zorv_game/crash_log.hpp"
 #include "zorv_game/screen/audio/audio.hpp"
+#include "zorv_game/screen/match/demo.hpp"
 #include "zorv_game/screen/plugin.hpp"
 #include "zorv_game/screen/pictures/sprites.hpp"
+#include "zorv_game/screen/title/scene.hpp"
 
 namespace zorv_game {
 
@@ -39,6 +41,16 @@ void build(engine::App& app) {
     if (std::getenv("ZORV_MUTE") == nullptr) app.insert_resource(screen::audio::render_effects_ahead());
     app.add_plugins(engine::DefaultPlugins{engine::WindowPlugin{window_settings(), frame_pacing()}},
                     screen::GamePlugin{});
+    // So is the ground of the first frame's diorama: the first demonstration's board (built in
+    // the first frame, shown in the next) or, with the demonstration switched off, the standoff.
+    const auto& demo = app.world().resource<screen::demo::Demo>();
+    const screen::demo::NextBoard first =
+        demo.switched_on ? screen::demo::next_board(demo, screen::trailer::demo_setup()) : [] {
+            const screen::title::Scene standoff = screen::title::Scene::standoff(0);
+            return screen::demo::NextBoard{standoff.map, standoff.columns, standoff.rows};
+        }();
+    app.insert_resource(screen::ground_ahead(static_cast<std::uint8_t>(first.map), static_cast<std::uint8_t>(first.columns),
+                                             static_cast<std::uint8_t>(first.rows)));
 }
 
 int run_windowed() {

@@ -48,6 +48,23 @@ TEST(Demo, KindsFromTheHangar) {
     EXPECT_EQ(s.match.size, (rules::Size{8, 8}));
 }
 
+// The board told ahead (its ground is made while the window opens) is the one built next, with
+// or without a trailer's set-up, its map drawn or fixed.
+TEST(Demo, TheNextBoardIsTheOneBuilt) {
+    trailer::DemoSetup wide;
+    wide.columns = 12;
+    wide.rows = 6;
+    trailer::DemoSetup on_tundra = wide;
+    on_tundra.map = rules::Map::WildTundra;
+    for (const std::uint64_t counter : {0ull, 41ull, 977ull, 123456789ull})
+        for (const std::optional<trailer::DemoSetup>& setup : {std::optional<trailer::DemoSetup>{}, std::optional{wide}, std::optional{on_tundra}}) {
+            demo::Demo d{.counter = counter};
+            const demo::NextBoard told = demo::next_board(d, setup);
+            const State s = demo::build(d, 0, {}, setup);
+            EXPECT_EQ(told, (demo::NextBoard{s.match.map, s.match.size.width, s.match.size.height})) << counter;
+        }
+}
+
 TEST(Demo, RestartsAfterTheEndAndIsForgottenOnOtherPages) {
     demo::Demo d{.counter = 5};
     State s;

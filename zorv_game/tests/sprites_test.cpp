@@ -597,6 +597,21 @@ TEST(Plateaus, OneImageAKey) {
     EXPECT_NE(plateaus.ground(images, 0, 3, 2).image, a.image);
 }
 
+// The ground made ahead is the one made when asked for, taken by its own key only: another
+// board's ground is made then, and the one ahead still serves its key after it.
+TEST(Plateaus, TheGroundMadeAheadServesItsKeyAlone) {
+    engine::Assets<engine::Image> made, ahead_images;
+    Plateaus plain;
+    Plateaus ahead = ground_ahead(1, 3, 2);
+    const Plateau other = ahead.ground(ahead_images, 0, 3, 2);
+    EXPECT_EQ(*ahead_images.get(other.image), *made.get(plain.ground(made, 0, 3, 2).image));
+    ASSERT_TRUE(ahead.ahead) << "kept for its own key";
+    const Plateau first = ahead.ground(ahead_images, 1, 3, 2);
+    EXPECT_FALSE(ahead.ahead);
+    EXPECT_EQ(*ahead_images.get(first.image), *made.get(plain.ground(made, 1, 3, 2).image));
+    EXPECT_EQ(ahead.ground(ahead_images, 1, 3, 2).image, first.image);
+}
+
 std::vector<rules::Tile> water_row(std::uint8_t width) { return std::vector<rules::Tile>(width, rules::Tile{rules::Tile::Water}); }
 
 TEST(Streams, MakesEachTileOnceAndPrunesPastTheCap) {

@@ -113,9 +113,17 @@ public:
     // Compiles what the first frames draw with ahead of them, as far as it can without the
     // pictures (a software rasteriser compiles code for each way of drawing at its first use).
     void warm_up();
+    // The same for the ways a first frame seldom draws (clipped pictures, fills and shadows; the
+    // copy into a window that keeps its frame), once the first frames are up; a program not
+    // warmed up yet still links at its first use.
+    void warm_up_rest();
 
     // Uploads the images added or changed since the last call (by asset version).
     void sync(const Assets<Image>& images, const ImageSettingsTable& settings);
+    // The same before drawing these elements: the atlas's new pictures that none of them shows
+    // get their room now and their texels at the next sync (a start-up full of pictures shows
+    // its first frame sooner).
+    void sync_for(const Assets<Image>& images, const ImageSettingsTable& settings, std::span<const ui::Element> drawn);
     ui::Vec2 image_size(ImageHandle image) const;
     bool is_target(ImageHandle image) const;
 

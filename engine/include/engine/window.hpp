@@ -153,7 +153,11 @@ private:
     std::optional<ui::Vec2> fixed_;  // the fixed frame's physical size
     bool exposed_ = true;
     bool keeps_frame_ = false;
-    int shown_w_ = 0, shown_h_ = 0;  // the framebuffer's size when it was last swapped
+    // What the window holds at the drawable's size: nothing yet, frames put through shared
+    // memory while the framebuffer keeps an older size, or a framebuffer swapped at this size.
+    enum class AtSize : std::uint8_t { Nothing, ThroughMemory, Swapped };
+    AtSize at_size_ = AtSize::Nothing;
+    int shown_w_ = 0, shown_h_ = 0;  // the drawable's size at the last show
     // Where the window keeps its frame: the picture the shown parts are put from, in memory the
     // window system shares (none where it can't).
     struct SharedImage;

@@ -349,23 +349,33 @@ bool Window::show(std::span<const std::array<int, 4>> parts, unsigned from) {
     if (keeps_frame_) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        // A framebuffer takes a new size only at a swap, which leaves it undefined. A frame of
-        // the renderer's own goes into it first and is shown whole after it, so the swap shows
-        // no black frame.
         const std::array<int, 4> whole{0, 0, w, h};
         if (w != shown_w_ || h != shown_h_) {
             shown_w_ = w;
             shown_h_ = h;
             shared_.reset();
-            if (from) blit_upright(from, std::span(&whole, 1), h);
-            SDL_GL_SwapWindow(window_);
-            if (!from) return false;
-            parts = std::span(&whole, 1);
+            at_size_ = AtSize::Nothing;
         }
         if (!shared_ && !unshared_) {
             shared_ = SharedImage::make(w, h);
             unshared_ = !shared_;
             if (unshared_) log::info("window", "the X server shares no memory with this window: each part shown waits for it");
+        }
+        if (at_size_ != AtSize::Swapped && !(from && shared_)) {
+            // A framebuffer takes a new size only at a swap, which leaves it undefined. A frame
+            // of the renderer's own goes into it first and is shown whole after it, so the swap
+            // shows no black frame.
+            at_size_ = AtSize::Swapped;
+            if (from) blit_upright(from, std::span(&whole, 1), h);
+            SDL_GL_SwapWindow(window_);
+            if (!from) return false;
+            parts = std::span(&whole, 1);
+        } else if (at_size_ == AtSize::Nothing) {
+            // Put through shared memory, the frame never passes the framebuffer: it is not
+            // swapped (a whole window's swap costs a software renderer some 10 ms), and the
+            // window's first frame is the picture.
+            at_size_ = AtSize::ThroughMemory;
+            parts = std::span(&whole, 1);
         }
         if (shared_) {
             shared_->put(parts, from);

@@ -58,7 +58,10 @@ void deliver_input(World& world) {
     viewport = ui::UiViewport{t.window().physical_size, t.window().scale_factor};
 }
 
-bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
+namespace {
+
+// The materials added since the last call; `compiled` counts those built.
+void build_materials(World& world, render::Renderer& renderer, std::size_t& compiled) {
     if (const auto* shaders = world.get_resource<ui::MaterialShaders>()) {
         for (; compiled < shaders->sources.size(); ++compiled) {
             const bool shows_second = compiled < shaders->shows_second.size() && shaders->shows_second[compiled];
@@ -68,10 +71,16 @@ bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, 
                 log::error("render", "material {} does not build: {}", compiled + 1, r.error());
         }
     }
+}
+
+}  // namespace
+
+bool draw_frame(World& world, render::Renderer& renderer, ui::Vec2 window_size, std::size_t& compiled, bool again) {
+    build_materials(world, renderer, compiled);
     const auto* images = world.get_resource<Assets<Image>>();
     const auto* settings = world.get_resource<render::ImageSettingsTable>();
-    if (images && settings) renderer.sync(*images, *settings);
     const auto& ui = world.resource<ui::UiFrame>();
+    if (images && settings) renderer.sync_for(*images, *settings, ui.elements);
     if (ui.frame.placed.size() != ui.elements.size()) return false;
     for (std::uint32_t t = 1; t < ui.targets.size(); ++t) {
         // A camera aimed at an image that is not a render target draws nothing.
@@ -136,14 +145,17 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
     if (!world.init_resource<ui::TextFonts>().fonts) ui::update_ui(world);  // installs the fonts the renderer draws with
     render::Renderer renderer(*world.resource<ui::TextFonts>().fonts);
     renderer.set_window_keeps_frame(win.keeps_frame());
-    // While the first update waits for the pictures.
+    // While the first update waits for the pictures; so are the materials the plugins added.
     renderer.warm_up();
+    std::size_t compiled = 0;
+    build_materials(world, renderer, compiled);
     launch_report::mark("renderer_ready");
     bool started = false;
     [[maybe_unused]] bool shown = false;
+    constexpr std::size_t kRestWarmedAt = 30;
+    std::size_t turns = 0;
 
     AppExit result = AppExit::success();
-    std::size_t compiled = 0;
     window::WindowSettings applied = settings;
     const auto now = [&world] {
         const auto* clock = world.get_resource<window::FrameClock>();
@@ -218,6 +230,9 @@ AppExit run_window(App& app, const window::WindowSettings& given) {
         // What start-up allocated and freed (generation scratch, staging) goes back to the system
         // once the first frame is up, instead of staying in the allocator's free lists.
         if (!std::exchange(shown, true)) heap::trim();
+        // The ways of drawing the first frame did not need, half a second on: the frames right
+        // after it (the demonstration's board) make what they draw with themselves.
+        if (++turns == kRestWarmedAt) renderer.warm_up_rest();
     }
     return result;
 }

@@ -125,4 +125,51 @@ TEST_F(Display, ManyPicturesSyncedAtOnceEachDrawTheirOwnTexels) {
     }
 }
 
+// Synced for a frame, the pictures it does not show take their room but wait for their texels
+// until the next sync, whatever that frame shows; one changed meanwhile (its visible texels
+// elsewhere) shows its new texels, not the ones it waited with.
+TEST_F(Display, PicturesAFrameDoesNotShowTakeTheirTexelsAtTheNextSync) {
+    auto& images = *images_;
+    render::Renderer renderer(*fonts_);  // of its own: nothing synced before
+    constexpr std::uint32_t kSize = 8;
+    // Opaque from column `left` on, in one colour; the rest transparent black.
+    const auto picture = [](std::uint32_t left, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool pack) {
+        Image img = flat(kSize, r, g, b);
+        for (std::uint32_t y = 0; y < kSize; ++y)
+            for (std::uint32_t x = 0; x < left; ++x) std::fill_n(&img.rgba[(std::size_t{y} * kSize + x) * 4], 4, 0);
+        if (pack) img.pack();
+        return img;
+    };
+    const auto draw = [&](render::ImageHandle image) {
+        ui::Node n;
+        n.width = px(kSize);
+        n.height = px(kSize);
+        const ui::ImageNode shown{image, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+        std::vector<ui::Element> e(1);
+        e[0].node = &n;
+        e[0].image = &shown;
+        const ui::Vec2 size{kSize, kSize};
+        renderer.draw(lay_out(e, {{size, 1.0f}}), e, 0, std::nullopt, size, ui::kTransparent);
+        return renderer.read_pixels(std::nullopt);
+    };
+    const auto first = images.add(picture(0, 200, 10, 10, false));
+    const auto plain = images.add(picture(0, 10, 200, 10, false));
+    const auto packed = images.add(picture(2, 10, 10, 200, true));
+    const auto changed = images.add(picture(0, 90, 90, 90, true));
+    ui::Node n;
+    const ui::ImageNode shown{first, ui::kWhite, ui::ImageMode::Stretch, true, true, 1.0f};
+    std::vector<ui::Element> frame(1);
+    frame[0].node = &n;
+    frame[0].image = &shown;
+    renderer.sync_for(images, *settings_, frame);
+    EXPECT_EQ(draw(first), picture(0, 200, 10, 10, false).pixels());
+    images.set(changed, picture(5, 30, 160, 250, true));
+    renderer.sync_for(images, *settings_, frame);  // the first picture alone again
+    const std::pair<render::ImageHandle, Image> expected[] = {{first, picture(0, 200, 10, 10, false)},
+                                                              {plain, picture(0, 10, 200, 10, false)},
+                                                              {packed, picture(2, 10, 10, 200, true)},
+                                                              {changed, picture(5, 30, 160, 250, true)}};
+    for (const auto& [image, value] : expected) EXPECT_EQ(draw(image), value.pixels()) << "picture " << image.id;
+}
+
 }  // namespace render_tests

@@ -377,6 +377,8 @@ void main() { color = vec4(uv, 0.0, 1.0); }
     EXPECT_GT(pixel(direct, 160, 62, 30)[0], 0);  // the material's uv grows rightwards and down
 }
 
+// Warmed up for a first frame only, a renderer links the ways it left for later at their first
+// use: the strip's clipped picture draws, as with every way warmed up and with none.
 TEST_F(Display, ARendererThatWarmedUpDrawsWhatOneThatDidNotDraws) {
     const auto target = render::add_render_target(*images_, *settings_, 160, 120);
     const auto pattern = images_->add(checker(9, 7));
@@ -387,12 +389,22 @@ TEST_F(Display, ARendererThatWarmedUpDrawsWhatOneThatDidNotDraws) {
     const auto frame = lay_out(e, {{{160, 120}, 1.0f}});
     const auto clear = ui::Color::srgb(0.1f, 0.1f, 0.3f);
 
+    render::Renderer first(*fonts_);
+    first.warm_up();
     render::Renderer warmed(*fonts_);
     warmed.warm_up();
+    warmed.warm_up_rest();
     render::Renderer cold(*fonts_);
     for (const std::optional<render::ImageHandle> into : {std::optional<render::ImageHandle>{}, std::optional{target}}) {
         const auto want = drawn_whole(cold, frame, e, into, {160, 120}, clear);
+        EXPECT_EQ(drawn_whole(first, frame, e, into, {160, 120}, clear), want) << (into ? "picture" : "window");
         EXPECT_EQ(drawn_whole(warmed, frame, e, into, {160, 120}, clear), want) << (into ? "picture" : "window");
+        // The square reaches past the strip's end: its picture is drawn clipped, and drawn.
+        const auto at = [&](std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t* p = pixel(want, 160, x, y);
+            return std::array{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_NE(at(66, 12), at(66, 40)) << (into ? "picture" : "window");
     }
 }
 

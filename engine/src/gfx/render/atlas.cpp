@@ -224,11 +224,25 @@ ImageHandle add_render_target(Assets<Image>& images, ImageSettingsTable& setting
     return handle;
 }
 
-void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& settings) {
-    auto& m = *impl_;
+void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& settings) { impl_->sync(assets, settings, {}); }
+
+void Renderer::sync_for(const Assets<Image>& assets, const ImageSettingsTable& settings, std::span<const ui::Element> drawn) {
+    std::vector<bool> shown;
+    for (const ui::Element& e : drawn) {
+        if (!e.image) continue;
+        const std::uint32_t id = e.image->image.id;
+        if (id >= shown.size()) shown.resize(id + 1);
+        shown[id] = true;
+    }
+    impl_->sync(assets, settings, &shown);
+}
+
+void Renderer::Impl::sync(const Assets<Image>& assets, const ImageSettingsTable& settings, const std::vector<bool>* shown) {
+    auto& m = *this;
     // Adding an asset does not move the store's revision; its size tells.
     const std::size_t count = assets.size();
-    if (m.synced && assets.revision() == m.revision && count == m.asset_count && settings.by_id.size() == m.settings_count)
+    if (m.synced && assets.revision() == m.revision && count == m.asset_count && settings.by_id.size() == m.settings_count &&
+        m.waiting.empty())
         return;
     m.settings_count = settings.by_id.size();
     m.asset_count = count;
@@ -242,6 +256,7 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
         const Image* value = nullptr;
         Image::Bounds keep;
         bool stored_before = false;
+        bool waited = false;  // left waiting by the last call: its texels go now
     };
     std::vector<Upload> uploads;
     bool shrank = false;  // a target's texture got smaller
@@ -270,6 +285,20 @@ void Renderer::sync(const Assets<Image>& assets, const ImageSettingsTable& setti
     std::ranges::stable_sort(uploads, std::greater<>{}, [](const Upload& u) { return u.keep.y1 - u.keep.y0; });
     for (const Upload& u : uploads) m.place_store(m.images[u.id].slot, m.images[u.id].store, u.stored_before, u.keep);
     m.ensure_layers();
+    // Those the last call left waiting and that did not change since (a changed one was placed
+    // again above) have their room: their cells and texels go now. Those this frame does not show
+    // wait for the next call.
+    for (const Waiting& w : std::exchange(m.waiting, {})) {
+        const Image* value = assets.get(ImageHandle{w.id});
+        if (value && m.images[w.id].version == w.version && assets.version(ImageHandle{w.id}) == w.version)
+            uploads.push_back({w.id, value, w.keep, false, true});
+    }
+    const auto waits = [&](const Upload& u) {
+        return shown && !u.stored_before && !u.waited && (u.id >= shown->size() || !(*shown)[u.id]);
+    };
+    const auto now = std::ranges::stable_partition(uploads, [&](const Upload& u) { return !waits(u); });
+    for (const Upload& u : now) m.waiting.push_back({u.id, m.images[u.id].version, u.keep});
+    uploads.erase(now.begin(), now.end());
     // Each picture's own cells; the pixels then go to the texture on this thread alone.
     on_threads(std::span(uploads), [&](const Upload& u, std::vector<std::uint8_t>& scratch) {
         GpuImage& img = m.images[u.id];

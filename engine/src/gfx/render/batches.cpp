@@ -65,7 +65,7 @@ void Renderer::Impl::run(const Stream& s, Cursor from, Cursor to, int w, int h, 
         // An opaque colour replaces what is under it: the same pixels without reading them.
         const bool opaque = b.kind == KindOpaque;
         if (opaque) glDisable(GL_BLEND);
-        glUseProgram(programs[program]);
+        glUseProgram(this->program(program));
         glUniform1f(u_flips[program], flip ? 1.0f : 0.0f);
         glUniform2f(u_sizes[program], static_cast<float>(w), static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);

@@ -72,6 +72,14 @@ struct Renderer::Impl {
     std::vector<Page> pages;   // where rooms are placed; bookkeeping only
     std::vector<Page> layers;  // where stores are placed; may run ahead of atlas_layers until ensure_layers()
     std::vector<GpuImage> images{1};  // by handle id; 0 is no image
+    // Pictures of the atlas placed by the last sync whose texels wait for the next one: no frame
+    // drawn meanwhile shows them.
+    struct Waiting {
+        std::uint32_t id = 0;
+        std::uint64_t version = 0;
+        Image::Bounds keep;
+    };
+    std::vector<Waiting> waiting;
     std::uint64_t revision = 0;
     std::size_t settings_count = 0, asset_count = 0;
     bool synced = false;
@@ -115,17 +123,22 @@ struct Renderer::Impl {
     }
 
     // programs.cpp
+    // Links the programs a first frame draws with; the others link at their first use.
     void make_programs();
-    // Has the software rasteriser compile the code the first frames draw with: every quad
-    // program but the standalone-texture one, into a picture target, opaque solids unblended,
-    // and a picture copied into the window. The quads have no area; the copy reaches a corner
-    // that every frame covers.
-    void warm_up();
+    // The quad program at that index, linked now if it was not yet.
+    GLuint program(std::size_t at);
+    // Has the software rasteriser compile the code frames draw with: the quad programs but the
+    // standalone-texture one, into a picture target, opaque solids unblended, and a picture
+    // copied into the window. `first`: the ways a first frame draws; else the others, linked
+    // now. The quads have no area; the copy reaches a corner that every frame covers.
+    void warm_up(bool first);
 
     // atlas.cpp
     // Makes the atlas texture as deep as the pages handed out. The old layers are copied over
     // on the GPU; the rooms already used keep their place.
     void ensure_layers();
+    // Renderer::sync; given what the next frame shows, the atlas's new pictures it does not wait.
+    void sync(const Assets<Image>& assets, const ImageSettingsTable& settings, const std::vector<bool>* shown);
     // A store of that many texels for a room: kept from before when it has the same size.
     void place_store(const Slot& room, Store& store, bool stored_before, Image::Bounds keep);
     // The stored texels of a picture whose plain bytes, `width` texels a row, start at its room's corner.

@@ -56,24 +56,33 @@ std::expected<GLuint, std::string> link(std::string_view vertex, std::string_vie
     return program;
 }
 
+// The ways a first frame draws: every kind unclipped, and boxes (rounded panels) clipped too.
+bool drawn_first(int kind, bool clipped) { return !clipped || kind == KindBox; }
+
 }  // namespace
+
+GLuint Renderer::Impl::program(std::size_t at) {
+    if (programs[at]) return programs[at];
+    const bool clipped = at > static_cast<std::size_t>(kSingle);
+    const int kind = static_cast<int>(at % static_cast<std::size_t>(kSingle + 1));
+    const std::string source =
+        fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}{}", kind, clipped ? 1 : 0,
+                    shaders::pick_texel, kind == kSingle ? shaders::single_fragment : shaders::quad_fragment);
+    auto linked = link(shaders::quad_vertex, source);
+    if (!linked) fail(linked.error());
+    programs[at] = *linked;
+    u_sizes[at] = glGetUniformLocation(*linked, "u_size");
+    u_flips[at] = glGetUniformLocation(*linked, "u_flip");
+    glUseProgram(*linked);
+    glUniform1i(glGetUniformLocation(*linked, kind == kSingle ? "u_single" : "u_atlas"), kind == kSingle ? 1 : 0);
+    return *linked;
+}
 
 void Renderer::Impl::make_programs() {
     auto& m = *this;
     for (const bool clipped : {false, true})
-        for (int kind = 0; kind <= kSingle; ++kind) {
-            const std::string source =
-                fmt::format("#version 330 core\n#define KIND {}\n#define CLIPPED {}\n{}{}", kind, clipped ? 1 : 0,
-                            shaders::pick_texel, kind == kSingle ? shaders::single_fragment : shaders::quad_fragment);
-            auto program = link(shaders::quad_vertex, source);
-            if (!program) fail(program.error());
-            const std::size_t at = program_index(kind, kind == kSingle, clipped);
-            m.programs[at] = *program;
-            m.u_sizes[at] = glGetUniformLocation(*program, "u_size");
-            m.u_flips[at] = glGetUniformLocation(*program, "u_flip");
-            glUseProgram(*program);
-            glUniform1i(glGetUniformLocation(*program, kind == kSingle ? "u_single" : "u_atlas"), kind == kSingle ? 1 : 0);
-        }
+        for (int kind = 0; kind <= kSingle; ++kind)
+            if (drawn_first(kind, clipped)) m.program(program_index(kind, kind == kSingle, clipped));
 
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -91,42 +100,46 @@ void Renderer::Impl::make_programs() {
     // rasteriser clears every layer it allocates.
 }
 
-void Renderer::warm_up() { impl_->warm_up(); }
+void Renderer::warm_up() { impl_->warm_up(true); }
 
-void Renderer::Impl::warm_up() {
+void Renderer::warm_up_rest() { impl_->warm_up(false); }
+
+void Renderer::Impl::warm_up(bool first) {
     GpuImage picture;  // a render target; neither side a power of two, as a frame's
     make_texture(picture.texture, 3, 3, nullptr);
     attach(picture);
     const GLuint picture_fb = picture.framebuffer;
     const GLuint pages = make_pages(1, 1);  // as the atlas is made, one texel deep
 
-    const GLuint targets[] = {picture_fb};
     const Instance none{};
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &none, GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, pages);
-    for (const GLuint fb : targets) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glViewport(0, 0, 3, 3);
-        glEnable(GL_FRAMEBUFFER_SRGB);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        for (const bool clipped : {false, true})
-            for (int kind = 0; kind <= KindOpaque; ++kind) {
-                const std::size_t program = program_index(kind, false, clipped);
-                if (kind == KindOpaque) glDisable(GL_BLEND);
-                else glEnable(GL_BLEND);
-                glUseProgram(programs[program]);
-                glUniform1f(u_flips[program], 0.0f);
-                glUniform2f(u_sizes[program], 3.0f, 3.0f);
-                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
-            }
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, picture_fb);
+    glViewport(0, 0, 3, 3);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const bool clipped : {false, true})
+        for (int kind = 0; kind <= KindOpaque; ++kind) {
+            if (drawn_first(kind == KindOpaque ? KindSolid : kind, clipped) != first) continue;
+            const std::size_t at = program_index(kind, false, clipped);
+            if (kind == KindOpaque) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            glUseProgram(program(at));
+            glUniform1f(u_flips[at], 0.0f);
+            glUniform2f(u_sizes[at], 3.0f, 3.0f);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+        }
+    if (!first)
+        for (const bool clipped : {false, true}) program(program_index(kSingle, true, clipped));
     glEnable(GL_BLEND);
-    blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
+    // A window that keeps its frame is put the frame's parts from its picture: the copy (a
+    // software rasteriser's costliest code to make) is first needed after the first frame.
+    if (first != window.keeps_shown) blit_plain(picture_fb, 0, {0, 0, 1, 1}, {0, 1, 1, 0});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glDeleteFramebuffers(1, &picture.framebuffer);

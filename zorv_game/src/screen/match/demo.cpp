@@ -35,12 +35,19 @@ bool shows_demonstration(title::Screen page) {
            page == title::Screen::Settings;
 }
 
+NextBoard next_board(const Demo& demo, const std::optional<trailer::DemoSetup>& setup) {
+    std::uint64_t random = demo.counter + 1;
+    const rules::Map map = setup && setup->map ? *setup->map : static_cast<rules::Map>(draw(random) % 4);
+    return {map, setup ? setup->columns : std::int8_t{8}, setup ? setup->rows : std::int8_t{8}};
+}
+
 State build(Demo& demo, std::uint32_t previous_number, std::span<const std::string> hangar_names,
             const std::optional<trailer::DemoSetup>& setup) {
+    const NextBoard next = next_board(demo, setup);
     demo.counter += 1;
     std::uint64_t random = demo.counter;
-    const rules::Map map =
-        setup && setup->map ? *setup->map : static_cast<rules::Map>(draw(random) % 4);
+    if (!(setup && setup->map)) draw(random);  // the map's draw
+    const rules::Map map = next.map;
     const std::size_t squads = setup ? setup->squads : 2;
     const std::vector<rules::Kind> kinds = kinds_to_draw(hangar_names);
     std::vector<std::array<rules::Kind, 3>> robots(squads);
@@ -59,8 +66,7 @@ State build(Demo& demo, std::uint32_t previous_number, std::span<const std::stri
     board.creatures = {true, true, true};
     board.stream = rules::StreamChoice::Disabled;
     board.terrain = rules::TerrainAmount::Heavy;
-    const std::int8_t columns = setup ? setup->columns : 8;
-    const std::int8_t rows = setup ? setup->rows : 8;
+    const std::int8_t columns = next.columns, rows = next.rows;
     const std::uint64_t seed = draw(random);
     rules::Match m = rules::Match::generate(map, columns, rows, seed, squads, settings, board);
     state.match = rules::Match::with_mode(rules::Match::with_squads(std::move(m), robots), mode);

@@ -2,9 +2,13 @@
 // two caches that make stream and plateau pictures when a board first shows them.
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/check.hpp"
+#include "engine/thread_name.hpp"
 #include "zorv_art/bank.hpp"
 #include "zorv_art/terrain.hpp"
 #include "zorv_game/screen/pictures/animate.hpp"
@@ -95,9 +99,23 @@ StreamArt Streams::art(engine::Assets<engine::Image>& images, std::uint8_t map, 
 
 Plateau Plateaus::ground(engine::Assets<engine::Image>& store, std::uint8_t map, std::uint8_t a, std::uint8_t b) {
     auto [at, fresh] = images.try_emplace({map, a, b});
-    if (fresh)
-        at->second = art::add_clamped(store, zorv_art::plateau_image(static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), map));
+    if (fresh) {
+        const bool made_ahead = ahead && ahead->key == at->first;
+        at->second = art::add_clamped(store, made_ahead ? std::exchange(ahead, std::nullopt)->image->get()
+                                                        : zorv_art::plateau_image(static_cast<std::int8_t>(a),
+                                                                                  static_cast<std::int8_t>(b), map));
+    }
     return {at->second, a, b, map};
+}
+
+Plateaus ground_ahead(std::uint8_t map, std::uint8_t a, std::uint8_t b) {
+    auto image = std::async(std::launch::async, [=] {
+        engine::thread::lower_priority(engine::thread::kAheadSteps);
+        return zorv_art::plateau_image(static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), map);
+    });
+    Plateaus plateaus;
+    plateaus.ahead = Plateaus::Ahead{{map, a, b}, std::make_shared<std::future<zorv_art::Image>>(std::move(image))};
+    return plateaus;
 }
 
 }  // namespace zorv_game::screen

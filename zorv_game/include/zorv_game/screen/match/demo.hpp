@@ -37,6 +37,14 @@ std::vector<rules::Kind> kinds_to_draw(std::span<const std::string> hangar_names
 // Whether the page shows the demonstration behind its menu.
 bool shows_demonstration(title::Screen page);
 
+// The map and size of the board the next build makes, known before it is made.
+struct NextBoard {
+    rules::Map map{};
+    std::int8_t columns = 0, rows = 0;
+    friend bool operator==(const NextBoard&, const NextBoard&) = default;
+};
+NextBoard next_board(const Demo& demo, const std::optional<trailer::DemoSetup>& setup);
+
 // A new demonstration State; the counter moves on by one.
 State build(Demo& demo, std::uint32_t previous_number, std::span<const std::string> hangar_names,
             const std::optional<trailer::DemoSetup>& setup);

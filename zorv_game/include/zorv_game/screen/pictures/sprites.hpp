@@ -197,11 +197,22 @@ struct Plateau {
 };
 
 struct Plateaus {
-    std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>, ImageHandle> images;  // (map, a, b)
+    using Key = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;  // (map, a, b)
+    std::map<Key, ImageHandle> images;
+    // One ground being made on another thread (the title's first board's), taken when asked for.
+    struct Ahead {
+        Key key;
+        std::shared_ptr<std::future<zorv_art::Image>> image;
+    };
+    std::optional<Ahead> ahead;
 
     // The ground image of an a x b board, made once per key.
     Plateau ground(engine::Assets<engine::Image>& images, std::uint8_t map, std::uint8_t a, std::uint8_t b);
 };
+
+// Plateaus whose ground of map `map`'s a x b board is made from now on on a thread of its own,
+// while the window and its renderer come up.
+Plateaus ground_ahead(std::uint8_t map, std::uint8_t a, std::uint8_t b);
 
 // Registers the start-up list's results (zorv_art::bank::startup_list) in list order.
 Sprites register_sprites(const art::AddArt& add, std::vector<zorv_art::bank::Slot> slots);
