@@ -18,6 +18,9 @@ namespace zorv_server::store {
 // A write sent unread changed other than the rows it was to.
 [[noreturn]] void moved_on(std::string_view doing);
 
+// The text with the state at `place` left out, as a row that names its state keeps it.
+std::string without_state(std::string_view text, StatePlace place);
+
 class SqlTx : public Tx {
 public:
     explicit SqlTx(Mode mode) : mode_(mode) {}
