@@ -269,6 +269,45 @@ TEST_P(SharedStore, ARowAndAnEventThatNameTheirStateReadBackWhole) {
     EXPECT_THROW(store->begin(Mode::Read)->events("match/m1", 2, 9), Failure);
 }
 
+// A row is held only as it reads back: any field that differs, or a state named at another place,
+// is another row; in a write the row is locked as lock_match locks it.
+TEST_P(SharedStore, AMatchRowIsHeldOnlyAsItReadsBack) {
+    const std::string state = R"({"phase":"command"})";
+    const MatchRow named{"m1", false, 1, R"({"id":"m1","state":)" + state + "}", R"({"undo":[]})",
+                         StatePlace{std::string(R"({"id":"m1","state":)").size(), state.size()}};
+    const MatchRow whole{"m2", false, 0, R"({"id":"m2"})", "{}", std::nullopt};
+    write([&](Tx& tx) {
+        ASSERT_TRUE(tx.insert_match({"m1", false, 0, "{}", "{}", std::nullopt}, "{}", {}));
+        tx.store_command("m1", {1, "{}", state});
+        tx.store_match(named, 0);
+        ASSERT_TRUE(tx.insert_match(whole, "{}", {}));
+    });
+    const auto changed = [&](auto change) {
+        MatchRow row = named;
+        change(row);
+        return row;
+    };
+    struct Case {
+        const char* what;
+        MatchRow row;
+        bool held;
+    };
+    const Case kCases[] = {
+        {"as stored", named, true},
+        {"kept whole", whole, true},
+        {"another version", changed([](MatchRow& r) { r.version = 2; }), false},
+        {"finished", changed([](MatchRow& r) { r.finished = true; }), false},
+        {"another runtime", changed([](MatchRow& r) { r.runtime = "{}"; }), false},
+        {"another record", changed([](MatchRow& r) { r.record[2] = 'x'; }), false},
+        {"its state not named", changed([](MatchRow& r) { r.state.reset(); }), false},
+        {"an unknown match", changed([](MatchRow& r) { r.id = "m3"; }), false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(store->begin(Mode::Read)->holds_match(c.row), c.held) << c.what;
+        EXPECT_EQ(write([&](Tx& tx) { return tx.holds_match(c.row); }), c.held) << c.what << ", in a write";
+    }
+}
+
 TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
     write([](Tx& tx) {
         tx.schedule_timer("t1", 100);

@@ -305,6 +305,14 @@ bool SqlTx::update_match(const MatchRow& row, std::int64_t expected_version) {
                              expected_version, record.state_place));
 }
 std::optional<MatchRow> SqlTx::match(std::string_view id) { return first(read(kMatch, id), match_from); }
+bool SqlTx::holds_match(const MatchRow& row) {
+    const auto record = stored_record(row);
+    if (mode_ == Mode::Read)
+        return read(kHoldsMatch, row.id, row.version, row.finished, record.text, row.runtime, record.state_place)
+            .step();
+    return write(kLockHeldMatch, row.id, row.version, row.finished, record.text, row.runtime, record.state_place)
+        .step();
+}
 std::optional<std::string> SqlTx::initial_state(std::string_view match_id) {
     return first(read(kInitialState, match_id), first_text);
 }

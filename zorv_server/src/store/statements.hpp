@@ -173,6 +173,19 @@ inline constexpr Sql kLockMatch{
     "FROM matches m LEFT JOIN match_commands c "
     "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1 "
     "FOR UPDATE OF m"};
+// The row compared where it is kept: a state it names is its version's, which never changes.
+inline constexpr Sql kHoldsMatch{
+    "", "read a match", false,
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS ?6",
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS NOT DISTINCT FROM ?6"};
+inline constexpr Sql kLockHeldMatch{
+    "", "lock a match", true,
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS ?6",
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS NOT DISTINCT FROM ?6 FOR UPDATE"};
 inline constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
 inline constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
                              "read a match's seats"};

@@ -250,6 +250,9 @@ public:
     // written, when it is not (another writer got there first) or the match is unknown.
     virtual bool update_match(const MatchRow& row, std::int64_t expected_version) = 0;
     virtual std::optional<MatchRow> match(std::string_view id) = 0;
+    // Whether storage holds the match's row as `row`, as match() would read it back, without
+    // reading it; in a write transaction the row is then locked as lock_match locks it.
+    virtual bool holds_match(const MatchRow& row) = 0;
     virtual std::optional<std::string> initial_state(std::string_view match_id) = 0;
     // Whether the profile was seated in the match when it was made.
     virtual bool seated(std::string_view match_id, std::string_view profile_id) = 0;
