@@ -482,7 +482,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 11;
+inline constexpr int kSchemaSteps = 12;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

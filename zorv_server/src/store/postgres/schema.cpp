@@ -217,6 +217,10 @@ ALTER TABLE live_events ADD COLUMN state_version BIGINT, ADD COLUMN state_place 
     R"sql(
 ALTER TABLE matches ADD COLUMN state_place BIGINT;
 )sql",
+    // 12
+    R"sql(
+DROP INDEX timers_by_due;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

@@ -220,6 +220,11 @@ ALTER TABLE live_events ADD COLUMN state_place INTEGER;
     R"sql(
 ALTER TABLE matches ADD COLUMN state_place INTEGER;
 )sql",
+    // 12: no statement reads the timers by due time alone, and every write of a timer's time
+    // would keep the index.
+    R"sql(
+DROP INDEX timers_by_due;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 
