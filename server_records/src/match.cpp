@@ -72,8 +72,8 @@ std::optional<std::int32_t> non_negative(std::optional<std::int32_t> v) {
 
 void MatchSeat::serialize(std::string& out) const { write_record(out, *this, kSeat); }
 void Match::serialize(std::string& out) const { write_record(out, *this, kMatch); }
-void Match::serialize(std::string& out, std::string_view state_json) const {
-    write_record_with(out, *this, kMatch, "state", state_json);
+std::size_t Match::serialize(std::string& out, std::string_view state_json) const {
+    return write_record_with(out, *this, kMatch, "state", state_json);
 }
 void MatchCommand::serialize(std::string& out) const { write_record(out, *this, kCommand); }
 void MatchCommandResult::serialize(std::string& out) const { write_record(out, *this, kResult); }

@@ -157,7 +157,7 @@ TEST_F(Api, HistoryPagesAreStableAndRefuseWhatTheServerNeverGave) {
     const auto finish = [&](int n) {
         auto tx = store->begin(store::Mode::Write);
         const std::string id = "m" + std::to_string(n);
-        ASSERT_TRUE(tx->insert_match({id, true, 0, "{}", "{}"}, "{}", std::vector<std::string>{profile.id}));
+        ASSERT_TRUE(tx->insert_match({id, true, 0, "{}", "{}", std::nullopt}, "{}", std::vector<std::string>{profile.id}));
         zorv_server_api::MatchHistoryEntry entry;
         entry.matchId = id;
         entry.result = "win";

@@ -226,6 +226,88 @@ TEST_P(SharedStore, ACommandsEventReadsBackAsItsStoredRow) {
     EXPECT_EQ(tx->events("lobby/l1", 0, 9), (std::vector<EventRow>{{1, told}}));
 }
 
+// A row and a record's event that name their state keep it once: they read back whole, with the
+// first state at version 0 and the state of the version's command after it, beside a row kept
+// whole; one whose state storage does not hold fails rather than reads back short.
+TEST_P(SharedStore, ARowAndAnEventThatNameTheirStateReadBackWhole) {
+    const std::string first = R"({"phase":"deploy"})";
+    const std::string later = R"({"phase":"command","robots":[1]})";
+    const auto record = [](const std::string& state) { return R"({"id":"m1","state":)" + state + R"(,"v":1})"; };
+    const StatePlace at_first{std::string(R"({"id":"m1","state":)").size(), first.size()};
+    const StatePlace at_later{at_first.at, later.size()};
+    const MatchRow made{"m1", false, 0, record(first), "{}", at_first};
+    const MatchRow moved{"m1", false, 1, record(later), R"({"undo":[]})", at_later};
+    const auto event = [](const MatchRow& row) { return R"({"match":)" + row.record + R"(,"type":"match_ready"})"; };
+    const auto in_event = [](StatePlace place) { return StatePlace{place.at + 9, place.size}; };
+    write([&](Tx& tx) {
+        ASSERT_TRUE(tx.insert_match(made, first, {}));
+        tx.keep_record_event("match/m1", "m1", 0, event(made), in_event(at_first), 1'000, "live ");
+        EXPECT_EQ(tx.lock_match("m1"), made) << "in the transaction that wrote it";
+    });
+    EXPECT_EQ(store->begin(Mode::Read)->match("m1"), made);
+    write([&](Tx& tx) {
+        tx.store_command("m1", {1, R"({"kind":"pass"})", later});
+        tx.store_match(moved, 0);
+        tx.keep_record_event("match/m1", "m1", 1, event(moved), in_event(at_later), 1'000, "live ");
+        tx.keep_record_event("lobby/l1", "m1", 1, event(moved), in_event(at_later), 1'000, "live ");
+    });
+    {
+        auto tx = store->begin(Mode::Read);
+        EXPECT_EQ(tx->match("m1"), moved);
+        EXPECT_EQ(tx->events("match/m1", 0, 9), (std::vector<EventRow>{{1, event(made)}, {2, event(moved)}}));
+        EXPECT_EQ(tx->events("lobby/l1", 0, 9), (std::vector<EventRow>{{1, event(moved)}}));
+    }
+    const MatchRow whole{"m1", false, 1, record(later), "{}", std::nullopt};
+    write([&](Tx& tx) { tx.store_match(whole, 1); });
+    EXPECT_EQ(store->begin(Mode::Read)->match("m1"), whole) << "a row kept whole, as one stored before";
+
+    MatchRow unstored = moved;
+    unstored.version = 2;
+    write([&](Tx& tx) { tx.store_match(unstored, 1); });
+    EXPECT_THROW(store->begin(Mode::Read)->match("m1"), Failure) << "version 2 has no command";
+    write([&](Tx& tx) { tx.keep_record_event("match/m1", "m1", 2, event(moved), in_event(at_later), 1'000, "live "); });
+    EXPECT_THROW(store->begin(Mode::Read)->events("match/m1", 2, 9), Failure);
+}
+
+// A row is held only as it reads back: any field that differs, or a state named at another place,
+// is another row; in a write the row is locked as lock_match locks it.
+TEST_P(SharedStore, AMatchRowIsHeldOnlyAsItReadsBack) {
+    const std::string state = R"({"phase":"command"})";
+    const MatchRow named{"m1", false, 1, R"({"id":"m1","state":)" + state + "}", R"({"undo":[]})",
+                         StatePlace{std::string(R"({"id":"m1","state":)").size(), state.size()}};
+    const MatchRow whole{"m2", false, 0, R"({"id":"m2"})", "{}", std::nullopt};
+    write([&](Tx& tx) {
+        ASSERT_TRUE(tx.insert_match({"m1", false, 0, "{}", "{}", std::nullopt}, "{}", {}));
+        tx.store_command("m1", {1, "{}", state});
+        tx.store_match(named, 0);
+        ASSERT_TRUE(tx.insert_match(whole, "{}", {}));
+    });
+    const auto changed = [&](auto change) {
+        MatchRow row = named;
+        change(row);
+        return row;
+    };
+    struct Case {
+        const char* what;
+        MatchRow row;
+        bool held;
+    };
+    const Case kCases[] = {
+        {"as stored", named, true},
+        {"kept whole", whole, true},
+        {"another version", changed([](MatchRow& r) { r.version = 2; }), false},
+        {"finished", changed([](MatchRow& r) { r.finished = true; }), false},
+        {"another runtime", changed([](MatchRow& r) { r.runtime = "{}"; }), false},
+        {"another record", changed([](MatchRow& r) { r.record[2] = 'x'; }), false},
+        {"its state not named", changed([](MatchRow& r) { r.state.reset(); }), false},
+        {"an unknown match", changed([](MatchRow& r) { r.id = "m3"; }), false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(store->begin(Mode::Read)->holds_match(c.row), c.held) << c.what;
+        EXPECT_EQ(write([&](Tx& tx) { return tx.holds_match(c.row); }), c.held) << c.what << ", in a write";
+    }
+}
+
 TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {
     write([](Tx& tx) {
         tx.schedule_timer("t1", 100);
@@ -348,7 +430,7 @@ TEST_P(SharedStore, InstancesClaimingAtOnceNeverShareATimer) {
 }
 
 TEST_P(SharedStore, ALockedMatchReadsAsStored) {
-    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}"};
+    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}", std::nullopt};
     write([&](Tx& tx) { ASSERT_TRUE(tx.insert_match(row, "{}", {})); });
     EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m1"); }), row);
     EXPECT_EQ(write([](Tx& tx) { return tx.lock_match("m2"); }), std::nullopt);
@@ -357,12 +439,12 @@ TEST_P(SharedStore, ALockedMatchReadsAsStored) {
 // The writes of a locked match send no answer back: later statements of the transaction see
 // them, and one that finds the match overtaken undoes the whole transaction, timer included.
 TEST_P(SharedStore, AStoredCommandIsSeenAtOnceAndAnOvertakenOneUndoesItsTransaction) {
-    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}"};
+    const MatchRow row{"m1", false, 3, R"({"id":"m1"})", "{}", std::nullopt};
     write([&](Tx& tx) { ASSERT_TRUE(tx.insert_match(row, "{}", {})); });
     write([&](Tx& tx) {
         ASSERT_EQ(tx.lock_match("m1"), row);
         tx.store_command("m1", {4, "c4", "s4"});
-        tx.store_match({"m1", false, 4, "r4", "{}"}, 3);
+        tx.store_match({"m1", false, 4, "r4", "{}", std::nullopt}, 3);
         tx.schedule_timer("match m1", 500);
         EXPECT_EQ(tx.next_timer_at(), 500);
         EXPECT_EQ(tx.commands("m1"), (std::vector<CommandRow>{{4, "c4", "s4"}}));
@@ -381,12 +463,12 @@ TEST_P(SharedStore, AStoredCommandIsSeenAtOnceAndAnOvertakenOneUndoesItsTransact
                          ASSERT_TRUE(tx.lock_match("m1"));
                          tx.schedule_timer("match m1", 900);
                          tx.store_command("m1", c.command);
-                         tx.store_match({"m1", false, c.command.sequence, "r", "{}"}, c.expected_version);
+                         tx.store_match({"m1", false, c.command.sequence, "r", "{}", std::nullopt}, c.expected_version);
                      }),
                      Failure)
             << c.what;
         auto tx = store->begin(Mode::Read);
-        EXPECT_EQ(tx->match("m1"), (MatchRow{"m1", false, 4, "r4", "{}"})) << c.what;
+        EXPECT_EQ(tx->match("m1"), (MatchRow{"m1", false, 4, "r4", "{}", std::nullopt})) << c.what;
         EXPECT_EQ(tx->commands("m1").size(), 1u) << c.what;
         EXPECT_EQ(tx->next_timer_at(), 500) << c.what << ": the timer moved in the undone transaction";
     }

@@ -452,21 +452,26 @@ void write_record(std::string& out, const T& value, const R& rec) {
 }
 
 // As write_record, with the field named `key` written as `made`, that field's JSON text
-// already written once: a large field kept as text need not be written again.
+// already written once: a large field kept as text need not be written again. Where in `out`
+// that text begins.
 template <class T, class R>
-void write_record_with(std::string& out, const T& value, const R& rec, std::string_view key, std::string_view made) {
+std::size_t write_record_with(std::string& out, const T& value, const R& rec, std::string_view key,
+                              std::string_view made) {
     out += '{';
     bool first = true;
+    std::size_t at = out.size();
     const auto one = [&](const auto& field) {
         if (field.key != key) return detail::write_field(out, value, field, first);
         if (!first) out += ',';
         first = false;
         write_string(out, field.key);
         out += ':';
+        at = out.size();
         out += made;
     };
     std::apply([&](const auto&... field) { (one(field), ...); }, rec.fields);
     out += '}';
+    return at;
 }
 
 // A whole text as one value of T: the value, then nothing but white space.

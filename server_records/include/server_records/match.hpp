@@ -55,8 +55,9 @@ struct Match {
     std::int64_t version = 0;
     friend bool operator==(const Match&, const Match&) = default;
     void serialize(std::string& out) const;
-    // The same text, with `state_json` the state's own, as serialize() would write it.
-    void serialize(std::string& out, std::string_view state_json) const;
+    // The same text, with `state_json` the state's own, as serialize() would write it; where in
+    // `out` the state's text begins.
+    std::size_t serialize(std::string& out, std::string_view state_json) const;
 };
 
 // One accepted command; `kind` is any text ("place", "order", "pass", "undo", "upgrade",

@@ -153,7 +153,8 @@ const ApiError kBodyTooLarge{413, "body_too_large", "The request body is larger 
 
 // What a request's headers settle before its body is read: the route's own body limit, and on a
 // route that needs a token, a body still to come is not read for a caller without a valid one.
-std::optional<ApiError> refused_before_body(Front& front, Parser& parser) {
+// A body read with the headers already costs nothing more: its token is checked once, by the call.
+std::optional<ApiError> refused_before_body(Front& front, Parser& parser, std::size_t buffered) {
     const auto& header = parser.get();
     const std::string_view target = text_of(header.target());
     auto found = match_route(front.routes, text_of(header.method_string()), target.substr(0, target.find('?')));
@@ -163,6 +164,7 @@ std::optional<ApiError> refused_before_body(Front& front, Parser& parser) {
     if (const auto length = parser.content_length(); length && *length > limit) return kBodyTooLarge;
     parser.body_limit(limit);  // a chunked body is counted as it comes
     if (route.auth != Auth::Player || parser.is_done()) return std::nullopt;
+    if (const auto length = parser.content_length(); length && *length <= buffered) return std::nullopt;
     try {
         auto tx = front.store->begin(store::Mode::Read);
         auto caller = authenticate(*tx, text_of(header[http::field::authorization]), front.clock->now());
@@ -207,7 +209,7 @@ awaitable<void> serve_requests(Front& front, Stream stream, Registration& regist
             front.enter(conn, Stage::Working);
             // The body's time runs from the headers' end, so a trickle cannot hold the connection.
             layer.expires_after(limits.request_time);
-            if (const auto refusal = refused_before_body(front, parser)) {
+            if (const auto refusal = refused_before_body(front, parser, buffer.size())) {
                 log_request(peer, text_of(parser.get().method_string()), "-", refusal->status, started);
                 co_await last_reply(front, stream, error_reply(*refusal), parser.get().version());
                 break;

@@ -187,6 +187,12 @@ void Relay::post_command(store::Tx& tx, std::string_view channel, std::string_vi
                           keep_posted(store::command_event_text(command, state, sequence)));
 }
 
+void Relay::post_record(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t version,
+                        std::string_view text, store::StatePlace state) const {
+    tx.keep_record_event(channel, match_id, version, text, state, unix_ms(clock_->now()),
+                         keep_posted(std::string(text)));
+}
+
 void Relay::catch_up(std::string_view channel, std::int64_t after) {
     const std::string name(channel);
     std::lock_guard lock(mutex_);

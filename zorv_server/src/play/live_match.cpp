@@ -102,6 +102,7 @@ bool load(Live& l, const store::MatchRow& row) {
     l.stored = row;
     l.record = std::move(*record);
     l.state_json.clear();
+    if (row.state) l.state_json = row.record.substr(row.state->at, row.state->size);
     l.rt = std::move(*rt);
     l.match = std::move(*m);
     l.done = row.finished;
@@ -124,11 +125,13 @@ bool load(Live& l, const store::MatchRow& row) {
 
 namespace {
 
-void write_record(std::string& out, const Live& l) {
-    if (l.state_json.empty())
+// Where the state stands in `out`, when it is the one stored for the record's version.
+std::optional<store::StatePlace> write_record(std::string& out, const Live& l) {
+    if (l.state_json.empty()) {
         l.record.serialize(out);
-    else
-        l.record.serialize(out, l.state_json);
+        return std::nullopt;
+    }
+    return store::StatePlace{l.record.serialize(out, l.state_json), l.state_json.size()};
 }
 
 }  // namespace
@@ -138,7 +141,7 @@ store::MatchRow row_of(const Live& l) {
     row.id = l.record.id;
     row.finished = l.done;
     row.version = l.record.version;
-    write_record(row.record, l);
+    row.state = write_record(row.record, l);
     l.rt.serialize(row.runtime);
     return row;
 }
@@ -151,21 +154,12 @@ void stamp(Live& l, const Clock& clock) {
     if (l.rt.actDeadline) l.record.actDeadline = rfc3339(from_ms(*l.rt.actDeadline));
 }
 
-std::string event_text(std::string_view type, const api::Match& record) {
-    std::string out = "{\"match\":";
-    record.serialize(out);
-    out += ",\"type\":";
-    json::write_string(out, type);
-    out += '}';
-    return out;
-}
-
-std::string event_text(std::string_view type, const Live& l) {
-    std::string out = "{\"match\":";
-    write_record(out, l);
-    out += ",\"type\":";
-    json::write_string(out, type);
-    out += '}';
+RecordEvent record_event(std::string_view type, const Live& l) {
+    RecordEvent out{"{\"match\":", l.record.version, std::nullopt};
+    out.state = write_record(out.text, l);
+    out.text += ",\"type\":";
+    json::write_string(out.text, type);
+    out.text += '}';
     return out;
 }
 

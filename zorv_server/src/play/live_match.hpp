@@ -86,8 +86,9 @@ struct Runtime {
 struct Live {
     std::mutex mutex;
     api::Match record;  // state, version, deadlines and ready list kept current
-    // The record's state as JSON, made once by the command that made the state and written
-    // from here into the row and the events; empty until then.
+    // The record's state as JSON, as storage keeps it for the record's version: made once by the
+    // command that made the state, or read back with the row, and written from here into the
+    // row and the events; empty for a row stored whole, until its next command.
     std::string state_json;
     rules::Match match;
     std::vector<play::Seat> seats;
@@ -137,9 +138,14 @@ store::MatchRow row_of(const Live& l);
 // Refreshes the record's clock fields from the runtime.
 void stamp(Live& l, const Clock& clock);
 
-// A live event of the match's record.
-std::string event_text(std::string_view type, const api::Match& record);
-std::string event_text(std::string_view type, const Live& l);
+// A live event of the match's record, and where its state stands in it when that is the state
+// stored for the record's version, which storage then names rather than copies.
+struct RecordEvent {
+    std::string text;
+    std::int64_t version = 0;
+    std::optional<store::StatePlace> state;
+};
+RecordEvent record_event(std::string_view type, const Live& l);
 // The channels a match's players follow it on: its own, and a lobby's.
 std::vector<std::string> channels_of(const Live& l);
 

@@ -9,8 +9,7 @@
 namespace zorv_server::matches::running {
 
 void check_stored(store::Tx& tx, const Live& l) {
-    const auto current = tx.lock_match(l.record.id);
-    if (!current || *current != l.stored) throw Moved();
+    if (!tx.holds_match(l.stored)) throw Moved();
 }
 
 std::shared_ptr<Live> MatchCache::find(std::string_view id) {
@@ -59,9 +58,10 @@ void MatchCache::refresh(Live& l) {
     std::optional<store::MatchRow> row;
     {
         auto tx = store_.begin(store::Mode::Read);
+        if (tx->holds_match(l.stored)) return;
         row = tx->match(l.record.id);
     }
-    if (row && *row != l.stored && !load(l, *row))
+    if (row && !load(l, *row))
         throw store::Failure(fmt::format("match {} does not read back", l.record.id));
 }
 

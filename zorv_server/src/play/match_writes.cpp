@@ -16,10 +16,17 @@ namespace json = zorv_server_api::json;
 namespace wire = zorv_rules::wire;
 using namespace running;
 
+void Runner::Impl::post(store::Tx& tx, std::string_view channel, const Live& l, const RecordEvent& event) {
+    if (event.state)
+        relay.post_record(tx, channel, l.record.id, event.version, event.text, *event.state);
+    else
+        relay.post(tx, channel, event.text);
+}
+
 // A match's events go to its own channel and, for a lobby's match, to the lobby's link,
 // which its players follow instead; kept in the transaction that makes them.
-void Runner::Impl::tell(store::Tx& tx, const Live& l, const std::string& text) {
-    for (const auto& channel : channels_of(l)) relay.post(tx, channel, text);
+void Runner::Impl::tell(store::Tx& tx, const Live& l, const RecordEvent& event) {
+    for (const auto& channel : channels_of(l)) post(tx, channel, l, event);
 }
 
 // After a player's write. A match that waits on its players alone has its timer set to its
@@ -76,8 +83,7 @@ void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t
 void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     stamp(l, *clock);
     const store::MatchRow row = row_of(l);
-    const std::optional<std::string> text =
-        event ? std::optional<std::string>(event_text(*event, l)) : std::nullopt;
+    const std::optional<RecordEvent> told = event ? std::optional(record_event(*event, l)) : std::nullopt;
     l.claimed.clear();
     std::optional<std::optional<std::int64_t>> back;
     running::with_match_write(*store, [&](store::Tx& tx) {
@@ -87,7 +93,7 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
             wake(tx, l);
         else
             back = hand_back(tx, l);
-        if (text) tell(tx, l, *text);
+        if (told) tell(tx, l, *told);
     });
     l.stored = row;
     take_claimed(l);
@@ -149,12 +155,12 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t
     store::MatchRow row = row_of(l);
     tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
     tx.store_match(row, t.before);
-    // Named by its row, not copied: the state is stored once with the command, once in the row.
+    // Named by its row, not copied: the state is stored once, with the command.
     for (const auto& channel : channels_of(l))
         relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
-    if (turn) tell(tx, l, event_text(api::live_type::match_turn, l));
+    if (turn) tell(tx, l, record_event(api::live_type::match_turn, l));
     if (t.ends) {
-        tell(tx, l, event_text(api::live_type::match_finished, l));
+        tell(tx, l, record_event(api::live_type::match_finished, l));
         tx.cancel_timer(timer_name(l.record.id));
     }
     return row;

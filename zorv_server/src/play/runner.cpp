@@ -174,6 +174,8 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
     l->rt.joined = plan.lobby_id.has_value();
     std::string initial;
     r.state.serialize(initial);
+    // The first state, stored once: the row and the events name it.
+    l->state_json = initial;
     api::Match reply;
     std::vector<api::Match> replaced;
     {
@@ -183,7 +185,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
         reply = l->record;
         // Told in the transaction that makes it, so no client hears a command of a match it
         // has not been told of; a lobby's players hear it on the lobby's link.
-        const std::string started = event_text(api::live_type::match_started, reply);
+        const RecordEvent started = record_event(api::live_type::match_started, *l);
         s.starts.write(plan.one_per_player.value_or(""), [&](store::Tx& tx) {
             replaced.clear();
             if (plan.in_same_write) plan.in_same_write(tx, reply);
@@ -191,7 +193,7 @@ std::expected<api::Match, ApiError> Runner::create(NewMatch plan) {
             if (!tx.insert_match(row, initial, profiles)) throw store::Failure("a match id came up twice");
             s.tell(tx, *l, started);
             for (const auto& seat : l->rt.seats)
-                if (seat.accountId) s.relay.post(tx, "matchmaking/" + *seat.accountId, started);
+                if (seat.accountId) s.post(tx, "matchmaking/" + *seat.accountId, *l, started);
             s.wake(tx, *l);
             if (plan.after_stored) plan.after_stored(tx, reply);
         });

@@ -63,7 +63,8 @@ struct Runner::Impl {
     void tell_finished();
 
     // ---- the matches' rows (match_writes.cpp) ----------------------------------------------
-    void tell(store::Tx& tx, const Live& l, const std::string& text);
+    void post(store::Tx& tx, std::string_view channel, const Live& l, const running::RecordEvent& event);
+    void tell(store::Tx& tx, const Live& l, const running::RecordEvent& event);
     void wake(store::Tx& tx, Live& l);
     void take_claimed(Live& l);
     std::optional<std::optional<std::int64_t>> hand_back(store::Tx& tx, Live& l);

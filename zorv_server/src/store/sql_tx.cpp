@@ -29,6 +29,16 @@ void moved_on(std::string_view doing) {
     throw Failure(fmt::format("the database could not {}: the row it was to change had moved on", doing));
 }
 
+std::string without_state(std::string_view text, StatePlace place) {
+    if (place.at > text.size() || place.size > text.size() - place.at)
+        throw Failure("a state's place lies outside the text it is to be taken from");
+    std::string out;
+    out.reserve(text.size() - place.size);
+    out += text.substr(0, place.at);
+    out += text.substr(place.at + place.size);
+    return out;
+}
+
 namespace {
 
 // ---- rows -----------------------------------------------------------------------------------
@@ -71,7 +81,31 @@ zorv_server_api::Squad squad_from(const Rows& r) {
     return s;
 }
 
-MatchRow match_from(const Rows& r) { return {r.text(0), r.boolean(1), r.integer(2), r.text(3), r.text(4)}; }
+// `text` with the state that was left out at `at` put back; its place in the text made.
+StatePlace put_state(std::string& text, std::int64_t at, const std::optional<std::string>& state,
+                     std::string_view what) {
+    if (!state || at < 0 || static_cast<std::size_t>(at) > text.size())
+        throw Failure(fmt::format("{} names a state that is not stored", what));
+    text.insert(static_cast<std::size_t>(at), *state);
+    return {static_cast<std::size_t>(at), state->size()};
+}
+
+MatchRow match_from(const Rows& r) {
+    MatchRow row{r.text(0), r.boolean(1), r.integer(2), r.text(3), r.text(4), std::nullopt};
+    if (const auto at = r.maybe_integer(5))
+        row.state = put_state(row.record, *at, r.maybe_text(6), fmt::format("match {}", row.id));
+    return row;
+}
+
+// The record as a row keeps it, and where its state was left out.
+struct StoredRecord {
+    std::string text;
+    std::optional<std::int64_t> state_place;
+};
+StoredRecord stored_record(const MatchRow& row) {
+    if (!row.state) return {row.record, std::nullopt};
+    return {without_state(row.record, *row.state), static_cast<std::int64_t>(row.state->at)};
+}
 
 LobbyRow lobby_from(const Rows& r) {
     return {r.text(0), r.text(1), r.text(2), r.text(3), r.integer(4), r.text(5)};
@@ -257,18 +291,28 @@ void SqlTx::set_last_map(std::string_view profile_id, std::string_view map) {
 bool SqlTx::insert_match(const MatchRow& row, std::string_view initial_state,
                          std::span<const std::string> profile_ids) {
     return together(kInsertMatch, [&] {
-        if (!one_changed(write(kInsertMatch, row.id, row.finished, row.version, row.record, row.runtime,
-                               initial_state)))
+        const auto record = stored_record(row);
+        if (!one_changed(write(kInsertMatch, row.id, row.finished, row.version, record.text, row.runtime,
+                               initial_state, record.state_place)))
             return false;
         for (const auto& profile_id : profile_ids) write(kInsertSeat, row.id, profile_id).finish();
         return true;
     });
 }
 bool SqlTx::update_match(const MatchRow& row, std::int64_t expected_version) {
-    return one_changed(
-        write(kUpdateMatch, row.id, row.finished, row.version, row.record, row.runtime, expected_version));
+    const auto record = stored_record(row);
+    return one_changed(write(kUpdateMatch, row.id, row.finished, row.version, record.text, row.runtime,
+                             expected_version, record.state_place));
 }
 std::optional<MatchRow> SqlTx::match(std::string_view id) { return first(read(kMatch, id), match_from); }
+bool SqlTx::holds_match(const MatchRow& row) {
+    const auto record = stored_record(row);
+    if (mode_ == Mode::Read)
+        return read(kHoldsMatch, row.id, row.version, row.finished, record.text, row.runtime, record.state_place)
+            .step();
+    return write(kLockHeldMatch, row.id, row.version, row.finished, record.text, row.runtime, record.state_place)
+        .step();
+}
 std::optional<std::string> SqlTx::initial_state(std::string_view match_id) {
     return first(read(kInitialState, match_id), first_text);
 }
@@ -292,7 +336,9 @@ std::optional<std::string> SqlTx::state_at(std::string_view match_id, std::int64
     return first(read(kCommandState, match_id, version), first_text);
 }
 void SqlTx::store_match(const MatchRow& row, std::int64_t expected_version) {
-    send(kUpdateMatch, 1, row.id, row.finished, row.version, row.record, row.runtime, expected_version);
+    const auto record = stored_record(row);
+    send(kUpdateMatch, 1, row.id, row.finished, row.version, record.text, row.runtime, expected_version,
+         record.state_place);
 }
 void SqlTx::store_command(std::string_view match_id, const CommandRow& row) {
     send(kInsertCommand, 1, match_id, row.sequence, row.command, row.state);
@@ -385,7 +431,13 @@ std::vector<EventRow> SqlTx::events(std::string_view channel, std::int64_t after
             if (!text) throw Failure(fmt::format("a live event names command {} that is not stored", *command));
             return EventRow{r.integer(0), command_event_text(*text, r.text(4), *command)};
         }
-        return EventRow{r.integer(0), r.text(1)};
+        EventRow row{r.integer(0), r.text(1)};
+        if (const auto at = r.maybe_integer(5)) {
+            auto state = r.maybe_text(4);
+            if (!state) state = r.maybe_text(6);
+            put_state(row.text, *at, state, "a live event");
+        }
+        return row;
     });
 }
 void SqlTx::delete_events_before(std::int64_t at) { write(kDeleteEvents, at).finish(); }

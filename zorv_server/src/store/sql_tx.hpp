@@ -18,6 +18,9 @@ namespace zorv_server::store {
 // A write sent unread changed other than the rows it was to.
 [[noreturn]] void moved_on(std::string_view doing);
 
+// The text with the state at `place` left out, as a row that names its state keeps it.
+std::string without_state(std::string_view text, StatePlace place);
+
 class SqlTx : public Tx {
 public:
     explicit SqlTx(Mode mode) : mode_(mode) {}
@@ -67,6 +70,7 @@ public:
                       std::span<const std::string> profile_ids) override;
     bool update_match(const MatchRow& row, std::int64_t expected_version) override;
     std::optional<MatchRow> match(std::string_view id) override;
+    bool holds_match(const MatchRow& row) override;
     std::optional<std::string> initial_state(std::string_view match_id) override;
     bool seated(std::string_view match_id, std::string_view profile_id) override;
     std::vector<std::string> unfinished_matches() override;

@@ -142,22 +142,50 @@ inline constexpr Sql kLastMap{"SELECT last_map FROM profiles WHERE id = ?1", "re
 inline constexpr Sql kSetLastMap{"UPDATE profiles SET last_map = ?2 WHERE id = ?1", "change the last map", true};
 
 inline constexpr Sql kInsertMatch{
-    "INSERT INTO matches (id, finished, version, record, runtime, initial_state) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (id) DO NOTHING",
+    "INSERT INTO matches (id, finished, version, record, runtime, initial_state, state_place) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO NOTHING",
     "insert a match", true};
 inline constexpr Sql kInsertSeat{"INSERT INTO match_seats (match_id, profile_id) VALUES (?1, ?2)", "seat a profile",
                                  true};
 // The version in the WHERE clause makes the check and the write one step: two runners holding
 // the same version cannot both store theirs.
 inline constexpr Sql kUpdateMatch{
-    "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5 "
+    "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
     "WHERE id = ?1 AND version = ?6",
     "change a match", true};
-inline constexpr Sql kMatch{"SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1", "read a match"};
+// A row whose record leaves its state out (state_place) takes it from its version's command,
+// or at version 0 from the first state.
+inline constexpr Sql kMatch{
+    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
+    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
+    "FROM matches m LEFT JOIN match_commands c "
+    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1",
+    "read a match"};
 // A write transaction on SQLite holds the whole file already.
-inline constexpr Sql kLockMatch{"", "lock a match", true,
-                                "SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1",
-                                "SELECT id, finished, version, record, runtime FROM matches WHERE id = ?1 FOR UPDATE"};
+inline constexpr Sql kLockMatch{
+    "", "lock a match", true,
+    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
+    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
+    "FROM matches m LEFT JOIN match_commands c "
+    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1",
+    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
+    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
+    "FROM matches m LEFT JOIN match_commands c "
+    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1 "
+    "FOR UPDATE OF m"};
+// The row compared where it is kept: a state it names is its version's, which never changes.
+inline constexpr Sql kHoldsMatch{
+    "", "read a match", false,
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS ?6",
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS NOT DISTINCT FROM ?6"};
+inline constexpr Sql kLockHeldMatch{
+    "", "lock a match", true,
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS ?6",
+    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
+    "AND state_place IS NOT DISTINCT FROM ?6 FOR UPDATE"};
 inline constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
 inline constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
                              "read a match's seats"};
@@ -215,10 +243,14 @@ inline constexpr Sql kUnseatFromLobby{"DELETE FROM lobby_members WHERE profile_i
 inline constexpr Sql kEmptyLobby{"DELETE FROM lobby_members WHERE lobby_id = ?1", "empty a lobby", true};
 inline constexpr Sql kLobbyOf{"SELECT lobby_id FROM lobby_members WHERE profile_id = ?1", "read a profile's lobby"};
 
-// An event that names its command's row is made of that row's texts.
+// An event that names its command's row is made of that row's texts; one that names the state
+// of its match's version takes it from that version's command, or at 0 from the first state.
 inline constexpr Sql kEvents{
-    "SELECT e.sequence, e.text, e.command_sequence, c.command, c.state FROM live_events e "
-    "LEFT JOIN match_commands c ON c.match_id = e.match_id AND c.sequence = e.command_sequence "
+    "SELECT e.sequence, e.text, e.command_sequence, c.command, c.state, e.state_place, m.initial_state "
+    "FROM live_events e "
+    "LEFT JOIN match_commands c ON c.match_id = e.match_id "
+    "AND c.sequence = coalesce(e.command_sequence, e.state_version) "
+    "LEFT JOIN matches m ON e.state_version = 0 AND m.id = e.match_id "
     "WHERE e.channel = ?1 AND e.sequence > ?2 AND e.sequence <= ?3 ORDER BY e.sequence",
     "read live events"};
 inline constexpr Sql kDeleteEvents{"DELETE FROM live_events WHERE made_at < ?1", "delete old live events", true};

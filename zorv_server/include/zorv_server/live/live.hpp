@@ -108,6 +108,11 @@ public:
     // command's row (store::Tx::keep_command_event).
     void post_command(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t sequence,
                       std::string_view command, std::string_view state) const;
+    // post for an event of a match's record at `version`, which names the state stored for that
+    // version rather than copying it (store::Tx::keep_record_event); `state` is where it stands
+    // in `text`.
+    void post_record(store::Tx& tx, std::string_view channel, std::string_view match_id, std::int64_t version,
+                     std::string_view text, store::StatePlace state) const;
     // The same in a write transaction of its own.
     void send(std::string_view channel, std::string_view text) const;
     // Ends the matching links of every instance once `tx` commits, after the events `tx` kept

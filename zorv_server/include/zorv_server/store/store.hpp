@@ -68,6 +68,13 @@ struct RefreshToken {
     friend bool operator==(const RefreshToken&, const RefreshToken&) = default;
 };
 
+// Where a match's state stands in a text made with it: its first byte and its length.
+struct StatePlace {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    friend bool operator==(const StatePlace&, const StatePlace&) = default;
+};
+
 // A hosted match as stored: its record and the runner's own state, each as JSON text. The
 // record holds the current state and version; the runtime what the record cannot say (the
 // seats' controllers and difficulties, the undo stack, who watched the round).
@@ -77,6 +84,10 @@ struct MatchRow {
     std::int64_t version = 0;
     std::string record;   // the zorv_server_api::Match as written
     std::string runtime;  // the runner's state, its own JSON
+    // Where the record's state stands when it is the one storage keeps for the row's version
+    // (its command's, or the first state at 0): stored once, there, and read back in its place.
+    // None keeps the record whole.
+    std::optional<StatePlace> state;
     friend bool operator==(const MatchRow&, const MatchRow&) = default;
 };
 
@@ -239,6 +250,9 @@ public:
     // written, when it is not (another writer got there first) or the match is unknown.
     virtual bool update_match(const MatchRow& row, std::int64_t expected_version) = 0;
     virtual std::optional<MatchRow> match(std::string_view id) = 0;
+    // Whether storage holds the match's row as `row`, as match() would read it back, without
+    // reading it; in a write transaction the row is then locked as lock_match locks it.
+    virtual bool holds_match(const MatchRow& row) = 0;
     virtual std::optional<std::string> initial_state(std::string_view match_id) = 0;
     // Whether the profile was seated in the match when it was made.
     virtual bool seated(std::string_view match_id, std::string_view profile_id) = 0;
@@ -341,6 +355,14 @@ public:
                                     std::string_view command, std::string_view state, std::int64_t at,
                                     std::string_view note_prefix) {
         keep_event(channel, command_event_text(command, state, sequence), at, note_prefix);
+    }
+    // keep_event for an event of the match's record at `version`, whose state stands at `place`
+    // in `text` and is the one storage keeps for that version (as a MatchRow's may be): the
+    // event names it rather than copies it.
+    virtual void keep_record_event(std::string_view channel, std::string_view /*match_id*/,
+                                   std::int64_t /*version*/, std::string_view text, StatePlace /*place*/,
+                                   std::int64_t at, std::string_view note_prefix) {
+        keep_event(channel, text, at, note_prefix);
     }
     // The channel's events with a sequence above `after` and at most `upto`, in sequence order.
     virtual std::vector<EventRow> events(std::string_view channel, std::int64_t after, std::int64_t upto) = 0;
@@ -460,7 +482,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 9;
+inline constexpr int kSchemaSteps = 12;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

@@ -94,6 +94,15 @@ constexpr Sql kKeepCommandEvent{
     "SELECT pg_notify('zorv_live', convert_from(?5, 'UTF8') || sequence::text || ' ' || convert_from(?1, 'UTF8')) "
     "FROM kept",
     "keep a live event", true};
+// keep_event for an event that names the state of its match's version.
+constexpr Sql kKeepRecordEvent{
+    "WITH numbered AS (INSERT INTO live_channels (channel, last_sequence) VALUES (?1, 1) ON CONFLICT (channel) "
+    "DO UPDATE SET last_sequence = live_channels.last_sequence + 1 RETURNING last_sequence), "
+    "kept AS (INSERT INTO live_events (channel, sequence, text, made_at, match_id, state_version, state_place) "
+    "SELECT ?1, last_sequence, ?2, ?3, ?4, ?5, ?6 FROM numbered RETURNING sequence) "
+    "SELECT pg_notify('zorv_live', convert_from(?7, 'UTF8') || sequence::text || ' ' || convert_from(?1, 'UTF8')) "
+    "FROM kept",
+    "keep a live event", true};
 // The owner's hold ends in one statement: a timer scheduled again meanwhile (its generation
 // moved) is only let go; otherwise it moves to ?4 unheld, or goes when ?4 is null. The count
 // is 0, and nothing changed, when ?2 does not hold it.
@@ -250,6 +259,12 @@ public:
                             std::string_view, std::string_view, std::int64_t at,
                             std::string_view note_prefix) override {
         send(kKeepCommandEvent, std::nullopt, channel, at, match_id, command, note_prefix);
+    }
+    void keep_record_event(std::string_view channel, std::string_view match_id, std::int64_t version,
+                           std::string_view text, StatePlace place, std::int64_t at,
+                           std::string_view note_prefix) override {
+        send(kKeepRecordEvent, std::nullopt, channel, without_state(text, place), at, match_id, version,
+             static_cast<std::int64_t>(place.at), note_prefix);
     }
     bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
                       std::optional<std::int64_t> next) override {

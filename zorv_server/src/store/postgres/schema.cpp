@@ -209,6 +209,18 @@ CREATE INDEX timers_held_until ON timers (greatest(due_at, lease_until)) WHERE o
     R"sql(
 ALTER TABLE live_events ADD COLUMN match_id BYTEA, ADD COLUMN command_sequence BIGINT;
 )sql",
+    // 10
+    R"sql(
+ALTER TABLE live_events ADD COLUMN state_version BIGINT, ADD COLUMN state_place BIGINT;
+)sql",
+    // 11
+    R"sql(
+ALTER TABLE matches ADD COLUMN state_place BIGINT;
+)sql",
+    // 12
+    R"sql(
+DROP INDEX timers_by_due;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

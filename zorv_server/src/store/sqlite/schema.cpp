@@ -210,6 +210,21 @@ CREATE INDEX timers_held_until ON timers (max(due_at, lease_until)) WHERE owner 
 ALTER TABLE live_events ADD COLUMN match_id TEXT;
 ALTER TABLE live_events ADD COLUMN command_sequence INTEGER;
 )sql",
+    // 10: an event of a match's record names the state of its version (its command's row, or the
+    // first state at 0) instead of holding another copy; state_place is where it stood.
+    R"sql(
+ALTER TABLE live_events ADD COLUMN state_version INTEGER;
+ALTER TABLE live_events ADD COLUMN state_place INTEGER;
+)sql",
+    // 11: so does a match's row, its record left without the state where state_place says.
+    R"sql(
+ALTER TABLE matches ADD COLUMN state_place INTEGER;
+)sql",
+    // 12: no statement reads the timers by due time alone, and every write of a timer's time
+    // would keep the index.
+    R"sql(
+DROP INDEX timers_by_due;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

@@ -65,6 +65,10 @@ constexpr Sql kInsertCommandEvent{
     "INSERT INTO live_events (channel, sequence, text, made_at, match_id, command_sequence) "
     "VALUES (?1, ?2, '', ?3, ?4, ?5)",
     "keep a live event", true};
+constexpr Sql kInsertRecordEvent{
+    "INSERT INTO live_events (channel, sequence, text, made_at, match_id, state_version, state_place) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+    "keep a live event", true};
 constexpr Sql kTimerHolder{"SELECT owner, generation FROM timers WHERE name = ?1", "read a timer"};
 constexpr Sql kRescheduleFinished{
     "UPDATE timers SET due_at = ?2, owner = NULL, lease_until = NULL WHERE name = ?1", "move a timer on", true};
@@ -208,6 +212,16 @@ public:
                             std::string_view note_prefix) override {
         const std::int64_t sequence = next_sequence(channel);
         write(kInsertCommandEvent, channel, sequence, at, match_id, command).finish();
+        notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
+    }
+    void keep_record_event(std::string_view channel, std::string_view match_id, std::int64_t version,
+                           std::string_view text, StatePlace place, std::int64_t at,
+                           std::string_view note_prefix) override {
+        const std::string kept = without_state(text, place);
+        const std::int64_t sequence = next_sequence(channel);
+        write(kInsertRecordEvent, channel, sequence, kept, at, match_id, version,
+              static_cast<std::int64_t>(place.at))
+            .finish();
         notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
     }
     std::int64_t next_sequence(std::string_view channel) {
