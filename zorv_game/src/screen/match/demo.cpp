@@ -35,18 +35,26 @@ bool shows_demonstration(title::Screen page) {
            page == title::Screen::Settings;
 }
 
-NextBoard next_board(const Demo& demo, const std::optional<trailer::DemoSetup>& setup) {
-    std::uint64_t random = demo.counter + 1;
+namespace {
+
+// The board's map (drawn from `random` unless the setup names one) and size.
+NextBoard drawn_board(std::uint64_t& random, const std::optional<trailer::DemoSetup>& setup) {
     const rules::Map map = setup && setup->map ? *setup->map : static_cast<rules::Map>(draw(random) % 4);
     return {map, setup ? setup->columns : std::int8_t{8}, setup ? setup->rows : std::int8_t{8}};
 }
 
+}  // namespace
+
+NextBoard next_board(const Demo& demo, const std::optional<trailer::DemoSetup>& setup) {
+    std::uint64_t random = demo.counter + 1;
+    return drawn_board(random, setup);
+}
+
 State build(Demo& demo, std::uint32_t previous_number, std::span<const std::string> hangar_names,
             const std::optional<trailer::DemoSetup>& setup) {
-    const NextBoard next = next_board(demo, setup);
     demo.counter += 1;
     std::uint64_t random = demo.counter;
-    if (!(setup && setup->map)) draw(random);  // the map's draw
+    const NextBoard next = drawn_board(random, setup);
     const rules::Map map = next.map;
     const std::size_t squads = setup ? setup->squads : 2;
     const std::vector<rules::Kind> kinds = kinds_to_draw(hangar_names);
