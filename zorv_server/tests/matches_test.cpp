@@ -226,6 +226,49 @@ TEST_P(MatchRunner, ALobbysMatchIsToldOnTheLobbysLink) {
     EXPECT_TRUE(finished);
 }
 
+// The computers' commands of a worker's turn share one write: each is heard in order, with the
+// state it made, and only once storage holds it.
+TEST_P(MatchRunner, EachComputerCommandIsHeardInOrderOnceStored) {
+    Fixture f{GetParam()};
+    std::mutex mutex;
+    std::vector<std::string> faults;
+    std::int64_t last = 0;
+    std::string id;
+    Hearing hearing;
+    auto sub = hearing.subscriber();
+    const auto hear = sub->send;
+    sub->send = [&](std::string text) {
+        const auto e = api::read_live_event_json(text);
+        if (e && e->type == "match_command") {
+            std::lock_guard lock(mutex);
+            const auto stored = f.commands(id);
+            if (e->version != last + 1) faults.push_back(fmt::format("{} heard after {}", *e->version, last));
+            last = e->version.value_or(last);
+            if (stored.size() < static_cast<std::size_t>(last))
+                faults.push_back(fmt::format("{} heard with {} stored", last, stored.size()));
+            else if (e->state != api::json::read<api::MatchState>(stored[static_cast<std::size_t>(last - 1)].state))
+                faults.push_back(fmt::format("{} heard without its stored state", last));
+        }
+        hear(std::move(text));
+    };
+    auto plan = match_of(rules::Mode::Elimination, 4, 5, false);
+    plan.kind = "lobby";
+    plan.lobby_id = "L2";
+    // Known before any of its commands can be heard.
+    plan.in_same_write = [&](store::Tx&, const api::Match& record) {
+        std::lock_guard lock(mutex);
+        id = record.id;
+    };
+    const auto handle = f.hub.subscribe("lobby/L2", sub);
+    ASSERT_TRUE(f.runner->create(std::move(plan)).has_value());
+    ASSERT_TRUE(f.runner->settle(10min));
+    hearing.until_finished();
+    f.hub.unsubscribe(handle);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_EQ(last, f.row(id)->version);
+}
+
 struct PlayerMatch {
     Fixture f;
     std::string id;

@@ -4,7 +4,6 @@
 #include "front/server_front.hpp"
 
 #include <openssl/ssl.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +15,7 @@
 #include "api/lobbies/lobbies.hpp"
 #include "api/matchmaking.hpp"
 #include "engine/log.hpp"
+#include "engine/thread_name.hpp"
 #include "zorv_server/base/crypto.hpp"
 
 namespace zorv_server {
@@ -85,15 +85,6 @@ constexpr std::chrono::milliseconds kSweepPeriod{250};
 // Writers mostly wait, for their turn and for the sync their commit shares: enough of them that a
 // sync covers many commits, whatever the cores.
 constexpr unsigned kWritingThreads = 16;
-
-// The cores this process may run on (a taskset or a container's share), not all the machine's.
-unsigned usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -591,7 +582,7 @@ std::expected<void, std::string> Server::start() {
         s.tls.emplace(std::move(*made));
     }
 
-    const unsigned threads = o.threads != 0 ? o.threads : usable_cores();
+    const unsigned threads = o.threads != 0 ? o.threads : engine::thread::processors();
     s.io.emplace(static_cast<int>(threads));
     s.accept_strand = asio::make_strand(*s.io);
     s.acceptor.emplace(s.accept_strand);
@@ -621,7 +612,7 @@ std::expected<void, std::string> Server::start() {
     } catch (const std::exception& e) {
         return fail(fmt::format("The stored matches could not be resumed: {}.", e.what()));
     }
-    const unsigned half = std::max(1u, usable_cores() / 2);
+    const unsigned half = std::max(1u, engine::thread::processors() / 2);
     s.front.hashing.emplace(o.hashing_threads == 0 ? half : std::min(o.hashing_threads, half), o.limits.hashing_queue,
                             o.limits.hashing_per_address, o.hashing_nice);
     s.front.writing.emplace(std::max(threads, kWritingThreads));

@@ -18,18 +18,25 @@ namespace {
 constexpr int kStepsPerTurn = 4;
 }  // namespace
 
-// Plays the computer moves and due waits, a few per turn in line; returns when the match
-// next has work, none when it waits on its players alone.
+// Plays the computer moves and due waits, a few per turn in line, and stores the commands
+// they made in one write; returns when the match next has work, none when it waits on its
+// players alone.
 std::optional<std::int64_t> Runner::Impl::advance(Live& l) {
+    bool more = false;
     for (int steps = 0; !l.done; ++steps) {
         // Computers alone would hold the worker to their match's end while the matches
         // queued behind it, a player's opponents among them, wait.
-        if (steps == kStepsPerTurn) return now_ms();
+        if (steps == kStepsPerTurn) {
+            more = true;
+            break;
+        }
         if (!step(l)) break;
         // Its timer went back in that write: it waits on its players alone.
         if (l.advancing && l.advancing->back) break;
     }
+    write_commands(l, nullptr);
     if (l.done) return std::nullopt;
+    if (more) return now_ms();
     return waits.next_wait_end(l);
 }
 
@@ -64,6 +71,8 @@ bool Runner::Impl::step(Live& l) {
             }
             if (l.record.turnSeconds <= 0) return false;
             if (!l.rt.turnDeadline) {
+                // The write of the commands that gave the player the turn starts its clock.
+                if (l.advancing && !l.advancing->unwritten.empty()) return false;
                 l.rt.turnDeadline = now + std::int64_t{l.record.turnSeconds} * 1000;
                 save(l, api::live_type::match_turn);
                 return false;
@@ -235,18 +244,20 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
         if (auto l = id.empty() ? nullptr : cache.find_or_load(id)) {
             {
                 std::lock_guard match_lock(l->mutex);
-                l->advancing = Live::Advancing{&timer, std::nullopt};
+                l->advancing = Live::Advancing{&timer, std::nullopt, {}};
                 for (int attempt = 0; attempt < kMovedRetries; ++attempt) {
                     try {
                         cache.refresh(*l);
                         next = advance(*l);
                         break;
                     } catch (const Moved&) {
+                        l->advancing->unwritten.clear();
                         cache.reload(*l);
                         next = now_ms();
                         if (l->advancing->back) break;
                     } catch (const std::exception& e) {
                         engine::log::error(kLogTarget, "match {} could not move on: {}", id, e.what());
+                        l->advancing->unwritten.clear();
                         cache.reload(*l);
                         next = now_ms() + 1000;
                         break;

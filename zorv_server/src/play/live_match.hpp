@@ -82,6 +82,14 @@ struct Runtime {
     }
 };
 
+// A command made the match's next one in memory, as a write then stores it.
+struct Taken {
+    api::MatchCommand command;
+    std::string command_json, state_json;
+    std::int64_t before = 0;  // the version it was made against
+    bool ends = false;
+};
+
 // One match in memory.
 struct Live {
     std::mutex mutex;
@@ -94,11 +102,13 @@ struct Live {
     std::vector<play::Seat> seats;
     Runtime rt;
     store::MatchRow stored;  // the row as last read or written; a write expects storage to hold it
-    // While a worker moves it on: the claim of its timer it works under, and once that went
-    // back in one of its writes, the due time it went back with.
+    // While a worker moves it on: the claim of its timer it works under, once that went back
+    // in one of its writes the due time it went back with, and the commands its turn made and
+    // has not stored yet, which go in one write at the turn's end.
     struct Advancing {
         const store::TimerRow* timer = nullptr;
         std::optional<std::optional<std::int64_t>> back;
+        std::vector<Taken> unwritten;
     };
     std::optional<Advancing> advancing;
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept

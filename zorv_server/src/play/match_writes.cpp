@@ -3,6 +3,7 @@
 // timer in the same write.
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log.hpp"
 #include "play/runner_impl.hpp"
@@ -81,6 +82,8 @@ void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t
 // Stores the runtime and record without a command (ready marks, deadlines), with the
 // event of that type when one is given.
 void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
+    // The row it stores is the one after them.
+    write_commands(l, nullptr);
     stamp(l, *clock);
     const store::MatchRow row = row_of(l);
     const std::optional<RecordEvent> told = event ? std::optional(record_event(*event, l)) : std::nullopt;
@@ -138,28 +141,33 @@ bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
     return waits.gone_of(&tx, l, {seat->record.controllerProfileId}).empty();
 }
 
-// Stores in `tx` what take() made: the command, the row and its event, and for the end the
-// results and the end's event. The row as stored.
-store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t) {
+// Stores in `tx` what take() made, one command or a worker's run of them in order: the
+// commands and their events, the row once, and for the end the results and the end's event.
+// The row as stored.
+store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken) {
+    const Taken& last = taken.back();
     std::vector<play::Result> results;
     std::vector<std::int32_t> changes;
     std::vector<std::string> profiles;
-    if (t.ends) settle_results(l, tx, results, changes, profiles);
-    l.done = t.ends;
+    if (last.ends) settle_results(l, tx, results, changes, profiles);
+    l.done = last.ends;
     // The turn it gives a player starts that player's clock here, not in a write of its own.
-    const bool turn = !t.ends && turn_clock_starts(tx, l);
+    const bool turn = !last.ends && turn_clock_starts(tx, l);
     if (turn) {
         l.rt.turnDeadline = now_ms() + std::int64_t{l.record.turnSeconds} * 1000;
         stamp(l, *clock);
     }
     store::MatchRow row = row_of(l);
-    tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
-    tx.store_match(row, t.before);
-    // Named by its row, not copied: the state is stored once, with the command.
-    for (const auto& channel : channels_of(l))
-        relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
+    const auto channels = channels_of(l);
+    for (const Taken& t : taken) {
+        tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
+        // Named by its row, not copied: the state is stored once, with the command.
+        for (const auto& channel : channels)
+            relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
+    }
+    tx.store_match(row, taken.front().before);
     if (turn) tell(tx, l, record_event(api::live_type::match_turn, l));
-    if (t.ends) {
+    if (last.ends) {
         tell(tx, l, record_event(api::live_type::match_finished, l));
         tx.cancel_timer(timer_name(l.record.id));
     }
@@ -167,38 +175,54 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, const Taken& t
 }
 
 // Records one command: stored with its state and version, then sent. The match and the
-// runtime are already the ones after it.
+// runtime are already the ones after it. A worker's commands other than the end wait for
+// the end of its turn, which stores them in one write: they are answered to nobody, and
+// nobody hears of them before they are stored.
 api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
-    const Taken t = take(l, std::move(command), std::move(after));
+    Taken t = take(l, std::move(command), std::move(after));
+    if (l.advancing && !t.ends) {
+        l.advancing->unwritten.push_back(t);
+        return std::move(t.command);
+    }
+    write_commands(l, &t);
+    return std::move(t.command);
+}
+
+// Stores the commands a worker's turn left unwritten and then `last`, when given, in one write.
+void Runner::Impl::write_commands(Live& l, const Taken* last) {
+    std::vector<Taken> taken;
+    if (l.advancing) taken = std::exchange(l.advancing->unwritten, {});
+    if (last) taken.push_back(*last);
+    if (taken.empty()) return;
+    const bool ends = taken.back().ends;
     store::MatchRow row;
     l.claimed.clear();
-    // The end's results reach profiles and history, which other writes share.
     std::optional<std::optional<std::int64_t>> back;
     const auto write = [&](store::Tx& tx) {
         check_stored(tx, l);
-        row = write_taken(tx, l, t);
+        row = write_taken(tx, l, taken);
         // The end cancels the timer in the same write.
-        if (t.ends)
+        if (ends)
             back = std::optional<std::int64_t>();
         else if (!l.advancing)
             wake(tx, l);
         else
             back = hand_back(tx, l);
     };
-    if (t.ends)
+    // The end's results reach profiles and history, which other writes share.
+    if (ends)
         with_write(write);
     else
         running::with_match_write(*store, write);
     l.stored = row;
     take_claimed(l);
     handed_back(l, back);
-    commands.fetch_add(1, std::memory_order_relaxed);
-    if (t.ends) {
+    commands.fetch_add(taken.size(), std::memory_order_relaxed);
+    if (ends) {
         finished.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard lock(ended_mutex);
         ended.push_back(l.record);
     }
-    return t.command;
 }
 
 // Coins, ratings, history and the last map of every player seat, in the transaction that
@@ -276,7 +300,8 @@ void Runner::Impl::end_older(store::Tx& tx, const std::string& profile, std::str
         });
         if (!alone) continue;
         auto [command, after] = surrendered(old, profile);
-        write_taken(tx, old, take(old, std::move(command), std::move(after)));
+        const Taken t = take(old, std::move(command), std::move(after));
+        write_taken(tx, old, std::span(&t, 1));
         out.push_back(old.record);
     }
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/log.hpp"
+#include "engine/thread_name.hpp"
 #include "play/runner_impl.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
@@ -21,6 +22,10 @@ namespace wire = zorv_rules::wire;
 using namespace running;
 
 namespace {
+
+// Workers mostly wait, for their matches' write turns behind the requests': enough of them
+// that the computers keep up on few cores.
+constexpr unsigned kWorkers = 16;
 
 const ApiError kFinished{409, "match_finished", "The match is over."};
 const ApiError kNotWaiting{409, "not_waiting", "The match is not waiting for players to be ready."};
@@ -100,7 +105,7 @@ void Runner::start() {
         const std::int64_t now = s.now_ms();
         for (const auto& id : tx.unfinished_matches()) tx.schedule_timer(running::timer_name(id), now);
     });
-    unsigned n = s.options.workers ? s.options.workers : std::max(1u, std::thread::hardware_concurrency());
+    unsigned n = s.options.workers ? s.options.workers : std::max(kWorkers, engine::thread::processors());
     s.timers.start(n);
 }
 

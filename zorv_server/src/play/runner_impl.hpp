@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,17 +76,12 @@ struct Runner::Impl {
     }
     void save(Live& l, std::optional<std::string_view> event = std::nullopt);
 
-    // A command made the match's next one in memory, as a write then stores it.
-    struct Taken {
-        api::MatchCommand command;
-        std::string command_json, state_json;
-        std::int64_t before = 0;  // the version it was made against
-        bool ends = false;
-    };
+    using Taken = running::Taken;
     Taken take(Live& l, api::MatchCommand command, rules::Match after);
     bool turn_clock_starts(store::Tx& tx, Live& l);
-    store::MatchRow write_taken(store::Tx& tx, Live& l, const Taken& t);
+    store::MatchRow write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken);
     api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after);
+    void write_commands(Live& l, const Taken* last);
     api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after);
     void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results,
                         std::vector<std::int32_t>& changes, std::vector<std::string>& profiles);

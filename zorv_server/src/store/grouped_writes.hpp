@@ -1,8 +1,8 @@
 #pragma once
 // Requests' writes that come together share one transaction: while one batch is written, the
 // writes that arrive wait, and the first of them then writes them all, in one write turn with
-// one commit and one sync. A batch that fails is written again one write at a time, so a
-// write's fault stays its own.
+// one commit; its sync goes on beside the next batch. A batch that fails is written again one
+// write at a time, so a write's fault stays its own.
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,19 +34,34 @@ public:
             with_write(store_, work);
             return;
         }
-        Job job{std::string(key), &work, false, nullptr};
+        Job job{std::string(key), &work, false, false, nullptr};
         std::unique_lock lock(mutex_);
         queue_.push_back(&job);
         while (!job.done) {
-            changed_.wait(lock, [&] { return job.done || !writing_; });
+            // A write taken into a batch waits for that batch alone.
+            changed_.wait(lock, [&] { return job.done || (!job.taken && !writing_); });
             if (job.done) break;
             writing_ = true;
             std::vector<Job*> batch = next_batch();
             lock.unlock();
-            run(batch);
+            {
+                // Committed, the next batch may begin while this one's sync goes on: one sync
+                // may cover both.
+                DeferredSyncs deferred(store_);
+                run(batch);
+                lock.lock();
+                writing_ = false;
+                changed_.notify_all();
+                lock.unlock();
+                try {
+                    deferred.done();
+                } catch (...) {
+                    for (Job* j : batch)
+                        if (!j->error) j->error = std::current_exception();
+                }
+            }
             lock.lock();
             for (Job* j : batch) j->done = true;
-            writing_ = false;
             changed_.notify_all();
         }
         if (job.error) std::rethrow_exception(job.error);
@@ -62,6 +77,7 @@ private:
     struct Job {
         std::string key;
         const std::function<void(Tx&)>* work;
+        bool taken = false;
         bool done = false;
         std::exception_ptr error;
     };
@@ -77,6 +93,7 @@ private:
                 ++it;
                 continue;
             }
+            (*it)->taken = true;
             batch.push_back(*it);
             it = queue_.erase(it);
         }

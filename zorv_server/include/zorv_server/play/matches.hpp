@@ -33,7 +33,7 @@ struct Timing;
 namespace zorv_server::matches {
 
 struct RunnerOptions {
-    unsigned workers = 0;  // threads for computer turns and timers; 0: one per core
+    unsigned workers = 0;  // threads for computer turns and timers; 0: 16, or one a core past 16
     // Computer seats hold their first move until a player's live link has joined, so the
     // player's client hears every command; past this they move anyway.
     std::chrono::seconds join_grace{10};
