@@ -34,7 +34,7 @@ std::optional<std::int64_t> Runner::Impl::advance(Live& l) {
         // Its timer went back in that write: it waits on its players alone.
         if (l.advancing && l.advancing->back) break;
     }
-    write_commands(l, nullptr);
+    write_commands(l, std::nullopt);
     if (l.done) return std::nullopt;
     if (more) return now_ms();
     return waits.next_wait_end(l);

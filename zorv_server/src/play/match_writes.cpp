@@ -83,7 +83,7 @@ void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t
 // event of that type when one is given.
 void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     // The row it stores is the one after them.
-    write_commands(l, nullptr);
+    write_commands(l, std::nullopt);
     stamp(l, *clock);
     const store::MatchRow row = row_of(l);
     const std::optional<RecordEvent> told = event ? std::optional(record_event(*event, l)) : std::nullopt;
@@ -180,19 +180,19 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
 // nobody hears of them before they are stored.
 api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
     Taken t = take(l, std::move(command), std::move(after));
-    if (l.advancing && !t.ends) {
-        l.advancing->unwritten.push_back(t);
-        return std::move(t.command);
-    }
-    write_commands(l, &t);
-    return std::move(t.command);
+    api::MatchCommand told = t.command;
+    if (l.advancing && !t.ends)
+        l.advancing->unwritten.push_back(std::move(t));
+    else
+        write_commands(l, std::move(t));
+    return told;
 }
 
 // Stores the commands a worker's turn left unwritten and then `last`, when given, in one write.
-void Runner::Impl::write_commands(Live& l, const Taken* last) {
+void Runner::Impl::write_commands(Live& l, std::optional<Taken> last) {
     std::vector<Taken> taken;
     if (l.advancing) taken = std::exchange(l.advancing->unwritten, {});
-    if (last) taken.push_back(*last);
+    if (last) taken.push_back(std::move(*last));
     if (taken.empty()) return;
     const bool ends = taken.back().ends;
     store::MatchRow row;

@@ -81,7 +81,7 @@ struct Runner::Impl {
     bool turn_clock_starts(store::Tx& tx, Live& l);
     store::MatchRow write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken);
     api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after);
-    void write_commands(Live& l, const Taken* last);
+    void write_commands(Live& l, std::optional<Taken> last);
     api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after);
     void settle_results(Live& l, store::Tx& tx, std::vector<play::Result>& results,
                         std::vector<std::int32_t>& changes, std::vector<std::string>& profiles);
