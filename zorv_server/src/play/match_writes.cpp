@@ -175,13 +175,14 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
 }
 
 // Records one command: stored with its state and version, then sent. The match and the
-// runtime are already the ones after it. A worker's commands other than the end wait for
-// the end of its turn, which stores them in one write: they are answered to nobody, and
-// nobody hears of them before they are stored.
+// runtime are already the ones after it. Where writes take turns at one writer, a worker's
+// commands other than the end wait for the end of its turn, which stores them in one write:
+// they are answered to nobody, and nobody hears of them before they are stored. Where they
+// do not, each goes at once, and its match's players hear it sooner.
 api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
     Taken t = take(l, std::move(command), std::move(after));
     api::MatchCommand told = t.command;
-    if (l.advancing && !t.ends)
+    if (l.advancing && !t.ends && store->one_writer())
         l.advancing->unwritten.push_back(std::move(t));
     else
         write_commands(l, std::move(t));

@@ -462,6 +462,9 @@ public:
     virtual void unlisten(std::uint64_t handle) = 0;
     // Returns once every commit the calling thread left unsynced (DeferredSyncs) is on disk.
     virtual void sync_deferred() {}
+    // Whether its write transactions take turns, one at a time, whatever rows they write: work
+    // then goes faster in fewer of them.
+    virtual bool one_writer() const { return false; }
 };
 
 // Runs `work` on a write transaction and commits it, beginning again while another writer holds

@@ -311,6 +311,7 @@ public:
         return pool_->listeners().add(std::move(listener));
     }
     void unlisten(std::uint64_t handle) override { pool_->listeners().remove(handle); }
+    bool one_writer() const override { return true; }
     void sync_deferred() override {
         if (owed_syncs.syncs != &pool_->syncs()) return;
         const std::uint64_t ticket = std::exchange(owed_syncs, {}).ticket;
