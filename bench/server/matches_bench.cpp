@@ -1,6 +1,6 @@
 // Hosted matches under load: 1,000 computer-only matches played at once by the runner's workers
-// over a real SQLite file, one store write per accepted command; and, while a hall like that
-// plays, the round trip of one player's commands over loopback HTTP.
+// over a real SQLite file, each worker's turn of commands in one store write; and, while a hall
+// like that plays, the round trip of one player's commands over loopback HTTP.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
