@@ -75,8 +75,9 @@ bool operator==(const AudioSource& a, const AudioSource& b) {
 
 namespace {
 
-// `release`: the bytes are the caller's to drop, and their packed pages are given back.
-std::expected<AudioSource, std::string> packed_wav(std::span<const std::uint8_t> bytes, Packing packing, bool release) {
+// `owned`: the same bytes, the caller's to drop, whose packed pages are given back as it goes.
+std::expected<AudioSource, std::string> packed_wav(std::span<const std::uint8_t> bytes, Packing packing,
+                                                   std::uint8_t* owned) {
     if (bytes.size() < kHeader)
         return std::unexpected(fmt::format("the WAV header is truncated ({} of {} bytes)", bytes.size(), kHeader));
     if (!tag_at(bytes, 0, "RIFF") || !tag_at(bytes, 8, "WAVE")) return std::unexpected("the bytes are not a RIFF WAVE file");
@@ -101,10 +102,10 @@ std::expected<AudioSource, std::string> packed_wav(std::span<const std::uint8_t>
         const std::size_t n = std::min(detail::kBlockSamples, count - at);
         for (std::size_t i = 0; i < n; ++i) block[i] = static_cast<std::int16_t>(u16_at(bytes, kHeader + 2 * (at + i)));
         packer.add(std::span(block).first(n));
-        if (release && (at / detail::kBlockSamples + 1) % kReleasedBlocks == 0) {
+        if (owned != nullptr && (at / detail::kBlockSamples + 1) % kReleasedBlocks == 0) {
             const std::size_t done = kHeader + 2 * (at + n);
             const std::size_t span = 2 * kReleasedBlocks * detail::kBlockSamples;
-            heap::release_pages(const_cast<std::uint8_t*>(bytes.data()) + done - span, span);
+            heap::release_pages(owned + done - span, span);
         }
     }
     return AudioSource{std::make_shared<const detail::PackedSamples>(std::move(packer).finish())};
@@ -113,12 +114,12 @@ std::expected<AudioSource, std::string> packed_wav(std::span<const std::uint8_t>
 }  // namespace
 
 std::expected<AudioSource, std::string> AudioSource::from_wav(std::span<const std::uint8_t> bytes, Packing packing) {
-    return packed_wav(bytes, packing, false);
+    return packed_wav(bytes, packing, nullptr);
 }
 
 std::expected<AudioSource, std::string> AudioSource::from_wav(std::vector<std::uint8_t>&& bytes, Packing packing) {
     std::vector<std::uint8_t> taken = std::move(bytes);
-    return packed_wav(taken, packing, true);
+    return packed_wav(taken, packing, taken.data());
 }
 
 }  // namespace engine

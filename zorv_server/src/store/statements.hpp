@@ -155,37 +155,23 @@ inline constexpr Sql kUpdateMatch{
     "change a match", true};
 // A row whose record leaves its state out (state_place) takes it from its version's command,
 // or at version 0 from the first state.
-inline constexpr Sql kMatch{
-    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
-    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
-    "FROM matches m LEFT JOIN match_commands c "
-    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1",
-    "read a match"};
+#define ZORV_MATCH_ROW                                                                               \
+    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "                        \
+    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END " \
+    "FROM matches m LEFT JOIN match_commands c "                                                     \
+    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1"
+inline constexpr Sql kMatch{ZORV_MATCH_ROW, "read a match"};
 // A write transaction on SQLite holds the whole file already.
-inline constexpr Sql kLockMatch{
-    "", "lock a match", true,
-    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
-    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
-    "FROM matches m LEFT JOIN match_commands c "
-    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1",
-    "SELECT m.id, m.finished, m.version, m.record, m.runtime, m.state_place, "
-    "CASE WHEN m.state_place IS NULL THEN NULL WHEN m.version = 0 THEN m.initial_state ELSE c.state END "
-    "FROM matches m LEFT JOIN match_commands c "
-    "ON m.state_place IS NOT NULL AND c.match_id = m.id AND c.sequence = m.version WHERE m.id = ?1 "
-    "FOR UPDATE OF m"};
+inline constexpr Sql kLockMatch{"", "lock a match", true, ZORV_MATCH_ROW, ZORV_MATCH_ROW " FOR UPDATE OF m"};
+#undef ZORV_MATCH_ROW
 // The row compared where it is kept: a state it names is its version's, which never changes.
-inline constexpr Sql kHoldsMatch{
-    "", "read a match", false,
+#define ZORV_HELD_MATCH \
     "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
-    "AND state_place IS ?6",
-    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
-    "AND state_place IS NOT DISTINCT FROM ?6"};
-inline constexpr Sql kLockHeldMatch{
-    "", "lock a match", true,
-    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
-    "AND state_place IS ?6",
-    "SELECT 1 FROM matches WHERE id = ?1 AND version = ?2 AND finished = ?3 AND record = ?4 AND runtime = ?5 "
-    "AND state_place IS NOT DISTINCT FROM ?6 FOR UPDATE"};
+inline constexpr Sql kHoldsMatch{"", "read a match", false, ZORV_HELD_MATCH "AND state_place IS ?6",
+                                 ZORV_HELD_MATCH "AND state_place IS NOT DISTINCT FROM ?6"};
+inline constexpr Sql kLockHeldMatch{"", "lock a match", true, ZORV_HELD_MATCH "AND state_place IS ?6",
+                                    ZORV_HELD_MATCH "AND state_place IS NOT DISTINCT FROM ?6 FOR UPDATE"};
+#undef ZORV_HELD_MATCH
 inline constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
 inline constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
                              "read a match's seats"};
