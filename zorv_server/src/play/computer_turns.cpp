@@ -107,6 +107,7 @@ bool Runner::Impl::step(Live& l) {
         case Phase::Upgrade: {
             // Computer squads buy first, in squad order.
             if (l.rt.bought.size() < m.turns.size()) l.rt.bought.resize(m.turns.size(), 0);
+            bool asked = false;  // a computer seat wanted something, refused or not
             for (auto& seat : l.seats) {
                 if (seat.controller == Controller::Player) continue;
                 const auto team = static_cast<rules::Team>(seat.record.team);
@@ -116,9 +117,12 @@ bool Runner::Impl::step(Live& l) {
                                    : play::computer_command(m, team, seat.difficulty,
                                                             static_cast<std::size_t>(l.rt.bought[team]));
                 if (!command) continue;
+                asked = true;
                 ++l.rt.bought[team];
                 if (run_automatic(l, std::move(*command), &seat, "the computer upgrades")) return true;
             }
+            // Till the next command, the computer squads want nothing more: the wait is the players'.
+            if (!asked) l.bought_up = l.record.version;
             if (waits.unmarked(nullptr, l, l.record.readyProfileIds).empty()) return server_command(l, "next_round");
             if (l.record.upgradeWaitSeconds <= 0) return false;
             if (!l.rt.actDeadline) {

@@ -111,6 +111,8 @@ struct Live {
         std::vector<Taken> unwritten;
     };
     std::optional<Advancing> advancing;
+    // The version at which no computer seat had more to buy in the upgrade phase.
+    std::optional<std::int64_t> bought_up;
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
     bool done = false;       // finished and settled
     // The accounts of the player seats' profiles, as looked up.

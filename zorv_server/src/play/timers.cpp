@@ -37,7 +37,9 @@ void Timers::claim(const store::TimerRow* back, std::optional<std::int64_t> back
     }
     std::lock_guard lock(work_mutex_);
     claim_next(next);
+    const std::size_t before = queue_.size();
     for (auto& t : got) enqueue(std::move(t));
+    wake_for(queue_.size() - before);
 }
 
 // Under work_mutex_: the next claim's time, from storage's next due timer.
@@ -52,6 +54,15 @@ void Timers::ask_claim() {
         claim_asked_ = true;
     }
     work_changed_.notify_all();
+}
+
+// Under work_mutex_: `n` timers were queued. Each wakes one worker, not all of them, so an idle
+// worker is not woken for work another takes.
+void Timers::wake_for(std::size_t n) {
+    if (n == 1)
+        work_changed_.notify_one();
+    else if (n > 1)
+        work_changed_.notify_all();
 }
 
 // Under work_mutex_. A timer claimed while its last claim is still queued or firing would
@@ -81,8 +92,6 @@ void Timers::work() {
             claim();
             lock.lock();
             claiming_ = false;
-            // Only work is worth waking the others for: an empty claim woke one to claim again.
-            if (!queue_.empty()) work_changed_.notify_all();
         }
         if (!chores_.empty()) {
             auto chore = std::move(chores_.front());
@@ -95,11 +104,17 @@ void Timers::work() {
             continue;
         }
         if (queue_.empty()) {
-            // While another claims, it is the one to wake the rest if it finds work.
-            if (claiming_)
+            // One idle worker waits for the next claim's time; the others wait to be woken for
+            // work, so that time wakes one. While another claims, it is the one to wake the rest
+            // if it finds work.
+            if (!claiming_ && claim_at_ < watched_until_) {
+                const auto until = claim_at_;
+                watched_until_ = until;
+                work_changed_.wait_until(lock, until);
+                if (watched_until_ == until) watched_until_ = kUnwatched;
+            } else {
                 work_changed_.wait_for(lock, std::chrono::milliseconds(1000));
-            else
-                work_changed_.wait_until(lock, claim_at_);
+            }
             continue;
         }
         store::TimerRow timer = std::move(queue_.front());
@@ -119,7 +134,8 @@ void Timers::work() {
             queued_.erase(timer.name);
         }
         --busy_;
-        if (!queue_.empty()) work_changed_.notify_all();
+        // A timer queued meanwhile woke a worker of its own; one put back is this one's next.
+        if (queue_.empty() && busy_ == 0) quiet_.notify_all();
     }
 }
 
@@ -157,9 +173,9 @@ void Timers::keep() {
     auto renewed = std::chrono::steady_clock::now();
     std::unique_lock lock(work_mutex_);
     while (!stopping_) {
-        work_changed_.wait_for(lock, std::chrono::milliseconds(250));
+        keeper_woken_.wait_for(lock, std::chrono::milliseconds(250));
         if (stopping_) break;
-        // Woken by pokes and new work too: a renewal a second is plenty against the lease.
+        // A renewal a second is plenty against the lease.
         if (std::chrono::steady_clock::now() - renewed < std::chrono::seconds(1)) continue;
         renewed = std::chrono::steady_clock::now();
         lock.unlock();
@@ -182,6 +198,7 @@ bool Timers::stop() {
         stopping_ = true;
     }
     work_changed_.notify_all();
+    keeper_woken_.notify_all();
     for (auto& t : threads_)
         if (t.joinable()) t.join();
     const bool ran = !threads_.empty();
@@ -197,11 +214,10 @@ bool Timers::stop() {
 
 void Timers::take(std::vector<store::TimerRow> got) {
     if (got.empty()) return;
-    {
-        std::lock_guard lock(work_mutex_);
-        for (auto& t : got) enqueue(std::move(t));
-    }
-    work_changed_.notify_all();
+    std::lock_guard lock(work_mutex_);
+    const std::size_t before = queue_.size();
+    for (auto& t : got) enqueue(std::move(t));
+    wake_for(queue_.size() - before);
 }
 
 void Timers::expect(std::optional<std::int64_t> due) {
@@ -213,6 +229,7 @@ void Timers::expect(std::optional<std::int64_t> due) {
         if (at >= claim_at_) return;
         claim_at_ = at;
     }
+    // An idle worker woken finds the claim's time earlier than the one watched, and watches it.
     work_changed_.notify_one();
 }
 
@@ -249,7 +266,7 @@ bool Timers::settle(std::chrono::milliseconds limit) {
         if (std::chrono::steady_clock::now() >= until) return false;
         claim_asked_ = true;
         work_changed_.notify_all();
-        work_changed_.wait_for(lock, std::chrono::milliseconds(5));
+        quiet_.wait_for(lock, std::chrono::milliseconds(5));
     }
 }
 

@@ -69,6 +69,7 @@ private:
     std::int64_t now_ms() const { return unix_ms(clock_->now()); }
     void claim_next(std::optional<std::int64_t> due);
     void enqueue(store::TimerRow t);
+    void wake_for(std::size_t n);
     void work();
     void keep();
     bool fire(const store::TimerRow& timer);
@@ -84,7 +85,9 @@ private:
 
     // Work: the claimed timers to fire, and when storage next has one to claim.
     std::mutex work_mutex_;
-    std::condition_variable work_changed_;
+    std::condition_variable work_changed_;  // the workers alone wait here
+    std::condition_variable keeper_woken_;
+    std::condition_variable quiet_;  // no timer queued or being fired
     std::deque<store::TimerRow> queue_;
     std::deque<std::function<void()>> chores_;
     std::set<std::string> queued_;  // in the queue or being fired
@@ -95,6 +98,9 @@ private:
     bool claim_asked_ = true;
     std::chrono::steady_clock::time_point claim_at_{};
     bool claiming_ = false;
+    // The claim time an idle worker waits for, if any: the others wait to be woken for work.
+    static constexpr std::chrono::steady_clock::time_point kUnwatched = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point watched_until_ = kUnwatched;
     unsigned busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

@@ -54,10 +54,15 @@ std::optional<std::optional<std::int64_t>> Waits::idle_until(store::Tx& tx, Live
                 idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.readyCap);
             break;
         case Phase::Upgrade:
+            // The computer squads buy first, until none has more to buy at this version.
             for (const auto& seat : l.seats)
-                if (seat.controller != Controller::Player) return std::nullopt;
+                if (seat.controller != Controller::Player && l.bought_up != l.record.version) return std::nullopt;
             if (unmarked(&tx, l, l.record.readyProfileIds).empty()) return std::nullopt;
-            idle = l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline);
+            if (l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline))
+                idle = true;
+            else if (!l.rt.actDeadline)
+                // The wait for the marks starts once the round is watched, or its allowance is over.
+                idle = !unmarked(&tx, l, l.rt.watched).empty() && !(l.rt.watchUntil && *l.rt.watchUntil <= now);
             break;
         case Phase::Resolving:
         case Phase::Finished:

@@ -25,12 +25,12 @@ public:
         if (holding_) return false;
         std::unique_lock lock(mutex_);
         const auto until = std::chrono::steady_clock::now() + bound_.value_or(std::chrono::milliseconds(0));
-        const auto wait = [&](auto free) {
+        const auto wait = [&](std::condition_variable& turn, auto free) {
             if (!bound_) {
-                turn_.wait(lock, free);
+                turn.wait(lock, free);
                 return true;
             }
-            return turn_.wait_until(lock, until, free);
+            return turn.wait_until(lock, until, free);
         };
         // Requests go first, but a waiting background writer gets every kRequestsAhead-th
         // turn, so computers' moves and clocks keep up under a steady stream of requests.
@@ -39,19 +39,19 @@ public:
         if (background) {
             ++waiting_background_;
             counted_.notify_all();
-            free = wait([&] { return !held_ && (waiting_requests_ == 0 || background_due()); });
+            free = wait(background_turn_, [&] { return !held_ && (waiting_requests_ == 0 || background_due()); });
             --waiting_background_;
             if (free) passed_ = 0;
         } else {
             ++waiting_requests_;
             counted_.notify_all();
-            free = wait([&] { return !held_ && !background_due(); });
+            free = wait(request_turn_, [&] { return !held_ && !background_due(); });
             --waiting_requests_;
             if (free && waiting_background_ > 0) ++passed_;
         }
         if (!free) {
             lock.unlock();
-            turn_.notify_all();  // a background writer may wait on this request alone
+            pass_on();  // a background writer may wait on this request alone
             throw Busy(fmt::format("the database stayed locked past {} ms while trying to begin a transaction",
                                    bound_->count()));
         }
@@ -66,7 +66,7 @@ public:
             held_ = false;
         }
         holding_ = false;
-        turn_.notify_all();
+        pass_on();
     }
 
     // Returns once `n` writers of the kind wait for a turn.
@@ -76,10 +76,17 @@ public:
     }
 
 private:
+    // The writers of a kind wait on the same terms, so one of each woken is enough: whichever
+    // the turn falls to takes it, and the other waits again.
+    void pass_on() {
+        request_turn_.notify_one();
+        background_turn_.notify_one();
+    }
+
     static inline thread_local bool holding_ = false;
     std::optional<std::chrono::milliseconds> bound_;
     std::mutex mutex_;
-    std::condition_variable turn_;
+    std::condition_variable request_turn_, background_turn_;
     std::condition_variable counted_;  // a writer began to wait
     static constexpr unsigned kRequestsAhead = 4;
     bool held_ = false;

@@ -39,12 +39,15 @@ public:
     // The COMMIT of `ticket` ended, still under the write turn; `payloads` go out once it is
     // on disk (none when it failed).
     void made(std::uint64_t ticket, std::vector<std::string> payloads) {
+        bool idle = false;
         {
             std::lock_guard lock(mutex_);
             in_flight_.erase(ticket);
             if (!payloads.empty()) pending_.emplace(ticket, std::move(payloads));
+            idle = !syncing_;
         }
-        changed_.notify_all();
+        // A sync under way wakes every waiter when it ends, and one of them starts the next.
+        if (idle) changed_.notify_all();
     }
     // Returns once the commit of `ticket` is on disk, syncing through `connection` when no
     // other thread is syncing; the thread that syncs then delivers the notifications of the
