@@ -126,9 +126,7 @@ bool Runner::Impl::step(Live& l) {
             if (waits.unmarked(nullptr, l, l.record.readyProfileIds).empty()) return server_command(l, "next_round");
             if (l.record.upgradeWaitSeconds <= 0) return false;
             if (!l.rt.actDeadline) {
-                const bool watched = waits.unmarked(nullptr, l, l.rt.watched).empty() ||
-                                     (l.rt.watchUntil && *l.rt.watchUntil <= now);
-                if (!watched) return false;
+                if (!waits.round_watched(nullptr, l)) return false;
                 l.rt.actDeadline = now + std::int64_t{l.record.upgradeWaitSeconds} * 1000;
                 save(l, api::live_type::match_ready);
                 return false;

@@ -37,9 +37,7 @@ void Timers::claim(const store::TimerRow* back, std::optional<std::int64_t> back
     }
     std::lock_guard lock(work_mutex_);
     claim_next(next);
-    const std::size_t before = queue_.size();
-    for (auto& t : got) enqueue(std::move(t));
-    wake_for(queue_.size() - before);
+    enqueue_all(std::move(got));
 }
 
 // Under work_mutex_: the next claim's time, from storage's next due timer.
@@ -56,12 +54,14 @@ void Timers::ask_claim() {
     work_changed_.notify_all();
 }
 
-// Under work_mutex_: `n` timers were queued. Each wakes one worker, not all of them, so an idle
-// worker is not woken for work another takes.
-void Timers::wake_for(std::size_t n) {
-    if (n == 1)
+// Under work_mutex_. Each timer queued wakes one worker, not all of them, so an idle worker is
+// not woken for work another takes.
+void Timers::enqueue_all(std::vector<store::TimerRow> got) {
+    const std::size_t before = queue_.size();
+    for (auto& t : got) enqueue(std::move(t));
+    if (queue_.size() == before + 1)
         work_changed_.notify_one();
-    else if (n > 1)
+    else if (queue_.size() > before + 1)
         work_changed_.notify_all();
 }
 
@@ -215,9 +215,7 @@ bool Timers::stop() {
 void Timers::take(std::vector<store::TimerRow> got) {
     if (got.empty()) return;
     std::lock_guard lock(work_mutex_);
-    const std::size_t before = queue_.size();
-    for (auto& t : got) enqueue(std::move(t));
-    wake_for(queue_.size() - before);
+    enqueue_all(std::move(got));
 }
 
 void Timers::expect(std::optional<std::int64_t> due) {

@@ -69,7 +69,7 @@ private:
     std::int64_t now_ms() const { return unix_ms(clock_->now()); }
     void claim_next(std::optional<std::int64_t> due);
     void enqueue(store::TimerRow t);
-    void wake_for(std::size_t n);
+    void enqueue_all(std::vector<store::TimerRow> got);
     void work();
     void keep();
     bool fire(const store::TimerRow& timer);

@@ -53,17 +53,17 @@ std::optional<std::optional<std::int64_t>> Waits::idle_until(store::Tx& tx, Live
             else
                 idle = l.record.turnSeconds <= 0 || set_and_ahead(l.rt.readyCap);
             break;
-        case Phase::Upgrade:
+        case Phase::Upgrade: {
             // The computer squads buy first, until none has more to buy at this version.
-            for (const auto& seat : l.seats)
-                if (seat.controller != Controller::Player && l.bought_up != l.record.version) return std::nullopt;
+            const bool computers = std::any_of(l.seats.begin(), l.seats.end(), [](const play::Seat& seat) {
+                return seat.controller != Controller::Player;
+            });
+            if (computers && l.bought_up != l.record.version) return std::nullopt;
             if (unmarked(&tx, l, l.record.readyProfileIds).empty()) return std::nullopt;
-            if (l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline))
-                idle = true;
-            else if (!l.rt.actDeadline)
-                // The wait for the marks starts once the round is watched, or its allowance is over.
-                idle = !unmarked(&tx, l, l.rt.watched).empty() && !(l.rt.watchUntil && *l.rt.watchUntil <= now);
+            idle = l.record.upgradeWaitSeconds <= 0 || set_and_ahead(l.rt.actDeadline) ||
+                   (!l.rt.actDeadline && !round_watched(&tx, l));
             break;
+        }
         case Phase::Resolving:
         case Phase::Finished:
             return std::nullopt;
@@ -79,6 +79,10 @@ std::optional<std::int64_t> Waits::deploy_deadline(const Live& l) const {
     const std::int64_t spent = team < l.rt.deploySpent.size() ? l.rt.deploySpent[team] : 0;
     const auto allowance = std::chrono::duration_cast<std::chrono::milliseconds>(options_.deploy_allowance);
     return *l.rt.deploySince + allowance.count() - spent;
+}
+
+bool Waits::round_watched(store::Tx* tx, Live& l) {
+    return unmarked(tx, l, l.rt.watched).empty() || (l.rt.watchUntil && *l.rt.watchUntil <= now_ms());
 }
 
 bool Waits::gate_open(const Live& l) const {

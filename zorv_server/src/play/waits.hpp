@@ -33,6 +33,9 @@ public:
 
     std::vector<std::string> gone_of(store::Tx* tx, Live& l, const std::vector<std::string>& profiles);
     std::vector<std::string> unmarked(store::Tx* tx, Live& l, const std::vector<std::string>& marks);
+    // Whether the round's playback is watched, by every player it waits on or by its allowance's end:
+    // the upgrade phase's ready wait starts then.
+    bool round_watched(store::Tx* tx, Live& l);
     void write_presence(store::Tx& tx, const presence::Batch& batch, std::int64_t now);
     void flush_presence();
 
