@@ -355,20 +355,19 @@ TEST_P(SharedStore, AClaimTakesLapsedAndFreeTimersTogetherSoonestFirstUpToItsLim
     EXPECT_EQ(store->begin(Mode::Read)->next_timer_at(), 2'500) << "B's leases end before t1 is due";
 }
 
-TEST_P(SharedStore, OneTimerIsClaimedByNameOnlyWhenDueAndFree) {
+TEST_P(SharedStore, OneTimerIsScheduledNowAndClaimedByNameOnlyWhenFree) {
     write([](Tx& tx) {
-        tx.schedule_timer("t", 100);
+        tx.schedule_timer("t", 5'000);
         tx.schedule_timer("other", 50);
     });
-    const auto claim = [&](const char* owner, std::int64_t now) {
-        return write([&](Tx& tx) { return tx.claim_timer("t", owner, now, now + 1'000); });
+    const auto claim = [&](const char* name, const char* owner, std::int64_t now) {
+        return write([&](Tx& tx) { return tx.schedule_and_claim(name, owner, now, now + 1'000); });
     };
-    EXPECT_EQ(claim("A", 99), std::nullopt) << "not due yet";
-    EXPECT_EQ(claim("A", 100), (TimerRow{"t", 100, 1}));
-    EXPECT_EQ(claim("B", 500), std::nullopt) << "A holds it";
-    EXPECT_EQ(claim("B", 1'100), (TimerRow{"t", 100, 1})) << "A's lease is over";
-    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timer("gone", "A", 5'000, 6'000); }), std::nullopt);
-    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("A", 1'100, 2'000, 10); }),
+    EXPECT_EQ(claim("t", "A", 100), (TimerRow{"t", 100, 2})) << "moved to now, so due";
+    EXPECT_EQ(claim("t", "B", 500), std::nullopt) << "A holds it, though B's schedule moved it on";
+    EXPECT_EQ(claim("t", "B", 1'100), (TimerRow{"t", 1'100, 4})) << "A's lease is over";
+    EXPECT_EQ(claim("gone", "A", 5'000), (TimerRow{"gone", 5'000, 1})) << "made and claimed";
+    EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("C", 1'100, 2'000, 10); }),
               (std::vector<TimerRow>{{"other", 50, 1}}))
         << "the other timer was left alone";
 }

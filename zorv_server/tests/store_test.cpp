@@ -189,7 +189,7 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
         if (sqlite()) {
             EXPECT_EQ(r.text("PRAGMA journal_mode"), "wal");
         }
-        EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12");
+        EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
         applied_at = r.text("SELECT applied_at FROM schema_steps WHERE step = 1");
         EXPECT_EQ(applied_at.size(), 24u) << applied_at;  // RFC 3339 with milliseconds
         EXPECT_EQ(r.text(pick("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
@@ -206,7 +206,7 @@ TEST_P(StoreSchema, MigratesAnEmptyDatabaseOnceAndKeepsItsRows) {
     store.reset();
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
     EXPECT_EQ(raw().text("SELECT applied_at FROM schema_steps WHERE step = 1"), applied_at);
 }
 
@@ -223,7 +223,7 @@ TEST_P(StoreSchema, AnOlderDatabaseGainsTheLaterSteps) {
         "DROP TABLE squads; DROP TABLE bots; DROP TABLE profiles; DELETE FROM schema_steps WHERE step > 1");
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
     EXPECT_EQ(store->begin(Mode::Read)->account_by_id("a1"), account("a1", "ada@example.com"));
-    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
     EXPECT_FALSE(store->begin(Mode::Read)->profile_of_account("a1").has_value());
 }
 
@@ -248,7 +248,7 @@ TEST_P(StoreSchema, AStepTwoDatabaseGainsMatchesAndKeepsItsProfiles) {
         "DELETE FROM schema_steps WHERE step > 2");
 
     EXPECT_EQ(open().schema_version(), kSchemaSteps);
-    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_EQ(steps(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
     auto tx = store->begin(Mode::Write);
     EXPECT_EQ(tx->profile("p1"), ada);
     EXPECT_EQ(tx->bots("p1"), std::vector{bot});
@@ -288,7 +288,7 @@ const Refusal kRefusals[] = {
          Raw(file).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return file;
      },
-     " was made by a newer zorv-server (schema step 99; this one knows steps up to 12)"},
+     " was made by a newer zorv-server (schema step 99; this one knows steps up to 13)"},
     {"a folder in the file's place",
      [](const fs::path&, const fs::path& file) {
          fs::create_directory(file);
@@ -1306,7 +1306,7 @@ TEST_F(StorePostgres, ServersStartingTogetherApplyEachStepOnce) {
     threads.clear();
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(Raw(Backend::Postgres, url).text("SELECT string_agg(step::text, ',' ORDER BY step) FROM schema_steps"),
-              "1,2,3,4,5,6,7,8,9,10,11,12");
+              "1,2,3,4,5,6,7,8,9,10,11,12,13");
 }
 
 // A restart of the database server drops every pooled connection; the next transaction finds
@@ -1350,7 +1350,7 @@ const PostgresRefusal kPostgresRefusals[] = {
          Raw(Backend::Postgres, url).exec("INSERT INTO schema_steps VALUES (99, '2030-01-01T00:00:00.000Z')");
          return url;
      },
-     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 12)"},
+     "{name} was made by a newer zorv-server (schema step 99; this one knows steps up to 13)"},
     {"a wrong password",
      [](const std::string& url) {
          const auto at = url.find('@');

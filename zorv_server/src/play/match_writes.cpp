@@ -45,10 +45,9 @@ void Runner::Impl::wake(store::Tx& tx, Live& l) {
         return;
     }
     const std::int64_t now = now_ms();
-    tx.schedule_timer(name, now);
     l.claimed.clear();
     // Taken here, it needs no other instance woken.
-    if (auto mine = tx.claim_timer(name, instance, now, now + timers.lease_ms()))
+    if (auto mine = tx.schedule_and_claim(name, instance, now, now + timers.lease_ms()))
         l.claimed.push_back(std::move(*mine));
     else
         tx.notify(kTimersDue);

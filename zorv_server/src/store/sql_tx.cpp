@@ -107,6 +107,9 @@ StoredRecord stored_record(const MatchRow& row) {
     return {without_state(row.record, *row.state), static_cast<std::int64_t>(row.state->at)};
 }
 
+// A row that finishes, or stays finished, is the rare write that sets `finished`.
+const Sql& match_update(const MatchRow& row) { return row.finished ? kUpdateMatch : kUpdateUnfinishedMatch; }
+
 LobbyRow lobby_from(const Rows& r) {
     return {r.text(0), r.text(1), r.text(2), r.text(3), r.integer(4), r.text(5)};
 }
@@ -301,7 +304,7 @@ bool SqlTx::insert_match(const MatchRow& row, std::string_view initial_state,
 }
 bool SqlTx::update_match(const MatchRow& row, std::int64_t expected_version) {
     const auto record = stored_record(row);
-    return one_changed(write(kUpdateMatch, row.id, row.finished, row.version, record.text, row.runtime,
+    return one_changed(write(match_update(row), row.id, row.finished, row.version, record.text, row.runtime,
                              expected_version, record.state_place));
 }
 std::optional<MatchRow> SqlTx::match(std::string_view id) { return first(read(kMatch, id), match_from); }
@@ -337,7 +340,7 @@ std::optional<std::string> SqlTx::state_at(std::string_view match_id, std::int64
 }
 void SqlTx::store_match(const MatchRow& row, std::int64_t expected_version) {
     const auto record = stored_record(row);
-    send(kUpdateMatch, 1, row.id, row.finished, row.version, record.text, row.runtime, expected_version,
+    send(match_update(row), 1, row.id, row.finished, row.version, record.text, row.runtime, expected_version,
          record.state_place);
 }
 void SqlTx::store_command(std::string_view match_id, const CommandRow& row) {
@@ -453,9 +456,11 @@ std::vector<TimerRow> SqlTx::claim_timers(std::string_view owner, std::int64_t n
     sort_soonest_first(out);
     return out;
 }
-std::optional<TimerRow> SqlTx::claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
-                                           std::int64_t lease_until) {
-    return first(write(kClaimTimer, name, owner, now, lease_until), timer_from);
+std::optional<TimerRow> SqlTx::schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
+                                                  std::int64_t lease_until) {
+    auto r = write(kScheduleAndClaim, name, owner, now, lease_until);
+    if (!r.step() || r.integer(3) == 0) return std::nullopt;
+    return timer_from(r);
 }
 std::size_t SqlTx::renew_leases(std::string_view owner, std::int64_t lease_until) {
     auto r = write(kRenewLeases, owner, lease_until);

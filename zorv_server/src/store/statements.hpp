@@ -153,6 +153,13 @@ inline constexpr Sql kUpdateMatch{
     "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
     "WHERE id = ?1 AND version = ?6",
     "change a match", true};
+// The same for a match that was and stays unfinished. Setting no `finished` leaves the index of
+// unfinished matches as it is: SQLite rewrites a partial index's entry whenever its condition's
+// columns are set, even to what they held.
+inline constexpr Sql kUpdateUnfinishedMatch{
+    "UPDATE matches SET version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
+    "WHERE id = ?1 AND version = ?6 AND finished = ?2",
+    "change a match", true};
 // A row whose record leaves its state out (state_place) takes it from its version's command,
 // or at version 0 from the first state.
 #define ZORV_MATCH_ROW                                                                               \
@@ -266,10 +273,22 @@ inline constexpr Sql kClaimTimers{
     "ORDER BY due_at, name LIMIT ?4) "
     "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN (SELECT name FROM due) "
     "RETURNING name, due_at, generation"};
-inline constexpr Sql kClaimTimer{
-    "UPDATE timers SET owner = ?2, lease_until = ?4 WHERE name = ?1 AND due_at <= ?3 "
-    "AND (owner IS NULL OR lease_until <= ?3) RETURNING name, due_at, generation",
-    "claim a timer", true};
+// The SET reads the row as it was: a hold whose lease is over is taken, one still running stays.
+// The hold the row is left with is the claim's only when the claim took it.
+inline constexpr Sql kScheduleAndClaim{
+    "", "schedule and claim a timer", true,
+    "INSERT INTO timers (name, due_at, owner, lease_until) VALUES (?1, ?3, ?2, ?4) "
+    "ON CONFLICT (name) DO UPDATE SET due_at = ?3, generation = generation + 1, "
+    "owner = CASE WHEN owner IS NULL OR lease_until <= ?3 THEN ?2 ELSE owner END, "
+    "lease_until = CASE WHEN owner IS NULL OR lease_until <= ?3 THEN ?4 ELSE lease_until END "
+    "RETURNING name, due_at, generation, owner = ?2 AND lease_until = ?4",
+    "INSERT INTO timers (name, due_at, owner, lease_until) VALUES (?1, ?3, ?2, ?4) "
+    "ON CONFLICT (name) DO UPDATE SET due_at = EXCLUDED.due_at, generation = timers.generation + 1, "
+    "owner = CASE WHEN timers.owner IS NULL OR timers.lease_until <= EXCLUDED.due_at THEN EXCLUDED.owner "
+    "ELSE timers.owner END, "
+    "lease_until = CASE WHEN timers.owner IS NULL OR timers.lease_until <= EXCLUDED.due_at "
+    "THEN EXCLUDED.lease_until ELSE timers.lease_until END "
+    "RETURNING name, due_at, generation, (owner = ?2 AND lease_until = ?4)::int"};
 inline constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = ?2 WHERE owner = ?1", "renew timer leases", true};
 inline constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = ?1",
                                     "let go of timers", true};

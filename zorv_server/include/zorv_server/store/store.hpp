@@ -383,10 +383,11 @@ public:
     // `lease_until`. Two instances claiming at once never get the same timer.
     virtual std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                                std::size_t limit) = 0;
-    // The same for the one timer `name`, which no other is held up by: none when it is not due
-    // or another owner holds it.
-    virtual std::optional<TimerRow> claim_timer(std::string_view name, std::string_view owner, std::int64_t now,
-                                                std::int64_t lease_until) = 0;
+    // Schedules the timer `name` at `now`, as schedule_timer does, and in the same step claims
+    // it as claim_timers would, which no other timer is held up by: the timer as claimed, or
+    // none when it stays held under a lease that runs past `now`.
+    virtual std::optional<TimerRow> schedule_and_claim(std::string_view name, std::string_view owner,
+                                                       std::int64_t now, std::int64_t lease_until) = 0;
     // Extends every lease `owner` holds to `lease_until`; how many it holds.
     virtual std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) = 0;
     // The owner is done with a timer it claimed at `generation`. When the generation is still
@@ -485,7 +486,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
 }
 
 // The schema steps every backend applies, in order; schema_version() is the last one applied.
-inline constexpr int kSchemaSteps = 12;
+inline constexpr int kSchemaSteps = 13;
 
 // The rating of a profile that has played no rated match.
 inline constexpr std::int32_t kStartingRating = 1200;

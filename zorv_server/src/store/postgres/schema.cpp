@@ -221,6 +221,11 @@ ALTER TABLE matches ADD COLUMN state_place BIGINT;
     R"sql(
 DROP INDEX timers_by_due;
 )sql",
+    // 13: SQLite's numbering of its live events; here live_channels still counts every one,
+    // for the writers that share the database at once.
+    R"sql(
+SELECT 1;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

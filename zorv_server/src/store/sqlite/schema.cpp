@@ -225,6 +225,11 @@ ALTER TABLE matches ADD COLUMN state_place INTEGER;
     R"sql(
 DROP INDEX timers_by_due;
 )sql",
+    // 13: a live event is numbered from its channel's newest one and pruned in the order the
+    // rows were made; live_channels keeps the last number of a channel pruned, no longer each.
+    R"sql(
+DROP INDEX live_events_by_age;
+)sql",
 };
 static_assert(std::size(kSteps) == kSchemaSteps, "kSchemaSteps counts the entries of kSteps");
 

@@ -54,11 +54,27 @@ constexpr Sql kIncrementalMode{"PRAGMA auto_vacuum = INCREMENTAL", "set the vacu
 constexpr Sql kVacuum{"VACUUM", "compact the database", true};
 constexpr Sql kFreePages{"PRAGMA incremental_vacuum", "give back the pages of pruned events", true};
 
-// SQLite's INSERT cannot feed another statement: a live event is numbered, then kept.
+// A live event takes the number after its channel's last. Writers take turns at the file's one
+// write lock, so the last is its channel's newest event, or, once pruning took them all, the
+// number pruning left in live_channels: a read, where counting in live_channels would write a
+// page of it with every event.
 constexpr Sql kNextSequence{
-    "INSERT INTO live_channels (channel, last_sequence) VALUES (?1, 1) "
-    "ON CONFLICT (channel) DO UPDATE SET last_sequence = last_sequence + 1 RETURNING last_sequence",
-    "number a live event", true};
+    "SELECT max(coalesce((SELECT max(sequence) FROM live_events WHERE channel = ?1), 0), "
+    "coalesce((SELECT last_sequence FROM live_channels WHERE channel = ?1), 0)) + 1",
+    "number a live event"};
+// Events are pruned in the order their rows were made, which is the order of their times: up to
+// the first one young enough to keep. Each channel pruned keeps its last number.
+constexpr Sql kFirstKeptEvent{
+    "SELECT coalesce((SELECT rowid FROM live_events WHERE made_at >= ?1 ORDER BY rowid LIMIT 1), "
+    "(SELECT max(rowid) FROM live_events) + 1, 0)",
+    "find the first live event to keep"};
+constexpr Sql kKeepLastSequences{
+    "INSERT INTO live_channels (channel, last_sequence) "
+    "SELECT channel, max(sequence) FROM live_events WHERE rowid < ?2 AND made_at < ?1 GROUP BY channel "
+    "ON CONFLICT (channel) DO UPDATE SET last_sequence = max(last_sequence, excluded.last_sequence)",
+    "keep the last numbers of pruned channels", true};
+constexpr Sql kPruneEvents{"DELETE FROM live_events WHERE rowid < ?2 AND made_at < ?1", "delete old live events",
+                           true};
 constexpr Sql kInsertEvent{"INSERT INTO live_events (channel, sequence, text, made_at) VALUES (?1, ?2, ?3, ?4)",
                            "keep a live event", true};
 constexpr Sql kInsertCommandEvent{
@@ -225,14 +241,18 @@ public:
         notify(std::string(note_prefix) + std::to_string(sequence) + " " + std::string(channel));
     }
     std::int64_t next_sequence(std::string_view channel) {
-        auto q = write(kNextSequence, channel);
+        auto q = read(kNextSequence, channel);
         if (!q.step()) throw Failure("a live event got no sequence");
-        const std::int64_t sequence = q.integer(0);
-        q.finish();
-        return sequence;
+        return q.integer(0);
     }
     void delete_events_before(std::int64_t at) override {
-        SqlTx::delete_events_before(at);
+        std::int64_t kept = 0;
+        {
+            auto q = read(kFirstKeptEvent, at);
+            if (q.step()) kept = q.integer(0);
+        }
+        write(kKeepLastSequences, at, kept).finish();
+        write(kPruneEvents, at, kept).finish();
         write(kFreePages).finish();
     }
     bool finish_timer(std::string_view name, std::string_view owner, std::int64_t generation,
