@@ -360,13 +360,18 @@ TEST_P(SharedStore, OneTimerIsScheduledNowAndClaimedByNameOnlyWhenFree) {
         tx.schedule_timer("t", 5'000);
         tx.schedule_timer("other", 50);
     });
-    const auto claim = [&](const char* name, const char* owner, std::int64_t now) {
+    const auto wake = [&](const char* name, const char* owner, std::int64_t now) {
         return write([&](Tx& tx) { return tx.schedule_and_claim(name, owner, now, now + 1'000); });
     };
-    EXPECT_EQ(claim("t", "A", 100), (TimerRow{"t", 100, 2})) << "moved to now, so due";
-    EXPECT_EQ(claim("t", "B", 500), std::nullopt) << "A holds it, though B's schedule moved it on";
-    EXPECT_EQ(claim("t", "B", 1'100), (TimerRow{"t", 1'100, 4})) << "A's lease is over";
-    EXPECT_EQ(claim("gone", "A", 5'000), (TimerRow{"gone", 5'000, 1})) << "made and claimed";
+    using enum TimerHold;
+    EXPECT_EQ(wake("t", "A", 100), (WokenTimer{{"t", 100, 2}, Claimed})) << "moved to now, so due";
+    EXPECT_EQ(wake("t", "B", 500), (WokenTimer{{"t", 500, 3}, Other})) << "A holds it, moved on all the same";
+    EXPECT_EQ(wake("t", "A", 600), (WokenTimer{{"t", 600, 4}, Owner})) << "A's claim runs on";
+    EXPECT_TRUE(write([](Tx& tx) { return tx.finish_timer("t", "A", 4, 9'000); }))
+        << "A finishes it at the generation its own wake gave it";
+    EXPECT_EQ(wake("t", "B", 700), (WokenTimer{{"t", 700, 5}, Claimed})) << "free again";
+    EXPECT_EQ(wake("t", "A", 1'700), (WokenTimer{{"t", 1'700, 6}, Claimed})) << "B's lease is over";
+    EXPECT_EQ(wake("gone", "A", 5'000), (WokenTimer{{"gone", 5'000, 1}, Claimed})) << "made and claimed";
     EXPECT_EQ(write([](Tx& tx) { return tx.claim_timers("C", 1'100, 2'000, 10); }),
               (std::vector<TimerRow>{{"other", 50, 1}}))
         << "the other timer was left alone";

@@ -114,6 +114,11 @@ struct Live {
     // The version at which no computer seat had more to buy in the upgrade phase.
     std::optional<std::int64_t> bought_up;
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
+    // The generation the last wake gave the timer while a worker of this instance held it, and
+    // the newest such generation kept. That worker moves the match on after the wake's write,
+    // having seen it, so its hand-back goes by that generation rather than leave the timer due.
+    std::optional<std::int64_t> woke_held;
+    std::int64_t held_generation = 0;
     bool done = false;       // finished and settled
     // The accounts of the player seats' profiles, as looked up.
     std::map<std::string, std::string, std::less<>> accounts;

@@ -36,6 +36,8 @@ void Runner::Impl::tell(store::Tx& tx, const Live& l, const RecordEvent& event) 
 // goes to whoever claims it next. Other due timers are left to the workers' claims, so
 // writers of different matches never meet on them.
 void Runner::Impl::wake(store::Tx& tx, Live& l) {
+    l.claimed.clear();
+    l.woke_held.reset();
     const std::string name = timer_name(l.record.id);
     if (const auto idle = waits.idle_until(tx, l)) {
         if (*idle)
@@ -45,16 +47,25 @@ void Runner::Impl::wake(store::Tx& tx, Live& l) {
         return;
     }
     const std::int64_t now = now_ms();
-    l.claimed.clear();
-    // Taken here, it needs no other instance woken.
-    if (auto mine = tx.schedule_and_claim(name, instance, now, now + timers.lease_ms()))
-        l.claimed.push_back(std::move(*mine));
-    else
-        tx.notify(kTimersDue);
+    auto woken = tx.schedule_and_claim(name, instance, now, now + timers.lease_ms());
+    switch (woken.hold) {
+        // Taken here, it needs no other instance woken.
+        case store::TimerHold::Claimed:
+            l.claimed.push_back(std::move(woken.timer));
+            break;
+        // A worker of this instance moves the match on after this write.
+        case store::TimerHold::Owner:
+            l.woke_held = woken.timer.generation;
+            break;
+        case store::TimerHold::Other:
+            tx.notify(kTimersDue);
+            break;
+    }
 }
 
 // The timers the last wake claimed, once its transaction is kept.
 void Runner::Impl::take_claimed(Live& l) {
+    if (l.woke_held) l.held_generation = std::max(l.held_generation, *std::exchange(l.woke_held, std::nullopt));
     auto got = std::move(l.claimed);
     l.claimed.clear();
     timers.take(std::move(got));
@@ -62,12 +73,15 @@ void Runner::Impl::take_claimed(Live& l) {
 
 // In a worker's write: a match it leaves waiting on its players alone has its timer handed back
 // with that wait's end here, so the worker needs no write of its own to do it. What it handed
-// back, or none while the match has more to do.
+// back, or none while the match has more to do. The writes of this instance that woke the timer
+// meanwhile came before the worker's turn of the match, which has seen them: their generation
+// is the worker's own. Another instance's write moved the row, which this write then refuses.
 std::optional<std::optional<std::int64_t>> Runner::Impl::hand_back(store::Tx& tx, Live& l) {
     if (!l.advancing || l.advancing->back) return std::nullopt;
     auto idle = waits.idle_until(tx, l);
     if (!idle) return std::nullopt;
-    tx.finish_timer(l.advancing->timer->name, instance, l.advancing->timer->generation, *idle);
+    const store::TimerRow& timer = *l.advancing->timer;
+    tx.finish_timer(timer.name, instance, std::max(timer.generation, l.held_generation), *idle);
     return idle;
 }
 

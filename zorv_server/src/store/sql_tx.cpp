@@ -456,11 +456,12 @@ std::vector<TimerRow> SqlTx::claim_timers(std::string_view owner, std::int64_t n
     sort_soonest_first(out);
     return out;
 }
-std::optional<TimerRow> SqlTx::schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
-                                                  std::int64_t lease_until) {
+WokenTimer SqlTx::schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
+                                     std::int64_t lease_until) {
     auto r = write(kScheduleAndClaim, name, owner, now, lease_until);
-    if (!r.step() || r.integer(3) == 0) return std::nullopt;
-    return timer_from(r);
+    if (!r.step()) throw Failure(fmt::format("the timer {} was not scheduled", name));
+    const std::int64_t hold = r.integer(3);
+    return {timer_from(r), hold == 0 ? TimerHold::Claimed : hold == 1 ? TimerHold::Owner : TimerHold::Other};
 }
 std::size_t SqlTx::renew_leases(std::string_view owner, std::int64_t lease_until) {
     auto r = write(kRenewLeases, owner, lease_until);

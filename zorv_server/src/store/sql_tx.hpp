@@ -113,7 +113,7 @@ public:
     void cancel_timer(std::string_view name) override;
     std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                        std::size_t limit) override;
-    std::optional<TimerRow> schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
+    WokenTimer schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
                                         std::int64_t lease_until) override;
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override;
     void release_timers(std::string_view owner) override;

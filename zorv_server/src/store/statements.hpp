@@ -274,21 +274,24 @@ inline constexpr Sql kClaimTimers{
     "UPDATE timers SET owner = ?1, lease_until = ?3 WHERE name IN (SELECT name FROM due) "
     "RETURNING name, due_at, generation"};
 // The SET reads the row as it was: a hold whose lease is over is taken, one still running stays.
-// The hold the row is left with is the claim's only when the claim took it.
+// The hold the row is left with is the claim's only when the claim took it: 0 claimed, 1 held by
+// the same owner before, 2 by another.
 inline constexpr Sql kScheduleAndClaim{
     "", "schedule and claim a timer", true,
     "INSERT INTO timers (name, due_at, owner, lease_until) VALUES (?1, ?3, ?2, ?4) "
     "ON CONFLICT (name) DO UPDATE SET due_at = ?3, generation = generation + 1, "
     "owner = CASE WHEN owner IS NULL OR lease_until <= ?3 THEN ?2 ELSE owner END, "
     "lease_until = CASE WHEN owner IS NULL OR lease_until <= ?3 THEN ?4 ELSE lease_until END "
-    "RETURNING name, due_at, generation, owner = ?2 AND lease_until = ?4",
+    "RETURNING name, due_at, generation, "
+    "CASE WHEN owner = ?2 AND lease_until = ?4 THEN 0 WHEN owner = ?2 THEN 1 ELSE 2 END",
     "INSERT INTO timers (name, due_at, owner, lease_until) VALUES (?1, ?3, ?2, ?4) "
     "ON CONFLICT (name) DO UPDATE SET due_at = EXCLUDED.due_at, generation = timers.generation + 1, "
     "owner = CASE WHEN timers.owner IS NULL OR timers.lease_until <= EXCLUDED.due_at THEN EXCLUDED.owner "
     "ELSE timers.owner END, "
     "lease_until = CASE WHEN timers.owner IS NULL OR timers.lease_until <= EXCLUDED.due_at "
     "THEN EXCLUDED.lease_until ELSE timers.lease_until END "
-    "RETURNING name, due_at, generation, (owner = ?2 AND lease_until = ?4)::int"};
+    "RETURNING name, due_at, generation, "
+    "CASE WHEN owner = ?2 AND lease_until = ?4 THEN 0 WHEN owner = ?2 THEN 1 ELSE 2 END"};
 inline constexpr Sql kRenewLeases{"UPDATE timers SET lease_until = ?2 WHERE owner = ?1", "renew timer leases", true};
 inline constexpr Sql kReleaseTimers{"UPDATE timers SET owner = NULL, lease_until = NULL WHERE owner = ?1",
                                     "let go of timers", true};

@@ -137,6 +137,17 @@ struct TimerRow {
     friend bool operator==(const TimerRow&, const TimerRow&) = default;
 };
 
+// Who holds a timer schedule_and_claim moved: the call's own claim, the owner it claimed for
+// under an earlier claim still running, or another owner.
+enum class TimerHold : std::uint8_t { Claimed, Owner, Other };
+
+// A timer as schedule_and_claim left it.
+struct WokenTimer {
+    TimerRow timer;
+    TimerHold hold = TimerHold::Other;
+    friend bool operator==(const WokenTimer&, const WokenTimer&) = default;
+};
+
 // One player's matchmaking search as its playlist's line keeps it: one per account, the lines
 // in the order the searches came.
 struct SearchRow {
@@ -384,10 +395,10 @@ public:
     virtual std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                                std::size_t limit) = 0;
     // Schedules the timer `name` at `now`, as schedule_timer does, and in the same step claims
-    // it as claim_timers would, which no other timer is held up by: the timer as claimed, or
-    // none when it stays held under a lease that runs past `now`.
-    virtual std::optional<TimerRow> schedule_and_claim(std::string_view name, std::string_view owner,
-                                                       std::int64_t now, std::int64_t lease_until) = 0;
+    // it for `owner` as claim_timers would, which no other timer is held up by, unless it stays
+    // held under a lease that runs past `now`: the timer as it then stands, and who holds it.
+    virtual WokenTimer schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
+                                          std::int64_t lease_until) = 0;
     // Extends every lease `owner` holds to `lease_until`; how many it holds.
     virtual std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) = 0;
     // The owner is done with a timer it claimed at `generation`. When the generation is still
