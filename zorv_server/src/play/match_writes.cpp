@@ -65,7 +65,8 @@ void Runner::Impl::wake(store::Tx& tx, Live& l) {
 
 // The timers the last wake claimed, once its transaction is kept.
 void Runner::Impl::take_claimed(Live& l) {
-    if (l.woke_held) l.held_generation = std::max(l.held_generation, *std::exchange(l.woke_held, std::nullopt));
+    if (l.woke_held)
+        l.held_generation = std::max(l.held_generation, *std::exchange(l.woke_held, std::nullopt));
     auto got = std::move(l.claimed);
     l.claimed.clear();
     timers.take(std::move(got));

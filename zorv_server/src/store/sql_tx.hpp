@@ -114,7 +114,7 @@ public:
     std::vector<TimerRow> claim_timers(std::string_view owner, std::int64_t now, std::int64_t lease_until,
                                        std::size_t limit) override;
     WokenTimer schedule_and_claim(std::string_view name, std::string_view owner, std::int64_t now,
-                                        std::int64_t lease_until) override;
+                                  std::int64_t lease_until) override;
     std::size_t renew_leases(std::string_view owner, std::int64_t lease_until) override;
     void release_timers(std::string_view owner) override;
     std::optional<std::int64_t> next_timer_at() override;
