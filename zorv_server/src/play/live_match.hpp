@@ -119,6 +119,11 @@ struct Live {
     // having seen it, so its hand-back goes by that generation rather than leave the timer due.
     std::optional<std::int64_t> woke_held;
     std::int64_t held_generation = 0;
+    // Before a write: what a wake of an earlier write that failed left is not the next one's.
+    void forget_wake() {
+        claimed.clear();
+        woke_held.reset();
+    }
     bool done = false;       // finished and settled
     // The accounts of the player seats' profiles, as looked up.
     std::map<std::string, std::string, std::less<>> accounts;

@@ -36,8 +36,7 @@ void Runner::Impl::tell(store::Tx& tx, const Live& l, const RecordEvent& event) 
 // goes to whoever claims it next. Other due timers are left to the workers' claims, so
 // writers of different matches never meet on them.
 void Runner::Impl::wake(store::Tx& tx, Live& l) {
-    l.claimed.clear();
-    l.woke_held.reset();
+    l.forget_wake();
     const std::string name = timer_name(l.record.id);
     if (const auto idle = waits.idle_until(tx, l)) {
         if (*idle)
@@ -101,7 +100,7 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     stamp(l, *clock);
     const store::MatchRow row = row_of(l);
     const std::optional<RecordEvent> told = event ? std::optional(record_event(*event, l)) : std::nullopt;
-    l.claimed.clear();
+    l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;
     running::with_match_write(*store, [&](store::Tx& tx) {
         check_stored(tx, l);
@@ -211,7 +210,7 @@ void Runner::Impl::write_commands(Live& l, std::optional<Taken> last) {
     if (taken.empty()) return;
     const bool ends = taken.back().ends;
     store::MatchRow row;
-    l.claimed.clear();
+    l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;
     const auto write = [&](store::Tx& tx) {
         check_stored(tx, l);
