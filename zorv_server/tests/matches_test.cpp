@@ -9,9 +9,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "../src/play/match_play.hpp"
 #include "account_records/history.hpp"
@@ -270,14 +272,23 @@ TEST_P(MatchRunner, EachComputerCommandIsHeardInOrderOnceStored) {
 }
 
 struct PlayerMatch {
-    Fixture f;
+    std::unique_ptr<Fixture> own;
+    Fixture& f;
     std::string id;
     api::Match record;
     Hearing hearing;
     std::uint64_t handle = 0;
 
     explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3, std::string_view kind = "matchmaking")
-        : f(backend) {
+        : PlayerMatch(std::make_unique<Fixture>(backend), seed, kind) {}
+    // One of several matches of one runner.
+    PlayerMatch(Fixture& shared, std::uint64_t seed) : f(shared) { make(seed, "matchmaking"); }
+
+    PlayerMatch(std::unique_ptr<Fixture> fixture, std::uint64_t seed, std::string_view kind)
+        : own(std::move(fixture)), f(*own) {
+        make(seed, kind);
+    }
+    void make(std::uint64_t seed, std::string_view kind) {
         auto plan = match_of(rules::Mode::Elimination, 2, seed, true);
         plan.kind = std::string(kind);
         auto made = f.runner->create(std::move(plan));
@@ -383,18 +394,12 @@ void play_until(PlayerMatch& pm, const std::function<bool(const rules::Match&)>&
     }
 }
 
-// Plays a match of the kind against the computer to its end as its player would.
-void play_to_the_end(test_support::Backend backend, std::string_view kind) {
-    PlayerMatch pm(backend, 5, kind);
-    pm.f.clock->advance(11s);  // the grace before the computer's first move
-    pm.f.runner->poke();
-    rules::Match m;
-    ASSERT_NO_FATAL_FAILURE(play_until(pm, [](const rules::Match&) { return false; }, m));
+// The match ended, replays, and went out on its live channel in version order, each command once.
+void expect_finished_and_heard(PlayerMatch& pm) {
     ASSERT_EQ(pm.record.state.phase, "finished");
     EXPECT_EQ(pm.record.status, "finished");
     expect_replays(pm.f, pm.id);
 
-    // Every command went out on the live channel in version order, once.
     std::int64_t last = 0;
     bool finished = false;
     for (const auto& text : pm.hearing.until_finished()) {
@@ -408,6 +413,16 @@ void play_to_the_end(test_support::Backend backend, std::string_view kind) {
     }
     EXPECT_EQ(last, pm.record.version);
     EXPECT_TRUE(finished);
+}
+
+// Plays a match of the kind against the computer to its end as its player would.
+void play_to_the_end(test_support::Backend backend, std::string_view kind) {
+    PlayerMatch pm(backend, 5, kind);
+    pm.f.clock->advance(11s);  // the grace before the computer's first move
+    pm.f.runner->poke();
+    rules::Match m;
+    ASSERT_NO_FATAL_FAILURE(play_until(pm, [](const rules::Match&) { return false; }, m));
+    ASSERT_NO_FATAL_FAILURE(expect_finished_and_heard(pm));
 
     auto tx = pm.f.store->begin(store::Mode::Read);
     const auto history = tx->history(kPlayer, std::nullopt, 10);
@@ -495,6 +510,27 @@ TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) { play_to_the_
 
 // Its coins are those of any match.
 TEST_P(MatchRunner, APlayedTutorialEndsAsAnyMatch) { play_to_the_end(GetParam(), "tutorial"); }
+
+// Players of several matches playing at once, their writes coming together: each match keeps
+// its own commands, states and events, whichever writes shared a transaction.
+TEST_P(MatchRunner, MatchesPlayedAtOnceEachKeepTheirOwn) {
+    Fixture f{GetParam()};
+    std::vector<std::unique_ptr<PlayerMatch>> played;
+    for (std::uint64_t seed = 11; seed < 15; ++seed) played.push_back(std::make_unique<PlayerMatch>(f, seed));
+    f.clock->advance(11s);  // the grace before the computer's first move
+    f.runner->poke();
+    std::vector<std::thread> players;
+    for (auto& pm : played)
+        players.emplace_back([&pm = *pm] {
+            rules::Match m;
+            play_until(pm, [](const rules::Match&) { return false; }, m);
+        });
+    for (auto& t : players) t.join();
+    for (auto& pm : played) {
+        SCOPED_TRACE(pm->id);
+        ASSERT_NO_FATAL_FAILURE(expect_finished_and_heard(*pm));
+    }
+}
 
 TEST_P(MatchRunner, TheClockPassesForAPlayerAndARestartKeepsTheMatch) {
     PlayerMatch pm(GetParam(), 7);

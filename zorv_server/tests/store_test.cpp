@@ -358,6 +358,32 @@ TEST(StoreSqliteFiles, PrunedEventsLeaveNoFreePagesBehind) {
     EXPECT_LT(std::stoll(raw.text("PRAGMA page_count")), pages / 4);
 }
 
+// Past some 64 MB the WAL starts again from its beginning while a writer goes on, and every
+// commit made meanwhile is kept.
+TEST(StoreSqliteFiles, TheWalStartsAgainPastItsBoundAndKeepsEveryCommit) {
+    test_support::TempFolder temp{"zorv-store"};
+    const fs::path file = temp.path() / "zorv.db";
+    auto store = open_sqlite(file, SqliteHold::Sole);
+    ASSERT_TRUE(store.has_value()) << store.error();
+    const std::string text(64'000, 'w');
+    constexpr int kCommits = 240, kEvents = 16;  // some 250 MB through the WAL
+    for (int c = 0; c < kCommits; ++c) {
+        auto tx = (*store)->begin(Mode::Write);
+        for (int e = 0; e < kEvents; ++e) tx->append_event("match/m" + std::to_string(e % 4), text, 1'000 + c);
+        tx->commit();
+    }
+    EXPECT_LT(fs::file_size(file.string() + "-wal"), std::uintmax_t{130} << 20);
+    auto tx = (*store)->begin(Mode::Read);
+    for (int m = 0; m < 4; ++m) {
+        const auto events = tx->events("match/m" + std::to_string(m), 0, std::numeric_limits<std::int64_t>::max());
+        ASSERT_EQ(events.size(), std::size_t{kCommits * kEvents / 4}) << m;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            ASSERT_EQ(events[i].sequence, static_cast<std::int64_t>(i) + 1) << m;
+            ASSERT_EQ(events[i].text, text) << m;
+        }
+    }
+}
+
 // A file made before its pages were given back is rewritten once, when it is opened.
 TEST(StoreSqliteFiles, AnOlderFileIsSwitchedToGiveBackItsPages) {
     test_support::TempFolder temp{"zorv-store"};
