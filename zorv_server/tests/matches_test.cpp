@@ -280,14 +280,12 @@ struct PlayerMatch {
     std::uint64_t handle = 0;
 
     explicit PlayerMatch(test_support::Backend backend, std::uint64_t seed = 3, std::string_view kind = "matchmaking")
-        : PlayerMatch(std::make_unique<Fixture>(backend), seed, kind) {}
+        : own(std::make_unique<Fixture>(backend)), f(*own) {
+        make(seed, kind);
+    }
     // One of several matches of one runner.
     PlayerMatch(Fixture& shared, std::uint64_t seed) : f(shared) { make(seed, "matchmaking"); }
 
-    PlayerMatch(std::unique_ptr<Fixture> fixture, std::uint64_t seed, std::string_view kind)
-        : own(std::move(fixture)), f(*own) {
-        make(seed, kind);
-    }
     void make(std::uint64_t seed, std::string_view kind) {
         auto plan = match_of(rules::Mode::Elimination, 2, seed, true);
         plan.kind = std::string(kind);
@@ -511,8 +509,8 @@ TEST_P(MatchRunner, APlayedMatchEndsWithResultsHistoryAndAReplay) { play_to_the_
 // Its coins are those of any match.
 TEST_P(MatchRunner, APlayedTutorialEndsAsAnyMatch) { play_to_the_end(GetParam(), "tutorial"); }
 
-// Players of several matches playing at once, their writes coming together: each match keeps
-// its own commands, states and events, whichever writes shared a transaction.
+// Players of several matches of one runner playing at once, their matches' timers woken and
+// claimed among each other's: each match keeps its own commands, states and events.
 TEST_P(MatchRunner, MatchesPlayedAtOnceEachKeepTheirOwn) {
     Fixture f{GetParam()};
     std::vector<std::unique_ptr<PlayerMatch>> played;
