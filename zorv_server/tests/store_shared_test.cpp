@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -138,6 +139,39 @@ TEST_P(SharedStore, DeferredSyncsAreHeardInOrderOnceWaitedFor) {
     EXPECT_EQ(heard.wait_for(3), (std::vector<std::string>{"a", "b", "c"}));
     write([](Tx& tx) { tx.notify("d"); });
     EXPECT_EQ(heard.wait_for(4), (std::vector<std::string>{"a", "b", "c", "d"})) << "a plain commit waits as before";
+    store->unlisten(handle);
+}
+
+// Commits left to the store go out once on disk, in order, without their thread waiting: the
+// listener here holds its delivery until leave() has returned, which a thread that synced and
+// delivered them itself would never do.
+TEST_P(SharedStore, DeferredSyncsLeftToTheStoreAreHeardWithoutTheirThreadWaiting) {
+    if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "PostgreSQL's thread waits for its flush";
+    Heard heard;
+    std::mutex gate_mutex;
+    std::condition_variable gate_opened;
+    bool open = false, held_in_vain = false;
+    const auto handle = store->listen([&](std::string_view p) {
+        std::unique_lock lock(gate_mutex);
+        if (!gate_opened.wait_for(lock, std::chrono::seconds(10), [&] { return open; })) held_in_vain = true;
+        heard.add(p);
+    });
+    {
+        DeferredSyncs deferred(*store);
+        for (const char* note : {"a", "b", "c"}) write([&](Tx& tx) { tx.notify(note); });
+        deferred.leave();
+    }
+    {
+        std::lock_guard lock(gate_mutex);
+        open = true;
+    }
+    gate_opened.notify_all();
+    store->await_deferred();
+    {
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.payloads, (std::vector<std::string>{"a", "b", "c"})) << "await_deferred returned before";
+    }
+    EXPECT_FALSE(held_in_vain) << "leave() waited for the delivery";
     store->unlisten(handle);
 }
 

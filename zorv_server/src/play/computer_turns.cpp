@@ -234,8 +234,8 @@ void Runner::Impl::note_command(Live& l, const api::MatchCommand& c, const rules
 // Moves a match on under its timer's claim, then hands the timer back with the match's
 // next due time; true, and the timer kept, when the match has more to do at once.
 bool Runner::Impl::fire(const store::TimerRow& timer) {
-    // Its commands are answered to nobody: their events go out once on disk, so one wait at the
-    // end covers every write of the turn instead of one each.
+    // Its commands are answered to nobody: their events go out once on disk, and the worker
+    // goes on to the next match meanwhile instead of waiting for each sync.
     store::DeferredSyncs deferred(*store);
     std::optional<std::int64_t> next;
     bool done = true;
@@ -278,7 +278,7 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
         next.reset();
         done = true;
     }
-    deferred.done();
+    deferred.leave();
     if (back) return false;
     if (!done && next && *next <= now_ms()) return true;
     timers.claim(&timer, done ? std::nullopt : next);

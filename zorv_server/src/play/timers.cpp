@@ -259,7 +259,12 @@ bool Timers::settle(std::chrono::milliseconds limit) {
             }
             lock.lock();
             const bool due = next && *next <= now_ms();
-            if (!due && queue_.empty() && chores_.empty() && busy_ == 0 && !claiming_) return true;
+            if (!due && queue_.empty() && chores_.empty() && busy_ == 0 && !claiming_) {
+                // What the workers wrote is heard too.
+                lock.unlock();
+                store_.await_deferred();
+                return true;
+            }
         }
         if (std::chrono::steady_clock::now() >= until) return false;
         claim_asked_ = true;

@@ -567,6 +567,10 @@ void DeferredSyncs::done() {
     Store* store = std::exchange(store_, nullptr);
     store->sync_deferred();
 }
+void DeferredSyncs::leave() {
+    if (store_ == nullptr) return;
+    std::exchange(store_, nullptr)->sync_deferred_later();
+}
 bool syncs_deferred() { return deferring_syncs; }
 
 }  // namespace zorv_server::store

@@ -443,7 +443,8 @@ class Store;
 
 // While one lives, the calling thread's writes commit without waiting for the disk, and done()
 // (or the end) waits once for all of them: for background work that answers nobody on each of
-// its commits. Their notifications still go out only once they are on disk.
+// its commits. Their notifications still go out only once they are on disk. leave() instead
+// leaves them to the store, and the thread goes on without waiting.
 class DeferredSyncs {
 public:
     explicit DeferredSyncs(Store& store);
@@ -451,6 +452,7 @@ public:
     DeferredSyncs(const DeferredSyncs&) = delete;
     DeferredSyncs& operator=(const DeferredSyncs&) = delete;
     void done();
+    void leave();
 
 private:
     Store* store_;
@@ -474,6 +476,11 @@ public:
     virtual void unlisten(std::uint64_t handle) = 0;
     // Returns once every commit the calling thread left unsynced (DeferredSyncs) is on disk.
     virtual void sync_deferred() {}
+    // Leaves those commits to the store, which sends their notifications once they are on
+    // disk; the calling thread does not wait for it.
+    virtual void sync_deferred_later() { sync_deferred(); }
+    // Returns once every commit left to the store before the call is on disk and heard.
+    virtual void await_deferred() {}
     // Whether its write transactions take turns, one at a time, whatever rows they write: work
     // then goes faster in fewer of them.
     virtual bool one_writer() const { return false; }

@@ -113,6 +113,69 @@ private:
     std::map<std::uint64_t, std::vector<std::string>> pending_;
 };
 
+// Commits whose threads went on without waiting for their sync: a thread of its own waits for
+// the newest of them, so their notifications go out once on disk even when no commit follows.
+// Commits that do follow sync them along, and it only waits.
+class LateSyncs {
+public:
+    using WaitFor = std::function<void(std::uint64_t ticket)>;
+    explicit LateSyncs(WaitFor wait_for) : wait_for_(std::move(wait_for)) {}
+    // Waits for every ticket owed, then ends its thread.
+    ~LateSyncs() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    LateSyncs(const LateSyncs&) = delete;
+    LateSyncs& operator=(const LateSyncs&) = delete;
+
+    void owe(std::uint64_t ticket) {
+        {
+            std::lock_guard lock(mutex_);
+            if (ticket <= owed_) return;
+            owed_ = ticket;
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+    // Returns once every ticket owed before the call is on disk and its notifications heard.
+    void await() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = owed_;
+        changed_.wait(lock, [&] { return covered_ >= target; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || owed_ > covered_; });
+            if (owed_ <= covered_) return;
+            const std::uint64_t ticket = owed_;
+            lock.unlock();
+            try {
+                wait_for_(ticket);
+            } catch (const std::exception& e) {
+                // A failed sync fails every commit after it: the next one says so.
+                engine::log::error("zorv_server::store", "commits left to sync later could not be synced: {}", e.what());
+            }
+            lock.lock();
+            covered_ = ticket;
+            changed_.notify_all();
+        }
+    }
+
+    const WaitFor wait_for_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t owed_ = 0, covered_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 // Moves the WAL's pages into the database on a thread of its own. SQLite's own checkpoint
 // runs inside the COMMIT that fills the WAL past its mark, two fsyncs long, while that writer
 // still holds the write turn and every other writer waits; a passive checkpoint beside them

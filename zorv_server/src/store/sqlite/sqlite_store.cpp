@@ -324,7 +324,8 @@ std::int64_t single_integer(Connection& connection, const Sql& sql) {
 
 class SqliteStore final : public Store {
 public:
-    SqliteStore(std::shared_ptr<Pool> pool, FileLock lock) : lock_(std::move(lock)), pool_(std::move(pool)) {}
+    SqliteStore(std::shared_ptr<Pool> pool, FileLock lock)
+        : lock_(std::move(lock)), pool_(std::move(pool)), late_([this](std::uint64_t ticket) { synced(ticket); }) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
     std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
@@ -334,11 +335,13 @@ public:
     bool one_writer() const override { return true; }
     void sync_deferred() override {
         if (owed_syncs.syncs != &pool_->syncs()) return;
-        const std::uint64_t ticket = std::exchange(owed_syncs, {}).ticket;
-        Listeners& listeners = pool_->listeners();
-        pool_->syncs().wait(ticket, pool_->syncing(),
-                            [&](const std::vector<std::string>& batch) { listeners.deliver(batch); });
+        synced(std::exchange(owed_syncs, {}).ticket);
     }
+    void sync_deferred_later() override {
+        if (owed_syncs.syncs != &pool_->syncs()) return;
+        late_.owe(std::exchange(owed_syncs, {}).ticket);
+    }
+    void await_deferred() override { late_.await(); }
 
     int schema_version() override {
         Lease lease(pool_);
@@ -346,10 +349,19 @@ public:
     }
 
 private:
+    // Returns once `ticket`'s commit is on disk, its notifications delivered.
+    void synced(std::uint64_t ticket) {
+        Listeners& listeners = pool_->listeners();
+        pool_->syncs().wait(ticket, pool_->syncing(),
+                            [&](const std::vector<std::string>& batch) { listeners.deliver(batch); });
+    }
+
     // Let go after the connections close: closing a descriptor of the file ends the process's
     // fcntl locks on it, SQLite's among them.
     FileLock lock_;
     std::shared_ptr<Pool> pool_;
+    // Before the pool goes, what it owes is synced.
+    sqlite::LateSyncs late_;
 };
 
 // ---- opening ------------------------------------------------------------------------------
