@@ -62,7 +62,8 @@ public:
     // The timers whose names start with `prefix` are fired by `hook`.
     void on_timer(std::string prefix, TimerHook hook);
 
-    // Blocks until no timer has work that is due now, or `limit` has passed.
+    // Blocks until no timer has work that is due now and what the workers wrote has been heard,
+    // or `limit` has passed.
     bool settle(std::chrono::milliseconds limit);
 
 private:
