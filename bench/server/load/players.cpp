@@ -26,6 +26,7 @@
 #include "account_records/profile.hpp"
 #include "account_records/replay.hpp"
 #include "load.hpp"
+#include "think.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "server_records/match.hpp"
@@ -99,15 +100,8 @@ struct Player {
     std::shared_ptr<Pair> pair;         // for one phase
     std::optional<api::Lobby> lobby;    // the newest the lobby's link told
     std::optional<api::Match> started;  // a lobby match its link announced, not yet played
-    std::minstd_rand random;            // think times
+    ThinkTimes think;
 };
-
-// A pause before a move: uniform from half to one and a half of the mean.
-Clock::duration think_time(Context& c, Player& p) {
-    if (c.think.count() == 0) return Clock::duration::zero();
-    std::uniform_int_distribution<std::int64_t> spread(c.think.count() / 2, c.think.count() * 3 / 2);
-    return std::chrono::milliseconds(spread(p.random));
-}
 
 // 127.1.0.1, 127.1.0.2, …: each player comes from its own loopback address.
 asio::ip::address source_of(std::size_t index) {
@@ -454,7 +448,7 @@ awaitable<bool> play(Context& c, Player& p, Link& link, const api::Match& start)
             const std::string key = fmt::format("{} {}", ask->verb, v.version);
             if (thought != key && c.think.count() > 0) {
                 thought = key;
-                pause.expires_after(think_time(c, p));
+                pause.expires_after(p.think.next());
                 beast::error_code ignored;
                 co_await pause.async_wait(ec_token(ignored));
                 continue;
@@ -813,7 +807,7 @@ void run_players(Run& run, const std::vector<int>& pids) {
         p.source = source_of(i);
         p.host = o.mix == Mix::Lobby && i % 2 == 0;
         p.paired = o.mix == Mix::Lobby;
-        p.random.seed(static_cast<std::uint32_t>(i + 1));
+        p.think = ThinkTimes(i, o.think);
     }
     run.loads.push_back(current_load());
 
