@@ -468,6 +468,74 @@ TEST_P(MatchRunner, TheRelaySendsEachCommittedPostOnceWhoeverMadeIt) {
     our_hub.unsubscribe(handle);
 }
 
+// What the match does at once after a player's request (the computer's placements and orders,
+// the act once the player is ready) is stored in that request's own write: with no worker
+// running, it is there when the reply comes, which is the player's own command, and every step
+// is heard once, in order.
+TEST_P(MatchRunner, TheComputersAnswerIsStoredInThePlayersOwnWrite) {
+    PlayerMatch pm(GetParam());
+    pm.f.clock->advance(11s);  // the grace before the computer's first move
+    pm.f.runner->poke();
+    pm.refresh();
+    // From here only the player's requests move the match.
+    pm.f.runner->stop();
+    pm.f.runner = std::make_unique<Runner>(pm.f.store, pm.f.clock, pm.f.hub);
+    const auto waits_on_the_player = [](const rules::Match& m) {
+        return m.phase == rules::Phase::AwaitAct ||
+               ((m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) && m.active_team() == 0);
+    };
+    auto m = *wire::from_state(pm.record.state);
+    ASSERT_TRUE(waits_on_the_player(m));
+    bool answered = false;  // a request whose write carried more than the player's command
+    while (m.phase != rules::Phase::AwaitAct) {
+        auto c = play::computer_command(m, 0, play::Difficulty::Expert, 0);
+        if (!c) c = play::timeout_command(m);
+        const std::int64_t v = pm.record.version;
+        const auto r = pm.f.runner->submit(pm.id, kPlayer, *c, v);
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        EXPECT_EQ(r->version, v + 1);
+        EXPECT_EQ(r->command.sequence, v + 1);
+        EXPECT_EQ(r->command.actorProfileId, kPlayer);
+        pm.record = *pm.f.runner->read(pm.id, kPlayer);
+        answered |= pm.record.version > v + 1;
+        m = *wire::from_state(pm.record.state);
+        ASSERT_TRUE(waits_on_the_player(m)) << "version " << pm.record.version << ", phase " << pm.record.state.phase;
+        ASSERT_EQ(pm.f.commands(pm.id).size(), static_cast<std::size_t>(pm.record.version));
+    }
+    EXPECT_TRUE(answered) << "the computer never moved within a player's write";
+    const std::int64_t marked = pm.record.version;
+    const auto ready = pm.f.runner->ready(pm.id, kPlayer, marked);
+    ASSERT_TRUE(ready.has_value()) << ready.error().message;
+    EXPECT_EQ(ready->version, marked) << "the reply is the mark's";
+    pm.record = *pm.f.runner->read(pm.id, kPlayer);
+    EXPECT_GT(pm.record.version, marked) << "the act went in the mark's write";
+    EXPECT_NE(pm.record.state.phase, "await_act");
+    expect_replays(pm.f, pm.id);
+
+    std::int64_t heard = 0;
+    bool ready_heard = false;
+    for (int tries = 0; tries < 200 && heard < pm.record.version; ++tries) {
+        std::this_thread::sleep_for(10ms);  // PostgreSQL's deliveries come back through its notifications
+        std::lock_guard lock(pm.hearing.mutex);
+        heard = 0;
+        for (const auto& text : pm.hearing.texts) {
+            const auto e = api::read_live_event_json(text);
+            ASSERT_TRUE(e.has_value());
+            if (e->type == "match_command") {
+                ASSERT_EQ(*e->version, heard + 1);
+                heard = *e->version;
+            }
+            // The mark is told before the act it let go.
+            if (e->type == "match_ready") {
+                EXPECT_EQ(heard, marked);
+                ready_heard = true;
+            }
+        }
+    }
+    EXPECT_EQ(heard, pm.record.version);
+    EXPECT_TRUE(ready_heard);
+}
+
 // Each undo of a squad's run goes back one command, to the state stored before it, also after
 // a restart read the match back from storage; past the run's start nothing is taken back.
 TEST_P(MatchRunner, AnUndoGoesBackToTheStoredStateBeforeEachCommandOfTheRun) {

@@ -40,6 +40,24 @@ std::optional<std::int64_t> Runner::Impl::advance(Live& l) {
     return waits.next_wait_end(l);
 }
 
+// In a player's request, once its change is made in memory: what the match then does by itself
+// at once (the computers' answer, the server's act once every player is ready), a few steps as
+// a worker's turn takes, stored with the change in the request's one write. What is left
+// wakes a worker in that write. A failed write puts the match back as storage holds it.
+void Runner::Impl::answer(Live& l) {
+    if (l.advancing->unwritten.empty() && !l.advancing->saved) return;
+    try {
+        for (int steps = 0; steps < kStepsPerTurn; ++steps)
+            if (!step(l)) break;
+        write_commands(l, std::nullopt);
+    } catch (const Moved&) {
+        throw;  // the match is read again, and the request made anew on it
+    } catch (...) {
+        cache.reload(l);
+        throw;
+    }
+}
+
 // One thing the match does by itself; false when it waits.
 bool Runner::Impl::step(Live& l) {
     const std::int64_t now = now_ms();
@@ -246,7 +264,7 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
         if (auto l = id.empty() ? nullptr : cache.find_or_load(id)) {
             {
                 std::lock_guard match_lock(l->mutex);
-                l->advancing = Live::Advancing{&timer, std::nullopt, {}};
+                l->advancing = Live::Advancing{&timer, std::nullopt, {}, false, {}};
                 for (int attempt = 0; attempt < kMovedRetries; ++attempt) {
                     try {
                         cache.refresh(*l);

@@ -90,6 +90,21 @@ struct Taken {
     bool ends = false;
 };
 
+// A live event of the match's record, and where its state stands in it when that is the state
+// stored for the record's version, which storage then names rather than copies.
+struct RecordEvent {
+    std::string text;
+    std::int64_t version = 0;
+    std::optional<store::StatePlace> state;
+};
+
+// A save's event that waits for a request's write, told before the command `before` of that
+// write's commands (after them all at their count).
+struct Told {
+    RecordEvent event;
+    std::size_t before = 0;
+};
+
 // One match in memory.
 struct Live {
     std::mutex mutex;
@@ -104,13 +119,18 @@ struct Live {
     store::MatchRow stored;  // the row as last read or written; a write expects storage to hold it
     // While a worker moves it on: the claim of its timer it works under, once that went back
     // in one of its writes the due time it went back with, and the commands its turn made and
-    // has not stored yet, which go in one write at the turn's end.
+    // has not stored yet, which go in one write at the turn's end. While a player's request
+    // changes it, the same with no timer: what the match then does by itself at once goes in
+    // the request's one write, with the saves made meanwhile and their events.
     struct Advancing {
         const store::TimerRow* timer = nullptr;
         std::optional<std::optional<std::int64_t>> back;
         std::vector<Taken> unwritten;
+        bool saved = false;       // a save waits for the write
+        std::vector<Told> told;   // the saves' events
     };
     std::optional<Advancing> advancing;
+    bool answering() const { return advancing && !advancing->timer; }
     // The version at which no computer seat had more to buy in the upgrade phase.
     std::optional<std::int64_t> bought_up;
     std::vector<store::TimerRow> claimed;  // taken by the last wake, for the workers once kept
@@ -160,13 +180,6 @@ store::MatchRow row_of(const Live& l);
 // Refreshes the record's clock fields from the runtime.
 void stamp(Live& l, const Clock& clock);
 
-// A live event of the match's record, and where its state stands in it when that is the state
-// stored for the record's version, which storage then names rather than copies.
-struct RecordEvent {
-    std::string text;
-    std::int64_t version = 0;
-    std::optional<store::StatePlace> state;
-};
 RecordEvent record_event(std::string_view type, const Live& l);
 // The channels a match's players follow it on: its own, and a lobby's.
 std::vector<std::string> channels_of(const Live& l);

@@ -87,7 +87,7 @@ std::optional<std::optional<std::int64_t>> Runner::Impl::hand_back(store::Tx& tx
 
 // Once the write that handed the timer back is kept.
 void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t>> back) {
-    if (!back || !l.advancing) return;
+    if (!back || !l.advancing || !l.advancing->timer) return;
     l.advancing->back = back;
     timers.expect(*back);
 }
@@ -95,6 +95,12 @@ void Runner::Impl::handed_back(Live& l, std::optional<std::optional<std::int64_t
 // Stores the runtime and record without a command (ready marks, deadlines), with the
 // event of that type when one is given.
 void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
+    if (l.answering()) {
+        stamp(l, *clock);
+        l.advancing->saved = true;
+        if (event) l.advancing->told.push_back({record_event(*event, l), l.advancing->unwritten.size()});
+        return;
+    }
     // The row it stores is the one after them.
     write_commands(l, std::nullopt);
     stamp(l, *clock);
@@ -105,7 +111,7 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     running::with_match_write(*store, [&](store::Tx& tx) {
         check_stored(tx, l);
         tx.store_match(row, l.stored.version);
-        if (!l.advancing)
+        if (!l.advancing || !l.advancing->timer)
             wake(tx, l);
         else
             back = hand_back(tx, l);
@@ -157,7 +163,8 @@ bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
 // Stores in `tx` what take() made, one command or a worker's run of them in order: the
 // commands and their events, the row once, and for the end the results and the end's event.
 // The row as stored.
-store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken) {
+store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken,
+                                          std::span<const Told> told) {
     const Taken& last = taken.back();
     std::vector<play::Result> results;
     std::vector<std::int32_t> changes;
@@ -172,12 +179,19 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
     }
     store::MatchRow row = row_of(l);
     const auto channels = channels_of(l);
-    for (const Taken& t : taken) {
+    auto next_told = told.begin();
+    const auto tell_before = [&](std::size_t i) {
+        for (; next_told != told.end() && next_told->before <= i; ++next_told) tell(tx, l, next_told->event);
+    };
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        tell_before(i);
+        const Taken& t = taken[i];
         tx.store_command(l.record.id, {t.command.sequence, t.command_json, t.state_json});
         // Named by its row, not copied: the state is stored once, with the command.
         for (const auto& channel : channels)
             relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
     }
+    tell_before(taken.size());
     tx.store_match(row, taken.front().before);
     if (turn) tell(tx, l, record_event(api::live_type::match_turn, l));
     if (last.ends) {
@@ -188,37 +202,53 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
 }
 
 // Records one command: stored with its state and version, then sent. The match and the
-// runtime are already the ones after it. Where writes take turns at one writer, a worker's
-// commands other than the end wait for the end of its turn, which stores them in one write:
-// they are answered to nobody, and nobody hears of them before they are stored. Where they
-// do not, each goes at once, and its match's players hear it sooner.
+// runtime are already the ones after it. A player's request stores what it made in one write
+// before its reply, and the end at once, so a reply of the match has its results. Where writes
+// take turns at one writer, a worker's commands other than the end wait for the end of its
+// turn, which stores them in one write: they are answered to nobody, and nobody hears of them
+// before they are stored. Where they do not, each goes at once, and its match's players hear
+// it sooner.
 api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
     Taken t = take(l, std::move(command), std::move(after));
     api::MatchCommand told = t.command;
-    if (l.advancing && !t.ends && store->one_writer())
+    if (l.advancing && !t.ends && (l.answering() || store->one_writer()))
         l.advancing->unwritten.push_back(std::move(t));
     else
         write_commands(l, std::move(t));
     return told;
 }
 
-// Stores the commands a worker's turn left unwritten and then `last`, when given, in one write.
+// Stores the commands a worker's turn or a player's request left unwritten and then `last`,
+// when given, in one write; with a request's saves, their events among the commands as they
+// came, and the row.
 void Runner::Impl::write_commands(Live& l, std::optional<Taken> last) {
     std::vector<Taken> taken;
-    if (l.advancing) taken = std::exchange(l.advancing->unwritten, {});
+    std::vector<Told> told;
+    bool saved = false;
+    if (l.advancing) {
+        taken = std::exchange(l.advancing->unwritten, {});
+        told = std::exchange(l.advancing->told, {});
+        saved = std::exchange(l.advancing->saved, false);
+    }
     if (last) taken.push_back(std::move(*last));
-    if (taken.empty()) return;
-    const bool ends = taken.back().ends;
+    if (taken.empty() && !saved) return;
+    const bool ends = !taken.empty() && taken.back().ends;
     store::MatchRow row;
     l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;
     const auto write = [&](store::Tx& tx) {
         check_stored(tx, l);
-        row = write_taken(tx, l, taken);
+        if (taken.empty()) {
+            row = row_of(l);
+            tx.store_match(row, l.stored.version);
+            for (const Told& t : told) tell(tx, l, t.event);
+        } else {
+            row = write_taken(tx, l, taken, told);
+        }
         // The end cancels the timer in the same write.
         if (ends)
             back = std::optional<std::int64_t>();
-        else if (!l.advancing)
+        else if (!l.advancing || !l.advancing->timer)
             wake(tx, l);
         else
             back = hand_back(tx, l);

@@ -79,7 +79,8 @@ struct Runner::Impl {
     using Taken = running::Taken;
     Taken take(Live& l, api::MatchCommand command, rules::Match after);
     bool turn_clock_starts(store::Tx& tx, Live& l);
-    store::MatchRow write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken);
+    store::MatchRow write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken,
+                                std::span<const running::Told> told = {});
     api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after);
     void write_commands(Live& l, std::optional<Taken> last);
     api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after);
@@ -89,6 +90,7 @@ struct Runner::Impl {
 
     // ---- the match moving by itself (computer_turns.cpp) -----------------------------------
     std::optional<std::int64_t> advance(Live& l);
+    void answer(Live& l);
     bool step(Live& l);
     bool run_automatic(Live& l, api::MatchCommand command, const play::Seat* seat, std::string_view summary);
     bool server_command(Live& l, std::string_view kind);
