@@ -264,7 +264,7 @@ bool Runner::Impl::fire(const store::TimerRow& timer) {
         if (auto l = id.empty() ? nullptr : cache.find_or_load(id)) {
             {
                 std::lock_guard match_lock(l->mutex);
-                l->advancing = Live::Advancing{&timer, std::nullopt, {}, false, {}};
+                l->advancing.emplace().timer = &timer;
                 for (int attempt = 0; attempt < kMovedRetries; ++attempt) {
                     try {
                         cache.refresh(*l);

@@ -84,11 +84,11 @@ auto Runner::Impl::for_player(std::string_view match_id, std::string_view profil
     Out out = cache.locked(l, [&]() -> Out {
         if (open && (l.done || l.match.phase == Phase::Finished)) return std::unexpected(kFinished);
         if (open && !l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-        l.advancing = Live::Advancing{};
-        struct Done {
+        l.advancing.emplace();
+        struct Answering {
             Live& l;
-            ~Done() { l.advancing.reset(); }
-        } done{l};
+            ~Answering() { l.advancing.reset(); }
+        } answering{l};
         Out out = work(*this, l);
         if (out) answer(l);
         return out;
