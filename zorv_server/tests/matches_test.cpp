@@ -471,8 +471,10 @@ TEST_P(MatchRunner, TheRelaySendsEachCommittedPostOnceWhoeverMadeIt) {
 // What the match does at once after a player's request (the computer's placements and orders,
 // the act once the player is ready) is stored in that request's own write: with no worker
 // running, it is there when the reply comes, which is the player's own command, and every step
-// is heard once, in order.
+// is heard once, in order. Where writes do not take turns, a worker answers.
 TEST_P(MatchRunner, TheComputersAnswerIsStoredInThePlayersOwnWrite) {
+    if (GetParam() != test_support::Backend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's writes go at once, a worker answers";
     PlayerMatch pm(GetParam());
     pm.f.clock->advance(11s);  // the grace before the computer's first move
     pm.f.runner->poke();
@@ -515,7 +517,7 @@ TEST_P(MatchRunner, TheComputersAnswerIsStoredInThePlayersOwnWrite) {
     std::int64_t heard = 0;
     bool ready_heard = false;
     for (int tries = 0; tries < 200 && heard < pm.record.version; ++tries) {
-        std::this_thread::sleep_for(10ms);  // PostgreSQL's deliveries come back through its notifications
+        std::this_thread::sleep_for(10ms);  // the deliveries go out once on disk
         std::lock_guard lock(pm.hearing.mutex);
         heard = 0;
         for (const auto& text : pm.hearing.texts) {

@@ -202,9 +202,9 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
 }
 
 // Records one command: stored with its state and version, then sent. The match and the
-// runtime are already the ones after it. A player's request stores what it made in one write
-// before its reply, and the end at once, so a reply of the match has its results. Where writes
-// take turns at one writer, a worker's commands other than the end wait for the end of its
+// runtime are already the ones after it. Where writes take turns at one writer, a player's
+// request stores what it made in one write before its reply, and the end at once, so a reply
+// of the match has its results; a worker's commands other than the end wait for the end of its
 // turn, which stores them in one write: they are answered to nobody, and nobody hears of them
 // before they are stored. Where they do not, each goes at once, and its match's players hear
 // it sooner.

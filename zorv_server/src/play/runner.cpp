@@ -71,8 +71,9 @@ void Runner::Impl::tell_finished() {
 }
 
 // Runs `work` under the lock of a match the profile has a seat in, brought up to date
-// first; what it changed, and what the match then does by itself at once, is stored in one
-// write before the reply. Then tells who waits on ended matches. `open` refuses a finished
+// first; where writes take turns at one writer, what it changed and what the match then does
+// by itself at once are stored in one write before the reply (elsewhere each write goes at
+// once, and a worker answers). Then tells who waits on ended matches. `open` refuses a finished
 // match, and a seat the profile does not play.
 template <class F>
 auto Runner::Impl::for_player(std::string_view match_id, std::string_view profile_id, bool open, F&& work)
@@ -84,13 +85,13 @@ auto Runner::Impl::for_player(std::string_view match_id, std::string_view profil
     Out out = cache.locked(l, [&]() -> Out {
         if (open && (l.done || l.match.phase == Phase::Finished)) return std::unexpected(kFinished);
         if (open && !l.has_player_seat(profile_id)) return std::unexpected(kNotYours);
-        l.advancing.emplace();
+        if (store->one_writer()) l.advancing.emplace();
         struct Answering {
             Live& l;
             ~Answering() { l.advancing.reset(); }
         } answering{l};
         Out out = work(*this, l);
-        if (out) answer(l);
+        if (out && l.advancing) answer(l);
         return out;
     });
     tell_finished();
