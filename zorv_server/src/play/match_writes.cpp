@@ -211,7 +211,7 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
 api::MatchCommand Runner::Impl::record(Live& l, api::MatchCommand command, rules::Match after) {
     Taken t = take(l, std::move(command), std::move(after));
     api::MatchCommand told = t.command;
-    if (l.advancing && !t.ends && (l.answering() || store->one_writer()))
+    if (l.advancing && !t.ends && store->one_writer())
         l.advancing->unwritten.push_back(std::move(t));
     else
         write_commands(l, std::move(t));
