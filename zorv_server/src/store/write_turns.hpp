@@ -69,6 +69,19 @@ public:
         pass_on();
     }
 
+    // Whether the request holding the turn may write another request's write in it, as the
+    // turn that write would take: false when another request waits here, or when a waiting
+    // background writer is due its turn; the holder then leaves it.
+    bool go_on() {
+        std::lock_guard lock(mutex_);
+        if (waiting_requests_ > 0 || (waiting_background_ > 0 && passed_ >= kRequestsAhead)) return false;
+        if (waiting_background_ > 0) ++passed_;
+        return true;
+    }
+
+    // Whether the calling thread holds a turn.
+    static bool held_here() { return holding_; }
+
     // Returns once `n` writers of the kind wait for a turn.
     void await_waiting(bool background, unsigned n) {
         std::unique_lock lock(mutex_);

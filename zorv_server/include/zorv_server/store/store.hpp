@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "account_records/hangar.hpp"
@@ -461,11 +462,35 @@ private:
 // Whether the calling thread's commits leave their sync for later.
 bool syncs_deferred();
 
+// The work of one write, as with_write hands it to the store: a reference to the caller's
+// callable, which outlives the call it is handed to.
+class WriteWork {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cv_t<F>, WriteWork>)
+    explicit WriteWork(F& work)
+        : work_(const_cast<void*>(static_cast<const void*>(std::addressof(work)))),
+          call_([](void* w, Tx& tx) { (*static_cast<F*>(w))(tx); }) {}
+    void operator()(Tx& tx) const { call_(work_, tx); }
+
+private:
+    void* work_;
+    void (*call_)(void*, Tx&);
+};
+
 class Store {
 public:
     virtual ~Store() = default;
     // Throws Busy when the write lock cannot be had in time.
     virtual std::unique_ptr<Tx> begin(Mode mode) = 0;
+    // Runs `work` on a write transaction of `mode` and commits it, as begin() and commit() do;
+    // Busy as they throw it. A store may run it on the thread writing at the time, for one
+    // that waits: the calling thread then waits for it, and for its commit's sync.
+    virtual void write(Mode mode, WriteWork work) {
+        auto tx = begin(mode);
+        work(*tx);
+        tx->commit();
+    }
     // The highest schema step recorded in the database.
     virtual int schema_version() = 0;
     // Calls `listener` with every notification committed on the database from now on, by any
@@ -493,9 +518,7 @@ void with_write(Store& store, F&& work, Mode mode = Mode::Write) {
     constexpr int kBusyRetries = 3;
     for (int attempt = 0;; ++attempt) {
         try {
-            auto tx = store.begin(mode);
-            work(*tx);
-            tx->commit();
+            store.write(mode, WriteWork(work));
             return;
         } catch (const Busy&) {
             if (attempt >= kBusyRetries) throw;

@@ -26,6 +26,7 @@
 #include "store/lease.hpp"
 #include "store/listeners.hpp"
 #include "store/sql_tx.hpp"
+#include "store/queued_writes.hpp"
 #include "store/sqlite/commits.hpp"
 #include "store/sqlite/connection.hpp"
 #include "store/sqlite/schema.hpp"
@@ -325,9 +326,21 @@ std::int64_t single_integer(Connection& connection, const Sql& sql) {
 class SqliteStore final : public Store {
 public:
     SqliteStore(std::shared_ptr<Pool> pool, FileLock lock)
-        : lock_(std::move(lock)), pool_(std::move(pool)), late_([this](std::uint64_t ticket) { synced(ticket); }) {}
+        : lock_(std::move(lock)),
+          pool_(std::move(pool)),
+          late_([this](std::uint64_t ticket) { synced(ticket); }),
+          queued_(pool_->gate(), [this](Mode mode, WriteWork work) { return write_one(mode, work); }) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
+    // A request's write waits in line while another request writes, which then writes it too;
+    // background work, deferred syncs and a write inside a write go as begin() takes them.
+    void write(Mode mode, WriteWork work) override {
+        if (mode == Mode::Read || writes_in_background() || syncs_deferred() || WriteTurns::held_here()) {
+            Store::write(mode, work);
+            return;
+        }
+        synced(queued_.write(mode, work));
+    }
     std::uint64_t listen(std::function<void(std::string_view payload)> listener) override {
         return pool_->listeners().add(std::move(listener));
     }
@@ -349,6 +362,20 @@ public:
     }
 
 private:
+    // In the write turn this thread holds, for whichever thread's write: its commit's sync is
+    // left owed, to the thread the write is for.
+    std::uint64_t write_one(Mode mode, WriteWork work) {
+        struct Kept {
+            OwedSync owed = std::exchange(owed_syncs, {});
+            ~Kept() { owed_syncs = owed; }
+        } kept;
+        DeferredSyncs deferred(*this);
+        auto tx = begin(mode);
+        work(*tx);
+        tx->commit();
+        return std::exchange(owed_syncs, {}).ticket;
+    }
+
     // Returns once `ticket`'s commit is on disk, its notifications delivered.
     void synced(std::uint64_t ticket) {
         Listeners& listeners = pool_->listeners();
@@ -362,6 +389,7 @@ private:
     std::shared_ptr<Pool> pool_;
     // Before the pool goes, what it owes is synced.
     sqlite::LateSyncs late_;
+    QueuedWrites queued_;
 };
 
 // ---- opening ------------------------------------------------------------------------------
