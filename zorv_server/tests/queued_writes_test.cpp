@@ -33,10 +33,9 @@ struct Line {
     // At most `most` writes a thread.
     explicit Line(std::size_t most)
         : queued(turns,
+                 // In the line's turn: the store writes it at once, as a write inside a write.
                  [this](Mode mode, WriteWork work) {
-                     auto tx = store->begin(mode);
-                     work(*tx);
-                     tx->commit();
+                     store->write(mode, work);
                      return ++tickets;
                  },
                  most) {}

@@ -25,8 +25,8 @@
 
 #include "store/lease.hpp"
 #include "store/listeners.hpp"
-#include "store/sql_tx.hpp"
 #include "store/queued_writes.hpp"
+#include "store/sql_tx.hpp"
 #include "store/sqlite/commits.hpp"
 #include "store/sqlite/connection.hpp"
 #include "store/sqlite/schema.hpp"
@@ -370,9 +370,7 @@ private:
             ~Kept() { owed_syncs = owed; }
         } kept;
         DeferredSyncs deferred(*this);
-        auto tx = begin(mode);
-        work(*tx);
-        tx->commit();
+        Store::write(mode, work);
         return std::exchange(owed_syncs, {}).ticket;
     }
 
