@@ -173,11 +173,18 @@ TEST(QueuedWrites, ARequestWaitingOutsideTheLineIsNotHeldBehindIt) {
     line.turns.await_waiting(false, 1);
     line.release();
     for (auto& t : threads) t.join();
-    // The line gives the turn up after its first write; the next in line and the one outside
-    // then meet at the turn as equals.
+    // While the one outside waits, whoever holds the line writes only its own and gives the
+    // turn up; the next in line and the one outside then meet at the turn as equals, so which
+    // goes first is the scheduler's. Once it has written, the next in line writes the rest.
     ASSERT_EQ(line.order.size(), 6u);
     const auto outside = std::find(line.order.begin(), line.order.end(), "outside") - line.order.begin();
-    EXPECT_TRUE(outside == 1 || outside == 2) << outside;
+    ASSERT_GE(outside, 1);
+    std::vector<std::thread::id> before;
+    for (std::ptrdiff_t i = 0; i < outside; ++i) before.push_back(line.ran_on[line.order[i]]);
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(std::adjacent_find(before.begin(), before.end()), before.end()) << "outside at " << outside;
+    for (auto i = static_cast<std::size_t>(outside) + 2; i < line.order.size(); ++i)
+        EXPECT_EQ(line.ran_on[line.order[i]], line.ran_on[line.order[outside + 1]]) << line.order[i];
 }
 
 TEST(QueuedWrites, AWriteInsideAWriteIsBusyRatherThanWaitingForItself) {
