@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "store/sqlite/wal_frames.hpp"
+
 namespace zorv_server::store::sqlite {
 
 void fail(sqlite3* db, int rc, std::string_view doing) {
@@ -16,7 +18,8 @@ void fail(sqlite3* db, int rc, std::string_view doing) {
 
 std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wal_frames_vfs());
     auto connection = std::unique_ptr<Connection>(new Connection(db));
     if (rc != SQLITE_OK) fail(db, rc, "open the database");
     sqlite3_extended_result_codes(db, 1);
