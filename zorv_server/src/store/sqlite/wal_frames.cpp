@@ -210,7 +210,7 @@ int vfs_open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, 
     // Every file but the WAL is the default layer's own, in the same place.
     if ((flags & SQLITE_OPEN_WAL) == 0) return below->xOpen(below, name, file, flags, out_flags);
     auto* w = reinterpret_cast<WalFile*>(file);
-    std::memset(w, 0, sizeof(WalFile));
+    std::memset(file, 0, static_cast<std::size_t>(vfs->szOsFile));
     w->below = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kBelowAt);
     const int rc = below->xOpen(below, name, w->below, flags, out_flags);
     // SQLite closes a handle whose methods are set, even when its opening failed.
