@@ -3,6 +3,7 @@
 
 #include "store/sqlite/wal_frames.hpp"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -47,21 +48,12 @@ public:
     void add(int rows, int size, bool keep = true) {
         exec("BEGIN");
         for (const char* table : {"a", "b", "c"})
-            exec(fmt("INSERT INTO ", table, "(body) SELECT randomblob(", size,
-                     ") FROM numbers WHERE n <= ", rows));
+            exec(fmt::format("INSERT INTO {}(body) SELECT randomblob({}) FROM numbers WHERE n <= {}", table,
+                             size, rows));
         exec(keep ? "COMMIT" : "ROLLBACK");
     }
 
 private:
-    template <class... T>
-    static std::string fmt(const T&... parts) {
-        std::string out;
-        ((out += to_text(parts)), ...);
-        return out;
-    }
-    static std::string to_text(const char* s) { return s; }
-    static std::string to_text(int n) { return std::to_string(n); }
-
     sqlite3* db_ = nullptr;
 };
 
@@ -73,8 +65,8 @@ void make_tables(Db& db) {
         "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 2000) "
         "INSERT INTO numbers SELECT n FROM k");
     for (const char* table : {"a", "b", "c"}) {
-        db.exec(std::string("CREATE TABLE ") + table + "(id INTEGER PRIMARY KEY, body BLOB)");
-        db.exec(std::string("CREATE INDEX ") + table + "_body ON " + table + "(substr(body, 1, 8))");
+        db.exec(fmt::format("CREATE TABLE {}(id INTEGER PRIMARY KEY, body BLOB)", table));
+        db.exec(fmt::format("CREATE INDEX {0}_body ON {0}(substr(body, 1, 8))", table));
     }
 }
 

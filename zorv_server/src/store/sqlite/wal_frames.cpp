@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,8 +25,9 @@ struct WalFile {
     char* kept;
     std::size_t used, capacity;
     sqlite3_int64 at;  // where kept[0] goes in the file
-    bool header_kept;  // the last write kept was a frame's header
-    bool commit_next;  // and that frame ends a transaction
+    // The last write kept: a page (or nothing), a frame's header, the header of a transaction's
+    // last frame.
+    enum class Last : std::uint8_t { Page, Header, CommitHeader } last;
 };
 
 constexpr std::size_t kBelowAt =
@@ -42,7 +44,7 @@ int flush(WalFile& w) {
                                        w.at + static_cast<sqlite3_int64>(done));
     }
     w.used = 0;
-    w.header_kept = w.commit_next = false;
+    w.last = WalFile::Last::Page;
     // What a big transaction grew is not kept for the small ones after it.
     if (w.capacity > 4 * kWriteAtMost) {
         std::free(w.kept);
@@ -50,6 +52,13 @@ int flush(WalFile& w) {
         w.capacity = 0;
     }
     return rc;
+}
+
+// Writes what was kept, then runs `call` on the default layer's handle.
+template <class F>
+int flushed_then(WalFile& w, F&& call) {
+    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
+    return call(w.below);
 }
 
 bool keep(WalFile& w, const void* data, std::size_t amount) {
@@ -69,29 +78,26 @@ bool keep(WalFile& w, const void* data, std::size_t amount) {
 // transaction's last frame holds the database's size after it, zero in every other frame.
 // Only that pattern is kept: any other write goes through, after what was kept.
 int wal_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    using Last = WalFile::Last;
     WalFile& w = wal(file);
+    const auto through = [&](sqlite3_file* below) {
+        return below->pMethods->xWrite(below, data, amount, offset);
+    };
     const bool follows = w.used > 0 && offset == w.at + static_cast<sqlite3_int64>(w.used);
     const bool header = amount == kFrameHeader;
-    const bool page = follows && w.header_kept && !header;
-    if (!header && !page) {
-        if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-        return w.below->pMethods->xWrite(w.below, data, amount, offset);
-    }
+    const bool page = follows && w.last != Last::Page && !header;
+    if (!header && !page) return flushed_then(w, through);
     if (w.used > 0 && !follows)
         if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    const bool ends = page && w.commit_next;
+    const bool ends = page && w.last == Last::CommitHeader;
     if (w.used == 0) w.at = offset;
-    if (!keep(w, data, static_cast<std::size_t>(amount))) {
-        if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-        return w.below->pMethods->xWrite(w.below, data, amount, offset);
-    }
-    w.header_kept = header;
+    if (!keep(w, data, static_cast<std::size_t>(amount))) return flushed_then(w, through);
     if (header) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        w.commit_next = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
+        w.last = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0 ? Last::CommitHeader : Last::Header;
         return SQLITE_OK;
     }
-    w.commit_next = false;
+    w.last = Last::Page;
     // The commit is on file before SQLite tells its readers of it.
     if (ends || w.used >= kKeepAtMost) return flush(w);
     return SQLITE_OK;
@@ -107,27 +113,17 @@ int wal_close(sqlite3_file* file) {
 }
 
 int wal_read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
-    WalFile& w = wal(file);
-    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    return w.below->pMethods->xRead(w.below, data, amount, offset);
+    return flushed_then(wal(file),
+                        [&](sqlite3_file* b) { return b->pMethods->xRead(b, data, amount, offset); });
 }
-
 int wal_truncate(sqlite3_file* file, sqlite3_int64 size) {
-    WalFile& w = wal(file);
-    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    return w.below->pMethods->xTruncate(w.below, size);
+    return flushed_then(wal(file), [&](sqlite3_file* b) { return b->pMethods->xTruncate(b, size); });
 }
-
 int wal_sync(sqlite3_file* file, int flags) {
-    WalFile& w = wal(file);
-    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    return w.below->pMethods->xSync(w.below, flags);
+    return flushed_then(wal(file), [&](sqlite3_file* b) { return b->pMethods->xSync(b, flags); });
 }
-
 int wal_file_size(sqlite3_file* file, sqlite3_int64* size) {
-    WalFile& w = wal(file);
-    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    return w.below->pMethods->xFileSize(w.below, size);
+    return flushed_then(wal(file), [&](sqlite3_file* b) { return b->pMethods->xFileSize(b, size); });
 }
 
 int wal_lock(sqlite3_file* file, int level) {
@@ -141,9 +137,7 @@ int wal_check_reserved(sqlite3_file* file, int* out) {
 }
 
 int wal_file_control(sqlite3_file* file, int op, void* arg) {
-    WalFile& w = wal(file);
-    if (const int rc = flush(w); rc != SQLITE_OK) return rc;
-    return w.below->pMethods->xFileControl(w.below, op, arg);
+    return flushed_then(wal(file), [&](sqlite3_file* b) { return b->pMethods->xFileControl(b, op, arg); });
 }
 
 int wal_sector_size(sqlite3_file* file) { return wal(file).below->pMethods->xSectorSize(wal(file).below); }
@@ -174,8 +168,8 @@ int wal_fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) 
     sqlite3_file* b = wal(file).below;
     *out = nullptr;  // no map: SQLite reads instead
     if (b->pMethods->iVersion < 3 || b->pMethods->xFetch == nullptr) return SQLITE_OK;
-    if (const int rc = flush(wal(file)); rc != SQLITE_OK) return rc;
-    return b->pMethods->xFetch(b, offset, amount, out);
+    return flushed_then(wal(file),
+                        [&](sqlite3_file*) { return b->pMethods->xFetch(b, offset, amount, out); });
 }
 int wal_unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
     sqlite3_file* b = wal(file).below;
@@ -248,12 +242,7 @@ int vfs_last_error(sqlite3_vfs* vfs, int size, char* out) {
     return below_of(vfs)->xGetLastError(below_of(vfs), size, out);
 }
 int vfs_current_time_ms(sqlite3_vfs* vfs, sqlite3_int64* out) {
-    sqlite3_vfs* b = below_of(vfs);
-    if (b->iVersion >= 2 && b->xCurrentTimeInt64 != nullptr) return b->xCurrentTimeInt64(b, out);
-    double days = 0;
-    const int rc = b->xCurrentTime(b, &days);
-    *out = static_cast<sqlite3_int64>(days * 86'400'000.0);
-    return rc;
+    return below_of(vfs)->xCurrentTimeInt64(below_of(vfs), out);
 }
 
 sqlite3_vfs* registered() {
@@ -261,7 +250,9 @@ sqlite3_vfs* registered() {
         sqlite3_initialize();
         sqlite3_vfs* below = sqlite3_vfs_find(nullptr);
         auto* layer = new sqlite3_vfs{};
-        layer->iVersion = 2;
+        // The layer offers what the default one does, up to the millisecond clock.
+        const bool ms_clock = below->iVersion >= 2 && below->xCurrentTimeInt64 != nullptr;
+        layer->iVersion = ms_clock ? 2 : 1;
         layer->szOsFile = static_cast<int>(kBelowAt) + below->szOsFile;
         layer->mxPathname = below->mxPathname;
         layer->zName = "zorv-wal-frames";
@@ -278,7 +269,7 @@ sqlite3_vfs* registered() {
         layer->xSleep = vfs_sleep;
         layer->xCurrentTime = vfs_current_time;
         layer->xGetLastError = vfs_last_error;
-        layer->xCurrentTimeInt64 = vfs_current_time_ms;
+        if (ms_clock) layer->xCurrentTimeInt64 = vfs_current_time_ms;
         sqlite3_vfs_register(layer, 0);
         return layer;
     }();
