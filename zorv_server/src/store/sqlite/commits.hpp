@@ -1,6 +1,12 @@
 #pragma once
 // What SQLite's writers share beyond the write turn: the commits' sync and the checkpoints.
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -26,42 +32,63 @@ namespace zorv_server::store::sqlite {
 // ends; anything that depends on it is written after it and synced with it. The
 // notifications of each commit go out once it is on disk, in commit order, one batch at a
 // time.
+//
+// The writer holding the turn only counts its commit in and out, under a lock of their own.
+// A waiter takes the right to sync without a lock, and the others sleep on the count of syncs
+// ended, so the many woken as one ends queue neither for a lock the writer needs nor for one
+// another.
 class GroupSync {
 public:
     using Deliver = std::function<void(const std::vector<std::string>&)>;
 
     // Under the write turn, just before COMMIT.
     std::uint64_t issue() {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(commits_mutex_);
         in_flight_.insert(++issued_);
         return issued_;
     }
     // The COMMIT of `ticket` ended, still under the write turn; `payloads` go out once it is
     // on disk (none when it failed).
     void made(std::uint64_t ticket, std::vector<std::string> payloads) {
-        bool idle = false;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(commits_mutex_);
             in_flight_.erase(ticket);
             if (!payloads.empty()) pending_.emplace(ticket, std::move(payloads));
-            idle = !syncing_;
         }
-        // A sync under way wakes every waiter when it ends, and one of them starts the next.
-        if (idle) changed_.notify_all();
+        // Only a waiter that found nothing to sync waits for a commit; one that came after this
+        // commit sees it. A sync under way wakes its waiters as it ends, and one starts the next.
+        if (idle_waiters_.load() > 0) {
+            std::lock_guard lock(mutex_);
+            changed_.notify_all();
+        }
     }
     // Returns once the commit of `ticket` is on disk, syncing through `connection` when no
     // other thread is syncing; the thread that syncs then delivers the notifications of the
     // commits its sync covered. A failed sync leaves no way to know what reached the disk, so
     // from then on every commit not synced before fails.
     void wait(std::uint64_t ticket, Connection& connection, const Deliver& deliver) {
-        std::unique_lock lock(mutex_);
-        while (synced_ < ticket) {
-            if (broken_) throw Failure("the database could not sync the write-ahead log earlier");
-            if (syncing_ || made_upto() <= synced_) {
-                changed_.wait(lock);
+        while (synced_.load() < ticket) {
+            // Read before the flag: a sync that ends after it moves the count, and the sleep
+            // returns at once.
+            const std::uint32_t ended = syncs_ended_.load();
+            if (syncing_.exchange(true)) {
+                sleep_while(syncs_ended_, ended);
                 continue;
             }
-            syncing_ = true;
+            // This thread syncs, unless there is nothing to sync or syncing failed before.
+            std::unique_lock lock(mutex_);
+            // Counted before looking, so a commit that ends meanwhile knows to wake this one.
+            ++idle_waiters_;
+            const bool nothing_new = made_upto() <= synced_.load();
+            if (broken_ || nothing_new) {
+                syncing_.store(false);
+                end_sync();
+                if (!broken_ && synced_.load() < ticket) changed_.wait(lock);
+                --idle_waiters_;
+                if (broken_) throw Failure("the database could not sync the write-ahead log earlier");
+                continue;
+            }
+            --idle_waiters_;
             const std::uint64_t target = made_upto();
             lock.unlock();
             std::exception_ptr fault;
@@ -71,19 +98,26 @@ public:
                 fault = std::current_exception();
             }
             lock.lock();
-            syncing_ = false;
             if (fault) {
                 broken_ = true;
-                pending_.clear();
-                changed_.notify_all();
+                {
+                    std::lock_guard commits(commits_mutex_);
+                    pending_.clear();
+                }
+                syncing_.store(false);
+                end_sync();
                 std::rethrow_exception(fault);
             }
-            synced_ = target;
+            synced_.store(target);
             std::vector<std::string> batch;
-            for (auto it = pending_.begin(); it != pending_.end() && it->first <= target; it = pending_.erase(it))
-                std::move(it->second.begin(), it->second.end(), std::back_inserter(batch));
+            {
+                std::lock_guard commits(commits_mutex_);
+                for (auto it = pending_.begin(); it != pending_.end() && it->first <= target; it = pending_.erase(it))
+                    std::move(it->second.begin(), it->second.end(), std::back_inserter(batch));
+            }
             const std::uint64_t turn = ++batches_;
-            changed_.notify_all();
+            syncing_.store(false);
+            end_sync();
             // The batches go out in the order their syncs ended, each whole before the next.
             changed_.wait(lock, [&] { return delivered_ + 1 == turn; });
             lock.unlock();
@@ -102,15 +136,43 @@ public:
 
 private:
     // Every ticket up to this one has ended its COMMIT.
-    std::uint64_t made_upto() const { return in_flight_.empty() ? issued_ : *in_flight_.begin() - 1; }
+    std::uint64_t made_upto() {
+        std::lock_guard lock(commits_mutex_);
+        return in_flight_.empty() ? issued_ : *in_flight_.begin() - 1;
+    }
+    // Under mutex_, once syncing_ is cleared: wakes the waiters of the sync that ended, and
+    // those waiting to deliver.
+    void end_sync() {
+        syncs_ended_.fetch_add(1);
+        wake_all(syncs_ended_);
+        changed_.notify_all();
+    }
+    // A futex of its own rather than std::atomic::wait, which spins and yields the processor
+    // several times before it sleeps: each of the tens of waiters of a sync would pass through
+    // the scheduler for nothing.
+    static void sleep_while(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    }
+    static void wake_all(std::atomic<std::uint32_t>& word) {
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr,
+                  0);
+    }
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free);
+
+    std::mutex commits_mutex_;  // the turn's holder counts its commits under it
+    std::uint64_t issued_ = 0;
+    std::set<std::uint64_t> in_flight_;
+    std::map<std::uint64_t, std::vector<std::string>> pending_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::uint64_t issued_ = 0, synced_ = 0;
+    std::atomic<std::uint64_t> synced_{0};
+    std::atomic<std::uint32_t> syncs_ended_{0};
+    std::atomic<unsigned> idle_waiters_{0};
+    std::atomic<bool> syncing_{false};  // taken by the one waiter that syncs
     std::uint64_t batches_ = 0, delivered_ = 0;
-    bool syncing_ = false, broken_ = false;
-    std::set<std::uint64_t> in_flight_;
-    std::map<std::uint64_t, std::vector<std::string>> pending_;
+    bool broken_ = false;
 };
 
 // Commits whose threads went on without waiting for their sync: a thread of its own waits for

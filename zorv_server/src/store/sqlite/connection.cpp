@@ -17,6 +17,11 @@ void fail(sqlite3* db, int rc, std::string_view doing) {
 }
 
 std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) {
+    // SQLite's count of its memory takes one lock for the whole process at every allocation,
+    // which the threads of the store queue for, the writer among them. It can be turned off
+    // only before SQLite starts; where something started it first, it stays on.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wal_frames_vfs());
