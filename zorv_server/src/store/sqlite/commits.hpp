@@ -79,8 +79,9 @@ public:
             std::unique_lock lock(mutex_);
             // Counted before looking, so a commit that ends meanwhile knows to wake this one.
             ++idle_waiters_;
-            const bool nothing_new = made_upto() <= synced_.load();
-            if (broken_ || nothing_new) {
+            const std::uint64_t target = made_upto();
+            if (broken_ || target <= synced_.load()) {
+                // Nothing to sync, or nothing ever will be: whoever slept on the flag looks again.
                 syncing_.store(false);
                 end_sync();
                 if (!broken_ && synced_.load() < ticket) changed_.wait(lock);
@@ -89,7 +90,6 @@ public:
                 continue;
             }
             --idle_waiters_;
-            const std::uint64_t target = made_upto();
             lock.unlock();
             std::exception_ptr fault;
             try {

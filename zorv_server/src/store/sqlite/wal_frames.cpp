@@ -169,7 +169,7 @@ int wal_fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) 
     *out = nullptr;  // no map: SQLite reads instead
     if (b->pMethods->iVersion < 3 || b->pMethods->xFetch == nullptr) return SQLITE_OK;
     return flushed_then(wal(file),
-                        [&](sqlite3_file*) { return b->pMethods->xFetch(b, offset, amount, out); });
+                        [&](sqlite3_file* below) { return below->pMethods->xFetch(below, offset, amount, out); });
 }
 int wal_unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
     sqlite3_file* b = wal(file).below;
