@@ -705,11 +705,12 @@ constexpr NodeRow kNodeRows[] = {
 };
 constexpr std::size_t kNodeCount = std::size(kNodeRows);
 
-constexpr std::size_t tree_start(std::size_t kind) {
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < kind; ++k) start += kKindRows[k].nodes;
-    return start;
-}
+// Where each kind's tree begins among the nodes, and last, where the last one ends.
+constexpr std::array<std::size_t, kKinds + 1> kTreeStarts = [] {
+    std::array<std::size_t, kKinds + 1> starts{};
+    for (std::size_t k = 0; k < kKinds; ++k) starts[k + 1] = starts[k] + kKindRows[k].nodes;
+    return starts;
+}();
 
 constexpr std::array<Node, kNodeCount> build_nodes() {
     std::array<Node, kNodeCount> out{};
@@ -731,7 +732,7 @@ constexpr std::array<Node, kNodeCount> build_nodes() {
     return out;
 }
 
-static_assert(tree_start(kKinds) == kNodeCount, "the node rows must match the kinds' node counts");
+static_assert(kTreeStarts[kKinds] == kNodeCount, "the node rows must match the kinds' node counts");
 constexpr std::array<Node, kNodeCount> kNodes = build_nodes();
 
 const KindRow& row(Kind kind) {
@@ -787,8 +788,8 @@ std::uint8_t creature_health(CreatureKind kind) {
 }
 
 std::span<const Node> nodes(Kind kind) {
-    const auto k = static_cast<std::size_t>(kind);
-    return std::span<const Node>(kNodes).subspan(tree_start(k), row(kind).nodes);
+    const std::size_t count = row(kind).nodes;  // checks the kind first
+    return std::span<const Node>(kNodes).subspan(kTreeStarts[static_cast<std::size_t>(kind)], count);
 }
 
 const Node& node(Kind kind, std::size_t n) {
