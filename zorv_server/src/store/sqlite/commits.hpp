@@ -241,10 +241,10 @@ private:
 // Moves the WAL's pages into the database on a thread of its own. SQLite's own checkpoint
 // runs inside the COMMIT that fills the WAL past its mark, two fsyncs long, while that writer
 // still holds the write turn and every other writer waits; a passive checkpoint beside them
-// takes no write lock. Commits past the mark wake it (the WAL hook, which replaces the
-// automatic checkpoint on every connection that has it), and after each checkpoint only once the
-// WAL has grown kStepPages more: a page that commit after commit writes again (an index's
-// root, a busy leaf) is copied once for all of them, and the two fsyncs come once for them all.
+// takes no write lock. Commits wake it through the WAL hook (which replaces the automatic
+// checkpoint on every connection that has it) once the WAL has grown kStepPages past the last
+// checkpoint, or past the mark after it started again: a page that commit after commit writes
+// again (an index's root, a busy leaf) is copied once for all of them, with one pair of fsyncs.
 //
 // The WAL starts again from its beginning only after a checkpoint that reached its end, which
 // writers appending beside it never let a passive one do: it would grow without end, and every
