@@ -169,8 +169,9 @@ std::int32_t strandings(const Match& m, const Match& copy, std::size_t i) {
         const Bot& before = m.robots[j];
         const Bot& after = copy.robots[j];
         if (!before.living() || !after.living()) continue;
-        if (m.idle_at(Unit::robot(j), before.position->x, before.position->y)) continue;
+        // Idle after first: few are, so the look before is mostly skipped.
         if (!copy.idle_at(Unit::robot(j), after.position->x, after.position->y)) continue;
+        if (m.idle_at(Unit::robot(j), before.position->x, before.position->y)) continue;
         value += after.team != mine ? kStranded : -kStranded;
     }
     const std::size_t creatures = std::min(m.creatures.size(), copy.creatures.size());

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include <engine/check.hpp>
 
@@ -10,20 +11,34 @@ using E = Effect::Variant;
 
 // ---- Robot statistics -------------------------------------------------------------------
 
+namespace {
+
+// The owned nodes of the robot's tree, in index order: only the set bits are visited.
+template <class Visit>
+bool any_owned(const Bot& bot, Visit visit) {
+    if (bot.upgrades == 0) return false;  // most robots, most of a match
+    const auto tree = nodes(bot.kind);
+    for (std::uint32_t bits = bot.upgrades; bits != 0; bits &= bits - 1) {
+        const auto n = static_cast<std::size_t>(std::countr_zero(bits));
+        if (n >= tree.size()) break;  // the bits ascend: the rest lie past the tree too
+        if (visit(tree[n])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint8_t Bot::sum(Effect::Variant effect) const {
     std::uint8_t total = 0;
-    const auto tree = nodes(kind);
-    for (std::size_t n = 0; n < tree.size(); ++n)
-        if (owns(n) && tree[n].effect.variant == effect)
-            total = static_cast<std::uint8_t>(total + tree[n].effect.amount);
+    any_owned(*this, [&](const Node& node) {
+        if (node.effect.variant == effect) total = static_cast<std::uint8_t>(total + node.effect.amount);
+        return false;
+    });
     return total;
 }
 
 bool Bot::owns_effect(Effect::Variant effect) const {
-    const auto tree = nodes(kind);
-    for (std::size_t n = 0; n < tree.size(); ++n)
-        if (owns(n) && tree[n].effect.variant == effect) return true;
-    return false;
+    return any_owned(*this, [&](const Node& node) { return node.effect.variant == effect; });
 }
 
 std::uint8_t Bot::node_state(std::size_t n) const {
@@ -38,10 +53,7 @@ std::uint8_t Bot::node_state(std::size_t n) const {
 }
 
 bool Bot::has(Effect effect) const {
-    const auto tree = nodes(kind);
-    for (std::size_t n = 0; n < tree.size(); ++n)
-        if (owns(n) && tree[n].effect == effect) return true;
-    return false;
+    return any_owned(*this, [&](const Node& node) { return node.effect == effect; });
 }
 
 std::uint8_t Bot::max_health() const {
