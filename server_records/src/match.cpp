@@ -77,6 +77,9 @@ std::size_t Match::serialize(std::string& out, std::string_view state_json) cons
 }
 void MatchCommand::serialize(std::string& out) const { write_record(out, *this, kCommand); }
 void MatchCommandResult::serialize(std::string& out) const { write_record(out, *this, kResult); }
+void MatchCommandResult::serialize(std::string& out, std::string_view state_json) const {
+    write_record_with(out, *this, kResult, "state", state_json);
+}
 
 std::optional<std::int32_t> MatchCommand::acting_robot() const { return non_negative(robot); }
 std::optional<std::int32_t> MatchCommand::acting_team() const { return non_negative(team); }

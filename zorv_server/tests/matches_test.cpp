@@ -302,7 +302,7 @@ struct PlayerMatch {
         f.runner->settle();
         record = *f.runner->read(id, kPlayer);
     }
-    std::expected<api::MatchCommandResult, ApiError> play_turn() {
+    std::expected<matches::CommandResult, ApiError> play_turn() {
         refresh();
         auto m = *wire::from_state(record.state);
         auto c = play::computer_command(m, 0, play::Difficulty::Expert, 0);
@@ -498,6 +498,13 @@ TEST_P(MatchRunner, TheComputersAnswerIsStoredInThePlayersOwnWrite) {
         EXPECT_EQ(r->version, v + 1);
         EXPECT_EQ(r->command.sequence, v + 1);
         EXPECT_EQ(r->command.actorProfileId, kPlayer);
+        // The reply carries the state stored with its command, written as a whole result writes it.
+        const auto stored = pm.f.commands(pm.id);
+        ASSERT_GT(stored.size(), static_cast<std::size_t>(v));
+        EXPECT_EQ(r->state_json, stored[static_cast<std::size_t>(v)].state);
+        const auto state = api::read_match_state_json(r->state_json);
+        ASSERT_TRUE(state.has_value()) << state.error();
+        EXPECT_EQ(r->json(), api::json::write(api::MatchCommandResult{r->command, *state, r->version}));
         pm.record = *pm.f.runner->read(pm.id, kPlayer);
         answered |= pm.record.version > v + 1;
         m = *wire::from_state(pm.record.state);
@@ -566,7 +573,7 @@ TEST_P(MatchRunner, AnUndoGoesBackToTheStoredStateBeforeEachCommandOfTheRun) {
     for (auto state = before.rbegin(); state != before.rend(); ++state) {
         const auto undone = pm.f.runner->submit(pm.id, kPlayer, undo, std::nullopt);
         ASSERT_TRUE(undone.has_value()) << undone.error().message;
-        EXPECT_EQ(undone->state, *state);
+        EXPECT_EQ(api::read_match_state_json(undone->state_json), *state);
     }
     const auto more = pm.f.runner->submit(pm.id, kPlayer, undo, std::nullopt);
     ASSERT_FALSE(more.has_value());

@@ -648,6 +648,47 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
     EXPECT_EQ(stopped.status, 0) << stopped.err;
 }
 
+// The server remembers the tokens it checked, and forgets a sign-in as it ends: by its sign-out,
+// and by a rotated refresh token shown again.
+TEST(Program, AnEndedSignInsTokenIsRefusedAtOnce) {
+    TempFolder folder{"zorv-program"};
+    const auto port = free_loopback_port();
+    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    ASSERT_TRUE(program.start_line().has_value());
+    ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(0)).status, 201);
+    const auto signed_in = [&] {
+        const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(0));
+        EXPECT_EQ(login.status, 200) << code_of(login) << "\n" << program.log();
+        return auth_api::read_authenticated_session_json(login.body);
+    };
+    const auto session = [&](const auth_api::AuthenticatedSession& s) {
+        return call(port, http::verb::get, "/v1/app/session", {}, s.accessToken.reveal()).status;
+    };
+    const auto refresh_body = [](const auth_api::AuthenticatedSession& s) {
+        return fmt::format(R"({{"refreshToken":"{}"}})", s.refreshToken.reveal());
+    };
+
+    const auto out = signed_in();
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(session(*out), 200);
+    EXPECT_EQ(session(*out), 200) << "a token checked before";
+    EXPECT_EQ(call(port, http::verb::post, "/v1/auth/logout", refresh_body(*out)).status, 204);
+    EXPECT_EQ(session(*out), 401) << "signed out";
+
+    const auto first = signed_in();
+    ASSERT_TRUE(first.has_value());
+    const auto rotated = call(port, http::verb::post, "/v1/auth/token/refresh", refresh_body(*first));
+    ASSERT_EQ(rotated.status, 200) << code_of(rotated);
+    const auto renewed = auth_api::read_authenticated_session_json(rotated.body);
+    ASSERT_TRUE(renewed.has_value());
+    EXPECT_EQ(session(*renewed), 200);
+    EXPECT_EQ(call(port, http::verb::post, "/v1/auth/token/refresh", refresh_body(*first)).status, 401);
+    EXPECT_EQ(session(*renewed), 401) << "the sign-in a reused refresh token ended";
+    EXPECT_EQ(session(*first), 401);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.finish().status, 0);
+}
+
 // The tutorial's player steps sent over HTTP until `until` commands are stored; the last reply.
 zorv_server_api::Match play_tutorial(std::uint16_t port, const std::string& token, const std::string& id,
                                      std::int64_t until, const Program& program) {

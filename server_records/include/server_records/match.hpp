@@ -92,6 +92,8 @@ struct MatchCommandResult {
     std::int64_t version = 0;
     friend bool operator==(const MatchCommandResult&, const MatchCommandResult&) = default;
     void serialize(std::string& out) const;
+    // The same text, with `state_json` the state's own, as serialize() would write it.
+    void serialize(std::string& out, std::string_view state_json) const;
 };
 
 bool read_json(json::Reader& in, MatchSeat& out);

@@ -13,6 +13,7 @@
 #include "server_records/requests.hpp"
 #include "zorv_rules/wire.hpp"
 #include "zorv_server/play/matches.hpp"
+#include "zorv_server/store/remembered.hpp"
 
 namespace zorv_server::matches {
 
@@ -109,6 +110,16 @@ std::expected<api::Profile, ApiError> caller_profile(Call& call) {
     return std::move(*profile);
 }
 
+// The id of the caller's profile, which never changes: remembered by the store, else read as
+// caller_profile() reads it.
+std::expected<std::string, ApiError> caller_profile_id(Call& call) {
+    if (const auto* remembered = call.remembered())
+        if (auto id = remembered->profile_id_of_account(call.caller->account_id)) return std::move(*id);
+    auto profile = caller_profile(call);
+    if (!profile) return std::unexpected(profile.error());
+    return std::move(profile->id);
+}
+
 std::optional<std::size_t> page_size(const Request& request) {
     const auto text = request.query_value("pageSize");
     if (!text) return kDefaultPage;
@@ -184,22 +195,22 @@ Reply create(Call& call) {
 }
 
 Reply read(Call& call) {
-    auto profile = caller_profile(call);
+    auto profile = caller_profile_id(call);
     if (!profile) return std::unexpected(profile.error());
     call.commit();
-    return written(call.runner->read(call.params[0], profile->id));
+    return written(call.runner->read(call.params[0], *profile));
 }
 
 Reply replay(Call& call) {
-    auto profile = caller_profile(call);
+    auto profile = caller_profile_id(call);
     if (!profile) return std::unexpected(profile.error());
     call.commit();
-    return written(call.runner->replay(call.params[0], profile->id));
+    return written(call.runner->replay(call.params[0], *profile));
 }
 
 Reply act(Call& call) {
     const std::string& verb = call.params[1];
-    auto profile = caller_profile(call);
+    const auto profile = caller_profile_id(call);
     if (!profile) return std::unexpected(profile.error());
     call.commit();
     Runner& runner = *call.runner;
@@ -212,10 +223,10 @@ Reply act(Call& call) {
             if (!body) return std::unexpected(body.error());
             expected = body->expectedVersion;
         }
-        return written(runner.ready(id, profile->id, expected));
+        return written(runner.ready(id, *profile, expected));
     }
-    if (verb == "watched") return written(runner.watched(id, profile->id));
-    if (verb == "surrender") return written(runner.surrender(id, profile->id));
+    if (verb == "watched") return written(runner.watched(id, *profile));
+    if (verb == "surrender") return written(runner.surrender(id, *profile));
 
     api::MatchCommand command;
     command.kind = verb;
@@ -255,7 +266,9 @@ Reply act(Call& call) {
     } else {
         return std::unexpected(kUnknownVerb);
     }
-    return written(runner.submit(id, profile->id, std::move(command), expected));
+    const auto result = runner.submit(id, *profile, std::move(command), expected);
+    if (!result) return std::unexpected(result.error());
+    return Response::json(result->json());
 }
 
 Reply history(Call& call) {

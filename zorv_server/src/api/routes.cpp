@@ -17,6 +17,7 @@
 #include "play/playlists.hpp"
 #include "zorv_server/base/crypto.hpp"
 #include "zorv_server/live/live.hpp"
+#include "zorv_server/store/remembered.hpp"
 
 namespace zorv_server {
 
@@ -155,18 +156,39 @@ std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, st
     return std::unexpected(ApiError::not_found());
 }
 
-std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now) {
+namespace {
+
+// The token of a "Bearer {}" authorization, none when the header is not shaped as one.
+std::optional<std::string_view> bearer_token(std::string_view authorization) {
     constexpr std::string_view kScheme = "bearer ";
     if (authorization.size() <= kScheme.size() ||
         !std::equal(kScheme.begin(), kScheme.end(), authorization.begin(),
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
-        return std::unexpected(ApiError::unauthorized());
+        return std::nullopt;
     const std::string_view token = authorization.substr(kScheme.size());
-    if (!token_shaped(token)) return std::unexpected(ApiError::unauthorized());
-    const auto held = tx.access_token(token_hash(token));
+    if (!token_shaped(token)) return std::nullopt;
+    return token;
+}
+
+}  // namespace
+
+std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now) {
+    const auto token = bearer_token(authorization);
+    if (!token) return std::unexpected(ApiError::unauthorized());
+    const auto held = tx.access_token(token_hash(*token));
     if (!held || held->expires_at <= unix_seconds(now)) return std::unexpected(ApiError::unauthorized());
     const auto sign_in = tx.sign_in(held->sign_in_id);
     if (!sign_in || sign_in->revoked_at) return std::unexpected(ApiError::unauthorized());
+    return Caller{held->account_id, held->sign_in_id};
+}
+
+std::optional<Caller> remembered_caller(store::Store& store, std::string_view authorization, Time now) {
+    const store::Remembered* remembered = store.remembered();
+    const auto token = bearer_token(authorization);
+    if (!remembered || !token) return std::nullopt;
+    const auto held = remembered->access_token(token_hash(*token));
+    if (!held || held->expires_at <= unix_seconds(now)) return std::nullopt;
+    if (!remembered->sign_in(held->sign_in_id)) return std::nullopt;
     return Caller{held->account_id, held->sign_in_id};
 }
 

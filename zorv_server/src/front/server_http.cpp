@@ -53,9 +53,13 @@ Response run_call(Front& front, const Route& route, const std::vector<std::strin
                 const auto check = [&](store::Tx& tx) {
                     return authenticate(tx, request.authorization, front.clock->now());
                 };
-                auto caller = mode == store::Mode::Write ? call.read(check) : check(call.tx());
-                if (!caller) return error_reply(caller.error());
-                call.caller = std::move(*caller);
+                if (auto known = remembered_caller(*front.store, request.authorization, front.clock->now())) {
+                    call.caller = std::move(*known);
+                } else {
+                    auto caller = mode == store::Mode::Write ? call.read(check) : check(call.tx());
+                    if (!caller) return error_reply(caller.error());
+                    call.caller = std::move(*caller);
+                }
             }
             Reply reply = route.handler(call);
             if (!reply) return error_reply(reply.error());

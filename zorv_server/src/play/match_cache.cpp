@@ -55,6 +55,9 @@ std::expected<std::shared_ptr<Live>, ApiError> MatchCache::seated(std::string_vi
 }
 
 void MatchCache::refresh(Live& l) {
+    // What this process writes of a match goes through its cached copy, or drops that copy (a
+    // match a new one ends): only another writer would move the row. The writes still check it.
+    if (store_.sole()) return;
     std::optional<store::MatchRow> row;
     {
         auto tx = store_.begin(store::Mode::Read);

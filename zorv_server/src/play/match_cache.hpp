@@ -1,6 +1,7 @@
 #pragma once
 // The runner's cache of live matches: a match once read stays in memory until it finishes, and
-// every use checks it against its stored row first, so the cache is never the truth.
+// every use checks it against its stored row first, so the cache is never the truth. A store
+// that alone writes its database skips that read: the row is the one last written from here.
 
 #include <expected>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     // The match the profile has a seat in, or 403.
     std::expected<std::shared_ptr<Live>, ApiError> seated(std::string_view id, std::string_view profile);
 
-    // Brings the cached match up to what storage holds. Under the match's lock.
+    // Brings the cached match up to what storage holds, unless the store writes alone. Under
+    // the match's lock.
     void refresh(Live& l);
     // Puts a match back as storage holds it, after a failed write.
     void reload(Live& l);

@@ -234,12 +234,21 @@ std::expected<api::Match, ApiError> Runner::read(std::string_view match_id, std:
     return impl_->cache.locked(**l, [&] { return (*l)->record; });
 }
 
-std::expected<api::MatchCommandResult, ApiError> Runner::submit(
+std::string CommandResult::json() const {
+    api::MatchCommandResult result;
+    result.command = command;
+    result.version = version;
+    std::string out;
+    result.serialize(out, state_json);
+    return out;
+}
+
+std::expected<CommandResult, ApiError> Runner::submit(
     std::string_view match_id, std::string_view profile_id, api::MatchCommand command,
     std::optional<std::int64_t> expected_version) {
     return impl_->for_player(
         match_id, profile_id, true,
-        [&](Impl& s, Live& l) -> std::expected<api::MatchCommandResult, ApiError> {
+        [&](Impl& s, Live& l) -> std::expected<CommandResult, ApiError> {
             if (l.surrendered(profile_id)) return std::unexpected(kSurrendered);
             if (expected_version && *expected_version != l.record.version)
                 return std::unexpected(stale(*expected_version, l.record.version));
@@ -299,10 +308,10 @@ std::expected<api::MatchCommandResult, ApiError> Runner::submit(
                 applied->command.actorProfileId = std::string(profile_id);
                 s.note_command(l, applied->command, applied->match);
             }
-            api::MatchCommandResult out;
+            CommandResult out;
             out.command = s.record_or_reload(l, std::move(applied->command), std::move(applied->match));
-            out.state = l.record.state;
             out.version = l.record.version;
+            out.state_json = l.state_json;  // the command's own state, made as it was stored
             return out;
         });
 }

@@ -145,6 +145,20 @@ bool one_changed(Rows&& rows) {
 
 }  // namespace
 
+void SqlTx::commit() {
+    if (!open_) throw Failure("cannot commit a transaction that has ended");
+    // A revocation is forgotten once readers may see it, and after a failed commit as well: the
+    // row storage then holds is not known.
+    struct Forget {
+        SqlTx& tx;
+        ~Forget() {
+            if (tx.remembered_) tx.remembered_->revoked(tx.revoked_);
+            tx.revoked_.clear();
+        }
+    } forget{*this};
+    commit_open();
+}
+
 void SqlTx::check(const Sql& sql) const {
     if (!open_) throw Failure(fmt::format("cannot {} in a transaction that has ended", sql.doing));
     if (sql.writes && mode_ == Mode::Read)
@@ -173,19 +187,26 @@ void SqlTx::insert_sign_in(const SignIn& s) {
     write(kInsertSignIn, s.id, s.account_id, s.created_at, s.revoked_at).finish();
 }
 std::optional<SignIn> SqlTx::sign_in(std::string_view id) {
-    return first(read(kSignIn, id), [](const Rows& r) {
+    auto found = first(read(kSignIn, id), [](const Rows& r) {
         return SignIn{r.text(0), r.text(1), r.integer(2), r.maybe_integer(3)};
     });
+    if (found && keeping()) keeping()->keep(*found, mark_);
+    return found;
 }
-void SqlTx::revoke_sign_in(std::string_view id, std::int64_t at) { write(kRevokeSignIn, id, at).finish(); }
+void SqlTx::revoke_sign_in(std::string_view id, std::int64_t at) {
+    write(kRevokeSignIn, id, at).finish();
+    revoked_.emplace_back(id);
+}
 
 void SqlTx::insert_access_token(const AccessToken& t) {
     write(kInsertAccessToken, t.hash, t.sign_in_id, t.account_id, t.expires_at).finish();
 }
 std::optional<AccessToken> SqlTx::access_token(std::string_view hash) {
-    return first(read(kAccessToken, hash), [](const Rows& r) {
+    auto found = first(read(kAccessToken, hash), [](const Rows& r) {
         return AccessToken{r.text(0), r.text(1), r.text(2), r.integer(3)};
     });
+    if (found && keeping()) keeping()->keep(*found);
+    return found;
 }
 void SqlTx::insert_refresh_token(const RefreshToken& t) {
     write(kInsertRefreshToken, t.hash, t.sign_in_id, t.account_id, t.expires_at, t.used_at).finish();
@@ -220,7 +241,9 @@ std::optional<zorv_server_api::Profile> SqlTx::profile(std::string_view id) {
     return first(read(kProfile, id), profile_from);
 }
 std::optional<zorv_server_api::Profile> SqlTx::profile_of_account(std::string_view account_id) {
-    return first(read(kProfileOfAccount, account_id), profile_from);
+    auto found = first(read(kProfileOfAccount, account_id), profile_from);
+    if (found && keeping()) keeping()->keep_profile_id(account_id, found->id);
+    return found;
 }
 bool SqlTx::update_profile(const zorv_server_api::Profile& p, std::string_view handle_key) {
     return together(kUpdateProfile, [&] {

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/sql.hpp"
+#include "zorv_server/store/remembered.hpp"
 #include "zorv_server/store/store.hpp"
 
 namespace zorv_server::store {
@@ -23,14 +25,14 @@ std::string without_state(std::string_view text, StatePlace place);
 
 class SqlTx : public Tx {
 public:
-    explicit SqlTx(Mode mode) : mode_(mode) {}
+    // A read keeps in `remembered`, when given, what it found that may be kept; the mark is taken
+    // here, before the backend begins the transaction.
+    explicit SqlTx(Mode mode, Remembered* remembered = nullptr)
+        : mode_(mode), remembered_(remembered), mark_(remembered ? remembered->mark() : 0) {}
     SqlTx(const SqlTx&) = delete;
     SqlTx& operator=(const SqlTx&) = delete;
 
-    void commit() final {
-        if (!open_) throw Failure("cannot commit a transaction that has ended");
-        commit_open();
-    }
+    void commit() final;
 
     bool insert_account(const Account& account) override;
     std::optional<Account> account_by_email_key(std::string_view email_key) override;
@@ -168,6 +170,14 @@ protected:
 
     Mode mode_;
     bool open_ = false;
+
+private:
+    // What a read found that the store may remember; none in a write, which reads storage.
+    Remembered* keeping() const { return mode_ == Mode::Read ? remembered_ : nullptr; }
+
+    Remembered* remembered_;
+    std::uint64_t mark_;
+    std::vector<std::string> revoked_;  // the sign-ins it revoked, forgotten once it commits
 };
 
 // ---- the schema -----------------------------------------------------------------------------

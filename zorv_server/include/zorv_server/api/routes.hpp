@@ -110,6 +110,8 @@ public:
 
     bool began() const { return tx_ != nullptr; }
     void commit();
+    // What the store remembers of the rows its reads found; none for a store that keeps nothing.
+    const store::Remembered* remembered() { return store_.remembered(); }
 
 private:
     store::Store& store_;
@@ -158,6 +160,9 @@ std::expected<RouteMatch, ApiError> match_route(std::span<const Route> table, st
 // The caller of a "Bearer {}" authorization header, checked in `tx`: 401 for a missing,
 // malformed, unknown, expired or revoked token.
 std::expected<Caller, ApiError> authenticate(store::Tx& tx, std::string_view authorization, Time now);
+// The same caller from what the store remembers alone, with no transaction: none when it does
+// not know the token and its sign-in, or the token's time is over (authenticate then decides).
+std::optional<Caller> remembered_caller(store::Store& store, std::string_view authorization, Time now);
 
 // A refusal that tells the client how many whole seconds to wait (429 with Retry-After). Returned
 // as a reply: a handler answers it before anything is written.

@@ -92,6 +92,16 @@ struct Counts {
     std::size_t live = 0;  // matches held in memory
 };
 
+// What a player's command made, as its reply tells it: the state is the text storage keeps for
+// the version, which the reply carries as it stands instead of writing the state again.
+struct CommandResult {
+    zorv_server_api::MatchCommand command;
+    std::int64_t version = 0;
+    std::string state_json;
+    // The reply: a MatchCommandResult.
+    std::string json() const;
+};
+
 class Runner {
 public:
     Runner(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
@@ -111,7 +121,7 @@ public:
                                                          std::string_view profile_id);
     // A player's command: place, order, pass, undo or upgrade. `expected_version`, when given,
     // must be the match's version.
-    std::expected<zorv_server_api::MatchCommandResult, ApiError> submit(
+    std::expected<CommandResult, ApiError> submit(
         std::string_view match_id, std::string_view profile_id, zorv_server_api::MatchCommand command,
         std::optional<std::int64_t> expected_version);
     std::expected<zorv_server_api::Match, ApiError> ready(std::string_view match_id,

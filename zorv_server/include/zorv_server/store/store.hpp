@@ -441,6 +441,7 @@ private:
 bool writes_in_background();
 
 class Store;
+class Remembered;
 
 // While one lives, the calling thread's writes commit without waiting for the disk, and done()
 // (or the end) waits once for all of them: for background work that answers nobody on each of
@@ -509,6 +510,11 @@ public:
     // Whether its write transactions take turns, one at a time, whatever rows they write: work
     // then goes faster in fewer of them.
     virtual bool one_writer() const { return false; }
+    // Whether nothing but this store writes its database, no other process and no other store
+    // of this one: what this process last wrote of a row is then what storage holds.
+    virtual bool sole() const { return false; }
+    // What its reads found that it keeps (remembered.hpp), none for a store that keeps nothing.
+    virtual Remembered* remembered() { return nullptr; }
 };
 
 // Runs `work` on a write transaction and commits it, beginning again while another writer holds
@@ -533,7 +539,7 @@ inline constexpr int kSchemaSteps = 13;
 inline constexpr std::int32_t kStartingRating = 1200;
 
 // How a server holds its SQLite file. A SQLite database's notifications reach only the process
-// that commits them, so a serving process holds it Sole: an exclusive lock on "<file>.lock",
+// that commits them, so a serving process holds it Sole: an exclusive lock on the file itself,
 // kept while the store lives and dropped with the process however it ends, refuses a second
 // server, and the timers a process gone before it held are free at once instead of once their
 // leases run out. Shared, for tests, stands several instances of one process on one file.

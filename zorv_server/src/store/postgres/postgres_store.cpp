@@ -124,6 +124,8 @@ public:
     explicit Pool(std::string url) : url_(std::move(url)) {}
 
     WriteTurns& turns() { return turns_; }
+    // Other servers write the same database: only the rows that never change are kept.
+    Remembered& remembered() { return remembered_; }
 
     std::unique_ptr<Connection> take() {
         {
@@ -192,6 +194,7 @@ private:
     std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t open_ = 0;
     WriteTurns turns_{std::chrono::milliseconds(kBusyMilliseconds)};
+    Remembered remembered_{false};
 };
 
 using Lease = store::Lease<Pool>;
@@ -201,7 +204,7 @@ thread_local const Pool* owed_flush = nullptr;
 
 class PostgresTx final : public SqlTx {
 public:
-    PostgresTx(std::shared_ptr<Pool> pool, Mode mode) : SqlTx(mode), pool_(pool.get()) {
+    PostgresTx(std::shared_ptr<Pool> pool, Mode mode) : SqlTx(mode, &pool->remembered()), pool_(pool.get()) {
         if (mode == Mode::Write) turn_.take(pool->turns());
         lease_.emplace(std::move(pool));
         (**lease_).begin_with_next(begin_steps());
@@ -468,6 +471,7 @@ public:
         return listeners_->add(std::move(listener));
     }
     void unlisten(std::uint64_t handle) override { listeners_->remove(handle); }
+    Remembered* remembered() override { return &pool_->remembered(); }
     void sync_deferred() override {
         if (owed_flush != pool_.get()) return;
         owed_flush = nullptr;

@@ -111,7 +111,9 @@ public:
     Listeners& listeners() { return listeners_; }
     GroupSync& syncs() { return syncs_; }
 
-    explicit Pool(std::filesystem::path file) : file_(std::move(file)), checkpoints_(file_, gate_) {}
+    Pool(std::filesystem::path file, bool sole)
+        : file_(std::move(file)), checkpoints_(file_, gate_), remembered_(sole) {}
+    Remembered& remembered() { return remembered_; }
 
     // A writer takes the connection the last writer gave back: SQLite keeps a connection's
     // cached pages only while no other connection commits, and writers take turns.
@@ -155,6 +157,7 @@ private:
     std::unique_ptr<Connection> syncing_;
     Listeners listeners_;
     GroupSync syncs_;
+    Remembered remembered_;
 };
 
 using Lease = store::Lease<Pool>;
@@ -171,7 +174,7 @@ thread_local OwedSync owed_syncs;
 class SqliteTx final : public SqlTx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
-        : SqlTx(mode), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()) {
+        : SqlTx(mode, &pool->remembered()), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()) {
         if (mode != Mode::Read) turn_.take(pool->gate());
         // After the turn: the writer before gives its connection back when it passes the turn.
         lease_.emplace(pool, mode != Mode::Read);
@@ -312,6 +315,7 @@ public:
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_;
@@ -346,6 +350,8 @@ public:
     }
     void unlisten(std::uint64_t handle) override { pool_->listeners().remove(handle); }
     bool one_writer() const override { return true; }
+    bool sole() const override { return lock_.held(); }
+    Remembered* remembered() override { return &pool_->remembered(); }
     void sync_deferred() override {
         if (owed_syncs.syncs != &pool_->syncs()) return;
         synced(std::exchange(owed_syncs, {}).ticket);
@@ -467,7 +473,7 @@ std::expected<std::unique_ptr<Store>, std::string> open_sqlite(const std::filesy
         lock = std::move(*held);
     }
 
-    auto pool = std::make_shared<Pool>(file);
+    auto pool = std::make_shared<Pool>(file, hold == SqliteHold::Sole);
     try {
         auto connection = Connection::open(file);
         Opening opening(*connection);
