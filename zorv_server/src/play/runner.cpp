@@ -12,6 +12,7 @@
 #include "engine/log.hpp"
 #include "engine/thread_name.hpp"
 #include "play/runner_impl.hpp"
+#include "server_records/json.hpp"
 #include "server_records/live.hpp"
 #include "server_records/lobby.hpp"
 #include "zorv_rules/wire.hpp"
@@ -311,7 +312,8 @@ std::expected<CommandResult, ApiError> Runner::submit(
             CommandResult out;
             out.command = s.record_or_reload(l, std::move(applied->command), std::move(applied->match));
             out.version = l.record.version;
-            out.state_json = l.state_json;  // the command's own state, made as it was stored
+            // The command's own state, made as it was stored.
+            out.state_json = l.state_json.empty() ? api::json::write(l.record.state) : l.state_json;
             return out;
         });
 }
