@@ -241,10 +241,8 @@ private:
 // Moves the WAL's pages into the database on a thread of its own. SQLite's own checkpoint
 // runs inside the COMMIT that fills the WAL past its mark, two fsyncs long, while that writer
 // still holds the write turn and every other writer waits; a passive checkpoint beside them
-// takes no write lock. Commits wake it through the WAL hook (which replaces the automatic
-// checkpoint on every connection that has it) once the WAL has grown kStepPages past the last
-// checkpoint, or past the mark after it started again: a page that commit after commit writes
-// again (an index's root, a busy leaf) is copied once for all of them, with one pair of fsyncs.
+// takes no write lock. Commits past the mark wake it (the WAL hook, which replaces the
+// automatic checkpoint on every connection that has it).
 //
 // The WAL starts again from its beginning only after a checkpoint that reached its end, which
 // writers appending beside it never let a passive one do: it would grow without end, and every
@@ -256,7 +254,6 @@ public:
     static constexpr int kMarkPages = 1000;  // SQLite's own default mark
     static constexpr int kRestartPages = 16'000;  // some 64 MB
     static constexpr int kRestartWaitMs = 20;
-    static constexpr int kStepPages = 4000;  // some 16 MB
 
     Checkpointer(std::filesystem::path file, WriteTurns& turns) : file_(std::move(file)), turns_(turns) {}
     ~Checkpointer() {
@@ -274,10 +271,7 @@ public:
 
 private:
     static int committed(void* self, sqlite3*, const char*, int pages) {
-        auto* checkpoints = static_cast<Checkpointer*>(self);
-        // Fewer pages than at the last checkpoint: the WAL started again meanwhile.
-        const int last = checkpoints->last_pages_.load(std::memory_order_relaxed);
-        if (pages >= kMarkPages && (pages - last >= kStepPages || pages < last)) checkpoints->ask();
+        if (pages >= kMarkPages) static_cast<Checkpointer*>(self)->ask();
         return SQLITE_OK;
     }
     void ask() {
@@ -307,7 +301,6 @@ private:
                 int rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_PASSIVE, &pages,
                                                    &copied);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
-                last_pages_.store(rc == SQLITE_OK ? pages : 0, std::memory_order_relaxed);
                 // Only with little left to copy: the other writers wait for all of it.
                 if (rc == SQLITE_OK && pages >= kRestartPages && pages - copied <= kMarkPages) {
                     // Behind the requests, as the matches' own writes are; the readers still on
@@ -318,7 +311,6 @@ private:
                     rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_RESTART, nullptr,
                                                    nullptr);
                     if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "restart the WAL");
-                    if (rc == SQLITE_OK) last_pages_.store(0, std::memory_order_relaxed);
                 }
             } catch (const std::exception& e) {
                 engine::log::error("zorv_server::store", "the WAL could not be checkpointed: {}", e.what());
@@ -333,7 +325,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, stopping_ = false;
-    std::atomic<int> last_pages_{0};  // the WAL's length at the last checkpoint
     std::thread thread_;
 };
 
