@@ -653,7 +653,8 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
 TEST(Program, AnEndedSignInsTokenIsRefusedAtOnce) {
     TempFolder folder{"zorv-program"};
     const auto port = free_loopback_port();
-    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    Program program(folder.path(),
+                    {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
     ASSERT_TRUE(program.start_line().has_value());
     ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(0)).status, 201);
     const auto signed_in = [&] {

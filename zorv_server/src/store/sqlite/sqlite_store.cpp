@@ -174,7 +174,10 @@ thread_local OwedSync owed_syncs;
 class SqliteTx final : public SqlTx {
 public:
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
-        : SqlTx(mode, &pool->remembered()), listeners_(pool->listeners()), syncs_(pool->syncs()), syncing_(pool->syncing()) {
+        : SqlTx(mode, &pool->remembered()),
+          listeners_(pool->listeners()),
+          syncs_(pool->syncs()),
+          syncing_(pool->syncing()) {
         if (mode != Mode::Read) turn_.take(pool->gate());
         // After the turn: the writer before gives its connection back when it passes the turn.
         lease_.emplace(pool, mode != Mode::Read);
