@@ -2,9 +2,9 @@
 // a fresh database of a real PostgreSQL server that the tests start.
 
 #include "postgres_cluster.hpp"
+#include "store_rows.hpp"
 #include "store_backends.hpp"
 #include "temp_folder.hpp"
-#include "zorv_server/store/remembered.hpp"
 #include "zorv_server/store/store.hpp"
 
 #include <fmt/core.h>
@@ -128,31 +128,6 @@ protected:
     std::string where = file.string();
     std::unique_ptr<Store> store;
 };
-
-Account account(const std::string& id, const std::string& email_key) {
-    return {id, email_key, email_key, "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA",
-            "2027-01-15T08:00:00.000Z"};
-}
-
-zorv_server_api::Profile profile(const std::string& id, const std::string& account_id, const std::string& handle,
-                                 std::int32_t coins) {
-    zorv_server_api::Profile p;
-    p.id = id;
-    p.accountId = account_id;
-    p.handle = handle;
-    p.coins = coins;
-    p.primaryColor = "coral";
-    p.secondaryColor = "mint";
-    p.avatarBot = "punch";
-    p.avatarMap = "evergreen_forest";
-    p.defaultAiDifficulty = "intermediate";
-    p.defaultAiSquad = "random";
-    p.effectsVolume = 7;
-    p.musicVolume = 7;
-    p.showTutorial = true;
-    p.createdAt = p.updatedAt = "2027-01-15T08:00:00.000Z";
-    return p;
-}
 
 // Account a<n> with its profile p<n>.
 void insert_player(Tx& tx, int n, std::int32_t coins = 10) {
@@ -511,17 +486,6 @@ TEST_P(StoreAccounts, TakenEmailKeyReturnsFalseAndKeepsTheFirst) {
 
 using StoreTx = StoreFolder;
 ON_BOTH_BACKENDS(StoreTx);
-
-const SignIn kSignIn{"s1", "a1", 1'000, std::nullopt};
-const AccessToken kAccess{"aa11", "s1", "a1", 2'000};
-const RefreshToken kRefresh{"ff11", "s1", "a1", 9'000, std::nullopt};
-
-void write_everything(Tx& tx) {
-    ASSERT_TRUE(tx.insert_account(account("a1", "ada@example.com")));
-    tx.insert_sign_in(kSignIn);
-    tx.insert_access_token(kAccess);
-    tx.insert_refresh_token(kRefresh);
-}
 
 TEST_P(StoreTx, DroppedTransactionLeavesNothing) {
     auto& s = open();
@@ -1093,73 +1057,6 @@ TEST_P(StoreTokens, DeleteExpiredDropsOldTokensAndEmptySignIns) {
     EXPECT_TRUE(tx->account_by_id("a1").has_value());
 }
 
-// What a store's reads found is kept where it cannot go stale: tokens and profiles' accounts,
-// which never change, everywhere; sign-ins only where the store alone writes, each forgotten as
-// its revocation commits, and never one read in a snapshot older than a revocation.
-TEST(StoreSqliteFiles, ASoleStoreRemembersWhatItsReadsFoundAndForgetsRevokedSignIns) {
-    test_support::TempFolder temp{"zorv-store"};
-    auto opened = open_sqlite(temp.path() / "zorv.db", SqliteHold::Sole);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
-    Store& s = **opened;
-    ASSERT_NE(s.remembered(), nullptr);
-    const Remembered& kept = *s.remembered();
-    const SignIn second{"s2", "a1", 1'000, std::nullopt};
-    {
-        auto tx = s.begin(Mode::Write);
-        write_everything(*tx);
-        tx->insert_sign_in(second);
-        ASSERT_TRUE(tx->insert_profile(profile("p1", "a1", "Ada", 10), "ada"));
-        EXPECT_EQ(tx->sign_in("s1"), kSignIn);
-        tx->commit();
-    }
-    EXPECT_EQ(kept.sign_in("s1"), std::nullopt) << "a write keeps nothing";
-    {
-        auto tx = s.begin(Mode::Read);
-        EXPECT_EQ(tx->access_token("aa11"), kAccess);
-        EXPECT_EQ(tx->sign_in("s1"), kSignIn);
-        EXPECT_EQ(tx->profile_of_account("a1")->id, "p1");
-    }
-    EXPECT_EQ(kept.access_token("aa11"), kAccess);
-    EXPECT_EQ(kept.sign_in("s1"), kSignIn);
-    EXPECT_EQ(kept.profile_id_of_account("a1"), "p1");
-
-    // A read whose snapshot began before a revocation committed sees the sign-in as it was.
-    auto older = s.begin(Mode::Read);
-    EXPECT_EQ(older->access_token("aa11"), kAccess);
-    {
-        auto tx = s.begin(Mode::Write);
-        tx->revoke_sign_in("s1", 1'500);
-        tx->revoke_sign_in("s2", 1'500);
-        EXPECT_EQ(kept.sign_in("s1"), kSignIn) << "kept until the revocation commits";
-        tx->commit();
-    }
-    EXPECT_EQ(kept.sign_in("s1"), std::nullopt);
-    EXPECT_EQ(older->sign_in("s2"), second);
-    EXPECT_EQ(kept.sign_in("s2"), std::nullopt) << "read before the revocation, kept after it";
-    older.reset();
-    {
-        auto tx = s.begin(Mode::Read);
-        EXPECT_EQ(tx->sign_in("s1")->revoked_at, 1'500);
-    }
-    EXPECT_EQ(kept.sign_in("s1"), std::nullopt) << "a revoked sign-in is not kept";
-    EXPECT_EQ(kept.access_token("aa11"), kAccess);
-
-    // Where other stores write too, sign-ins are read each time.
-    auto shared = open_sqlite(temp.path() / "shared.db");
-    ASSERT_TRUE(shared.has_value()) << shared.error();
-    {
-        auto tx = (*shared)->begin(Mode::Write);
-        write_everything(*tx);
-        tx->commit();
-    }
-    {
-        auto tx = (*shared)->begin(Mode::Read);
-        EXPECT_EQ(tx->access_token("aa11"), kAccess);
-        EXPECT_EQ(tx->sign_in("s1"), kSignIn);
-    }
-    EXPECT_EQ((*shared)->remembered()->access_token("aa11"), kAccess);
-    EXPECT_EQ((*shared)->remembered()->sign_in("s1"), std::nullopt);
-}
 
 // ---- threads ------------------------------------------------------------------------------
 
