@@ -515,7 +515,18 @@ TEST_P(MatchRunner, TheComputersAnswerIsStoredInThePlayersOwnWrite) {
     const std::int64_t marked = pm.record.version;
     const auto ready = pm.f.runner->ready(pm.id, kPlayer, marked);
     ASSERT_TRUE(ready.has_value()) << ready.error().message;
-    EXPECT_EQ(ready->version, marked) << "the reply is the mark's";
+    EXPECT_EQ(ready->match.version, marked) << "the reply is the mark's";
+    {
+        // Its state is the text stored for its version, written as a whole record writes it.
+        const auto stored = pm.f.commands(pm.id);
+        ASSERT_GE(stored.size(), static_cast<std::size_t>(marked));
+        EXPECT_EQ(ready->state_json, stored[static_cast<std::size_t>(marked - 1)].state);
+        const auto told = api::read_match_json(ready->json());
+        ASSERT_TRUE(told.has_value()) << told.error();
+        EXPECT_EQ(api::json::write(*told), ready->json());
+        EXPECT_EQ(api::json::write(told->state), ready->state_json);
+        EXPECT_EQ(told->readyProfileIds, std::vector<std::string>{std::string(kPlayer)});
+    }
     pm.record = *pm.f.runner->read(pm.id, kPlayer);
     EXPECT_GT(pm.record.version, marked) << "the act went in the mark's write";
     EXPECT_NE(pm.record.state.phase, "await_act");
@@ -813,7 +824,7 @@ TEST_P(MatchRunner, TheReadyWaitStartsAtTheFirstMark) {
         EXPECT_FALSE(tp.record.actDeadline.has_value());
         const auto marked = tp.f.runner->ready(tp.id, kPlayer, v);
         ASSERT_TRUE(marked.has_value());
-        EXPECT_EQ(marked->actDeadline, std::optional<std::string>(rfc3339(tp.f.clock->now() + 4s)));
+        EXPECT_EQ(marked->match.actDeadline, std::optional<std::string>(rfc3339(tp.f.clock->now() + 4s)));
         tp.pass(3s);
         EXPECT_EQ(tp.record.version, v);
         tp.pass(1s);

@@ -99,7 +99,10 @@ NewMatch tutorial(const api::Profile& profile) {
 template <class T>
 Reply written(const std::expected<T, ApiError>& result) {
     if (!result) return std::unexpected(result.error());
-    return Response::json(json::write(*result));
+    if constexpr (requires { result->json(); })
+        return Response::json(result->json());
+    else
+        return Response::json(json::write(*result));
 }
 
 // The caller's profile, read in the request's transaction, which then ends: the runner takes
@@ -266,9 +269,7 @@ Reply act(Call& call) {
     } else {
         return std::unexpected(kUnknownVerb);
     }
-    const auto result = runner.submit(id, *profile, std::move(command), expected);
-    if (!result) return std::unexpected(result.error());
-    return Response::json(result->json());
+    return written(runner.submit(id, *profile, std::move(command), expected));
 }
 
 Reply history(Call& call) {

@@ -244,6 +244,37 @@ std::string CommandResult::json() const {
     return out;
 }
 
+std::string MatchReply::json() const {
+    std::string out;
+    if (state_json.empty())
+        match.serialize(out);
+    else
+        match.serialize(out, state_json);
+    return out;
+}
+
+namespace {
+
+// The record as a mark's reply carries it: its state left out where the text stands for it.
+MatchReply reply_of(Live& l) {
+    MatchReply out;
+    if (l.state_json.empty()) {
+        out.match = l.record;
+        return out;
+    }
+    api::MatchState state = std::move(l.record.state);
+    struct Back {
+        Live& l;
+        api::MatchState& state;
+        ~Back() { l.record.state = std::move(state); }
+    } back{l, state};
+    out.match = l.record;
+    out.state_json = l.state_json;
+    return out;
+}
+
+}  // namespace
+
 std::expected<CommandResult, ApiError> Runner::submit(
     std::string_view match_id, std::string_view profile_id, api::MatchCommand command,
     std::optional<std::int64_t> expected_version) {
@@ -318,10 +349,10 @@ std::expected<CommandResult, ApiError> Runner::submit(
         });
 }
 
-std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std::string_view profile_id,
+std::expected<MatchReply, ApiError> Runner::ready(std::string_view match_id, std::string_view profile_id,
                                                   std::optional<std::int64_t> expected_version) {
     return impl_->for_player(match_id, profile_id, true,
-                             [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+                             [&](Impl& s, Live& l) -> std::expected<MatchReply, ApiError> {
                                  // A squad given up has no say in when the round plays.
                                  if (l.surrendered(profile_id)) return std::unexpected(kSurrendered);
                                  if (expected_version && *expected_version != l.record.version)
@@ -341,19 +372,19 @@ std::expected<api::Match, ApiError> Runner::ready(std::string_view match_id, std
                                      marks.emplace_back(profile_id);
                                      s.save(l, api::live_type::match_ready);
                                  }
-                                 return l.record;
+                                 return reply_of(l);
                              });
 }
 
-std::expected<api::Match, ApiError> Runner::watched(std::string_view match_id, std::string_view profile_id) {
+std::expected<MatchReply, ApiError> Runner::watched(std::string_view match_id, std::string_view profile_id) {
     return impl_->for_player(
-        match_id, profile_id, false, [&](Impl& s, Live& l) -> std::expected<api::Match, ApiError> {
+        match_id, profile_id, false, [&](Impl& s, Live& l) -> std::expected<MatchReply, ApiError> {
             if (!l.done && l.has_player_seat(profile_id) &&
                 std::find(l.rt.watched.begin(), l.rt.watched.end(), profile_id) == l.rt.watched.end()) {
                 l.rt.watched.emplace_back(profile_id);
                 s.save(l);
             }
-            return l.record;
+            return reply_of(l);
         });
 }
 

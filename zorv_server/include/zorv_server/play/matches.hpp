@@ -102,6 +102,16 @@ struct CommandResult {
     std::string json() const;
 };
 
+// A match as a mark's reply tells it: the record, and its state as the text storage keeps for
+// the version, which the reply carries as it stands. With the text given, `match` holds no
+// state of its own; a record stored whole has no text, and `match` holds its state.
+struct MatchReply {
+    zorv_server_api::Match match;
+    std::string state_json;
+    // The reply: a Match.
+    std::string json() const;
+};
+
 class Runner {
 public:
     Runner(std::shared_ptr<store::Store> store, std::shared_ptr<const Clock> clock, live::Hub& hub,
@@ -124,11 +134,9 @@ public:
     std::expected<CommandResult, ApiError> submit(
         std::string_view match_id, std::string_view profile_id, zorv_server_api::MatchCommand command,
         std::optional<std::int64_t> expected_version);
-    std::expected<zorv_server_api::Match, ApiError> ready(std::string_view match_id,
-                                                          std::string_view profile_id,
-                                                          std::optional<std::int64_t> expected_version);
-    std::expected<zorv_server_api::Match, ApiError> watched(std::string_view match_id,
-                                                            std::string_view profile_id);
+    std::expected<MatchReply, ApiError> ready(std::string_view match_id, std::string_view profile_id,
+                                              std::optional<std::int64_t> expected_version);
+    std::expected<MatchReply, ApiError> watched(std::string_view match_id, std::string_view profile_id);
     std::expected<zorv_server_api::Match, ApiError> surrender(std::string_view match_id,
                                                               std::string_view profile_id);
     std::expected<zorv_server_api::MatchReplay, ApiError> replay(std::string_view match_id,
