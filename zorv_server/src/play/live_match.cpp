@@ -141,6 +141,7 @@ store::MatchRow row_of(const Live& l) {
     row.id = l.record.id;
     row.finished = l.done;
     row.version = l.record.version;
+    row.record.reserve(l.stored.record.size() + l.stored.record.size() / 8);
     row.state = write_record(row.record, l);
     l.rt.serialize(row.runtime);
     return row;

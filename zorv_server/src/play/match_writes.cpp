@@ -129,6 +129,8 @@ Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules
     command.sequence = t.before + 1;
     command.createdAt = rfc3339(clock->now());
     api::MatchState state = wire::to_state(after);
+    // The next state's text is about as long as the last: made in one piece, not grown.
+    t.state_json.reserve(l.state_json.size() + l.state_json.size() / 8);
     state.serialize(t.state_json);
     command.serialize(t.command_json);
 
