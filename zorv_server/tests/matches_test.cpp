@@ -19,6 +19,7 @@
 #include "account_records/history.hpp"
 #include "server_records/live.hpp"
 #include "store_backends.hpp"
+#include "store_rows.hpp"
 #include "temp_folder.hpp"
 #include "zorv_rules/palette.hpp"
 #include "zorv_rules/replay.hpp"
@@ -49,27 +50,13 @@ struct Fixture {
     explicit Fixture(test_support::Backend backend) {
         store = test_support::fresh_store(backend, folder.path());
         auto tx = store->begin(store::Mode::Write);
-        store::Account account{"a1", "p1@example.com", "p1@example.com", "hash", "2027-01-01T00:00:00.000Z"};
-        tx->insert_account(account);
-        api::Profile p;
-        p.id = std::string(kPlayer);
-        p.accountId = "a1";
-        p.handle = "Ada";
-        p.primaryColor = "coral";
-        p.secondaryColor = "mint";
-        p.avatarBot = "punch";
-        p.avatarMap = "evergreen_forest";
-        p.defaultAiDifficulty = "intermediate";
-        p.defaultAiSquad = "random";
-        p.createdAt = p.updatedAt = "2027-01-01T00:00:00.000Z";
-        tx->insert_profile(p, "ada");
-        tx->insert_account({"a2", "p2@example.com", "p2@example.com", "hash", "2027-01-01T00:00:00.000Z"});
-        p.id = std::string(kOther);
-        p.accountId = "a2";
-        p.handle = "Bo";
-        p.primaryColor = "sky";
-        p.secondaryColor = "orange";
-        tx->insert_profile(p, "bo");
+        tx->insert_account(store::account("a1", "p1@example.com"));
+        tx->insert_profile(store::profile(std::string(kPlayer), "a1", "Ada", 0), "ada");
+        tx->insert_account(store::account("a2", "p2@example.com"));
+        api::Profile bo = store::profile(std::string(kOther), "a2", "Bo", 0);
+        bo.primaryColor = "sky";
+        bo.secondaryColor = "orange";
+        tx->insert_profile(bo, "bo");
         tx->commit();
         restart();
     }
