@@ -523,7 +523,7 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
         const auto port = free_loopback_port();
         Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3",
                                         "--log-level", level});
-        ASSERT_TRUE(program.start_line().has_value());
+        ASSERT_TRUE(program.start_line().has_value()) << program.log();
         const std::string token = "a-token-never-logged";
         EXPECT_EQ(call(port, http::verb::get, "/v1/app/session", {}, token).status, 401);
         EXPECT_EQ(call(port, http::verb::post, "/v1/auth/email/login", credentials(7)).status, 401);
@@ -611,7 +611,7 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
         const auto port = free_loopback_port();
         Program program(folder.path(),
                         {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
-        ASSERT_TRUE(program.start_line().has_value());
+        ASSERT_TRUE(program.start_line().has_value()) << program.log();
         for (int i = 0; i < kPlayers; ++i) {
             const auto reply = call(port, http::verb::post, "/v1/auth/email/register", credentials(i));
             ASSERT_EQ(reply.status, 201) << "player " << i << ": " << code_of(reply) << "\n" << program.log();
@@ -624,7 +624,7 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
     const auto port = free_loopback_port();
     Program program(folder.path(),
                     {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
-    ASSERT_TRUE(program.start_line().has_value());
+    ASSERT_TRUE(program.start_line().has_value()) << program.log();
     for (int i = 0; i < kPlayers; ++i) {
         const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(i));
         ASSERT_EQ(login.status, 200) << "player " << i << ": " << code_of(login) << "\n" << program.log();
@@ -655,7 +655,7 @@ TEST(Program, AnEndedSignInsTokenIsRefusedAtOnce) {
     const auto port = free_loopback_port();
     Program program(folder.path(),
                     {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
-    ASSERT_TRUE(program.start_line().has_value());
+    ASSERT_TRUE(program.start_line().has_value()) << program.log();
     ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(0)).status, 201);
     const auto signed_in = [&] {
         const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(0));
@@ -743,7 +743,7 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
     {
         const auto port = free_loopback_port();
         Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
-        ASSERT_TRUE(program.start_line().has_value());
+        ASSERT_TRUE(program.start_line().has_value()) << program.log();
         ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(1)).status, 201);
         const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(1));
         token = auth_api::read_authenticated_session_json(login.body)->accessToken.reveal();
@@ -764,7 +764,7 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
     }
     const auto port = free_loopback_port();
     Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
-    ASSERT_TRUE(program.start_line().has_value());
+    ASSERT_TRUE(program.start_line().has_value()) << program.log();
     const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
     ASSERT_EQ(read.status, 200) << program.log();
     const auto after = *api::read_match_json(read.body);
