@@ -216,6 +216,29 @@ Exit run_to_end(const fs::path& folder, const std::vector<std::string>& args) {
     return program.finish();
 }
 
+// The program listening on a loopback port picked free. A connection of another test may take
+// that port before the program binds it; then the program starts again on a new one.
+class Serving {
+public:
+    Serving(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        constexpr int kTries = 5;
+        for (int tried = 0; tried < kTries; ++tried) {
+            port_ = free_loopback_port();
+            std::vector<std::string> listening{"--listen", fmt::format("127.0.0.1:{}", port_)};
+            listening.insert(listening.end(), args.begin(), args.end());
+            program_.emplace(folder, listening, env);
+            if (program_->start_line() || program_->log().find("is already in use") == std::string::npos) return;
+        }
+    }
+
+    std::uint16_t port() const { return port_; }
+    Program& program() { return *program_; }
+
+private:
+    std::uint16_t port_ = 0;
+    std::optional<Program> program_;
+};
+
 // ---- HTTP as a client sends it ------------------------------------------------------------
 
 struct Reply {
@@ -464,9 +487,9 @@ TEST(Program, StartFaultEndsWithOneSentence) {
 TEST(Program, StopSignalEndsWithStatusZero) {
     for (const int number : {SIGTERM, SIGINT}) {
         TempFolder folder{"zorv-program"};
-        const auto port = free_loopback_port();
-        Program program(folder.path(),
-                        {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        Serving serving(folder.path(), {"--database", "db.sqlite3"});
+        const auto port = serving.port();
+        auto& program = serving.program();
         const auto line = program.start_line();
         ASSERT_TRUE(line.has_value()) << strsignal(number);
         EXPECT_EQ(*line, fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port,
@@ -483,8 +506,9 @@ TEST(Program, StopSignalEndsWithStatusZero) {
 // lock goes with the first however it ends.
 TEST(Program, ASecondProgramOnOneSqliteFileIsRefused) {
     TempFolder folder{"zorv-program"};
-    const auto first_port = free_loopback_port();
-    Program first(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", first_port), "--database", "db.sqlite3"});
+    Serving first_serving(folder.path(), {"--database", "db.sqlite3"});
+    const auto first_port = first_serving.port();
+    auto& first = first_serving.program();
     ASSERT_TRUE(first.start_line().has_value()) << first.log();
     {
         Program second(folder.path(),
@@ -498,8 +522,8 @@ TEST(Program, ASecondProgramOnOneSqliteFileIsRefused) {
     EXPECT_EQ(call(first_port, http::verb::get, "/v1/app/session").status, 401) << "the first serves on";
     first.signal(SIGKILL);
     EXPECT_EQ(first.finish().status, 128 + SIGKILL);
-    const auto port = free_loopback_port();
-    Program after(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    Serving after_serving(folder.path(), {"--database", "db.sqlite3"});
+    auto& after = after_serving.program();
     ASSERT_TRUE(after.start_line().has_value()) << after.log();
     after.signal(SIGTERM);
     EXPECT_EQ(after.finish().status, 0);
@@ -520,9 +544,9 @@ TEST(Program, LogLinesCarryTheirTimeAndAddressAndTheLevelChoosesThem) {
     for (const std::string level : {"debug", "info", "warn"}) {
         SCOPED_TRACE(level);
         TempFolder folder{"zorv-program"};
-        const auto port = free_loopback_port();
-        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3",
-                                        "--log-level", level});
+        Serving serving(folder.path(), {"--database", "db.sqlite3", "--log-level", level});
+        const auto port = serving.port();
+        auto& program = serving.program();
         ASSERT_TRUE(program.start_line().has_value()) << program.log();
         const std::string token = "a-token-never-logged";
         EXPECT_EQ(call(port, http::verb::get, "/v1/app/session", {}, token).status, 401);
@@ -568,9 +592,9 @@ TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
     }
     const auto bare = zorv_server::test_support::without_postgres_password(*url);
     for (const int expected : {201, 409}) {
-        const auto port = free_loopback_port();
-        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", bare},
-                        {"PGPASSWORD=" + password});
+        Serving serving(folder.path(), {"--database", bare}, {"PGPASSWORD=" + password});
+        const auto port = serving.port();
+        auto& program = serving.program();
         const auto line = program.start_line();
         ASSERT_TRUE(line.has_value()) << program.log();
         EXPECT_EQ(*line, fmt::format("zorv-server listening on http://127.0.0.1:{}, database {}", port, *shown));
@@ -585,8 +609,9 @@ TEST(Program, RunsOnAPostgresDatabaseAndNeverShowsItsPassword) {
 
 TEST(Program, DefaultDatabaseLivesInAPrivateFolderOfTheDataRoot) {
     TempFolder folder{"zorv-program"};
-    const auto port = free_loopback_port();
-    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port)});
+    Serving serving(folder.path(), {});
+    const auto port = serving.port();
+    auto& program = serving.program();
     const auto line = program.start_line();
     ASSERT_TRUE(line.has_value());
     const auto file = folder.path() / "data" / "zorv-server" / "zorv-server.sqlite3";
@@ -608,9 +633,9 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
     constexpr int kPlayers = 20;
     TempFolder folder{"zorv-program"};
     {
-        const auto port = free_loopback_port();
-        Program program(folder.path(),
-                        {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        Serving serving(folder.path(), {"--database", "db.sqlite3"});
+        const auto port = serving.port();
+        auto& program = serving.program();
         ASSERT_TRUE(program.start_line().has_value()) << program.log();
         for (int i = 0; i < kPlayers; ++i) {
             const auto reply = call(port, http::verb::post, "/v1/auth/email/register", credentials(i));
@@ -621,9 +646,9 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
         ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
     }
 
-    const auto port = free_loopback_port();
-    Program program(folder.path(),
-                    {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    Serving serving(folder.path(), {"--database", "db.sqlite3"});
+    const auto port = serving.port();
+    auto& program = serving.program();
     ASSERT_TRUE(program.start_line().has_value()) << program.log();
     for (int i = 0; i < kPlayers; ++i) {
         const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(i));
@@ -652,9 +677,9 @@ TEST(Program, AnsweredRegistrationsSurviveKill9) {
 // and by a rotated refresh token shown again.
 TEST(Program, AnEndedSignInsTokenIsRefusedAtOnce) {
     TempFolder folder{"zorv-program"};
-    const auto port = free_loopback_port();
-    Program program(folder.path(),
-                    {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    Serving serving(folder.path(), {"--database", "db.sqlite3"});
+    const auto port = serving.port();
+    auto& program = serving.program();
     ASSERT_TRUE(program.start_line().has_value()) << program.log();
     ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(0)).status, 201);
     const auto signed_in = [&] {
@@ -741,8 +766,9 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
     std::string token, id;
     api::Match before;
     {
-        const auto port = free_loopback_port();
-        Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+        Serving serving(folder.path(), {"--database", "db.sqlite3"});
+        const auto port = serving.port();
+        auto& program = serving.program();
         ASSERT_TRUE(program.start_line().has_value()) << program.log();
         ASSERT_EQ(call(port, http::verb::post, "/v1/auth/email/register", credentials(1)).status, 201);
         const auto login = call(port, http::verb::post, "/v1/auth/email/login", credentials(1));
@@ -762,8 +788,9 @@ TEST(Program, AMatchKilledMidwayGoesOnFromItsLastCommand) {
         program.signal(SIGKILL);
         ASSERT_EQ(program.finish().status, 128 + SIGKILL);
     }
-    const auto port = free_loopback_port();
-    Program program(folder.path(), {"--listen", fmt::format("127.0.0.1:{}", port), "--database", "db.sqlite3"});
+    Serving serving(folder.path(), {"--database", "db.sqlite3"});
+    const auto port = serving.port();
+    auto& program = serving.program();
     ASSERT_TRUE(program.start_line().has_value()) << program.log();
     const auto read = call(port, http::verb::get, "/v1/api/matches/" + id, {}, token);
     ASSERT_EQ(read.status, 200) << program.log();
@@ -791,14 +818,16 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     ASSERT_TRUE(url.has_value()) << url.error();
     TempFolder folder{"zorv-program"};
     std::uint16_t ports[2] = {};
-    std::optional<Program> programs[2];
+    std::optional<Serving> servings[2];
+    Program* programs[2] = {};
     for (int i = 0; i < 2; ++i) {
-        ports[i] = free_loopback_port();  // each just before its program binds it
-        programs[i].emplace(folder.path(),
-                            std::vector<std::string>{"--listen", fmt::format("127.0.0.1:{}", ports[i]), "--database",
+        servings[i].emplace(folder.path(),
+                            std::vector<std::string>{"--database",
                                                      zorv_server::test_support::without_postgres_password(*url)},
                             std::vector<std::string>{"PGPASSWORD=" +
                                                      zorv_server::test_support::postgres_password(*url)});
+        ports[i] = servings[i]->port();
+        programs[i] = &servings[i]->program();
         ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
     }
     std::string tokens[2], profiles[2];
