@@ -819,7 +819,6 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     TempFolder folder{"zorv-program"};
     std::uint16_t ports[2] = {};
     std::optional<Serving> servings[2];
-    Program* programs[2] = {};
     for (int i = 0; i < 2; ++i) {
         servings[i].emplace(folder.path(),
                             std::vector<std::string>{"--database",
@@ -827,8 +826,7 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
                             std::vector<std::string>{"PGPASSWORD=" +
                                                      zorv_server::test_support::postgres_password(*url)});
         ports[i] = servings[i]->port();
-        programs[i] = &servings[i]->program();
-        ASSERT_TRUE(programs[i]->start_line().has_value()) << programs[i]->log();
+        ASSERT_TRUE(servings[i]->program().start_line().has_value()) << servings[i]->program().log();
     }
     std::string tokens[2], profiles[2];
     for (int i = 0; i < 2; ++i) {
@@ -888,8 +886,8 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
         zorv_server::front_test::expect_each_once(heard[i], m.version, fmt::format("link {}", i));
     }
 
-    programs[0]->signal(SIGKILL);
-    ASSERT_EQ(programs[0]->finish().status, 128 + SIGKILL);
+    servings[0]->program().signal(SIGKILL);
+    ASSERT_EQ(servings[0]->program().finish().status, 128 + SIGKILL);
     for (int i = 0; i < 2; ++i) {
         const auto gave_up = call(ports[1], http::verb::post, match_path + ":surrender", {}, tokens[i]);
         EXPECT_TRUE(gave_up.status == 200 || code_of(gave_up) == "match_finished") << gave_up.body;
@@ -905,8 +903,8 @@ TEST(Program, TwoProgramsOnOnePostgresDatabaseShareALobbyAndItsMatch) {
     zorv_server::front_test::hear_until(*links[1], heard[1], after.version, true);
     zorv_server::front_test::expect_each_once(heard[1], after.version, "the survivor's link");
     EXPECT_TRUE(heard[1].finished);
-    programs[1]->signal(SIGTERM);
-    EXPECT_EQ(programs[1]->finish().status, 0);
+    servings[1]->program().signal(SIGTERM);
+    EXPECT_EQ(servings[1]->program().finish().status, 0);
 }
 
 }  // namespace
