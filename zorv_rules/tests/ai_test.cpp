@@ -365,6 +365,41 @@ TEST(Aims, CarePackageTargetsMatesInNeedThenNearbyLandings) {
     EXPECT_EQ(got[3], Ability::call(at(2, 0)));
 }
 
+// The order choice keeps one finder per robot for all its destinations: what it keeps must be
+// what a fresh one works out on each tile, across computer play with care packages, calls and lobs.
+TEST(Aims, OneFinderForEveryTileAimsAsAFreshOneOnEach) {
+    std::size_t packages = 0, targeted = 0, compared = 0;
+    for (const Mode mode : {Mode::Elimination, Mode::CaptureTheFlag, Mode::TowerDefense})
+        for (const std::uint64_t seed : {3u, 19u}) {
+            sim::ComputerResult result{sim::computer_board(mode, 6, seed, 4, 14), 0, 0, {}};
+            Match& m = result.final_match;
+            for (int positions = 0; result.steps < 4000 && positions < 12;) {
+                if (m.phase == Phase::Command && !fb::placement(m)) {
+                    ++positions;
+                    for (std::size_t r = 0; r < m.robots.size(); ++r) {
+                        if (!m.can_command(r)) continue;
+                        packages += m.robots[r].kind == Kind::CarePackage;
+                        ev::AimFinder reused(m, r);
+                        for (const Pos d : m.dry_destinations(r)) {
+                            const auto got = reused.from(d.x, d.y);
+                            ASSERT_EQ(got, ev::AimFinder(m, r).from(d.x, d.y))
+                                << debug_name(mode) << " seed " << seed << " robot " << r;
+                            targeted += static_cast<std::size_t>(std::count_if(got.begin(), got.end(), [](const Ability& a) {
+                                return a.variant == Ability::Call || a.variant == Ability::Lob;
+                            }));
+                            ++compared;
+                        }
+                    }
+                }
+                if (!sim::computer_step(m, result)) break;
+                ++result.steps;
+            }
+        }
+    EXPECT_GT(compared, 1000u);
+    EXPECT_GT(packages, 0u);
+    EXPECT_GT(targeted, 0u);
+}
+
 TEST(Objectives, ByMode) {
     // A carrier heads only for its own base.
     Match flags = board({"0.......", "........", "........", "........", "........", "........", "........", ".......1"});

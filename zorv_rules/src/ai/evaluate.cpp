@@ -66,55 +66,6 @@ bool line_holds_unit(const Match& m, std::size_t i, Direction d, std::uint8_t li
     return false;
 }
 
-// A Call or Lob target is worth trying only on a living unit or a tower.
-bool worth_targeting(const Match& m, std::size_t i, Pos t) {
-    if (!on_board(m, t)) return false;
-    if (m.robots[i].position == t) return false;
-    if (m.occupied(t.x, t.y) || living_creature_on(m, t)) return true;
-    const auto terrain = m.terrain_at(t.x, t.y);
-    return terrain && m.terrain[*terrain].kind.variant == rules::TerrainKind::Tower;
-}
-
-std::vector<Ability> package_aims(const Match& m, std::size_t i, std::int8_t x, std::int8_t y) {
-    const auto& me = m.robots[i];
-    const bool shield_package = me.owns_effect(Effect::ArmoredPackage);
-    const bool self_shieldable = me.owns_effect(Effect::Bulwark) && me.buff != rules::Buff::Shield;
-
-    const auto living_mate = [&](std::size_t j) {
-        const auto& b = m.robots[j];
-        if (b.team != me.team) return false;
-        return j == i ? b.hp > 0 : b.living();
-    };
-
-    std::vector<Pos> tiles;
-    for (std::size_t j = 0; j < m.robots.size(); ++j) {
-        if (!living_mate(j)) continue;
-        const auto& b = m.robots[j];
-        const bool needs = b.hp < b.max_health() || b.debuff.has_value() ||
-                           ((shield_package || b.owns_effect(Effect::FieldRepair)) &&
-                            (b.buff != rules::Buff::Shield || self_shieldable));
-        if (needs) tiles.push_back(j == i ? Pos{x, y} : *b.position);
-    }
-    for (std::size_t j = 0; j < m.robots.size(); ++j) {
-        if (!living_mate(j)) continue;
-        auto steps = m.reachable_steps(j);
-        std::erase_if(steps, [&](const rules::ReachStep& s) {
-            return s.steps < 1 || !m.package_lands(s.pos.x, s.pos.y);
-        });
-        std::stable_sort(steps.begin(), steps.end(),
-                         [](const rules::ReachStep& a, const rules::ReachStep& b) { return a.steps < b.steps; });
-        for (std::size_t k = 0; k < steps.size() && k < 3; ++k)
-            if (std::find(tiles.begin(), tiles.end(), steps[k].pos) == tiles.end()) tiles.push_back(steps[k].pos);
-    }
-
-    std::vector<Ability> out;
-    for (const Pos t : tiles) {
-        const Ability a = Ability::call(t);
-        if (m.can_aim(i, x, y, a)) out.push_back(a);
-    }
-    return out;
-}
-
 // Defending: the squad leads alone with fewer than three rounds to go.
 bool defensive(const Match& m, Team o) {
     if (!m.settings.round_limit) return false;
@@ -213,8 +164,17 @@ std::uint32_t manhattan(Pos a, Pos b) {
 }
 
 std::vector<Ability> aims(const Match& m, std::size_t i, std::int8_t x, std::int8_t y) {
-    engine::ensure(i < m.robots.size(), "aims for an existing robot");
-    if (m.robots[i].kind == rules::Kind::CarePackage) return package_aims(m, i, x, y);
+    return AimFinder(m, i).from(x, y);
+}
+
+AimFinder::AimFinder(const Match& match, std::size_t robot) : match_(match), robot_(robot) {
+    engine::ensure(robot < match.robots.size(), "aims for an existing robot");
+}
+
+std::vector<Ability> AimFinder::from(std::int8_t x, std::int8_t y) {
+    const Match& m = match_;
+    const std::size_t i = robot_;
+    if (m.robots[i].kind == rules::Kind::CarePackage) return package_aims(x, y);
     std::vector<Ability> out;
     for (const Ability& a : m.attacks(i, x, y)) {
         switch (a.variant) {
@@ -222,7 +182,7 @@ std::vector<Ability> aims(const Match& m, std::size_t i, std::int8_t x, std::int
                 if (line_holds_unit(m, i, a.direction, a.line())) out.push_back(a);
                 break;
             case Ability::Call:
-                if (worth_targeting(m, i, a.target)) out.push_back(a);
+                if (worth_targeting(a.target)) out.push_back(a);
                 break;
             case Ability::Lob: {
                 const int tx = x + a.distance * rules::dx(a.direction);
@@ -232,12 +192,85 @@ std::vector<Ability> aims(const Match& m, std::size_t i, std::int8_t x, std::int
                                   ty >= std::numeric_limits<std::int8_t>::min() &&
                                   ty <= std::numeric_limits<std::int8_t>::max();
                 if (a.distance > 0 && fits &&
-                    worth_targeting(m, i, Pos{static_cast<std::int8_t>(tx), static_cast<std::int8_t>(ty)}))
+                    worth_targeting(Pos{static_cast<std::int8_t>(tx), static_cast<std::int8_t>(ty)}))
                     out.push_back(a);
                 break;
             }
             default: out.push_back(a); break;
         }
+    }
+    return out;
+}
+
+// A Call or Lob target is worth trying only on a living unit or a tower, never on the robot's
+// own tile. The tile's first terrain is the one that counts, as for a strike.
+bool AimFinder::worth_targeting(Pos t) {
+    const Match& m = match_;
+    if (!on_board(m, t)) return false;
+    if (m.robots[robot_].position == t) return false;
+    const auto width = static_cast<std::size_t>(m.size.width);
+    const auto cell = [&](Pos p) { return static_cast<std::size_t>(p.x) + width * static_cast<std::size_t>(p.y); };
+    if (!targets_made_) {
+        targets_made_ = true;
+        targets_.assign(width * static_cast<std::size_t>(m.size.height), 0);
+        for (const auto& b : m.robots)
+            if (b.hp > 0 && b.position && on_board(m, *b.position)) targets_[cell(*b.position)] = 1;
+        for (const auto& c : m.creatures)
+            if (c.hp > 0 && c.position && on_board(m, *c.position)) targets_[cell(*c.position)] = 1;
+        std::vector<std::uint8_t> seen(targets_.size(), 0);
+        for (const auto& terrain : m.terrain) {
+            if (!on_board(m, terrain.pos) || seen[cell(terrain.pos)]) continue;
+            seen[cell(terrain.pos)] = 1;
+            if (terrain.kind.variant == rules::TerrainKind::Tower) targets_[cell(terrain.pos)] = 1;
+        }
+    }
+    return targets_[cell(t)] != 0;
+}
+
+// A care package goes to the mates in need, then to the nearest landings each mate could walk
+// to; those landings are the same from every tile.
+std::vector<Ability> AimFinder::package_aims(std::int8_t x, std::int8_t y) {
+    const Match& m = match_;
+    const std::size_t i = robot_;
+    const auto& me = m.robots[i];
+    const bool shield_package = me.owns_effect(Effect::ArmoredPackage);
+    const bool self_shieldable = me.owns_effect(Effect::Bulwark) && me.buff != rules::Buff::Shield;
+
+    const auto living_mate = [&](std::size_t j) {
+        const auto& b = m.robots[j];
+        if (b.team != me.team) return false;
+        return j == i ? b.hp > 0 : b.living();
+    };
+
+    std::vector<Pos> tiles;
+    for (std::size_t j = 0; j < m.robots.size(); ++j) {
+        if (!living_mate(j)) continue;
+        const auto& b = m.robots[j];
+        const bool needs = b.hp < b.max_health() || b.debuff.has_value() ||
+                           ((shield_package || b.owns_effect(Effect::FieldRepair)) &&
+                            (b.buff != rules::Buff::Shield || self_shieldable));
+        if (needs) tiles.push_back(j == i ? Pos{x, y} : *b.position);
+    }
+    if (!landings_) {
+        auto& landings = landings_.emplace();
+        for (std::size_t j = 0; j < m.robots.size(); ++j) {
+            if (!living_mate(j)) continue;
+            auto steps = m.reachable_steps(j);
+            std::erase_if(steps, [&](const rules::ReachStep& s) {
+                return s.steps < 1 || !m.package_lands(s.pos.x, s.pos.y);
+            });
+            std::stable_sort(steps.begin(), steps.end(),
+                             [](const rules::ReachStep& a, const rules::ReachStep& b) { return a.steps < b.steps; });
+            for (std::size_t k = 0; k < steps.size() && k < 3; ++k) landings.push_back(steps[k].pos);
+        }
+    }
+    for (const Pos p : *landings_)
+        if (std::find(tiles.begin(), tiles.end(), p) == tiles.end()) tiles.push_back(p);
+
+    std::vector<Ability> out;
+    for (const Pos t : tiles) {
+        const Ability a = Ability::call(t);
+        if (m.can_aim(i, x, y, a)) out.push_back(a);
     }
     return out;
 }

@@ -238,9 +238,10 @@ std::optional<Decision> order(const Match& m) {
     std::optional<Best> best;
     Match scratch;
     for (const std::size_t r : cands) {
+        evaluate::AimFinder aims(m, r);
         for (const Pos d : m.dry_destinations(r)) {
             const std::int32_t penalty = destination_penalty(m, threats, r, d);
-            for (const Ability& a : evaluate::aims(m, r, d.x, d.y)) {
+            for (const Ability& a : aims.from(d.x, d.y)) {
                 const std::int32_t v = ability_value(m, r, d.x, d.y, a, scratch) - penalty;
                 if (!best || v > best->value) best = Best{r, d, a, v};
             }

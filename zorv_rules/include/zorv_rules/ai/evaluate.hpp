@@ -30,6 +30,25 @@ struct WalkField {
 // The aims worth previewing for the robot standing on (x, y).
 std::vector<rules::Ability> aims(const rules::Match& match, std::size_t robot, std::int8_t x, std::int8_t y);
 
+// The same aims for one robot from tile after tile of a match that stays as it is: what does
+// not depend on the tile (the tiles worth a Call or a Lob, a care package's landings near its
+// mates) is worked out at the first tile that needs it and kept for the rest.
+class AimFinder {
+public:
+    AimFinder(const rules::Match& match, std::size_t robot);
+    std::vector<rules::Ability> from(std::int8_t x, std::int8_t y);
+
+private:
+    bool worth_targeting(rules::Pos target);
+    std::vector<rules::Ability> package_aims(std::int8_t x, std::int8_t y);
+
+    const rules::Match& match_;
+    std::size_t robot_;
+    std::vector<std::uint8_t> targets_{};  // per tile, row by row: a living unit or a tower
+    bool targets_made_ = false;
+    std::optional<std::vector<rules::Pos>> landings_{};
+};
+
 // The tiles the robot should head for in the match's mode, possibly with repeats.
 std::vector<rules::Pos> objectives(const rules::Match& match, std::size_t robot);
 
