@@ -1,6 +1,7 @@
 // The computer opponent: decisions and their application, placement, order choice, aims and
 // objectives, upgrade choice, and the weights of previewed attacks.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -366,29 +367,36 @@ TEST(Aims, CarePackageTargetsMatesInNeedThenNearbyLandings) {
 }
 
 // The order choice keeps one finder per robot for all its destinations: what it keeps must be
-// what a fresh one works out on each tile, across computer play with care packages, calls and lobs.
+// what a fresh one works out on each tile, across computer play with care packages, calls and
+// lobs, and again with every robot hurt, when a package's own tile is among its targets.
 TEST(Aims, OneFinderForEveryTileAimsAsAFreshOneOnEach) {
     std::size_t packages = 0, targeted = 0, compared = 0;
+    const auto compare = [&](const Match& m, std::size_t r) {
+        packages += m.robots[r].kind == Kind::CarePackage;
+        ev::AimFinder reused(m, r);
+        for (const Pos d : m.dry_destinations(r)) {
+            const auto got = reused.from(d.x, d.y);
+            EXPECT_EQ(got, ev::AimFinder(m, r).from(d.x, d.y))
+                << "robot " << r << " on " << int{d.x} << "," << int{d.y};
+            for (const Ability& a : got) targeted += a.variant == Ability::Call || a.variant == Ability::Lob;
+            ++compared;
+        }
+    };
     for (const Mode mode : {Mode::Elimination, Mode::CaptureTheFlag, Mode::TowerDefense})
         for (const std::uint64_t seed : {3u, 19u}) {
+            SCOPED_TRACE(fmt::format("{} seed {}", debug_name(mode), seed));
             sim::ComputerResult result{sim::computer_board(mode, 6, seed, 4, 14), 0, 0, {}};
             Match& m = result.final_match;
             for (int positions = 0; result.steps < 4000 && positions < 12;) {
                 if (m.phase == Phase::Command && !fb::placement(m)) {
                     ++positions;
+                    Match hurt = m;
+                    for (auto& b : hurt.robots)
+                        if (b.hp > 1) --b.hp;
                     for (std::size_t r = 0; r < m.robots.size(); ++r) {
                         if (!m.can_command(r)) continue;
-                        packages += m.robots[r].kind == Kind::CarePackage;
-                        ev::AimFinder reused(m, r);
-                        for (const Pos d : m.dry_destinations(r)) {
-                            const auto got = reused.from(d.x, d.y);
-                            ASSERT_EQ(got, ev::AimFinder(m, r).from(d.x, d.y))
-                                << debug_name(mode) << " seed " << seed << " robot " << r;
-                            targeted += static_cast<std::size_t>(std::count_if(got.begin(), got.end(), [](const Ability& a) {
-                                return a.variant == Ability::Call || a.variant == Ability::Lob;
-                            }));
-                            ++compared;
-                        }
+                        compare(m, r);
+                        compare(hurt, r);
                     }
                 }
                 if (!sim::computer_step(m, result)) break;

@@ -209,7 +209,9 @@ bool AimFinder::worth_targeting(Pos t) {
     if (!on_board(m, t)) return false;
     if (m.robots[robot_].position == t) return false;
     const auto width = static_cast<std::size_t>(m.size.width);
-    const auto cell = [&](Pos p) { return static_cast<std::size_t>(p.x) + width * static_cast<std::size_t>(p.y); };
+    const auto cell = [&](Pos p) {
+        return static_cast<std::size_t>(p.x) + width * static_cast<std::size_t>(p.y);
+    };
     if (!targets_made_) {
         targets_made_ = true;
         targets_.assign(width * static_cast<std::size_t>(m.size.height), 0);
