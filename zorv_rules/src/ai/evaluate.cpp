@@ -203,7 +203,7 @@ std::vector<Ability> AimFinder::from(std::int8_t x, std::int8_t y) {
 }
 
 // A Call or Lob target is worth trying only on a living unit or a tower, never on the robot's
-// own tile. The tile's first terrain is the one that counts, as for a strike.
+// own tile; of the terrain on a tile, the first listed counts, as `terrain_at` finds it.
 bool AimFinder::worth_targeting(Pos t) {
     const Match& m = match_;
     if (!on_board(m, t)) return false;
