@@ -212,21 +212,17 @@ bool AimFinder::worth_targeting(Pos t) {
     const auto cell = [&](Pos p) {
         return static_cast<std::size_t>(p.x) + width * static_cast<std::size_t>(p.y);
     };
-    if (!targets_made_) {
-        targets_made_ = true;
-        targets_.assign(width * static_cast<std::size_t>(m.size.height), 0);
+    if (!targets_) {
+        auto& targets = targets_.emplace(width * static_cast<std::size_t>(m.size.height), 0);
+        // Last to first, so that the first terrain listed on a tile is the one left.
+        for (auto it = m.terrain.rbegin(); it != m.terrain.rend(); ++it)
+            if (on_board(m, it->pos)) targets[cell(it->pos)] = it->kind.variant == rules::TerrainKind::Tower;
         for (const auto& b : m.robots)
-            if (b.hp > 0 && b.position && on_board(m, *b.position)) targets_[cell(*b.position)] = 1;
+            if (b.hp > 0 && b.position && on_board(m, *b.position)) targets[cell(*b.position)] = 1;
         for (const auto& c : m.creatures)
-            if (c.hp > 0 && c.position && on_board(m, *c.position)) targets_[cell(*c.position)] = 1;
-        std::vector<std::uint8_t> seen(targets_.size(), 0);
-        for (const auto& terrain : m.terrain) {
-            if (!on_board(m, terrain.pos) || seen[cell(terrain.pos)]) continue;
-            seen[cell(terrain.pos)] = 1;
-            if (terrain.kind.variant == rules::TerrainKind::Tower) targets_[cell(terrain.pos)] = 1;
-        }
+            if (c.hp > 0 && c.position && on_board(m, *c.position)) targets[cell(*c.position)] = 1;
     }
-    return targets_[cell(t)] != 0;
+    return (*targets_)[cell(t)] != 0;
 }
 
 // A care package goes to the mates in need, then to the nearest landings each mate could walk

@@ -44,8 +44,7 @@ private:
 
     const rules::Match& match_;
     std::size_t robot_;
-    std::vector<std::uint8_t> targets_{};  // per tile, row by row: a living unit or a tower
-    bool targets_made_ = false;
+    std::optional<std::vector<std::uint8_t>> targets_{};  // per tile, row by row: a living unit or a tower
     std::optional<std::vector<rules::Pos>> landings_{};
 };
 
