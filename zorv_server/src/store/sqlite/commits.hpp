@@ -248,7 +248,8 @@ private:
 // writers appending beside it never let a passive one do: it would grow without end, and every
 // read look through more of it. Past kRestartPages a checkpoint takes a write turn and restarts
 // it, when what is left to copy is small (a passive checkpoint beside the writers copied the
-// rest just before).
+// rest just before). The length that decides is the one the last commit left: a checkpoint
+// right after a restart still counts the WAL before it, until a writer starts it again.
 class Checkpointer {
 public:
     static constexpr int kMarkPages = 1000;  // SQLite's own default mark
@@ -271,6 +272,7 @@ public:
 
 private:
     static int committed(void* self, sqlite3*, const char*, int pages) {
+        static_cast<Checkpointer*>(self)->wal_pages_.store(pages, std::memory_order_relaxed);
         if (pages >= kMarkPages) static_cast<Checkpointer*>(self)->ask();
         return SQLITE_OK;
     }
@@ -302,7 +304,8 @@ private:
                                                    &copied);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "checkpoint the WAL");
                 // Only with little left to copy: the other writers wait for all of it.
-                if (rc == SQLITE_OK && pages >= kRestartPages && pages - copied <= kMarkPages) {
+                if (rc == SQLITE_OK && pages >= kRestartPages && pages - copied <= kMarkPages &&
+                    wal_pages_.load(std::memory_order_relaxed) >= kRestartPages) {
                     // Behind the requests, as the matches' own writes are; the readers still on
                     // the WAL end within the busy wait.
                     const BackgroundWrites background;
@@ -311,6 +314,7 @@ private:
                     rc = sqlite3_wal_checkpoint_v2(connection->db(), "main", SQLITE_CHECKPOINT_RESTART, nullptr,
                                                    nullptr);
                     if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail(connection->db(), rc, "restart the WAL");
+                    if (rc == SQLITE_OK) wal_pages_.store(0, std::memory_order_relaxed);
                 }
             } catch (const std::exception& e) {
                 engine::log::error("zorv_server::store", "the WAL could not be checkpointed: {}", e.what());
@@ -325,6 +329,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, stopping_ = false;
+    std::atomic<int> wal_pages_{0};  // the WAL's length after the last commit, 0 once restarted
     std::thread thread_;
 };
 
