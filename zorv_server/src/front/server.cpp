@@ -83,8 +83,9 @@ constexpr std::chrono::milliseconds kAcceptPause{50};
 constexpr std::chrono::milliseconds kSweepPeriod{250};
 
 // Writers mostly wait, for their turn and for the sync their commit shares: enough of them that a
-// sync covers many commits, whatever the cores.
-constexpr unsigned kWritingThreads = 16;
+// sync covers many commits, whatever the cores, and that when thousands of matches move in step a
+// request waits in the writers' line rather than for a thread to take it.
+constexpr unsigned kWritingThreads = 48;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
