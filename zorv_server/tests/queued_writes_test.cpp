@@ -51,6 +51,8 @@ struct Line {
     bool first_began = false, released = false;
     std::map<std::string, std::thread::id> ran_on;
     std::vector<std::string> order;
+    // Called in each write's transaction, under the lock.
+    std::function<void(const std::string&, std::unique_lock<std::mutex>&)> during;
 
     void ran(const std::string& name) {
         std::lock_guard lock(mutex);
@@ -62,8 +64,9 @@ struct Line {
         const auto work = [&](Tx& tx) {
             ran(name);
             ASSERT_TRUE(tx.insert_account(account_named(name)));
-            if (refuses) throw RefusedWrite{};
             std::unique_lock lock(mutex);
+            if (during) during(name, lock);
+            if (refuses) throw RefusedWrite{};
             if (first_began) return;
             first_began = true;
             changed.notify_all();
@@ -94,6 +97,14 @@ TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadEachInItsOwnTransac
     Line line(3);
     std::map<std::string, std::uint64_t> tickets;
     std::map<std::string, bool> refused;
+    std::vector<std::string> returned, returned_while_refused;  // under the line's lock
+    line.during = [&](const std::string& name, std::unique_lock<std::mutex>& lock) {
+        // Gives the second's thread time to go on, were it told before the turn is let go.
+        if (name == "refused") {
+            line.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return !returned.empty(); });
+            returned_while_refused = returned;
+        }
+    };
     std::mutex results;
     std::vector<std::thread> threads;
     const auto writer = [&](const std::string& name, bool refuses = false) {
@@ -106,6 +117,9 @@ TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadEachInItsOwnTransac
                 std::lock_guard lock(results);
                 refused[name] = true;
             }
+            std::lock_guard lock(line.mutex);
+            returned.push_back(name);
+            line.changed.notify_all();
         });
     };
     writer("first");
@@ -127,6 +141,9 @@ TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadEachInItsOwnTransac
     // Past three, the next in line writes the rest on its own thread.
     EXPECT_NE(line.ran_on["fourth"], line.ran_on["first"]);
     EXPECT_EQ(line.ran_on["fifth"], line.ran_on["fourth"]);
+    // A write's thread goes on only once its writer has let the turn go: the second's did not
+    // while the first's thread still wrote the refused one.
+    EXPECT_EQ(returned_while_refused, std::vector<std::string>{});
     EXPECT_EQ(refused, (std::map<std::string, bool>{{"refused", true}}));
     // Each kept in a commit of its own, the refused one's rolled back alone.
     EXPECT_EQ(tickets, (std::map<std::string, std::uint64_t>{{"first", 1}, {"second", 2}, {"fourth", 3}, {"fifth", 4}}));

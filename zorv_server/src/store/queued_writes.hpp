@@ -1,9 +1,10 @@
 #pragma once
 // Requests' writes that come while another request writes wait in line, and the thread writing
 // writes theirs after its own, each in a transaction of its own, within the turn it holds; each
-// waiting thread then waits for its own commit's sync. Handed from thread to thread, the turn
-// waited for the next thread to be woken and given a core, which on a busy machine took half as
-// long as the write itself, and the writer stood idle meanwhile.
+// waiting thread, told once the writer has let the turn go, then waits for its own commit's
+// sync. Handed from thread to thread, the turn waited for the next thread to be woken and given a
+// core, which on a busy machine took half as long as the write itself, and the writer stood idle
+// meanwhile.
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "store/write_turns.hpp"
 #include "zorv_server/store/store.hpp"
@@ -80,6 +82,8 @@ private:
             return;
         }
         std::size_t written = 0;
+        std::vector<Job*> done;  // others' jobs written, told once the turn is let go
+        done.reserve(most_);
         std::unique_lock lock(mutex_);
         while (!queue_.empty() && written < most_) {
             Job* job = queue_.front();
@@ -93,13 +97,21 @@ private:
             }
             ++written;
             lock.lock();
-            job->state = State::Written;
-            // Under the lock: its thread cannot end the job before this returns.
-            if (job != &own) job->changed.notify_one();
+            if (job == &own)
+                job->state = State::Written;
+            else
+                done.push_back(job);
         }
         lock.unlock();
         turn.leave();
         lock.lock();
+        // Told once the turn is let go: a thread woken meanwhile would take the holder's core
+        // while every writer waits. Under the lock: its thread cannot end the job before this
+        // returns.
+        for (Job* job : done) {
+            job->state = State::Written;
+            job->changed.notify_one();
+        }
         hand_on();
     }
 
