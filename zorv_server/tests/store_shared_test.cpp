@@ -340,6 +340,22 @@ TEST_P(SharedStore, AMatchRowIsHeldOnlyAsItReadsBack) {
         EXPECT_EQ(store->begin(Mode::Read)->holds_match(c.row), c.held) << c.what;
         EXPECT_EQ(write([&](Tx& tx) { return tx.holds_match(c.row); }), c.held) << c.what << ", in a write";
     }
+    // The same compare decides whether a row replaces it; nothing is written where it fails.
+    for (const auto& c : kCases) {
+        MatchRow next = c.row;
+        next.runtime = R"({"undo":[1]})";
+        EXPECT_EQ(write([&](Tx& tx) { return tx.replace_match(next, c.row); }), c.held) << c.what << ", replaced";
+        EXPECT_EQ(store->begin(Mode::Read)->holds_match(next), c.held) << c.what << ", replaced";
+        if (c.held) {
+            EXPECT_TRUE(write([&](Tx& tx) { return tx.replace_match(c.row, next); })) << c.what << ", back";
+        }
+    }
+    MatchRow ended = named;
+    ended.finished = true;
+    ended.runtime = "{}";
+    EXPECT_TRUE(write([&](Tx& tx) { return tx.replace_match(ended, named); })) << "a row that finishes";
+    EXPECT_TRUE(store->begin(Mode::Read)->holds_match(ended));
+    EXPECT_FALSE(write([&](Tx& tx) { return tx.replace_match(named, ended); })) << "a finished match stays finished";
 }
 
 TEST_P(SharedStore, ADueTimerGoesToOneOwnerAndToAnotherOnceItsLeaseEnds) {

@@ -12,6 +12,10 @@ void check_stored(store::Tx& tx, const Live& l) {
     if (!tx.holds_match(l.stored)) throw Moved();
 }
 
+void replace_stored(store::Tx& tx, const Live& l, const store::MatchRow& row) {
+    if (!tx.replace_match(row, l.stored)) throw Moved();
+}
+
 std::shared_ptr<Live> MatchCache::find(std::string_view id) {
     std::lock_guard lock(mutex_);
     const auto it = lives_.find(std::string(id));

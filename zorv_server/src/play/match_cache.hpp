@@ -21,6 +21,8 @@ inline const ApiError kNotYours{403, "forbidden", "That match is not yours."};
 
 // In a write: storage still holds the row the cached match was made from.
 void check_stored(store::Tx& tx, const Live& l);
+// In a write: check_stored, and `row` stored in place of that row, in one step.
+void replace_stored(store::Tx& tx, const Live& l, const store::MatchRow& row);
 
 class MatchCache {
 public:

@@ -109,8 +109,7 @@ void Runner::Impl::save(Live& l, std::optional<std::string_view> event) {
     l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;
     running::with_match_write(*store, [&](store::Tx& tx) {
-        check_stored(tx, l);
-        tx.store_match(row, l.stored.version);
+        replace_stored(tx, l, row);
         if (!l.advancing || !l.advancing->timer)
             wake(tx, l);
         else
@@ -153,20 +152,26 @@ Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules
 }
 
 // Whether the match, as a command left it, waits on a player's turn in the command phase with
-// a turn clock, the player still there: the wait step() would start.
-bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
+// a turn clock: the wait step() would start, when that player is still there.
+bool Runner::Impl::turn_clock_may_start(Live& l) {
     const rules::Match& m = l.match;
     if (m.phase != Phase::Command || l.record.turnSeconds <= 0) return false;
     const play::Seat* seat = l.seat_of(m.active_team());
-    if (!seat || seat->controller != Controller::Player || seat->surrendered) return false;
-    return waits.gone_of(&tx, l, {seat->record.controllerProfileId}).empty();
+    return seat && seat->controller == Controller::Player && !seat->surrendered;
+}
+
+bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
+    if (!turn_clock_may_start(l)) return false;
+    return waits.gone_of(&tx, l, {l.seat_of(l.match.active_team())->record.controllerProfileId}).empty();
 }
 
 // Stores in `tx` what take() made, one command or a worker's run of them in order: the
 // commands and their events, the row once, and for the end the results and the end's event.
-// The row as stored.
-store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken,
-                                          std::span<const Told> told) {
+// The row it stores ends up in `row`. One the caller made beforehand (`made`: no end, no turn
+// clock to start) goes first, in place of the one `l` holds, checked and written in one step.
+void Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken, std::span<const Told> told,
+                               store::MatchRow& row, bool made) {
+    if (made) replace_stored(tx, l, row);
     const Taken& last = taken.back();
     std::vector<play::Result> results;
     std::vector<std::int32_t> changes;
@@ -174,12 +179,12 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
     if (last.ends) settle_results(l, tx, results, changes, profiles);
     l.done = last.ends;
     // The turn it gives a player starts that player's clock here, not in a write of its own.
-    const bool turn = !last.ends && turn_clock_starts(tx, l);
+    const bool turn = !made && !last.ends && turn_clock_starts(tx, l);
     if (turn) {
         l.rt.turnDeadline = now_ms() + std::int64_t{l.record.turnSeconds} * 1000;
         stamp(l, *clock);
     }
-    store::MatchRow row = row_of(l);
+    if (!made) row = row_of(l);
     const auto channels = channels_of(l);
     auto next_told = told.begin();
     const auto tell_before = [&](std::size_t i) {
@@ -194,13 +199,12 @@ store::MatchRow Runner::Impl::write_taken(store::Tx& tx, Live& l, std::span<cons
             relay.post_command(tx, channel, l.record.id, t.command.sequence, t.command_json, t.state_json);
     }
     tell_before(taken.size());
-    tx.store_match(row, taken.front().before);
+    if (!made) tx.store_match(row, taken.front().before);
     if (turn) tell(tx, l, record_event(api::live_type::match_turn, l));
     if (last.ends) {
         tell(tx, l, record_event(api::live_type::match_finished, l));
         tx.cancel_timer(timer_name(l.record.id));
     }
-    return row;
 }
 
 // Records one command: stored with its state and version, then sent. The match and the
@@ -235,17 +239,20 @@ void Runner::Impl::write_commands(Live& l, std::optional<Taken> last) {
     if (last) taken.push_back(std::move(*last));
     if (taken.empty() && !saved) return;
     const bool ends = !taken.empty() && taken.back().ends;
+    // The row's text is made here, before the write's turn, unless the write itself changes it
+    // (an end's results, a turn clock it starts): every other writer waits while a turn is held.
     store::MatchRow row;
+    const bool made = taken.empty() || (!ends && !l.done && !turn_clock_may_start(l));
+    if (made) row = row_of(l);
     l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;
     const auto write = [&](store::Tx& tx) {
-        check_stored(tx, l);
         if (taken.empty()) {
-            row = row_of(l);
-            tx.store_match(row, l.stored.version);
+            replace_stored(tx, l, row);
             for (const Told& t : told) tell(tx, l, t.event);
         } else {
-            row = write_taken(tx, l, taken, told);
+            if (!made) check_stored(tx, l);
+            write_taken(tx, l, taken, told, row, made);
         }
         // The end cancels the timer in the same write.
         if (ends)
@@ -347,7 +354,8 @@ void Runner::Impl::end_older(store::Tx& tx, const std::string& profile, std::str
         if (!alone) continue;
         auto [command, after] = surrendered(old, profile);
         const Taken t = take(old, std::move(command), std::move(after));
-        write_taken(tx, old, std::span(&t, 1));
+        store::MatchRow ended;
+        write_taken(tx, old, std::span(&t, 1), {}, ended);
         out.push_back(old.record);
     }
 }

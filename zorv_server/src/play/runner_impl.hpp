@@ -78,9 +78,10 @@ struct Runner::Impl {
 
     using Taken = running::Taken;
     Taken take(Live& l, api::MatchCommand command, rules::Match after);
+    bool turn_clock_may_start(Live& l);
     bool turn_clock_starts(store::Tx& tx, Live& l);
-    store::MatchRow write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken,
-                                std::span<const running::Told> told = {});
+    void write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken, std::span<const running::Told> told,
+                     store::MatchRow& row, bool made = false);
     api::MatchCommand record(Live& l, api::MatchCommand command, rules::Match after);
     void write_commands(Live& l, std::optional<Taken> last);
     api::MatchCommand record_or_reload(Live& l, api::MatchCommand command, rules::Match after);

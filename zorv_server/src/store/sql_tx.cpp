@@ -339,6 +339,13 @@ bool SqlTx::holds_match(const MatchRow& row) {
     return write(kLockHeldMatch, row.id, row.version, row.finished, record.text, row.runtime, record.state_place)
         .step();
 }
+bool SqlTx::replace_match(const MatchRow& row, const MatchRow& held) {
+    const auto record = stored_record(row);
+    const auto was = stored_record(held);
+    return one_changed(write(row.finished ? kReplaceMatch : kReplaceUnfinishedMatch, row.id, row.finished, row.version,
+                             record.text, row.runtime, held.version, record.state_place, held.finished, was.text,
+                             held.runtime, was.state_place));
+}
 std::optional<std::string> SqlTx::initial_state(std::string_view match_id) {
     return first(read(kInitialState, match_id), first_text);
 }

@@ -80,6 +80,7 @@ public:
     bool insert_command(std::string_view match_id, const CommandRow& row) override;
     std::vector<CommandRow> commands(std::string_view match_id) override;
     std::optional<std::string> state_at(std::string_view match_id, std::int64_t version) override;
+    bool replace_match(const MatchRow& row, const MatchRow& held) override;
     void store_match(const MatchRow& row, std::int64_t expected_version) override;
     void store_command(std::string_view match_id, const CommandRow& row) override;
 

@@ -179,6 +179,20 @@ inline constexpr Sql kHoldsMatch{"", "read a match", false, ZORV_HELD_MATCH "AND
 inline constexpr Sql kLockHeldMatch{"", "lock a match", true, ZORV_HELD_MATCH "AND state_place IS ?6",
                                     ZORV_HELD_MATCH "AND state_place IS NOT DISTINCT FROM ?6 FOR UPDATE"};
 #undef ZORV_HELD_MATCH
+// The held row's check and the write in one statement: the row is stored only where it reads
+// back as the held one (?6 and ?8 to ?11), as kLockHeldMatch compares it.
+#define ZORV_SET_MATCH "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
+#define ZORV_SET_UNFINISHED "UPDATE matches SET version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
+#define ZORV_HELD_AS "WHERE id = ?1 AND version = ?6 AND finished = ?8 AND record = ?9 AND runtime = ?10 "
+inline constexpr Sql kReplaceMatch{"", "change a match", true, ZORV_SET_MATCH ZORV_HELD_AS "AND state_place IS ?11",
+                                   ZORV_SET_MATCH ZORV_HELD_AS "AND state_place IS NOT DISTINCT FROM ?11"};
+// As kUpdateUnfinishedMatch, for a match that was and stays unfinished.
+inline constexpr Sql kReplaceUnfinishedMatch{
+    "", "change a match", true, ZORV_SET_UNFINISHED ZORV_HELD_AS "AND state_place IS ?11 AND finished = ?2",
+    ZORV_SET_UNFINISHED ZORV_HELD_AS "AND state_place IS NOT DISTINCT FROM ?11 AND finished = ?2"};
+#undef ZORV_HELD_AS
+#undef ZORV_SET_UNFINISHED
+#undef ZORV_SET_MATCH
 inline constexpr Sql kInitialState{"SELECT initial_state FROM matches WHERE id = ?1", "read a match"};
 inline constexpr Sql kSeated{"SELECT 1 FROM match_seats WHERE match_id = ?1 AND profile_id = ?2",
                              "read a match's seats"};

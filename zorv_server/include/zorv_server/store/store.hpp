@@ -265,6 +265,9 @@ public:
     // Whether storage holds the match's row as `row`, as match() would read it back, without
     // reading it; in a write transaction the row is then locked as lock_match locks it.
     virtual bool holds_match(const MatchRow& row) = 0;
+    // holds_match(held) and, when it holds, `row` stored in its place, in one step; false, and
+    // nothing written, when it does not.
+    virtual bool replace_match(const MatchRow& row, const MatchRow& held) = 0;
     virtual std::optional<std::string> initial_state(std::string_view match_id) = 0;
     // Whether the profile was seated in the match when it was made.
     virtual bool seated(std::string_view match_id, std::string_view profile_id) = 0;
