@@ -151,18 +151,18 @@ Runner::Impl::Taken Runner::Impl::take(Live& l, api::MatchCommand command, rules
     return t;
 }
 
-// Whether the match, as a command left it, waits on a player's turn in the command phase with
-// a turn clock: the wait step() would start, when that player is still there.
-bool Runner::Impl::turn_clock_may_start(Live& l) {
+// The player's seat whose turn, in the command phase with a turn clock, the match waits on as a
+// command left it: the wait step() would start, when that player is still there. None else.
+const play::Seat* Runner::Impl::turn_clock_seat(Live& l) {
     const rules::Match& m = l.match;
-    if (m.phase != Phase::Command || l.record.turnSeconds <= 0) return false;
+    if (m.phase != Phase::Command || l.record.turnSeconds <= 0) return nullptr;
     const play::Seat* seat = l.seat_of(m.active_team());
-    return seat && seat->controller == Controller::Player && !seat->surrendered;
+    return seat && seat->controller == Controller::Player && !seat->surrendered ? seat : nullptr;
 }
 
 bool Runner::Impl::turn_clock_starts(store::Tx& tx, Live& l) {
-    if (!turn_clock_may_start(l)) return false;
-    return waits.gone_of(&tx, l, {l.seat_of(l.match.active_team())->record.controllerProfileId}).empty();
+    const play::Seat* seat = turn_clock_seat(l);
+    return seat && waits.gone_of(&tx, l, {seat->record.controllerProfileId}).empty();
 }
 
 // Stores in `tx` what take() made, one command or a worker's run of them in order: the
@@ -242,7 +242,7 @@ void Runner::Impl::write_commands(Live& l, std::optional<Taken> last) {
     // The row's text is made here, before the write's turn, unless the write itself changes it
     // (an end's results, a turn clock it starts): every other writer waits while a turn is held.
     store::MatchRow row;
-    const bool made = taken.empty() || (!ends && !l.done && !turn_clock_may_start(l));
+    const bool made = taken.empty() || (!ends && !l.done && !turn_clock_seat(l));
     if (made) row = row_of(l);
     l.forget_wake();
     std::optional<std::optional<std::int64_t>> back;

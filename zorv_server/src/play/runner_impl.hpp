@@ -78,7 +78,7 @@ struct Runner::Impl {
 
     using Taken = running::Taken;
     Taken take(Live& l, api::MatchCommand command, rules::Match after);
-    bool turn_clock_may_start(Live& l);
+    const play::Seat* turn_clock_seat(Live& l);
     bool turn_clock_starts(store::Tx& tx, Live& l);
     void write_taken(store::Tx& tx, Live& l, std::span<const Taken> taken, std::span<const running::Told> told,
                      store::MatchRow& row, bool made = false);

@@ -82,9 +82,8 @@ private:
             return;
         }
         std::size_t written = 0;
-        std::vector<Job*> done;  // others' jobs written, told once the turn is let go
-        done.reserve(most_);
         std::unique_lock lock(mutex_);
+        done_.clear();
         while (!queue_.empty() && written < most_) {
             Job* job = queue_.front();
             if (written > 0 && !turns_.go_on()) break;
@@ -100,7 +99,7 @@ private:
             if (job == &own)
                 job->state = State::Written;
             else
-                done.push_back(job);
+                done_.push_back(job);
         }
         lock.unlock();
         turn.leave();
@@ -108,7 +107,7 @@ private:
         // Told once the turn is let go: a thread woken meanwhile would take the holder's core
         // while every writer waits. Under the lock: its thread cannot end the job before this
         // returns.
-        for (Job* job : done) {
+        for (Job* job : done_) {
             job->state = State::Written;
             job->changed.notify_one();
         }
@@ -132,6 +131,9 @@ private:
     std::mutex mutex_;
     std::deque<Job*> queue_;
     bool writing_ = false;  // a thread writes the line, or is woken to
+    // Others' jobs the writing thread wrote, told once it has let the turn go; kept from turn
+    // to turn, only ever the one writing thread's.
+    std::vector<Job*> done_;
 };
 
 }  // namespace zorv_server::store

@@ -147,19 +147,16 @@ inline constexpr Sql kInsertMatch{
     "insert a match", true};
 inline constexpr Sql kInsertSeat{"INSERT INTO match_seats (match_id, profile_id) VALUES (?1, ?2)", "seat a profile",
                                  true};
+// A match row's write, and the same for a match that was and stays unfinished: setting no
+// `finished` leaves the index of unfinished matches as it is, where SQLite rewrites a partial
+// index's entry whenever its condition's columns are set, even to what they held.
+#define ZORV_SET_MATCH "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
+#define ZORV_SET_UNFINISHED "UPDATE matches SET version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
 // The version in the WHERE clause makes the check and the write one step: two runners holding
 // the same version cannot both store theirs.
-inline constexpr Sql kUpdateMatch{
-    "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
-    "WHERE id = ?1 AND version = ?6",
-    "change a match", true};
-// The same for a match that was and stays unfinished. Setting no `finished` leaves the index of
-// unfinished matches as it is: SQLite rewrites a partial index's entry whenever its condition's
-// columns are set, even to what they held.
-inline constexpr Sql kUpdateUnfinishedMatch{
-    "UPDATE matches SET version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
-    "WHERE id = ?1 AND version = ?6 AND finished = ?2",
-    "change a match", true};
+inline constexpr Sql kUpdateMatch{ZORV_SET_MATCH "WHERE id = ?1 AND version = ?6", "change a match", true};
+inline constexpr Sql kUpdateUnfinishedMatch{ZORV_SET_UNFINISHED "WHERE id = ?1 AND version = ?6 AND finished = ?2",
+                                            "change a match", true};
 // A row whose record leaves its state out (state_place) takes it from its version's command,
 // or at version 0 from the first state.
 #define ZORV_MATCH_ROW                                                                               \
@@ -181,8 +178,6 @@ inline constexpr Sql kLockHeldMatch{"", "lock a match", true, ZORV_HELD_MATCH "A
 #undef ZORV_HELD_MATCH
 // The held row's check and the write in one statement: the row is stored only where it reads
 // back as the held one (?6 and ?8 to ?11), as kLockHeldMatch compares it.
-#define ZORV_SET_MATCH "UPDATE matches SET finished = ?2, version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
-#define ZORV_SET_UNFINISHED "UPDATE matches SET version = ?3, record = ?4, runtime = ?5, state_place = ?7 "
 #define ZORV_HELD_AS "WHERE id = ?1 AND version = ?6 AND finished = ?8 AND record = ?9 AND runtime = ?10 "
 inline constexpr Sql kReplaceMatch{"", "change a match", true, ZORV_SET_MATCH ZORV_HELD_AS "AND state_place IS ?11",
                                    ZORV_SET_MATCH ZORV_HELD_AS "AND state_place IS NOT DISTINCT FROM ?11"};
