@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -1048,6 +1049,67 @@ TEST_P(MatchRunner, EachSquadOfAClockedMatchDeploysWithinItsAllowance) {
 
 // A player who surrendered places below everyone who stayed, whatever their squad did after,
 // for the rating and the history.
+// A novice orders as an expert would, but passes every third slot and never takes a second
+// action. The match is played on by the expert, the round's act and next round as the server
+// sends them.
+TEST(MatchPlay, ANovicePassesEveryThirdSlotAndTakesOneAction) {
+    const auto server = [](std::string_view kind) {
+        api::MatchCommand c;
+        c.kind = std::string(kind);
+        c.actorProfileId = std::string(play::kServerId);
+        return c;
+    };
+    int passed = 0, ordered = 0, second_actions = 0;
+    // Seed 28 plays long enough for an expert to buy a second action and use it.
+    for (const std::uint64_t seed : {9u, 28u}) {
+        auto m = match_of(rules::Mode::Elimination, 2, seed, false).match;
+        m.settings.round_limit = 12;
+        std::array<std::size_t, 2> bought{};
+        for (int guard = 0; guard < 2000 && m.phase != rules::Phase::Finished; ++guard) {
+            std::optional<api::MatchCommand> next;
+            if (m.phase == rules::Phase::Deploy || m.phase == rules::Phase::Command) {
+                const rules::Team team = m.active_team();
+                next = play::computer_command(m, team, play::Difficulty::Expert, 0);
+                if (!next) next = play::timeout_command(m);
+                if (m.phase == rules::Phase::Command && next->kind != "place") {
+                    const auto novice = play::computer_command(m, team, play::Difficulty::Novice, 0);
+                    ASSERT_TRUE(novice.has_value());
+                    auto want = *next;
+                    if ((m.round + m.slot) % 3 == 2) {
+                        want = api::MatchCommand{};
+                        want.kind = "pass";
+                        want.team = team;
+                        ++passed;
+                    } else {
+                        second_actions += want.followUp.has_value();
+                        want.followUp.reset();
+                        ordered += want.kind == "order";
+                    }
+                    EXPECT_EQ(*novice, want) << "seed " << seed << ", round " << m.round << ", slot " << m.slot;
+                }
+            } else if (m.phase == rules::Phase::AwaitAct) {
+                next = server("act");
+            } else if (m.phase == rules::Phase::Upgrade) {
+                // The squads buy what the expert would, for the second actions to come.
+                for (rules::Team team = 0; team < m.turns.size() && !next; ++team)
+                    if (m.in_match(team)) next = play::computer_command(m, team, play::Difficulty::Expert, bought[team]++);
+                if (!next) {
+                    next = server("next_round");
+                    bought = {};
+                }
+            }
+            ASSERT_TRUE(next.has_value()) << "a match held in its resolution";
+            auto applied = play::apply(m, *next);
+            ASSERT_TRUE(applied.has_value()) << applied.error();
+            m = std::move(applied->match);
+        }
+        EXPECT_EQ(m.phase, rules::Phase::Finished) << "seed " << seed;
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(ordered, 0);
+    EXPECT_GT(second_actions, 0);
+}
+
 TEST(MatchPlay, ASurrenderPlacesBelowEveryoneWhoStayed) {
     const auto plan = two_players(0, 0, 3);
     std::vector<play::Seat> seats;

@@ -284,14 +284,11 @@ std::optional<api::MatchCommand> computer_command(const rules::Match& m, rules::
             return c;
         }
         if (m.phase == Phase::Deploy) return std::nullopt;
-        auto decision = fallback::order(m);
-        // A novice leaves every third slot unused and never takes a second action.
-        if (difficulty == Difficulty::Novice && decision) {
-            if ((m.round + m.slot) % 3 == 2)
-                decision.reset();
-            else
-                decision->follow_up.reset();
-        }
+        // A novice leaves every third slot unused, without working out an order for it, and
+        // never takes a second action.
+        const bool novice = difficulty == Difficulty::Novice;
+        auto decision = novice && (m.round + m.slot) % 3 == 2 ? std::nullopt : fallback::order(m);
+        if (novice && decision) decision->follow_up.reset();
         if (!decision) {
             auto c = command_of("pass");
             c.team = team;
