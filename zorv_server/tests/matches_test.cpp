@@ -1047,8 +1047,6 @@ TEST_P(MatchRunner, EachSquadOfAClockedMatchDeploysWithinItsAllowance) {
     }
 }
 
-// A player who surrendered places below everyone who stayed, whatever their squad did after,
-// for the rating and the history.
 // A novice orders as an expert would, but passes every third slot and never takes a second
 // action. The match is played on by the expert, the round's act and next round as the server
 // sends them.
@@ -1110,6 +1108,8 @@ TEST(MatchPlay, ANovicePassesEveryThirdSlotAndTakesOneAction) {
     EXPECT_GT(second_actions, 0);
 }
 
+// A player who surrendered places below everyone who stayed, whatever their squad did after,
+// for the rating and the history.
 TEST(MatchPlay, ASurrenderPlacesBelowEveryoneWhoStayed) {
     const auto plan = two_players(0, 0, 3);
     std::vector<play::Seat> seats;
