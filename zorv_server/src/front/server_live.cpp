@@ -5,6 +5,10 @@
 
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <deque>
 #include <optional>
 
@@ -134,9 +138,33 @@ void note_over_budget(Front& front, Stream& stream) {
                                     front.options.limits.link_frames, front.options.limits.link_bytes));
 }
 
+// While a link's socket is corked the system keeps what is written to it, up to a full packet,
+// until it is uncorked: texts queued together go out together. Uncorked when it goes.
+class Cork {
+public:
+    explicit Cork(Socket& ws) : ws_(ws) {}
+    ~Cork() { hold(false); }
+    Cork(const Cork&) = delete;
+    Cork& operator=(const Cork&) = delete;
+
+    void hold(bool on) {
+        if (on == on_) return;
+        on_ = on;
+        const int value = on ? 1 : 0;
+        ::setsockopt(beast::get_lowest_layer(ws_).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &value,
+                     sizeof value);
+    }
+
+private:
+    Socket& ws_;
+    bool on_ = false;
+};
+
 awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> link) {
     beast::error_code ec;
+    Cork cork(*ws);
     while (!link->done) {
+        if (link->out.empty() || link->closing) cork.hold(false);
         if (link->closing || (link->ending && link->out.empty())) {
             link->close_sent = true;
             const websocket::close_reason reason =
@@ -151,6 +179,7 @@ awaitable<void> write_link(std::shared_ptr<Socket> ws, std::shared_ptr<Link> lin
         }
         const std::string text = std::move(link->out.front());
         link->out.pop_front();
+        if (!link->out.empty()) cork.hold(true);
         ws->text(true);
         co_await ws->async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, ec));
         if (ec) co_return;
