@@ -215,6 +215,8 @@ awaitable<void> serve_live(Front& front, Stream stream, Message message, Request
     timeouts.keep_alive_pings = true;
     ws->set_option(timeouts);
     ws->read_message_max(limits.frame_bytes);
+    // Each text as one frame, in one write: beast would cut one past 4 KB into frames written one by one.
+    ws->auto_fragment(false);
 
     // The link follows its channel before the client hears the upgrade answered: from then on
     // the client may act on the link being there, and an event sent meanwhile waits queued.
