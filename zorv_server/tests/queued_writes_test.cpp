@@ -1,16 +1,19 @@
-// Requests' writes that wait while another is written are written by the thread writing, each
-// in a transaction of its own; a fault stays its own, and background work still gets its turns.
+// Requests' writes that wait while another is written are written by the thread writing and
+// committed together; a fault stays its own unless it undid the turn, and background work still
+// gets its turns.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../src/store/queued_writes.hpp"
@@ -27,23 +30,38 @@ Account account_named(const std::string& name) {
 }
 
 struct RefusedWrite {};
+struct LostTurn {};
 
 // A line of writes on a real store, the first held open until released.
 struct Line {
     // At most `most` writes a thread.
     explicit Line(std::size_t most)
-        : queued(turns,
-                 // In the line's turn: the store writes it at once, as a write inside a write.
-                 [this](Mode mode, WriteWork work) {
-                     store->write(mode, work);
-                     return ++tickets;
-                 },
-                 most) {}
+        : queued(
+              turns,
+              // In the line's turn: the store writes it at once, each in a commit of its own.
+              [this](Mode mode, WriteWork work) {
+                  if (++calls == undoes_at) {
+                      written_in_turn = 0;
+                      throw TurnUndone{std::make_exception_ptr(LostTurn{})};
+                  }
+                  store->write(mode, work);
+                  ++written_in_turn;
+              },
+              // The turn's commit: one ticket for its writes.
+              [this] {
+                  commits.push_back(std::exchange(written_in_turn, 0));
+                  return ++tickets;
+              },
+              most) {}
 
     test_support::TempFolder folder;
     std::shared_ptr<Store> store = test_support::fresh_store(Backend::Sqlite, folder.path());
     WriteTurns turns;
     std::uint64_t tickets = 0;
+    std::size_t written_in_turn = 0;
+    std::vector<std::size_t> commits;  // the writes each commit kept
+    std::size_t calls = 0;
+    std::size_t undoes_at = 0;  // the write, counted from 1, that fails and undoes its turn's before it
     QueuedWrites queued;
 
     std::mutex mutex;
@@ -93,7 +111,7 @@ struct Line {
     }
 };
 
-TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadEachInItsOwnTransaction) {
+TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadAndCommittedTogether) {
     Line line(3);
     std::map<std::string, std::uint64_t> tickets;
     std::map<std::string, bool> refused;
@@ -145,12 +163,47 @@ TEST(QueuedWrites, WritesThatWaitAreWrittenByTheWritingThreadEachInItsOwnTransac
     // while the first's thread still wrote the refused one.
     EXPECT_EQ(returned_while_refused, std::vector<std::string>{});
     EXPECT_EQ(refused, (std::map<std::string, bool>{{"refused", true}}));
-    // Each kept in a commit of its own, the refused one's rolled back alone.
-    EXPECT_EQ(tickets, (std::map<std::string, std::uint64_t>{{"first", 1}, {"second", 2}, {"fourth", 3}, {"fifth", 4}}));
+    // A turn's writes share its commit, the refused one undone alone.
+    EXPECT_EQ(tickets, (std::map<std::string, std::uint64_t>{{"first", 1}, {"second", 1}, {"fourth", 2}, {"fifth", 2}}));
+    EXPECT_EQ(line.commits, (std::vector<std::size_t>{2, 2}));
     auto tx = line.store->begin(Mode::Read);
     for (const char* kept : {"first", "second", "fourth", "fifth"})
         EXPECT_TRUE(tx->account_by_email_key(std::string(kept) + "@example.com")) << kept;
     EXPECT_FALSE(tx->account_by_email_key("refused@example.com"));
+}
+
+TEST(QueuedWrites, AWriteThatUndoesItsTurnTakesTheWritesBeforeItWithIt) {
+    Line line(8);
+    line.undoes_at = 3;
+    std::map<std::string, std::string> outcome;  // the ticket, or what the write met
+    std::mutex results;
+    std::vector<std::thread> threads;
+    const auto writer = [&](const std::string& name) {
+        threads.emplace_back([&, name] {
+            std::string met;
+            try {
+                met = std::to_string(line.write(name));
+            } catch (const LostTurn&) {
+                met = "lost";
+            }
+            std::lock_guard lock(results);
+            outcome[name] = met;
+        });
+    };
+    writer("first");
+    line.await_first();
+    std::size_t queued = 0;
+    for (const char* name : {"second", "third", "fourth"}) {
+        writer(name);
+        ++queued;
+        line.await_waiting([&] { return line.queued.waiting() == queued; });
+    }
+    line.release();
+    for (auto& t : threads) t.join();
+    // The third's fault undid the two before it; the fourth went on in the turn and was kept.
+    EXPECT_EQ(outcome, (std::map<std::string, std::string>{
+                           {"first", "lost"}, {"second", "lost"}, {"third", "lost"}, {"fourth", "1"}}));
+    EXPECT_EQ(line.commits, std::vector<std::size_t>{1});
 }
 
 TEST(QueuedWrites, ABackgroundWriterWaitingGetsEveryFifthTurnOfTheLine) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <expected>
@@ -119,6 +120,40 @@ TEST_P(SharedStore, WritersAtOnceAreHeardInCommitOrder) {
     std::vector<std::string> expected;
     for (int n = 1; n <= kWriters * kEach; ++n) expected.push_back(std::to_string(n));
     EXPECT_EQ(heard.wait_for(expected.size()), expected);
+    store->unlisten(handle);
+}
+
+// Among writers at once, a write refused after it wrote and notified is undone alone: none of
+// its event or notification is kept, and the writes beside it, which on SQLite may share its
+// commit, are all kept and heard once, in order.
+TEST_P(SharedStore, AWriteRefusedAmongWritersAtOnceIsUndoneAlone) {
+    Heard heard;
+    const auto handle = store->listen([&](std::string_view p) { heard.add(p); });
+    constexpr int kWriters = 8, kEach = 25;
+    struct Refused {};
+    std::atomic<int> refused = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    with_write(*store, [&](Tx& tx) {
+                        tx.notify(std::to_string(tx.append_event("order", "e", 1)));
+                        if ((w + i) % 5 == 0) throw Refused{};
+                    });
+                } catch (const Refused&) {
+                    ++refused;
+                }
+            }
+        });
+    for (auto& writer : writers) writer.join();
+    const int kept = kWriters * kEach - refused.load();
+    ASSERT_GT(refused.load(), 0);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= kept; ++n) expected.push_back(std::to_string(n));
+    EXPECT_EQ(heard.wait_for(expected.size()), expected);
+    auto tx = store->begin(Mode::Read);
+    EXPECT_EQ(tx->events("order", 0, kept + kWriters).size(), static_cast<std::size_t>(kept));
     store->unlisten(handle);
 }
 

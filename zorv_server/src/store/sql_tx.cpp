@@ -152,11 +152,15 @@ void SqlTx::commit() {
     struct Forget {
         SqlTx& tx;
         ~Forget() {
-            if (tx.remembered_) tx.remembered_->revoked(tx.revoked_);
+            tx.forget_revoked(tx.revoked_);
             tx.revoked_.clear();
         }
     } forget{*this};
     commit_open();
+}
+
+void SqlTx::forget_revoked(std::span<const std::string> sign_in_ids) {
+    if (remembered_) remembered_->revoked(sign_in_ids);
 }
 
 void SqlTx::check(const Sql& sql) const {

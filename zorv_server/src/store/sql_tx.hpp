@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,9 @@ protected:
     virtual void run_unanswered(const Sql& sql, std::optional<int> changes, Values values);
     // Several statements as one write, undone together when one fails.
     virtual bool run_together(const Sql&, const std::function<bool()>& work) { return work(); }
+    // The sign-ins this transaction revoked, once its commit ended or failed: what the store
+    // remembers of them goes.
+    virtual void forget_revoked(std::span<const std::string> sign_in_ids);
 
     // Refuses a statement in a transaction that has ended, and a write in a read.
     void check(const Sql& sql) const;

@@ -33,8 +33,10 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) 
     // under the write lock holds up every other writer: NORMAL leaves the WAL unsynced at
     // COMMIT, and each commit then syncs it itself (sync_wal, through GroupSync) before it
     // returns, one sync for every commit made meanwhile. Foreign keys are per connection,
-    // so every connection turns them on.
-    connection->exec_all("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", "set up the connection");
+    // so every connection turns them on. What undoes a savepoint (a write of the line, in its
+    // turn's transaction) stays in memory, not in a temporary file written and thrown away.
+    connection->exec_all("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY",
+                         "set up the connection");
     return connection;
 }
 

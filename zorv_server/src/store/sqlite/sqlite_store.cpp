@@ -9,14 +9,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,6 +49,10 @@ constexpr Sql kBeginRead{"BEGIN", "begin a transaction"};
 constexpr Sql kBeginWrite{"BEGIN IMMEDIATE", "begin a transaction"};
 constexpr Sql kCommit{"COMMIT", "commit a transaction"};
 constexpr Sql kRollback{"ROLLBACK", "roll back a transaction"};
+// The line's writes of one turn share its transaction, each in a savepoint of its own.
+constexpr Sql kBeginPart{"SAVEPOINT line_write", "begin a write of the turn"};
+constexpr Sql kEndPart{"RELEASE line_write", "end a write of the turn"};
+constexpr Sql kUndoPart{"ROLLBACK TO line_write", "undo a write of the turn"};
 
 constexpr Sql kWalMode{"PRAGMA journal_mode = WAL", "switch the database to WAL"};
 // Pages freed by pruning go back to the system, not only to later rows: a file made before the
@@ -164,6 +171,90 @@ using Lease = store::Lease<Pool>;
 
 // ---- transactions -------------------------------------------------------------------------
 
+// The line's writes of one turn (QueuedWrites): one transaction, each write in a savepoint of
+// its own, undone alone when it fails, and one COMMIT for them all, so the pages they share go
+// to the WAL once. Only the thread holding the turn uses it.
+class TurnWrites {
+public:
+    explicit TurnWrites(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+    ~TurnWrites() { abandon(); }
+    TurnWrites(const TurnWrites&) = delete;
+    TurnWrites& operator=(const TurnWrites&) = delete;
+
+    // The turn's transaction, begun at its first write.
+    Connection& open() {
+        if (!lease_) {
+            lease_.emplace(pool_, true);
+            try {
+                Query(**lease_, kBeginWrite).run();
+            } catch (...) {
+                lease_.reset();
+                throw;
+            }
+        }
+        return **lease_;
+    }
+    Connection& connection() { return **lease_; }
+
+    // What a write's part leaves to the commit: its notifications, in order, and the sign-ins
+    // it revoked, forgotten once the commit ended.
+    void keep(std::vector<std::string>& notifications) {
+        std::move(notifications.begin(), notifications.end(), std::back_inserter(notifications_));
+        notifications.clear();
+    }
+    void keep_revoked(std::span<const std::string> sign_in_ids) {
+        revoked_.insert(revoked_.end(), sign_in_ids.begin(), sign_in_ids.end());
+    }
+
+    // A write's part could not be undone alone: the transaction, and every write in it, goes.
+    void lose() noexcept {
+        abandon();
+        lost_ = true;
+    }
+    // Whether the turn's writes were lost since last asked.
+    bool lost() { return std::exchange(lost_, false); }
+
+    // Commits the turn's writes: the ticket of their sync, none when nothing was written.
+    std::uint64_t commit() {
+        if (!lease_) return 0;
+        GroupSync& syncs = pool_->syncs();
+        const std::uint64_t ticket = syncs.issue();
+        try {
+            Query(**lease_, kCommit).run();
+        } catch (...) {
+            syncs.made(ticket, {});
+            abandon();
+            throw;
+        }
+        syncs.made(ticket, std::exchange(notifications_, {}));
+        // Back before the turn goes, for the next writer, with its pages still cached.
+        lease_.reset();
+        forget();
+        return ticket;
+    }
+
+private:
+    // Never throws: a connection a failed rollback leaves in a transaction is closed by its pool.
+    void abandon() noexcept {
+        notifications_.clear();
+        if (lease_ && (**lease_).in_transaction())
+            sqlite3_exec((**lease_).db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        lease_.reset();
+        forget();
+    }
+    void forget() noexcept {
+        if (revoked_.empty()) return;
+        pool_->remembered().revoked(revoked_);
+        revoked_.clear();
+    }
+
+    std::shared_ptr<Pool> pool_;
+    std::optional<Lease> lease_;
+    std::vector<std::string> notifications_;
+    std::vector<std::string> revoked_;
+    bool lost_ = false;
+};
+
 // The last commit the calling thread left unsynced (DeferredSyncs), and whose syncs cover it.
 struct OwedSync {
     GroupSync* syncs = nullptr;
@@ -184,6 +275,16 @@ public:
         Query(**lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
         open_ = true;
     }
+    // One write of the turn's transaction, in a savepoint of its own there.
+    SqliteTx(std::shared_ptr<Pool> pool, Mode mode, TurnWrites& turn)
+        : SqlTx(mode, &pool->remembered()),
+          listeners_(pool->listeners()),
+          syncs_(pool->syncs()),
+          syncing_(pool->syncing()),
+          part_of_(&turn) {
+        Query(turn.open(), kBeginPart).run();
+        open_ = true;
+    }
     ~SqliteTx() override {
         end();
         if (lease_) lease_->give_back();
@@ -194,6 +295,12 @@ public:
         if (mode_ == Mode::Read) {
             Query(**lease_, kCommit).run();
             open_ = false;
+            return;
+        }
+        if (part_of_) {
+            Query(connection(), kEndPart).run();
+            open_ = false;
+            part_of_->keep(notifications_);
             return;
         }
         // The next writer may begin as soon as this COMMIT is made; the reply waits for the sync.
@@ -280,11 +387,42 @@ public:
     }
 
 private:
-    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
-    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(**lease_, sql, values); }
+    Connection& connection() { return part_of_ ? part_of_->connection() : **lease_; }
+    Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(connection(), sql, values); }
+    Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(connection(), sql, values); }
+    void forget_revoked(std::span<const std::string> sign_in_ids) override {
+        if (part_of_)
+            part_of_->keep_revoked(sign_in_ids);
+        else
+            SqlTx::forget_revoked(sign_in_ids);
+    }
+
+    // Undoes a part of the turn's transaction; never throws. SQLite ends the whole transaction
+    // itself on some faults (a full disk, an I/O error): the turn's writes are lost then.
+    void undo_part() noexcept {
+        Connection& c = part_of_->connection();
+        if (c.in_transaction()) {
+            const auto step = [&](const Sql& sql) {
+                try {
+                    sqlite3_stmt* statement = c.statement(sql);
+                    const int rc = sqlite3_step(statement);
+                    sqlite3_reset(statement);
+                    return rc == SQLITE_DONE;
+                } catch (const Failure&) {
+                    return false;
+                }
+            };
+            if (step(kUndoPart) && step(kEndPart)) return;
+        }
+        part_of_->lose();
+    }
 
     void end() {
         if (!open_) return;
+        if (part_of_) {
+            undo_part();
+            return;
+        }
         // Never throws: a failed rollback leaves the connection in a transaction, and the lease
         // then closes it instead of pooling it.
         sqlite3_stmt* rollback = nullptr;
@@ -302,6 +440,7 @@ private:
     Connection& syncing_;
     std::vector<std::string> notifications_;  // sent once the commit is on disk
     std::optional<Lease> lease_;
+    TurnWrites* part_of_ = nullptr;  // the turn's transaction it is a part of, if any
 };
 
 // An exclusive lock on the database file; the system drops it with the process.
@@ -336,7 +475,10 @@ public:
         : lock_(std::move(lock)),
           pool_(std::move(pool)),
           late_([this](std::uint64_t ticket) { synced(ticket); }),
-          queued_(pool_->gate(), [this](Mode mode, WriteWork work) { return write_one(mode, work); }) {}
+          turn_writes_(pool_),
+          queued_(
+              pool_->gate(), [this](Mode mode, WriteWork work) { write_one(mode, work); },
+              [this] { return turn_writes_.commit(); }) {}
 
     std::unique_ptr<Tx> begin(Mode mode) override { return std::make_unique<SqliteTx>(pool_, mode); }
     // A request's write waits in line while another request writes, which then writes it too;
@@ -371,16 +513,17 @@ public:
     }
 
 private:
-    // In the write turn this thread holds, for whichever thread's write: its commit's sync is
-    // left owed, to the thread the write is for.
-    std::uint64_t write_one(Mode mode, WriteWork work) {
-        struct Kept {
-            OwedSync owed = std::exchange(owed_syncs, {});
-            ~Kept() { owed_syncs = owed; }
-        } kept;
-        DeferredSyncs deferred(*this);
-        Store::write(mode, work);
-        return std::exchange(owed_syncs, {}).ticket;
+    // In the write turn this thread holds, for whichever thread's write: a part of the turn's
+    // transaction, committed with the others.
+    void write_one(Mode mode, WriteWork work) {
+        try {
+            SqliteTx tx(pool_, mode, turn_writes_);
+            work(tx);
+            tx.commit();
+        } catch (...) {
+            if (turn_writes_.lost()) throw TurnUndone{std::current_exception()};
+            throw;
+        }
     }
 
     // Returns once `ticket`'s commit is on disk, its notifications delivered.
@@ -396,6 +539,7 @@ private:
     std::shared_ptr<Pool> pool_;
     // Before the pool goes, what it owes is synced.
     sqlite::LateSyncs late_;
+    TurnWrites turn_writes_;
     QueuedWrites queued_;
 };
 
