@@ -49,7 +49,7 @@ constexpr Sql kBeginRead{"BEGIN", "begin a transaction"};
 constexpr Sql kBeginWrite{"BEGIN IMMEDIATE", "begin a transaction"};
 constexpr Sql kCommit{"COMMIT", "commit a transaction"};
 constexpr Sql kRollback{"ROLLBACK", "roll back a transaction"};
-// The line's writes of one turn share its transaction, each in a savepoint of its own.
+// The line's writes of one turn share its transaction, each after the first in a savepoint.
 constexpr Sql kBeginPart{"SAVEPOINT line_write", "begin a write of the turn"};
 constexpr Sql kEndPart{"RELEASE line_write", "end a write of the turn"};
 constexpr Sql kUndoPart{"ROLLBACK TO line_write", "undo a write of the turn"};
@@ -171,9 +171,11 @@ using Lease = store::Lease<Pool>;
 
 // ---- transactions -------------------------------------------------------------------------
 
-// The line's writes of one turn (QueuedWrites): one transaction, each write in a savepoint of
-// its own, undone alone when it fails, and one COMMIT for them all, so the pages they share go
-// to the WAL once. Only the thread holding the turn uses it.
+// The line's writes of one turn (QueuedWrites): one transaction, each write after the first in a
+// savepoint of its own, undone alone when it fails, and one COMMIT for them all, so the pages
+// they share go to the WAL once. The first needs no savepoint: undoing it undoes the transaction,
+// which holds nothing else, and a savepoint copies each page it changes first. Only the thread
+// holding the turn uses it.
 class TurnWrites {
 public:
     explicit TurnWrites(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
@@ -195,12 +197,15 @@ public:
         return **lease_;
     }
     Connection& connection() { return **lease_; }
+    // Whether a write of the turn was kept in its transaction: the next one needs a savepoint.
+    bool holds_writes() const { return kept_ > 0; }
 
     // What a write's part leaves to the commit: its notifications, in order, and the sign-ins
     // it revoked, forgotten once the commit ended.
     void keep(std::vector<std::string>& notifications) {
         std::move(notifications.begin(), notifications.end(), std::back_inserter(notifications_));
         notifications.clear();
+        ++kept_;
     }
     void keep_revoked(std::span<const std::string> sign_in_ids) {
         revoked_.insert(revoked_.end(), sign_in_ids.begin(), sign_in_ids.end());
@@ -229,14 +234,16 @@ public:
         syncs.made(ticket, std::exchange(notifications_, {}));
         // Back before the turn goes, for the next writer, with its pages still cached.
         lease_.reset();
+        kept_ = 0;
         forget();
         return ticket;
     }
 
-private:
-    // Never throws: a connection a failed rollback leaves in a transaction is closed by its pool.
+    // Rolls the transaction back, and what it kept goes. Never throws: a connection a failed
+    // rollback leaves in a transaction is closed by its pool.
     void abandon() noexcept {
         notifications_.clear();
+        kept_ = 0;
         if (lease_ && (**lease_).in_transaction())
             sqlite3_exec((**lease_).db(), "ROLLBACK", nullptr, nullptr, nullptr);
         lease_.reset();
@@ -252,6 +259,7 @@ private:
     std::optional<Lease> lease_;
     std::vector<std::string> notifications_;
     std::vector<std::string> revoked_;
+    std::size_t kept_ = 0;  // the writes kept in the open transaction
     bool lost_ = false;
 };
 
@@ -275,14 +283,19 @@ public:
         Query(**lease_, mode != Mode::Read ? kBeginWrite : kBeginRead).run();
         open_ = true;
     }
-    // One write of the turn's transaction, in a savepoint of its own there.
+    // One write of the turn's transaction, in a savepoint of its own there unless it is the
+    // first.
     SqliteTx(std::shared_ptr<Pool> pool, Mode mode, TurnWrites& turn)
         : SqlTx(mode, &pool->remembered()),
           listeners_(pool->listeners()),
           syncs_(pool->syncs()),
           syncing_(pool->syncing()),
           part_of_(&turn) {
-        Query(turn.open(), kBeginPart).run();
+        Connection& connection = turn.open();
+        if (turn.holds_writes()) {
+            Query(connection, kBeginPart).run();
+            savepoint_ = true;
+        }
         open_ = true;
     }
     ~SqliteTx() override {
@@ -298,7 +311,7 @@ public:
             return;
         }
         if (part_of_) {
-            Query(connection(), kEndPart).run();
+            if (savepoint_) Query(connection(), kEndPart).run();
             open_ = false;
             part_of_->keep(notifications_);
             return;
@@ -397,23 +410,26 @@ private:
             SqlTx::forget_revoked(sign_in_ids);
     }
 
-    // Undoes a part of the turn's transaction; never throws. SQLite ends the whole transaction
-    // itself on some faults (a full disk, an I/O error): the turn's writes are lost then.
+    // Undoes a part of the turn's transaction; never throws. The first part is the whole
+    // transaction. SQLite ends the whole transaction itself on some faults (a full disk, an I/O
+    // error): the turn's writes before this one are lost then.
     void undo_part() noexcept {
-        Connection& c = part_of_->connection();
-        if (c.in_transaction()) {
-            const auto step = [&](const Sql& sql) {
-                try {
-                    sqlite3_stmt* statement = c.statement(sql);
-                    const int rc = sqlite3_step(statement);
-                    sqlite3_reset(statement);
-                    return rc == SQLITE_DONE;
-                } catch (const Failure&) {
-                    return false;
-                }
-            };
-            if (step(kUndoPart) && step(kEndPart)) return;
+        if (!savepoint_) {
+            part_of_->abandon();
+            return;
         }
+        Connection& c = part_of_->connection();
+        const auto step = [&](const Sql& sql) {
+            try {
+                sqlite3_stmt* statement = c.statement(sql);
+                const int rc = sqlite3_step(statement);
+                sqlite3_reset(statement);
+                return rc == SQLITE_DONE;
+            } catch (const Failure&) {
+                return false;
+            }
+        };
+        if (c.in_transaction() && step(kUndoPart) && step(kEndPart)) return;
         part_of_->lose();
     }
 
@@ -441,6 +457,7 @@ private:
     std::vector<std::string> notifications_;  // sent once the commit is on disk
     std::optional<Lease> lease_;
     TurnWrites* part_of_ = nullptr;  // the turn's transaction it is a part of, if any
+    bool savepoint_ = false;         // its part begins with a savepoint
 };
 
 // An exclusive lock on the database file; the system drops it with the process.
