@@ -171,6 +171,18 @@ using Lease = store::Lease<Pool>;
 
 // ---- transactions -------------------------------------------------------------------------
 
+// Runs a statement that undoes, never throwing: whether it ran to its end.
+bool step_quietly(Connection& connection, const Sql& sql) noexcept {
+    try {
+        sqlite3_stmt* statement = connection.statement(sql);
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc == SQLITE_DONE;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 // The line's writes of one turn (QueuedWrites): one transaction, each write after the first in a
 // savepoint of its own, undone alone when it fails, and one COMMIT for them all, so the pages
 // they share go to the WAL once. The first needs no savepoint: undoing it undoes the transaction,
@@ -244,8 +256,7 @@ public:
     void abandon() noexcept {
         notifications_.clear();
         kept_ = 0;
-        if (lease_ && (**lease_).in_transaction())
-            sqlite3_exec((**lease_).db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (lease_ && (**lease_).in_transaction()) step_quietly(**lease_, kRollback);
         lease_.reset();
         forget();
     }
@@ -272,11 +283,7 @@ thread_local OwedSync owed_syncs;
 
 class SqliteTx final : public SqlTx {
 public:
-    SqliteTx(std::shared_ptr<Pool> pool, Mode mode)
-        : SqlTx(mode, &pool->remembered()),
-          listeners_(pool->listeners()),
-          syncs_(pool->syncs()),
-          syncing_(pool->syncing()) {
+    SqliteTx(std::shared_ptr<Pool> pool, Mode mode) : SqliteTx(*pool, mode, nullptr) {
         if (mode != Mode::Read) turn_.take(pool->gate());
         // After the turn: the writer before gives its connection back when it passes the turn.
         lease_.emplace(pool, mode != Mode::Read);
@@ -285,12 +292,7 @@ public:
     }
     // One write of the turn's transaction, in a savepoint of its own there unless it is the
     // first.
-    SqliteTx(std::shared_ptr<Pool> pool, Mode mode, TurnWrites& turn)
-        : SqlTx(mode, &pool->remembered()),
-          listeners_(pool->listeners()),
-          syncs_(pool->syncs()),
-          syncing_(pool->syncing()),
-          part_of_(&turn) {
+    SqliteTx(Pool& pool, Mode mode, TurnWrites& turn) : SqliteTx(pool, mode, &turn) {
         Connection& connection = turn.open();
         if (turn.holds_writes()) {
             Query(connection, kBeginPart).run();
@@ -400,6 +402,15 @@ public:
     }
 
 private:
+    // What both kinds share; the object is whole once this has run, so its destructor undoes
+    // whatever the rest of either constructor began and then threw.
+    SqliteTx(Pool& pool, Mode mode, TurnWrites* part_of)
+        : SqlTx(mode, &pool.remembered()),
+          listeners_(pool.listeners()),
+          syncs_(pool.syncs()),
+          syncing_(pool.syncing()),
+          part_of_(part_of) {}
+
     Connection& connection() { return part_of_ ? part_of_->connection() : **lease_; }
     Rows run_read(const Sql& sql, Values values) override { return sqlite::rows(connection(), sql, values); }
     Rows run_write(const Sql& sql, Values values) override { return sqlite::rows(connection(), sql, values); }
@@ -419,17 +430,7 @@ private:
             return;
         }
         Connection& c = part_of_->connection();
-        const auto step = [&](const Sql& sql) {
-            try {
-                sqlite3_stmt* statement = c.statement(sql);
-                const int rc = sqlite3_step(statement);
-                sqlite3_reset(statement);
-                return rc == SQLITE_DONE;
-            } catch (const Failure&) {
-                return false;
-            }
-        };
-        if (c.in_transaction() && step(kUndoPart) && step(kEndPart)) return;
+        if (c.in_transaction() && step_quietly(c, kUndoPart) && step_quietly(c, kEndPart)) return;
         part_of_->lose();
     }
 
@@ -439,16 +440,9 @@ private:
             undo_part();
             return;
         }
-        // Never throws: a failed rollback leaves the connection in a transaction, and the lease
-        // then closes it instead of pooling it.
-        sqlite3_stmt* rollback = nullptr;
-        try {
-            rollback = (**lease_).statement(kRollback);
-        } catch (const Failure&) {
-            return;
-        }
-        sqlite3_step(rollback);
-        sqlite3_reset(rollback);
+        // A failed rollback leaves the connection in a transaction, and the lease then closes it
+        // instead of pooling it.
+        step_quietly(**lease_, kRollback);
     }
     HeldTurn turn_;
     Listeners& listeners_;
@@ -534,7 +528,7 @@ private:
     // transaction, committed with the others.
     void write_one(Mode mode, WriteWork work) {
         try {
-            SqliteTx tx(pool_, mode, turn_writes_);
+            SqliteTx tx(*pool_, mode, turn_writes_);
             work(tx);
             tx.commit();
         } catch (...) {
