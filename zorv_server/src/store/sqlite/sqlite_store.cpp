@@ -183,6 +183,20 @@ bool step_quietly(Connection& connection, const Sql& sql) noexcept {
     }
 }
 
+// Commits the connection's transaction, counted in `syncs`: the ticket its sync is waited for by.
+// `notifications` go out once it is on disk; a COMMIT that fails is counted out with none.
+std::uint64_t commit_counted(GroupSync& syncs, Connection& connection, std::vector<std::string>& notifications) {
+    const std::uint64_t ticket = syncs.issue();
+    try {
+        Query(connection, kCommit).run();
+    } catch (...) {
+        syncs.made(ticket, {});
+        throw;
+    }
+    syncs.made(ticket, std::exchange(notifications, {}));
+    return ticket;
+}
+
 // The line's writes of one turn (QueuedWrites): one transaction, each write after the first in a
 // savepoint of its own, undone alone when it fails, and one COMMIT for them all, so the pages
 // they share go to the WAL once. The first needs no savepoint: undoing it undoes the transaction,
@@ -234,16 +248,13 @@ public:
     // Commits the turn's writes: the ticket of their sync, none when nothing was written.
     std::uint64_t commit() {
         if (!lease_) return 0;
-        GroupSync& syncs = pool_->syncs();
-        const std::uint64_t ticket = syncs.issue();
+        std::uint64_t ticket = 0;
         try {
-            Query(**lease_, kCommit).run();
+            ticket = commit_counted(pool_->syncs(), **lease_, notifications_);
         } catch (...) {
-            syncs.made(ticket, {});
             abandon();
             throw;
         }
-        syncs.made(ticket, std::exchange(notifications_, {}));
         // Back before the turn goes, for the next writer, with its pages still cached.
         lease_.reset();
         kept_ = 0;
@@ -260,6 +271,8 @@ public:
         lease_.reset();
         forget();
     }
+
+private:
     void forget() noexcept {
         if (revoked_.empty()) return;
         pool_->remembered().revoked(revoked_);
@@ -319,17 +332,8 @@ public:
             return;
         }
         // The next writer may begin as soon as this COMMIT is made; the reply waits for the sync.
-        const std::uint64_t ticket = syncs_.issue();
-        try {
-            Query(**lease_, kCommit).run();
-        } catch (...) {
-            syncs_.made(ticket, {});
-            throw;
-        }
+        const std::uint64_t ticket = commit_counted(syncs_, **lease_, notifications_);
         open_ = false;
-        auto payloads = std::move(notifications_);
-        notifications_.clear();
-        syncs_.made(ticket, std::move(payloads));
         // Back before the turn goes, for the next writer, with its pages still cached.
         lease_->give_back();
         turn_.leave();
