@@ -759,11 +759,30 @@ bool Reader::skip_value() {
 
 void write_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto escaped = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; };
+    // Most texts need no escape: found so first, and written in one append.
+    std::size_t plain = 0;
+    while (plain < text.size() && !escaped(static_cast<unsigned char>(text[plain]))) ++plain;
+    if (plain == text.size()) {
+        constexpr std::size_t kShort = 62;
+        if (text.size() > kShort) {
+            out += '"';
+            out += text;
+            out += '"';
+            return;
+        }
+        char quoted[kShort + 2];
+        quoted[0] = '"';
+        if (!text.empty()) std::memcpy(quoted + 1, text.data(), text.size());
+        quoted[text.size() + 1] = '"';
+        out.append(quoted, text.size() + 2);
+        return;
+    }
     out += '"';
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = plain; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (!escaped(c)) continue;
         out.append(text.data() + start, i - start);
         start = i + 1;
         switch (c) {

@@ -265,6 +265,27 @@ TEST(JsonWrite, EscapesEveryAsciiByteAndKeepsOtherText) {
     EXPECT_EQ(json::read<std::string>("\"\\u00e9\\ud83e\\udd16\\/\"").value(), "é🤖/");
 }
 
+// The text a run of plain bytes leaves before its first escape, and texts past the short
+// form's length, each appended after what the output already holds.
+TEST(JsonWrite, PlainRunsAndLongTextsAppendWhole) {
+    const std::string long_plain(200, 'k');
+    const struct {
+        std::string text, written;
+    } cases[] = {
+        {"ab\"cd", "\"ab\\\"cd\""},
+        {"tail\n", "\"tail\\n\""},
+        {long_plain, "\"" + long_plain + "\""},
+        {long_plain + "\\", "\"" + long_plain + "\\\\\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "[1,";
+        json::write_string(out, c.text);
+        EXPECT_EQ(out, "[1," + c.written) << c.text;
+        EXPECT_EQ(json::read<std::string>(c.written).value(), c.text);
+    }
+}
+
 TEST(JsonWrite, NumbersAndLists) {
     std::string out;
     json::write_value(out, std::vector<std::int32_t>{-1, 0, 2147483647, -2147483647 - 1});

@@ -37,10 +37,12 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <concepts>
 #include <expected>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -162,6 +164,28 @@ private:
 
 // Compact writing of values.
 void write_string(std::string& out, std::string_view text);
+// A field's key and its colon, after a comma unless it is the first: one append. A key is a
+// name of the code's own, which record() makes sure needs no escape.
+inline void write_key(std::string& out, std::string_view key, bool first) {
+    constexpr std::size_t kShort = 60;
+    if (key.size() > kShort) {
+        if (!first) out += ',';
+        out += '"';
+        out += key;
+        out += "\":";
+        return;
+    }
+    char text[kShort + 4];
+    char* p = text;
+    if (!first) *p++ = ',';
+    *p++ = '"';
+    if (!key.empty()) std::memcpy(p, key.data(), key.size());
+    p += key.size();
+    *p++ = '"';
+    *p++ = ':';
+    out.append(text, static_cast<std::size_t>(p - text));
+}
+
 void write_i64(std::string& out, std::int64_t value);
 void write_u64(std::string& out, std::uint64_t value);
 // Shortest text that reads back as the same double; non-finite values are written as null.
@@ -287,9 +311,18 @@ struct Record {
     static constexpr std::size_t size = sizeof...(Fields);
 };
 
+// True when `key` is written as it stands between quotes (write_key).
+constexpr bool plain_key(std::string_view key) {
+    for (const char c : key)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+    return true;
+}
+
 template <class T, class... Fields>
 constexpr Record<T, Fields...> record(std::string_view name, Fields... fields) {
     static_assert(sizeof...(Fields) <= 64, "a record holds at most 64 fields");
+    // Records are constants: a key that needs escaping stops the build here.
+    if (!(plain_key(fields.key) && ...)) throw std::logic_error("a record's key that JSON must escape");
     return {name, std::tuple<Fields...>{fields...}};
 }
 
@@ -320,19 +353,16 @@ void write_field(std::string& out, const T& value, const Field<T, M>& field, boo
     if constexpr (requires { member.has_value(); *member; }) {
         if (!member.has_value()) {
             if (field.presence != Presence::Nullable || !field.write_empty) return;
-            if (!first) out += ',';
+            write_key(out, field.key, first);
             first = false;
-            write_string(out, field.key);
-            out += ":null";
+            out += "null";
             return;
         }
     } else if constexpr (requires { member.empty(); typename M::allocator_type; }) {
         if (field.presence == Presence::EmptyWhenAbsent && !field.write_empty && member.empty()) return;
     }
-    if (!first) out += ',';
+    write_key(out, field.key, first);
     first = false;
-    write_string(out, field.key);
-    out += ':';
     if constexpr (requires { member.has_value(); *member; }) {
         write_value(out, *member);
     } else {
@@ -462,10 +492,8 @@ std::size_t write_record_with(std::string& out, const T& value, const R& rec, st
     std::size_t at = out.size();
     const auto one = [&](const auto& field) {
         if (field.key != key) return detail::write_field(out, value, field, first);
-        if (!first) out += ',';
+        write_key(out, field.key, first);
         first = false;
-        write_string(out, field.key);
-        out += ':';
         at = out.size();
         out += made;
     };
