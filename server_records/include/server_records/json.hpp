@@ -14,6 +14,9 @@
 // a key beginning with "$" placed as if written without it. That one order is the write order,
 // the element order of the array form and the order in which absent keys are reported.
 //
+// A key is at most 60 bytes and needs no escape: record() refuses any other while the build
+// evaluates it.
+//
 // Presence kinds (the member's C++ type must match):
 //   required(k, &T::m)           must be present; null refused.
 //   optional(k, &T::m)           std::optional<V>; absent or null read as none; none not written.
@@ -164,18 +167,12 @@ private:
 
 // Compact writing of values.
 void write_string(std::string& out, std::string_view text);
+// The longest key a record may have.
+inline constexpr std::size_t kLongestKey = 60;
 // A field's key and its colon, after a comma unless it is the first: one append. A key is a
-// name of the code's own, which record() makes sure needs no escape.
+// name of the code's own, which record() makes sure is short and needs no escape.
 inline void write_key(std::string& out, std::string_view key, bool first) {
-    constexpr std::size_t kShort = 60;
-    if (key.size() > kShort) {
-        if (!first) out += ',';
-        out += '"';
-        out += key;
-        out += "\":";
-        return;
-    }
-    char text[kShort + 4];
+    char text[kLongestKey + 4];
     char* p = text;
     if (!first) *p++ = ',';
     *p++ = '"';
@@ -313,6 +310,7 @@ struct Record {
 
 // True when `key` is written as it stands between quotes (write_key).
 constexpr bool plain_key(std::string_view key) {
+    if (key.size() > kLongestKey) return false;
     for (const char c : key)
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
     return true;
@@ -321,8 +319,8 @@ constexpr bool plain_key(std::string_view key) {
 template <class T, class... Fields>
 constexpr Record<T, Fields...> record(std::string_view name, Fields... fields) {
     static_assert(sizeof...(Fields) <= 64, "a record holds at most 64 fields");
-    // Records are constants: a key that needs escaping stops the build here.
-    if (!(plain_key(fields.key) && ...)) throw std::logic_error("a record's key that JSON must escape");
+    // Records are constants: a key too long, or one that needs escaping, stops the build here.
+    if (!(plain_key(fields.key) && ...)) throw std::logic_error("a record's key is too long or needs escaping");
     return {name, std::tuple<Fields...>{fields...}};
 }
 
