@@ -474,7 +474,7 @@ bool Reader::string_body(std::string* out, bool validate) {
     for (;;) {
         while (at_ < in_.size()) {
             const auto c = static_cast<unsigned char>(in_[at_]);
-            if (c == '"' || c == '\\' || c < 0x20) break;
+            if (escaped(c)) break;
             ++at_;
         }
         if (at_ >= in_.size()) return fail_here("EOF while parsing a string");
@@ -759,7 +759,6 @@ bool Reader::skip_value() {
 
 void write_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    const auto escaped = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; };
     // Most texts need no escape: found so first, and written in one append.
     std::size_t plain = 0;
     while (plain < text.size() && !escaped(static_cast<unsigned char>(text[plain]))) ++plain;

@@ -165,6 +165,9 @@ private:
     std::optional<Fault> fault_;
 };
 
+// A byte a JSON text cannot hold as it stands: a quote, a backslash or a control character.
+constexpr bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
 // Compact writing of values.
 void write_string(std::string& out, std::string_view text);
 // The longest key a record may have.
@@ -312,7 +315,7 @@ struct Record {
 constexpr bool plain_key(std::string_view key) {
     if (key.size() > kLongestKey) return false;
     for (const char c : key)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+        if (escaped(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
