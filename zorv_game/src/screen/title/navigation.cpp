@@ -163,11 +163,70 @@ bool Navigation::exit_to_menu() {
     return true;
 }
 
+const zorv_server_api::Hangar* Navigation::hangar_record() const {
+    return online->hangar ? &*online->hangar : nullptr;
+}
+
+const zorv_server_api::Profile* Navigation::own_profile() const {
+    return online->profile ? &*online->profile : nullptr;
+}
+
 bool Navigation::follow(const Action& action) {
     if (match_screen_action(action.discriminant())) return false;
-    const auto* record = online->hangar ? &*online->hangar : nullptr;
-    const auto* profile = online->profile ? &*online->profile : nullptr;
+    if (const auto followed = follow_account(action)) return *followed;
+    if (const auto followed = follow_play(action)) return *followed;
+    if (const auto followed = follow_hangar(action)) return *followed;
+    if (const auto followed = follow_squads(action)) return *followed;
+    if (const auto followed = follow_menus(action)) return *followed;
+    return follow_lobby(action);
+}
 
+// The sign-in and profile pages, and the update.
+std::optional<bool> Navigation::follow_account(const Action& action) {
+    const auto* record = hangar_record();
+    switch (action.variant) {
+        case V::Focus: form.write().focus = static_cast<std::uint8_t>(action.index()); break;
+        case V::SignIn:
+        case V::CreateAccount: {
+            if (account::trimmed_email(*form).empty() || form->password.empty() || !free_to_send()) break;
+            clear_notice();
+            online.write().send(action.variant == V::SignIn ? form->sign_in() : form->register_());
+            break;
+        }
+        case V::PickPrimary: form.write().primary = action.index(); break;
+        case V::PickSecondary: form.write().secondary = action.index(); break;
+        case V::PickAvatarBot:
+            if (record)
+                if (const auto* bot = at(record->catalog, action.index())) form.write().avatar_bot = bot->id;
+            break;
+        case V::PickAvatarMap: form.write().avatar_map = static_cast<std::uint8_t>(action.index()); break;
+        case V::SaveProfile:
+            if (account::characters(form->handle) >= 2 && free_to_send()) {
+                clear_notice();
+                online.write().send(form->create_profile());
+            }
+            break;
+        case V::SignOut: {
+            online.write().send(Job{Job::SignOut{}});
+            clear_notice();
+            next.write().intent.reset();
+            // A signed-out machine keeps no password to sign back in with.
+            form.write().password = auth_api::Secret{};
+            show(Screen::SignIn);
+            break;
+        }
+        case V::Update:
+            if (update_starter()(online->client->base_url())) follow(Action::Quit());
+            else online.write().notice = "The update could not start.";
+            break;
+        default: return std::nullopt;
+    }
+    return true;
+}
+
+// Matchmaking, the way into and out of lobbies, and the tutorial.
+std::optional<bool> Navigation::follow_play(const Action& action) {
+    const auto* profile = own_profile();
     switch (action.variant) {
         case V::Restart: {
             if (*screen != Screen::Online) return false;
@@ -236,40 +295,6 @@ bool Navigation::follow(const Action& action) {
             online.write().match_link.reset();
             show(Screen::Title);
             break;
-        case V::Focus: form.write().focus = static_cast<std::uint8_t>(action.index()); break;
-        case V::SignIn:
-        case V::CreateAccount: {
-            if (account::trimmed_email(*form).empty() || form->password.empty() || !free_to_send()) break;
-            clear_notice();
-            online.write().send(action.variant == V::SignIn ? form->sign_in() : form->register_());
-            break;
-        }
-        case V::PickPrimary: form.write().primary = action.index(); break;
-        case V::PickSecondary: form.write().secondary = action.index(); break;
-        case V::PickAvatarBot:
-            if (record)
-                if (const auto* bot = at(record->catalog, action.index())) form.write().avatar_bot = bot->id;
-            break;
-        case V::PickAvatarMap: form.write().avatar_map = static_cast<std::uint8_t>(action.index()); break;
-        case V::SaveProfile:
-            if (account::characters(form->handle) >= 2 && free_to_send()) {
-                clear_notice();
-                online.write().send(form->create_profile());
-            }
-            break;
-        case V::SignOut: {
-            online.write().send(Job{Job::SignOut{}});
-            clear_notice();
-            next.write().intent.reset();
-            // A signed-out machine keeps no password to sign back in with.
-            form.write().password = auth_api::Secret{};
-            show(Screen::SignIn);
-            break;
-        }
-        case V::Update:
-            if (update_starter()(online->client->base_url())) follow(Action::Quit());
-            else online.write().notice = "The update could not start.";
-            break;
         case V::ReturnToLobby: {
             const auto* current = online->current_lobby();
             if (!current) break;
@@ -284,6 +309,19 @@ bool Navigation::follow(const Action& action) {
             show(Screen::Lobby);
             break;
         }
+        case V::Tutorial:
+            if (ready_for(online::Intent{online::Intent::Tutorial{}}) && free_to_send()) online.write().start_tutorial();
+            break;
+        default: return std::nullopt;
+    }
+    return true;
+}
+
+// The hangar's robots: its pages, sorting, purchases and the profile it edits.
+std::optional<bool> Navigation::follow_hangar(const Action& action) {
+    const auto* record = hangar_record();
+    const auto* profile = own_profile();
+    switch (action.variant) {
         case V::Hangar: {
             hangar::load_profile(form.write(), *online);
             show_hangar_page(hangar::Page::Bots);
@@ -354,6 +392,16 @@ bool Navigation::follow(const Action& action) {
                     std::string(zorv_rules::rules::wire_name(map))}});
             }
             break;
+        default: return std::nullopt;
+    }
+    return true;
+}
+
+// The hangar's squads: drafting, naming, deleting and the default.
+std::optional<bool> Navigation::follow_squads(const Action& action) {
+    const auto* record = hangar_record();
+    const auto* profile = own_profile();
+    switch (action.variant) {
         case V::NewSquad: {
             show_hangar_page(hangar::Page::Squads);
             auto& page = hangar.write();
@@ -438,6 +486,57 @@ bool Navigation::follow(const Action& action) {
             back_to_seat();
             break;
         }
+        default: return std::nullopt;
+    }
+    return true;
+}
+
+// The settings and history pages, the sound levels and leaving.
+std::optional<bool> Navigation::follow_menus(const Action& action) {
+    switch (action.variant) {
+        case V::Settings:
+            clear_notice();
+            show(Screen::Settings);
+            break;
+        case V::ToggleShowTutorial: toggle_show_tutorial(); break;
+        case V::PickDefaultDifficulty:
+            save_ai_defaults(static_cast<std::uint8_t>(std::min<std::size_t>(action.index(), 2)), std::nullopt);
+            break;
+        case V::PickDefaultSquad: save_ai_defaults(std::nullopt, action.flag() ? 1 : 0); break;
+        case V::ToggleAutoplay: {
+            auto& shown = demo.write();
+            shown.switched_on = !shown.switched_on;
+            device::Device::update(shown.switched_on);
+            break;
+        }
+        case V::ToggleBoardLabels: labels.write().toggle(); break;
+        case V::MatchHistory:
+            clear_notice();
+            history.write().open(online.write(), saved.write());
+            show(Screen::MatchHistory);
+            break;
+        case V::RetryHistory: history.write().read_more(online.write()); break;
+        case V::HistoryTab: history.write().show(action.tab()); break;
+        case V::WatchReplay: history.write().watch_recent(action.index()); break;
+        case V::SaveReplay: history.write().save_recent(saved.write(), action.index()); break;
+        case V::WatchSaved: history.write().open_saved(saved.write(), action.index()); break;
+        case V::DeleteSaved: history.write().ask_delete(*saved, action.index()); break;
+        case V::ConfirmDeleteSaved: history.write().confirm_delete(saved.write()); break;
+        case V::CancelDeleteSaved: history.write().deleting.reset(); break;
+        case V::Quit: exit.write(engine::AppExit::success()); break;
+        case V::ExitToMenu: exit_to_menu(); break;
+        case V::SetMusic: set_level(&audio::Mixer::music, action.value()); break;
+        case V::SetEffects: set_level(&audio::Mixer::effects, action.value()); break;
+        default: return std::nullopt;
+    }
+    return true;
+}
+
+// The lobby page: its seats, squads, panels and settings; any other settings edit.
+bool Navigation::follow_lobby(const Action& action) {
+    const auto* record = hangar_record();
+    const auto* profile = own_profile();
+    switch (action.variant) {
         case V::EditSquad: {
             std::optional<std::string> seat;
             if (const auto* current = online->current_lobby())
@@ -511,42 +610,6 @@ bool Navigation::follow(const Action& action) {
                 online.write().send(Job{Job::StartLobbyMatch{current->id}});
             break;
         }
-        case V::Tutorial:
-            if (ready_for(online::Intent{online::Intent::Tutorial{}}) && free_to_send()) online.write().start_tutorial();
-            break;
-        case V::Settings:
-            clear_notice();
-            show(Screen::Settings);
-            break;
-        case V::ToggleShowTutorial: toggle_show_tutorial(); break;
-        case V::PickDefaultDifficulty:
-            save_ai_defaults(static_cast<std::uint8_t>(std::min<std::size_t>(action.index(), 2)), std::nullopt);
-            break;
-        case V::PickDefaultSquad: save_ai_defaults(std::nullopt, action.flag() ? 1 : 0); break;
-        case V::ToggleAutoplay: {
-            auto& shown = demo.write();
-            shown.switched_on = !shown.switched_on;
-            device::Device::update(shown.switched_on);
-            break;
-        }
-        case V::ToggleBoardLabels: labels.write().toggle(); break;
-        case V::MatchHistory:
-            clear_notice();
-            history.write().open(online.write(), saved.write());
-            show(Screen::MatchHistory);
-            break;
-        case V::RetryHistory: history.write().read_more(online.write()); break;
-        case V::HistoryTab: history.write().show(action.tab()); break;
-        case V::WatchReplay: history.write().watch_recent(action.index()); break;
-        case V::SaveReplay: history.write().save_recent(saved.write(), action.index()); break;
-        case V::WatchSaved: history.write().open_saved(saved.write(), action.index()); break;
-        case V::DeleteSaved: history.write().ask_delete(*saved, action.index()); break;
-        case V::ConfirmDeleteSaved: history.write().confirm_delete(saved.write()); break;
-        case V::CancelDeleteSaved: history.write().deleting.reset(); break;
-        case V::Quit: exit.write(engine::AppExit::success()); break;
-        case V::ExitToMenu: exit_to_menu(); break;
-        case V::SetMusic: set_level(&audio::Mixer::music, action.value()); break;
-        case V::SetEffects: set_level(&audio::Mixer::effects, action.value()); break;
         case V::ToggleSection: {
             auto& sections = *screen == Screen::Matchmaking ? matchmaking.write().preview_state : lobby.write();
             sections.toggle(static_cast<std::uint8_t>(action.index()));
@@ -570,6 +633,7 @@ bool Navigation::follow(const Action& action) {
         }
         // MapDefaults, SetScore, ToggleRespawns to ToggleCreatureKind and ModeDefaults.
         default: change_settings(edit_for(action)); break;
+
     }
     return true;
 }

@@ -105,6 +105,18 @@ struct Navigation {
                        std::string_view text);
 
 private:
+    // `follow` by page: each takes the actions of its own page and leaves the others (nullopt);
+    // the lobby page's takes whatever is left, every other settings edit among it.
+    std::optional<bool> follow_account(const Action& action);
+    std::optional<bool> follow_play(const Action& action);
+    std::optional<bool> follow_hangar(const Action& action);
+    std::optional<bool> follow_squads(const Action& action);
+    std::optional<bool> follow_menus(const Action& action);
+    bool follow_lobby(const Action& action);
+    // The session's hangar record and profile, when it has them.
+    const zorv_server_api::Hangar* hangar_record() const;
+    const zorv_server_api::Profile* own_profile() const;
+
     void send_update(zorv_server_api::LobbyUpdate update);
     void show(Screen page);
     void clear_notice();
