@@ -294,51 +294,11 @@ Parsed<std::vector<rules::QueuedAction>> parse_queued_actions(const std::vector<
     return out;
 }
 
-Parsed<Match> from_state(const api::MatchState& s) {
-    Match m;
-    // 1. The board's sides.
-    if (s.width < -128 || s.width > 127) return Fail(out_of_range("width", s.width));
-    if (s.height < -128 || s.height > 127) return Fail(out_of_range("height", s.height));
-    if (s.width < 6 || s.width > 18 || s.height < 6 || s.height > 18)
-        return Fail(fmt::format("board size {}x{} is out of range", s.width, s.height));
-    m.size = {static_cast<std::int8_t>(s.width), static_cast<std::int8_t>(s.height)};
-    // 2. to 3.
-    ZORV_TRY(seed, parse_seed(s.seed));
-    m.seed = seed;
-    if (s.map) {
-        ZORV_TRY(map, parse_map(*s.map));
-        m.map = map;
-    }
-    // 4. to 7. Squads and their orders.
+namespace {
+
+// The tiles: every cell plain ground but those listed, each listed once.
+Parsed<void> read_tiles(const api::MatchState& s, Match& m) {
     const std::size_t squads = s.turns.size();
-    if (squads < 2 || squads > 6) return Fail(fmt::format("{} squads is out of range", squads));
-    ZORV_TRY(turns, squad_list(s.turns, "turns", squads));
-    for (std::size_t i = 0; i < turns.size(); ++i)
-        if (std::find(turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(i), turns[i]) !=
-            turns.begin() + static_cast<std::ptrdiff_t>(i))
-            return Fail(fmt::format("turns repeat squad {}", turns[i]));
-    m.turns = std::move(turns);
-    ZORV_TRY(order, squad_list(s.order, "order", squads));
-    m.order = std::move(order);
-    ZORV_TRY(balance, command_order::OrderBalance::from_pairs(squads, s.orderBalance));
-    m.order_balance = std::move(balance);
-    // 8. to 9. Robots, three per squad.
-    if (s.robots.size() != 3 * squads) return Fail(fmt::format("{} robots for {} squads", s.robots.size(), squads));
-    ZORV_TRY(robots, parse_robots(s.robots, m.size, squads));
-    for (std::size_t t = 0; t < squads; ++t) {
-        const auto count = std::ranges::count_if(robots, [t](const rules::Bot& b) { return b.team == t; });
-        if (count != 3) return Fail(fmt::format("squad {} has {} robots, not three", t, count));
-    }
-    m.robots = std::move(robots);
-    const std::size_t robot_count = m.robots.size();
-    // 10. to 12. Pieces.
-    ZORV_TRY(creatures, parse_creatures(s.creatures, m.size, squads));
-    m.creatures = std::move(creatures);
-    ZORV_TRY(items, parse_items(s.items, m.size, squads));
-    m.items = std::move(items);
-    ZORV_TRY(terrain, parse_terrain(s.terrain, m.size, squads));
-    m.terrain = std::move(terrain);
-    // 13. Tiles.
     const auto width = static_cast<std::size_t>(m.size.width);
     m.tiles.assign(width * static_cast<std::size_t>(m.size.height), rules::Tile{});
     std::vector<bool> listed(m.tiles.size(), false);
@@ -356,7 +316,13 @@ Parsed<Match> from_state(const api::MatchState& s) {
             m.tiles[cell] = rules::Tile{variant, 0};
         }
     }
-    // 14. to 17. Phase, slot and used flags.
+    return {};
+}
+
+// The phase, the slot, the used flags and the deployment and command slots.
+Parsed<void> read_slots(const api::MatchState& s, Match& m) {
+    const std::size_t squads = s.turns.size();
+    const std::size_t robot_count = m.robots.size();
     ZORV_TRY(phase, parse_phase(s.phase));
     m.phase = phase;
     const bool deploying = phase == Phase::Deploy;
@@ -403,27 +369,11 @@ Parsed<Match> from_state(const api::MatchState& s) {
         m.commands[n] = rules::CommandSlot{robot, first, second, redeploy};
         previous = static_cast<std::int64_t>(n);
     }
-    // 20. to 22.
-    ZORV_TRY(actions, parse_queued_actions(s.actions, robot_count, m.creatures.size(), m.commands.size()));
-    m.actions = std::move(actions);
-    ZORV_TRY(resolution, narrow<std::size_t>(s.resolution, "resolution"));
-    if (resolution > m.actions.size()) return Fail(fmt::format("resolution {} is out of range", resolution));
-    m.resolution = resolution;
-    if (s.winner) {
-        ZORV_TRY(winner, squad_of(*s.winner, squads, [&] { return fmt::format("winner {} is not a squad", *s.winner); }));
-        m.winner = winner;
-    }
-    // 23. to 26. Energy, mode, ending and the rules.
-    ZORV_TRY(energy, per_squad(s.energy, "energy counts", "energy", squads));
-    m.energy = std::move(energy);
-    if (s.mode) {
-        ZORV_TRY(mode, parse_mode(*s.mode));
-        m.mode = mode;
-    }
-    if (s.ending) {
-        ZORV_TRY(ending, parse_ending(*s.ending));
-        m.ending = ending;
-    }
+    return {};
+}
+
+// The rules' settings, each missing one at the mode's default.
+Parsed<rules::Settings> read_settings(const api::MatchState& s, Mode mode, std::size_t squads) {
     SettingsFields fields;
     const auto count = [](std::optional<std::int32_t> v, std::string_view label) -> Parsed<std::optional<std::uint32_t>> {
         if (!v) return std::optional<std::uint32_t>{};
@@ -441,7 +391,7 @@ Parsed<Match> from_state(const api::MatchState& s) {
     ZORV_TRY(flag_reset_rounds, count(s.flagResetRounds, "flagResetRounds"));
     ZORV_TRY(area_move_rounds, count(s.areaMoveRounds, "areaMoveRounds"));
     ZORV_TRY(tower_health, count(s.towerHealth, "towerHealth"));
-    const bool flags = m.mode == Mode::CaptureTheFlag;
+    const bool flags = mode == Mode::CaptureTheFlag;
     fields.score_to_win = score_to_win ? score_to_win : flags ? std::optional<std::uint32_t>(3) : std::nullopt;
     fields.round_limit = round_limit;
     fields.respawn_rounds = respawn_rounds;
@@ -454,9 +404,14 @@ Parsed<Match> from_state(const api::MatchState& s) {
     fields.flag_home_to_score = s.flagHomeToScore;
     fields.area_moves = s.areaMoves;
     fields.tower_eliminates = s.towerEliminates;
-    ZORV_TRY(settings, fields.settings(m.mode, squads));
-    m.settings = settings;
-    // 27. to 31.
+    return fields.settings(mode, squads);
+}
+
+// The capture area, the scores, the tile effects and the upgrades bought.
+Parsed<void> read_area_to_purchases(const api::MatchState& s, Match& m) {
+    const std::size_t squads = s.turns.size();
+    const std::size_t robot_count = m.robots.size();
+    const auto width = static_cast<std::size_t>(m.size.width);
     if (s.area) {
         ZORV_TRY(corner, on_board(s.area->position, m.size));
         ZORV_TRY(side, narrow<std::uint8_t>(s.area->size, "area size"));
@@ -497,6 +452,84 @@ Parsed<Match> from_state(const api::MatchState& s) {
             return Fail(fmt::format("robot {} buys upgrade {} twice", robot, quoted_form(p.upgrade)));
         m.purchases.push_back(purchase);
     }
+    return {};
+}
+
+}  // namespace
+
+Parsed<Match> from_state(const api::MatchState& s) {
+    Match m;
+    // 1. The board's sides.
+    if (s.width < -128 || s.width > 127) return Fail(out_of_range("width", s.width));
+    if (s.height < -128 || s.height > 127) return Fail(out_of_range("height", s.height));
+    if (s.width < 6 || s.width > 18 || s.height < 6 || s.height > 18)
+        return Fail(fmt::format("board size {}x{} is out of range", s.width, s.height));
+    m.size = {static_cast<std::int8_t>(s.width), static_cast<std::int8_t>(s.height)};
+    // 2. to 3.
+    ZORV_TRY(seed, parse_seed(s.seed));
+    m.seed = seed;
+    if (s.map) {
+        ZORV_TRY(map, parse_map(*s.map));
+        m.map = map;
+    }
+    // 4. to 7. Squads and their orders.
+    const std::size_t squads = s.turns.size();
+    if (squads < 2 || squads > 6) return Fail(fmt::format("{} squads is out of range", squads));
+    ZORV_TRY(turns, squad_list(s.turns, "turns", squads));
+    for (std::size_t i = 0; i < turns.size(); ++i)
+        if (std::find(turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(i), turns[i]) !=
+            turns.begin() + static_cast<std::ptrdiff_t>(i))
+            return Fail(fmt::format("turns repeat squad {}", turns[i]));
+    m.turns = std::move(turns);
+    ZORV_TRY(order, squad_list(s.order, "order", squads));
+    m.order = std::move(order);
+    ZORV_TRY(balance, command_order::OrderBalance::from_pairs(squads, s.orderBalance));
+    m.order_balance = std::move(balance);
+    // 8. to 9. Robots, three per squad.
+    if (s.robots.size() != 3 * squads) return Fail(fmt::format("{} robots for {} squads", s.robots.size(), squads));
+    ZORV_TRY(robots, parse_robots(s.robots, m.size, squads));
+    for (std::size_t t = 0; t < squads; ++t) {
+        const auto count = std::ranges::count_if(robots, [t](const rules::Bot& b) { return b.team == t; });
+        if (count != 3) return Fail(fmt::format("squad {} has {} robots, not three", t, count));
+    }
+    m.robots = std::move(robots);
+    const std::size_t robot_count = m.robots.size();
+    // 10. to 12. Pieces.
+    ZORV_TRY(creatures, parse_creatures(s.creatures, m.size, squads));
+    m.creatures = std::move(creatures);
+    ZORV_TRY(items, parse_items(s.items, m.size, squads));
+    m.items = std::move(items);
+    ZORV_TRY(terrain, parse_terrain(s.terrain, m.size, squads));
+    m.terrain = std::move(terrain);
+    // 13. Tiles.
+    if (auto read = read_tiles(s, m); !read) return Fail(std::move(read).error());
+    // 14. to 19.
+    if (auto read = read_slots(s, m); !read) return Fail(std::move(read).error());
+    // 20. to 22.
+    ZORV_TRY(actions, parse_queued_actions(s.actions, robot_count, m.creatures.size(), m.commands.size()));
+    m.actions = std::move(actions);
+    ZORV_TRY(resolution, narrow<std::size_t>(s.resolution, "resolution"));
+    if (resolution > m.actions.size()) return Fail(fmt::format("resolution {} is out of range", resolution));
+    m.resolution = resolution;
+    if (s.winner) {
+        ZORV_TRY(winner, squad_of(*s.winner, squads, [&] { return fmt::format("winner {} is not a squad", *s.winner); }));
+        m.winner = winner;
+    }
+    // 23. to 26. Energy, mode, ending and the rules.
+    ZORV_TRY(energy, per_squad(s.energy, "energy counts", "energy", squads));
+    m.energy = std::move(energy);
+    if (s.mode) {
+        ZORV_TRY(mode, parse_mode(*s.mode));
+        m.mode = mode;
+    }
+    if (s.ending) {
+        ZORV_TRY(ending, parse_ending(*s.ending));
+        m.ending = ending;
+    }
+    ZORV_TRY(settings, read_settings(s, m.mode, squads));
+    m.settings = settings;
+    // 27. to 31.
+    if (auto read = read_area_to_purchases(s, m); !read) return Fail(std::move(read).error());
     ZORV_TRY(round, count_of(s.round, "round"));
     m.round = round;
     // 32.
