@@ -657,20 +657,30 @@ std::vector<double> each(const std::vector<Run>& runs, F pick) {
     return out;
 }
 
-}  // namespace
+// Where the four-squad replay is written: on its board with the stream, or on one without.
+fs::path replay_path(const fs::path& work, bool still) {
+    return work / (still ? "four-squads-still.zorv.json" : "four-squads.zorv.json");
+}
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     int runs = 3;
-    std::string program = (fs::path(argv[0]).parent_path().parent_path().parent_path() / "zorv").string();
+    std::string program;
     std::string display;
     double title_seconds = 6, match_seconds = 10;
     bool match = true;
     std::string write_replay;  // only writes the four-squad replay there
-    std::string steady;          // the steady frames of these scenes instead of the launch
+    std::string steady;        // the steady frames of these scenes instead of the launch
     std::vector<std::string> programs;
     int raster_threads = 0;
     double steady_seconds = 10;
     std::string server_program;  // the lobby scene's; beside the first program when not given
+};
+
+// The options, or nothing after printing the usage.
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options o;
+    o.program = (fs::path(argv[0]).parent_path().parent_path().parent_path() / "zorv").string();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
@@ -680,17 +690,17 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--runs") runs = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--program") programs.push_back(value());
-        else if (a == "--steady") steady = value();
-        else if (a == "--raster-threads") raster_threads = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--seconds") steady_seconds = std::max(2.0, std::atof(value().c_str()));
-        else if (a == "--display") display = value();
-        else if (a == "--server") server_program = value();
-        else if (a == "--title-seconds") title_seconds = std::max(2.0, std::atof(value().c_str()));
-        else if (a == "--match-seconds") match_seconds = std::max(1.0, std::atof(value().c_str()));
-        else if (a == "--no-match") match = false;
-        else if (a == "--write-replay") write_replay = value();
+        if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--program") o.programs.push_back(value());
+        else if (a == "--steady") o.steady = value();
+        else if (a == "--raster-threads") o.raster_threads = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--seconds") o.steady_seconds = std::max(2.0, std::atof(value().c_str()));
+        else if (a == "--display") o.display = value();
+        else if (a == "--server") o.server_program = value();
+        else if (a == "--title-seconds") o.title_seconds = std::max(2.0, std::atof(value().c_str()));
+        else if (a == "--match-seconds") o.match_seconds = std::max(1.0, std::atof(value().c_str()));
+        else if (a == "--no-match") o.match = false;
+        else if (a == "--write-replay") o.write_replay = value();
         else {
             fmt::print(stderr,
                        "usage: zorv_launch_bench [--runs N] [--program PATH] [--display :N] [--title-seconds S] "
@@ -698,121 +708,80 @@ int main(int argc, char** argv) {
                        "       zorv_launch_bench --steady SCENES [--program PATH]... [--raster-threads N] "
                        "[--seconds S] [--runs N] [--display :N] [--server PATH]\n"
                        "       zorv_launch_bench --write-replay PATH\n");
-            return 2;
+            return std::nullopt;
         }
     }
-    if (!write_replay.empty()) {
-        const auto text = playable_replay();
-        if (!text) return 1;
-        std::ofstream(write_replay, std::ios::binary) << *text;
-        return 0;
-    }
-    if (programs.empty()) programs.push_back(program);
-    program = programs.front();
-    if (server_program.empty()) server_program = (fs::path(program).parent_path() / "zorv-server").string();
-    for (const std::string& p : programs)
-        if (access(p.c_str(), X_OK) != 0) {
-            fmt::print(stderr, "no program at {} (give --program)\n", p);
-            return 2;
-        }
-    const std::vector<Scene> scenes = steady.empty() ? std::vector<Scene>{} : scenes_named(steady);
-    char pattern[] = "/tmp/zorv-launch-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const fs::path work = pattern;
-    // The four-squad replay, on its board with the stream or without.
-    const auto replay = [&work](bool still) {
-        return work / (still ? "four-squads-still.zorv.json" : "four-squads.zorv.json");
-    };
-    for (const bool still : {false, true}) {
-        // The launch runs' match screen plays the board with its stream.
-        const bool needed = (!still && match) || std::ranges::any_of(scenes, [&](const Scene& scene) {
-                                return scene.replay && scene.still_board == still;
-                            });
-        if (!needed) continue;
-        const auto text = playable_replay(!still);
-        if (!text) {
-            fmt::print(stderr, "no four-squad replay could be played\n");
-            return 1;
-        }
-        std::ofstream(replay(still), std::ios::binary) << *text;
-    }
-    std::optional<Xvfb> xvfb;
-    if (display.empty()) {
-        xvfb = start_xvfb();
-        if (!xvfb) {
-            fmt::print(stderr, "Xvfb does not start\n");
-            return 1;
-        }
-        display = xvfb->display;
-    }
-    if (!scenes.empty()) {
-        fmt::print("steady frames on display {}, {} runs of {:.0f} s, LP_NUM_THREADS {}, {} of {} cores\n", display, runs,
-                   steady_seconds, raster_threads > 0 ? std::to_string(raster_threads) : "unset",
-                   engine::thread::processors(), std::thread::hardware_concurrency());
-        for (std::size_t p = 0; p < programs.size(); ++p) fmt::print("  program {}: {}\n", p + 1, programs[p]);
-        // By scene and program, every run's figures; the programs take turns, so a change in
-        // the machine's load falls on all of them.
-        std::vector<std::vector<std::vector<Steady>>> got(scenes.size(), std::vector<std::vector<Steady>>(programs.size()));
-        for (int i = 0; i < runs; ++i)
-            for (std::size_t s = 0; s < scenes.size(); ++s)
-                for (std::size_t p = 0; p < programs.size(); ++p) {
-                    const std::string load = load_average();
-                    const Steady one = steady_run(programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
-                                                  replay(scenes[s].still_board), server_program,
-                                                  raster_threads, steady_seconds);
-                    fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
-                               "renderer, {} main thread; process {} per 1/60 s\n",
-                               i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),
-                               shown(one.p50, "{:.1f} ms"),
-                               shown(one.p99, "{:.1f} ms"), shown(one.renderer_ms, "{:.1f} ms"),
-                               shown(one.main_ms, "{:.1f} ms"), shown(one.process_ms, "{:.2f} ms"));
-                    std::fflush(stdout);
-                    got[s][p].push_back(one);
-                }
-        fmt::print("medians over {} runs:\n", runs);
-        fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "scene / program", "fps", "turns", "p50 ms",
-                   "p99 ms", "render ms", "main ms", "proc ms/60th");
-        const auto median = [](const std::vector<Steady>& all, auto pick) -> std::optional<double> {
-            std::vector<double> v;
-            for (const Steady& one : all)
-                if (const std::optional<double> x = pick(one)) v.push_back(*x);
-            if (v.empty()) return std::nullopt;
-            return percentile(v, 0.5);
-        };
+    return o;
+}
+
+// The steady frames of each scene, every program in turn, and their medians.
+void steady_frames(const Options& o, const std::vector<Scene>& scenes, const std::string& display, const fs::path& work) {
+    fmt::print("steady frames on display {}, {} runs of {:.0f} s, LP_NUM_THREADS {}, {} of {} cores\n", display, o.runs,
+               o.steady_seconds, o.raster_threads > 0 ? std::to_string(o.raster_threads) : "unset",
+               engine::thread::processors(), std::thread::hardware_concurrency());
+    for (std::size_t p = 0; p < o.programs.size(); ++p) fmt::print("  program {}: {}\n", p + 1, o.programs[p]);
+    // By scene and program, every run's figures; the programs take turns, so a change in
+    // the machine's load falls on all of them.
+    std::vector<std::vector<std::vector<Steady>>> got(scenes.size(), std::vector<std::vector<Steady>>(o.programs.size()));
+    for (int i = 0; i < o.runs; ++i)
         for (std::size_t s = 0; s < scenes.size(); ++s)
-            for (std::size_t p = 0; p < programs.size(); ++p) {
-                const auto& all = got[s][p];
-                fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n",
-                           fmt::format("{} / {}", scenes[s].name, p + 1),
-                           shown(median(all, [](const Steady& x) { return x.fps; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.turns; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.p50; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.p99; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.renderer_ms; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.main_ms; }), "{:.1f}"),
-                           shown(median(all, [](const Steady& x) { return x.process_ms; }), "{:.2f}"));
+            for (std::size_t p = 0; p < o.programs.size(); ++p) {
+                const std::string load = load_average();
+                const Steady one = steady_run(o.programs[p], display, work / fmt::format("s{}-{}-{}", i, s, p), scenes[s],
+                                              replay_path(work, scenes[s].still_board), o.server_program,
+                                              o.raster_threads, o.steady_seconds);
+                fmt::print("run {} {} program {} (load {}): {} fps shown, {} turns/s, interval p50 {} p99 {}, per turn {} "
+                           "renderer, {} main thread; process {} per 1/60 s\n",
+                           i + 1, scenes[s].name, p + 1, load, shown(one.fps, "{:.1f}"), shown(one.turns, "{:.1f}"),
+                           shown(one.p50, "{:.1f} ms"),
+                           shown(one.p99, "{:.1f} ms"), shown(one.renderer_ms, "{:.1f} ms"),
+                           shown(one.main_ms, "{:.1f} ms"), shown(one.process_ms, "{:.2f} ms"));
+                std::fflush(stdout);
+                got[s][p].push_back(one);
             }
-        if (xvfb) stop(xvfb->pid);
-        std::error_code error;
-        fs::remove_all(work, error);
-        return 0;
-    }
+    fmt::print("medians over {} runs:\n", o.runs);
+    fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "scene / program", "fps", "turns", "p50 ms",
+               "p99 ms", "render ms", "main ms", "proc ms/60th");
+    const auto median = [](const std::vector<Steady>& all, auto pick) -> std::optional<double> {
+        std::vector<double> v;
+        for (const Steady& one : all)
+            if (const std::optional<double> x = pick(one)) v.push_back(*x);
+        if (v.empty()) return std::nullopt;
+        return percentile(v, 0.5);
+    };
+    for (std::size_t s = 0; s < scenes.size(); ++s)
+        for (std::size_t p = 0; p < o.programs.size(); ++p) {
+            const auto& all = got[s][p];
+            fmt::print("  {:<28} {:>7} {:>7} {:>8} {:>8} {:>10} {:>10} {:>12}\n",
+                       fmt::format("{} / {}", scenes[s].name, p + 1),
+                       shown(median(all, [](const Steady& x) { return x.fps; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.turns; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.p50; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.p99; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.renderer_ms; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.main_ms; }), "{:.1f}"),
+                       shown(median(all, [](const Steady& x) { return x.process_ms; }), "{:.2f}"));
+        }
+}
+
+// The launch runs: the title page, then the match screen unless left out, and their spread.
+void launch_runs(const Options& o, const std::string& display, const fs::path& work) {
     // A taskset around the bench holds the program to fewer processors than the machine has.
-    fmt::print("{} on display {}, {} runs, {} of {} cores\n", program, display, runs, engine::thread::processors(),
+    fmt::print("{} on display {}, {} runs, {} of {} cores\n", o.program, display, o.runs, engine::thread::processors(),
                std::thread::hardware_concurrency());
     std::vector<Run> all;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < o.runs; ++i) {
         Run run;
         run.load = load_average();
         const fs::path folder = work / fmt::format("run{}", i + 1);
-        title_run(run, program, display, folder / "title", title_seconds);
-        if (match) match_run(run, program, display, folder / "match", replay(false), match_seconds);
+        title_run(run, o.program, display, folder / "title", o.title_seconds);
+        if (o.match) match_run(run, o.program, display, folder / "match", replay_path(work, false), o.match_seconds);
         fmt::print("run {} (load {}): first frame {}, demonstration board {}, CPU by then {} / {}\n", i + 1, run.load,
                    shown(run.first_frame), shown(run.demo_board), shown(run.cpu_first), shown(run.cpu_demo));
         fmt::print("  title: {:.0f} MiB resident, {:.0f} MiB peak; per frame {} renderer, {} main thread ({} fps)\n",
                    run.title_rss, run.title_peak, shown(run.renderer_ms, "{:.2f} ms"), shown(run.main_ms, "{:.2f} ms"),
                    shown(run.fps, "{:.0f}"));
-        if (match)
+        if (o.match)
             fmt::print("  match screen, four squads: {} MiB resident, {} MiB peak\n",
                        shown(run.match_rss, "{:.0f}"), shown(run.match_peak, "{:.0f}"));
         std::string steps;
@@ -824,7 +793,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         all.push_back(std::move(run));
     }
-    fmt::print("min / median / max over {} runs:\n", runs);
+    fmt::print("min / median / max over {} runs:\n", o.runs);
     summary("first swapped frame", each(all, [](const Run& r) { return r.first_frame; }), "s");
     summary("demonstration board on screen", each(all, [](const Run& r) { return r.demo_board; }), "s");
     summary("CPU by the first frame", each(all, [](const Run& r) { return r.cpu_first; }), "s");
@@ -832,10 +801,61 @@ int main(int argc, char** argv) {
     summary("title resident, peak", each(all, [](const Run& r) { return std::optional(r.title_peak); }), "MiB");
     summary("title renderer CPU per frame", each(all, [](const Run& r) { return r.renderer_ms; }), "ms");
     summary("title main thread CPU per frame", each(all, [](const Run& r) { return r.main_ms; }), "ms");
-    if (match) {
+    if (o.match) {
         summary("match screen resident, steady", each(all, [](const Run& r) { return r.match_rss; }), "MiB");
         summary("match screen resident, peak", each(all, [](const Run& r) { return r.match_peak; }), "MiB");
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> parsed = parse_options(argc, argv);
+    if (!parsed) return 2;
+    Options& o = *parsed;
+    if (!o.write_replay.empty()) {
+        const auto text = playable_replay();
+        if (!text) return 1;
+        std::ofstream(o.write_replay, std::ios::binary) << *text;
+        return 0;
+    }
+    if (o.programs.empty()) o.programs.push_back(o.program);
+    o.program = o.programs.front();
+    if (o.server_program.empty()) o.server_program = (fs::path(o.program).parent_path() / "zorv-server").string();
+    for (const std::string& p : o.programs)
+        if (access(p.c_str(), X_OK) != 0) {
+            fmt::print(stderr, "no program at {} (give --program)\n", p);
+            return 2;
+        }
+    const std::vector<Scene> scenes = o.steady.empty() ? std::vector<Scene>{} : scenes_named(o.steady);
+    char pattern[] = "/tmp/zorv-launch-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path work = pattern;
+    for (const bool still : {false, true}) {
+        // The launch runs' match screen plays the board with its stream.
+        const bool needed = (!still && o.match) || std::ranges::any_of(scenes, [&](const Scene& scene) {
+                                return scene.replay && scene.still_board == still;
+                            });
+        if (!needed) continue;
+        const auto text = playable_replay(!still);
+        if (!text) {
+            fmt::print(stderr, "no four-squad replay could be played\n");
+            return 1;
+        }
+        std::ofstream(replay_path(work, still), std::ios::binary) << *text;
+    }
+    std::string display = o.display;
+    std::optional<Xvfb> xvfb;
+    if (display.empty()) {
+        xvfb = start_xvfb();
+        if (!xvfb) {
+            fmt::print(stderr, "Xvfb does not start\n");
+            return 1;
+        }
+        display = xvfb->display;
+    }
+    if (!scenes.empty()) steady_frames(o, scenes, display, work);
+    else launch_runs(o, display, work);
     if (xvfb) stop(xvfb->pid);
     std::error_code error;
     fs::remove_all(work, error);
